@@ -1,0 +1,74 @@
+# Helpers shared by every folder's CMakeLists.txt.
+
+set(BL_PCH_HEADERS <QtCore/QObject> <QtCore/QString> <QtCore/QByteArray>
+    <QtCore/QJsonObject> <QtCore/QJsonArray> <QtCore/QJsonDocument> <QtCore/QVariant>
+    <QtCore/QList> <QtCore/QHash> <QtCore/QPointer> <functional> <memory> <string> <vector>)
+
+# bl_add_library(NAME DIRS dir... LIBS lib...)
+# A static library of every .cpp/.h in the given folders (relative to the
+# current source folder). Include paths are the project root, so code writes
+# #include "BLCore/NSString+BL.h".
+# With RECURSE, the folders' subfolders are taken too.
+function(bl_add_library name)
+  cmake_parse_arguments(ARG "RECURSE" "" "DIRS;LIBS" ${ARGN})
+  if(NOT ARG_DIRS)
+    set(ARG_DIRS .)
+  endif()
+  set(sources)
+  foreach(dir ${ARG_DIRS})
+    if(ARG_RECURSE)
+      file(GLOB_RECURSE found CONFIGURE_DEPENDS
+        ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h)
+    else()
+      file(GLOB found CONFIGURE_DEPENDS
+        ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h)
+    endif()
+    list(APPEND sources ${found})
+  endforeach()
+  if(NOT sources)
+    # A folder without code yet still gives a target others can link.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARG_LIBS})
+    return()
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  target_precompile_headers(${name} PRIVATE ${BL_PCH_HEADERS})
+endfunction()
+
+# bl_add_test(NAME LABEL label SOURCES file... LIBS lib... [TIMEOUT s])
+# One GoogleTest binary with the shared main (offscreen QApplication on the
+# stack), registered as one CTest test carrying its area label.
+function(bl_add_test name)
+  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE bltestsupport ${ARG_LIBS})
+  target_precompile_headers(${name} PRIVATE ${BL_PCH_HEADERS} <gtest/gtest.h>)
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;BL_SOURCE_DIR=${CMAKE_SOURCE_DIR};BL_BINARY_DIR=${CMAKE_BINARY_DIR}")
+endfunction()
+
+# Adds every direct subfolder that has a CMakeLists.txt, so each helper area
+# of tests/ or bench/ joins the build without editing a shared file.
+macro(bl_add_subdirectories)
+  file(GLOB _bl_children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(_bl_child ${_bl_children})
+    if(IS_DIRECTORY ${_bl_child} AND EXISTS ${_bl_child}/CMakeLists.txt)
+      add_subdirectory(${_bl_child})
+    endif()
+  endforeach()
+endmacro()
+
+# bl_add_bench(NAME SOURCES file... LIBS lib...): a Google Benchmark program.
+function(bl_add_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE benchmark::benchmark ${ARG_LIBS})
+endfunction()

@@ -1,0 +1,33 @@
+#pragma once
+// Grand Central Dispatch in the shape the system uses it: the main queue
+// (the Qt main thread's event loop), delayed work on the main queue through
+// the shared scheduler, and named serial queues with one worker thread each.
+#include "platform/Scheduler.h"
+
+#include <QPointer>
+#include <QString>
+#include <chrono>
+#include <functional>
+
+class QObject;
+
+namespace platform::dispatch {
+
+bool isMainThread();
+
+// Runs the task on the main thread, after the work already queued there.
+// Safe from any thread.
+void mainAsync(std::function<void()> task);
+
+// Same, but the task is skipped when the guard object is gone by then.
+void mainAsync(QObject* guard, std::function<void()> task);
+
+// Runs the task now when already on the main thread, else posts it.
+void onMain(std::function<void()> task);
+
+// Runs the task on the main thread after the delay, through the shared
+// scheduler (tests install a manual one). Returns an id for cancel().
+Scheduler::TaskId mainAfter(std::chrono::milliseconds delay, std::function<void()> task);
+void cancel(Scheduler::TaskId id);
+
+} // namespace platform::dispatch

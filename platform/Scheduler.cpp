@@ -1,0 +1,82 @@
+#include "platform/Scheduler.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QTimer>
+
+#include <atomic>
+#include <mutex>
+#include <unordered_map>
+
+namespace platform {
+
+namespace {
+
+class SystemScheduler final : public Scheduler {
+public:
+    TaskId schedule(std::chrono::milliseconds delay, std::function<void()> task) override
+    {
+        auto* app = QCoreApplication::instance();
+        if (!app || !task)
+            return 0;
+        TaskId id;
+        {
+            std::lock_guard lock(m_mutex);
+            id = ++m_lastId;
+            m_tasks.emplace(id, std::move(task));
+        }
+        // Timers belong to the main thread, so the timer is made there.
+        QMetaObject::invokeMethod(app, [this, id, delay, app] {
+            QTimer::singleShot(delay, Qt::PreciseTimer, app, [this, id] { run(id); });
+        }, Qt::QueuedConnection);
+        return id;
+    }
+
+    void cancel(TaskId id) override
+    {
+        std::function<void()> dropped;
+        std::lock_guard lock(m_mutex);
+        auto it = m_tasks.find(id);
+        if (it != m_tasks.end()) {
+            dropped = std::move(it->second);
+            m_tasks.erase(it);
+        }
+    }
+
+private:
+    void run(TaskId id)
+    {
+        std::function<void()> task;
+        {
+            std::lock_guard lock(m_mutex);
+            auto it = m_tasks.find(id);
+            if (it == m_tasks.end())
+                return;
+            task = std::move(it->second);
+            m_tasks.erase(it);
+        }
+        task();
+    }
+
+    std::mutex m_mutex;
+    TaskId m_lastId = 0;
+    std::unordered_map<TaskId, std::function<void()>> m_tasks;
+};
+
+SystemScheduler g_systemScheduler;
+std::atomic<Scheduler*> g_shared{nullptr};
+
+} // namespace
+
+Scheduler& Scheduler::shared()
+{
+    Scheduler* scheduler = g_shared.load();
+    return scheduler ? *scheduler : g_systemScheduler;
+}
+
+void Scheduler::setShared(Scheduler* scheduler)
+{
+    g_shared.store(scheduler);
+}
+
+} // namespace platform

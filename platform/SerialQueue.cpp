@@ -1,0 +1,93 @@
+#include "platform/SerialQueue.h"
+
+#include <pthread.h>
+
+namespace platform {
+
+namespace {
+thread_local const SerialQueue* t_currentQueue = nullptr;
+}
+
+SerialQueue::SerialQueue(QString label)
+    : m_label(std::move(label))
+{
+    m_worker = std::thread([this] { run(); });
+    const QByteArray osName = m_label.toUtf8().right(15);
+    pthread_setname_np(m_worker.native_handle(), osName.constData());
+}
+
+SerialQueue::~SerialQueue()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_all();
+    if (m_worker.joinable()) {
+        if (m_worker.get_id() == std::this_thread::get_id())
+            m_worker.detach();
+        else
+            m_worker.join();
+    }
+}
+
+void SerialQueue::async(std::function<void()> task)
+{
+    if (!task)
+        return;
+    {
+        std::lock_guard lock(m_mutex);
+        m_tasks.push_back(std::move(task));
+    }
+    m_wake.notify_one();
+}
+
+void SerialQueue::sync(const std::function<void()>& task)
+{
+    if (!task)
+        return;
+    if (isCurrent()) {
+        task();
+        return;
+    }
+    std::mutex doneMutex;
+    std::condition_variable doneWake;
+    bool done = false;
+    async([&] {
+        task();
+        std::lock_guard lock(doneMutex);
+        done = true;
+        doneWake.notify_one();
+    });
+    std::unique_lock lock(doneMutex);
+    doneWake.wait(lock, [&] { return done; });
+}
+
+bool SerialQueue::isCurrent() const
+{
+    return t_currentQueue == this;
+}
+
+QString SerialQueue::currentLabel()
+{
+    return t_currentQueue ? t_currentQueue->label() : QString();
+}
+
+void SerialQueue::run()
+{
+    t_currentQueue = this;
+    for (;;) {
+        std::function<void()> task;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_stopping || !m_tasks.empty(); });
+            if (m_tasks.empty())
+                return;
+            task = std::move(m_tasks.front());
+            m_tasks.pop_front();
+        }
+        task();
+    }
+}
+
+} // namespace platform

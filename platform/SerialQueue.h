@@ -1,0 +1,45 @@
+#pragma once
+// A named serial queue: tasks run one after another, in the order they were
+// added, on one worker thread of its own. The label is kept in full (tests
+// read it); the operating system's thread name is cut to its 15-byte limit.
+#include <QString>
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace platform {
+
+class SerialQueue {
+public:
+    explicit SerialQueue(QString label);
+    ~SerialQueue(); // runs what is queued, then joins the worker
+
+    SerialQueue(const SerialQueue&) = delete;
+    SerialQueue& operator=(const SerialQueue&) = delete;
+
+    const QString& label() const { return m_label; }
+
+    void async(std::function<void()> task);
+    // Runs the task on the queue and waits for it. Called from the queue's
+    // own thread it runs the task at once instead of deadlocking.
+    void sync(const std::function<void()>& task);
+
+    bool isCurrent() const;
+    // The label of the serial queue running the calling thread, or empty.
+    static QString currentLabel();
+
+private:
+    void run();
+
+    QString m_label;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_tasks;
+    bool m_stopping = false;
+    std::thread m_worker;
+};
+
+} // namespace platform

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <QThread>
+#include <atomic>
+#include <thread>
+
+#include "platform/Dispatch.h"
+#include "platform/ManualTime.h"
+#include "platform/SerialQueue.h"
+#include "support/TestSupport.h"
+
+using namespace std::chrono_literals;
+
+TEST(Dispatch, MainAsyncFromWorkerRunsOnMainThreadInOrder)
+{
+    std::vector<int> order;
+    std::atomic<bool> allOnMain{true};
+    std::thread worker([&] {
+        for (int i = 0; i < 5; ++i)
+            platform::dispatch::mainAsync([&, i] {
+                allOnMain = allOnMain && platform::dispatch::isMainThread();
+                order.push_back(i);
+            });
+    });
+    worker.join();
+    ASSERT_TRUE(bltest::waitUntil([&] { return order.size() == 5; }));
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_TRUE(allOnMain);
+}
+
+TEST(Dispatch, GuardedTaskIsSkippedWhenGuardIsGone)
+{
+    bool ran = false;
+    auto* guard = new QObject;
+    platform::dispatch::mainAsync(guard, [&] { ran = true; });
+    delete guard;
+    bltest::processEvents();
+    EXPECT_FALSE(ran);
+}
+
+TEST(Dispatch, MainAfterUsesTheSystemSchedulerWithoutManualTime)
+{
+    bool ran = false;
+    platform::dispatch::mainAfter(5ms, [&] { ran = true; });
+    EXPECT_TRUE(bltest::waitUntil([&] { return ran; }));
+
+    bool cancelledRan = false;
+    const auto id = platform::dispatch::mainAfter(5ms, [&] { cancelledRan = true; });
+    platform::dispatch::cancel(id);
+    bool marker = false;
+    platform::dispatch::mainAfter(30ms, [&] { marker = true; });
+    ASSERT_TRUE(bltest::waitUntil([&] { return marker; }));
+    EXPECT_FALSE(cancelledRan);
+}
+
+TEST(ManualTime, RunsDueTasksInTimeOrderAndMovesTheClock)
+{
+    platform::ManualTime time(1000);
+    std::vector<std::pair<int, qint64>> runs;
+    platform::dispatch::mainAfter(300ms, [&] { runs.push_back({3, time.nowMs()}); });
+    platform::dispatch::mainAfter(100ms, [&] {
+        runs.push_back({1, time.nowMs()});
+        // Work scheduled from a task runs in the same advance when due.
+        platform::dispatch::mainAfter(50ms, [&] { runs.push_back({2, time.nowMs()}); });
+    });
+    const auto cancelled = platform::dispatch::mainAfter(200ms, [&] { runs.push_back({99, 0}); });
+    platform::dispatch::cancel(cancelled);
+
+    time.advance(250ms);
+    EXPECT_EQ(runs, (std::vector<std::pair<int, qint64>>{{1, 1100}, {2, 1150}}));
+    EXPECT_EQ(time.nowMs(), 1250);
+    time.advance(50ms);
+    EXPECT_EQ(runs.back(), (std::pair<int, qint64>{3, 1300}));
+    EXPECT_EQ(time.pendingCount(), 0);
+    EXPECT_EQ(platform::Clock::shared().nowMs(), 1300);
+}
+
+TEST(SerialQueue, RunsTasksInOrderOnOneNamedThread)
+{
+    platform::SerialQueue queue(QStringLiteral("com.bemo.live.NSFileManagerBL"));
+    std::vector<int> order;
+    std::set<std::thread::id> threads;
+    QString seenLabel;
+    for (int i = 0; i < 100; ++i)
+        queue.async([&, i] {
+            order.push_back(i);
+            threads.insert(std::this_thread::get_id());
+            seenLabel = platform::SerialQueue::currentLabel();
+        });
+    queue.sync([] {});
+    ASSERT_EQ(order.size(), 100u);
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+    EXPECT_EQ(threads.size(), 1u);
+    EXPECT_NE(*threads.begin(), std::this_thread::get_id());
+    EXPECT_EQ(seenLabel, queue.label());
+    EXPECT_TRUE(platform::SerialQueue::currentLabel().isEmpty());
+}
+
+TEST(SerialQueue, SyncFromItsOwnThreadDoesNotDeadlock)
+{
+    platform::SerialQueue queue(QStringLiteral("reentrant"));
+    bool inner = false;
+    queue.sync([&] { queue.sync([&] { inner = true; }); });
+    EXPECT_TRUE(inner);
+}

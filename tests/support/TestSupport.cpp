@@ -1,0 +1,41 @@
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+namespace bltest {
+
+bool waitUntil(const std::function<bool()>& predicate, std::chrono::milliseconds timeout)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!predicate()) {
+        if (timer.elapsed() > timeout.count())
+            return predicate();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+void processEvents()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+QString sourceDir()
+{
+    return qEnvironmentVariable("BL_SOURCE_DIR", QStringLiteral(BL_TEST_SOURCE_DIR));
+}
+
+QString binaryDir()
+{
+    return qEnvironmentVariable("BL_BINARY_DIR", QStringLiteral(BL_TEST_BINARY_DIR));
+}
+
+} // namespace bltest

@@ -1,0 +1,22 @@
+#pragma once
+// Small helpers shared by the tests.
+#include <QString>
+#include <chrono>
+#include <functional>
+
+namespace bltest {
+
+// Runs the Qt event loop until the predicate holds or the time-out passes;
+// returns the predicate's last value. For waits on real I/O only: timers of
+// the system are driven through the injected scheduler instead.
+bool waitUntil(const std::function<bool()>& predicate,
+               std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+// Lets queued events run once (main-queue posts, deferred deletes).
+void processEvents();
+
+// The source folder and the build folder, as CTest passes them.
+QString sourceDir();
+QString binaryDir();
+
+} // namespace bltest
