@@ -1,0 +1,20 @@
+#pragma once
+// The device facts of the "ua" header and the OS version screens compare.
+#include <QString>
+
+class BLDeviceInfo {
+public:
+    static double getOSVersionFloat();
+    static QString getOSVersionString();
+    static QString getDeviceModel();
+    // "%dx%d" of the screen in pixels (points times scale), e.g. "750x1334".
+    static QString getScreenSize();
+    static QString openUDID();
+    static QString getDeviceName();
+    // "ARM64", "ARMV7", "x86 " (with the trailing blank) or "".
+    static QString getCPUType();
+    static QString cpuTypeForMachine(const QString& machine);
+    // No SIM and no Wi-Fi access point on this platform.
+    static bool isInsertedSIM();
+    static QString getWiFiBSSID();
+};

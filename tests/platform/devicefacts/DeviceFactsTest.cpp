@@ -1,0 +1,92 @@
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <gtest/gtest.h>
+
+#include "platform/DeviceFacts.h"
+#include "platform/Profile.h"
+
+namespace {
+
+using platform::DeviceFacts;
+using platform::ScreenSize;
+
+TEST(DeviceFacts, ParsesOnlySupportedPhoneScreens)
+{
+    const std::pair<const char*, std::optional<ScreenSize>> cases[] = {
+        {"375x667@2", ScreenSize{375, 667, 2}},
+        {"320x480@1", ScreenSize{320, 480, 1}},
+        {"320x568@2", ScreenSize{320, 568, 2}},
+        {"414x736@3", ScreenSize{414, 736, 3}},
+        {" 414x736@3 ", ScreenSize{414, 736, 3}},
+        {"375x667", std::nullopt},
+        {"375x667@4", std::nullopt},
+        {"375x667@0", std::nullopt},
+        {"1920x1080@1", std::nullopt},
+        {"667x375@2", std::nullopt},
+        {"", std::nullopt},
+        {"x@", std::nullopt},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(DeviceFacts::parseScreen(QString::fromLatin1(text)), expected) << text;
+}
+
+TEST(DeviceFacts, OsVersionMustBeEightOrLater)
+{
+    const std::pair<const char*, std::optional<QString>> cases[] = {
+        {"9.3", QStringLiteral("9.3")}, {"8.0", QStringLiteral("8.0")}, {"10.3.1", QStringLiteral("10.3.1")},
+        {"7.1", std::nullopt},          {"abc", std::nullopt},          {"", std::nullopt},
+        {"9.3beta", std::nullopt},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(DeviceFacts::parseOsVersion(QString::fromLatin1(text)), expected) << text;
+}
+
+TEST(DeviceFacts, IdentifierIsCreatedOnceInTheProfile)
+{
+    QTemporaryDir dir;
+    const QString previous = platform::Profile::directory();
+    platform::Profile::setDirectory(dir.path());
+    const QString id = DeviceFacts::deviceIdentifier();
+    EXPECT_FALSE(QUuid::fromString(id).isNull());
+    EXPECT_EQ(DeviceFacts::deviceIdentifier(), id);
+    QFile file(dir.path() + QStringLiteral("/device-id"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromLatin1(file.readAll()).trimmed(), id);
+    platform::Profile::setDirectory(previous);
+}
+
+TEST(DeviceFacts, IdentifierSurvivesARestart)
+{
+    // A second process on the same profile reads the same identifier.
+    if (qEnvironmentVariableIsSet("BL_DEVICE_ID_CHILD")) {
+        printf("device-id:%s\n", qPrintable(DeviceFacts::deviceIdentifier()));
+        return;
+    }
+    QTemporaryDir dir;
+    const QString previous = platform::Profile::directory();
+    platform::Profile::setDirectory(dir.path());
+    const QString id = DeviceFacts::deviceIdentifier();
+    platform::Profile::setDirectory(previous);
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("BL_DEVICE_ID_CHILD"), QStringLiteral("1"));
+    env.insert(QStringLiteral("BL_PROFILE_DIR"), dir.path());
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=DeviceFacts.IdentifierSurvivesARestart")});
+    ASSERT_TRUE(child.waitForFinished(30000));
+    const QString output = QString::fromLatin1(child.readAllStandardOutput());
+    EXPECT_TRUE(output.contains(QStringLiteral("device-id:") + id)) << output.toStdString();
+}
+
+TEST(DeviceFacts, MachineAndNameAreKnown)
+{
+    EXPECT_FALSE(DeviceFacts::machine().isEmpty());
+    EXPECT_FALSE(DeviceFacts::deviceName().isEmpty());
+}
+
+} // namespace
