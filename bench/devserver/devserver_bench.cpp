@@ -1,0 +1,171 @@
+// Measures "/room/homeTimeline" page 1 of the stand-in service over loopback:
+// requests per second and latency percentiles, from keep-alive connections
+// that each keep one request in flight.
+//
+//   devserver_bench [--requests N] [--connections C]
+//
+// It starts its own server (demo data) on an ephemeral loopback port and
+// stops exactly that process at the end.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct Options {
+    int requests = 20000;
+    int connections = 16;
+    int warmup = 500;
+};
+
+// One keep-alive connection sending the same GET again and again.
+class Connection : public QObject {
+public:
+    Connection(const QByteArray& request, quint16 port, std::function<bool()> take,
+               std::function<void(qint64)> done, QObject* parent)
+        : QObject(parent), m_request(request), m_take(std::move(take)), m_done(std::move(done))
+    {
+        connect(&m_socket, &QTcpSocket::connected, this, [this] { next(); });
+        connect(&m_socket, &QTcpSocket::readyRead, this, [this] { read(); });
+        m_socket.connectToHost(QHostAddress::LocalHost, port);
+    }
+
+private:
+    void next()
+    {
+        if (!m_take())
+            return;
+        m_buffer.clear();
+        m_timer.start();
+        m_socket.write(m_request);
+    }
+
+    void read()
+    {
+        m_buffer += m_socket.readAll();
+        const qsizetype headerEnd = m_buffer.indexOf("\r\n\r\n");
+        if (headerEnd < 0)
+            return;
+        static const QRegularExpression lengthPattern("Content-Length: *([0-9]+)", QRegularExpression::CaseInsensitiveOption);
+        const auto match = lengthPattern.match(QString::fromLatin1(m_buffer.left(headerEnd)));
+        const qsizetype length = match.hasMatch() ? match.captured(1).toLongLong() : 0;
+        if (m_buffer.size() < headerEnd + 4 + length)
+            return;
+        m_done(m_timer.nsecsElapsed());
+        next();
+    }
+
+    QByteArray m_request;
+    std::function<bool()> m_take;
+    std::function<void(qint64)> m_done;
+    QTcpSocket m_socket;
+    QByteArray m_buffer;
+    QElapsedTimer m_timer;
+};
+
+// Sends a form POST and returns the answer's headers and body.
+QByteArray post(quint16 port, const QByteArray& path, const QByteArray& body)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    socket.waitForConnected(5000);
+    socket.write("POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                 "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+    QByteArray answer;
+    while (socket.waitForReadyRead(5000))
+        answer += socket.readAll();
+    return answer;
+}
+
+double percentile(std::vector<qint64>& sorted, double p)
+{
+    if (sorted.empty())
+        return 0;
+    const size_t index = std::min(sorted.size() - 1, size_t(p / 100.0 * double(sorted.size())));
+    return double(sorted[index]) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    Options options;
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == "--requests")
+            options.requests = args[i + 1].toInt();
+        else if (args[i] == "--connections")
+            options.connections = args[i + 1].toInt();
+    }
+
+    QTemporaryDir data;
+    QProcess server;
+    server.start(QStringLiteral(DEVSERVER_PATH),
+                 {"--listen", "127.0.0.1:0", "--data", data.path(), "--seed", "demo", "--sms-code", "1234"});
+    if (!server.waitForStarted() || !server.waitForReadyRead(30000)) {
+        std::fprintf(stderr, "the server did not start\n");
+        return 1;
+    }
+    const QString line = QString::fromUtf8(server.readLine()).trimmed();
+    const auto match = QRegularExpression("127\\.0\\.0\\.1:([0-9]+)").match(line);
+    const quint16 port = quint16(match.captured(1).toUInt());
+
+    post(port, "/api/v2/user/sendValidateCode", "mobile=13800000005");
+    const QByteArray login = post(port, "/api/v2/user/cellPhoneLogin", "mobile=13800000005&code=1234");
+    const auto tokenMatch = QRegularExpression("x-auth-token: *([A-Za-z0-9_-]+)", QRegularExpression::CaseInsensitiveOption)
+                                .match(QString::fromLatin1(login));
+    const QJsonObject user = QJsonDocument::fromJson(login.mid(login.indexOf("\r\n\r\n") + 4)).object().value("b").toObject();
+    const QByteArray request = "GET /api/v2/room/homeTimeline?uid=" + QByteArray::number(user.value("id").toInteger())
+        + "&pageNo=1&pageSize=20 HTTP/1.1\r\nHost: 127.0.0.1\r\nx-auth-token: " + tokenMatch.captured(1).toLatin1()
+        + "\r\n\r\n";
+
+    int issued = 0;
+    int answered = 0;
+    const int total = options.warmup + options.requests;
+    std::vector<qint64> latencies;
+    latencies.reserve(size_t(options.requests));
+    QElapsedTimer clock;
+    auto take = [&] {
+        if (issued >= total)
+            return false;
+        if (issued == options.warmup)
+            clock.start();
+        ++issued;
+        return true;
+    };
+    auto done = [&](qint64 nanoseconds) {
+        if (++answered > options.warmup)
+            latencies.push_back(nanoseconds);
+        if (answered == total)
+            app.quit();
+    };
+    std::vector<std::unique_ptr<Connection>> connections;
+    for (int c = 0; c < options.connections; ++c)
+        connections.push_back(std::make_unique<Connection>(request, port, take, done, nullptr));
+    QTimer::singleShot(300000, &app, &QCoreApplication::quit);
+    app.exec();
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    connections.clear();
+
+    std::sort(latencies.begin(), latencies.end());
+    std::printf("homeTimeline page 1 (demo data), %d connections, %zu requests in %.2f s\n", options.connections,
+                latencies.size(), seconds);
+    std::printf("  %.0f requests/s, latency p50 %.2f ms, p99 %.2f ms, max %.2f ms\n", double(latencies.size()) / seconds,
+                percentile(latencies, 50), percentile(latencies, 99), percentile(latencies, 100));
+
+    server.terminate();
+    server.waitForFinished(10000);
+    return latencies.size() == size_t(options.requests) ? 0 : 1;
+}

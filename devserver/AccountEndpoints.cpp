@@ -1,0 +1,103 @@
+#include "devserver/AccountEndpoints.h"
+
+#include "devserver/Clock.h"
+#include "devserver/Database.h"
+#include "devserver/Sessions.h"
+#include "devserver/SmsCodes.h"
+#include "devserver/TxSign.h"
+#include "devserver/Users.h"
+
+#include <QRegularExpression>
+
+namespace devserver {
+
+void AccountEndpoints::registerRoutes()
+{
+    post("/user/sendValidateCode", Access::Public, [this](ApiRequest& r) { return sendValidateCode(r); });
+    post("/user/cellPhoneLogin", Access::Public, [this](ApiRequest& r) { return cellPhoneLogin(r); });
+    post("/user/microblogLogin", Access::Public, [this](ApiRequest& r) { return microblogLogin(r); });
+    post("/user/logout", Access::Public, [this](ApiRequest& r) { return logout(r); });
+}
+
+bool AccountEndpoints::isMobileNumber(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^1[0-9]{10}$"));
+    return pattern.match(text).hasMatch();
+}
+
+ApiReply AccountEndpoints::sendValidateCode(ApiRequest& request)
+{
+    const QString mobile = request.text("mobile", 32);
+    if (!isMobileNumber(mobile))
+        throw ApiError(Code::BadInput, QStringLiteral("手机号码格式错误"));
+    const QString code = ctx.sms.issue(mobile, nowMs());
+    // The stand-in's way of delivering the SMS: the operator reads the log.
+    qInfo("devserver: SMS code for %s***%s is %s", qPrintable(mobile.left(3)), qPrintable(mobile.right(4)),
+          qPrintable(code));
+    ApiReply reply;
+    reply.message = QStringLiteral("验证码已发送");
+    return reply;
+}
+
+ApiReply AccountEndpoints::cellPhoneLogin(ApiRequest& request)
+{
+    const QString mobile = request.text("mobile", 32);
+    const QString code = request.text("code", 16);
+    static const QRegularExpression fourDigits(QStringLiteral("^[0-9]{4}$"));
+    if (!isMobileNumber(mobile) || !fourDigits.match(code).hasMatch())
+        throw ApiError(Code::BadInput, QStringLiteral("手机号或者验证码格式错误"));
+    switch (ctx.sms.consume(mobile, code, nowMs())) {
+    case SmsCodes::Check::Accepted:
+        break;
+    case SmsCodes::Check::Wrong:
+        throw ApiError(Code::BadInput, QStringLiteral("验证码错误"));
+    case SmsCodes::Check::Missing:
+        throw ApiError(Code::BadInput, QStringLiteral("请先获取验证码"));
+    case SmsCodes::Check::Expired:
+        throw ApiError(Code::BadInput, QStringLiteral("验证码已过期，请重新获取"));
+    case SmsCodes::Check::Locked:
+        throw ApiError(Code::TooManyAttempts, QStringLiteral("验证码错误次数过多，请重新获取"));
+    }
+    const qint64 uid = ctx.db.transaction([&] {
+        const auto existing = ctx.users.byPhone(mobile);
+        return existing ? *existing : ctx.users.createPhoneUser(mobile);
+    });
+    return signedIn(uid);
+}
+
+ApiReply AccountEndpoints::microblogLogin(ApiRequest& request)
+{
+    const QString accessToken = request.text("accessToken", 256);
+    if (request.integer("type") != 1)
+        throw ApiError::badInput("type");
+    const auto identity = ctx.db.row(
+        "SELECT weibo_uid, nickname, avatar FROM weibo_tokens WHERE token_hash = ? AND expires_ms > ?",
+        {QString::fromLatin1(Sessions::digest(accessToken.toUtf8())), nowMs()});
+    if (!identity)
+        throw ApiError(Code::Forbidden, QStringLiteral("微博授权无效，请重新授权"));
+    const qint64 uid = ctx.users.signInWeibo(identity->value("weibo_uid").toString(),
+                                             identity->value("nickname").toString(),
+                                             identity->value("avatar").toString());
+    return signedIn(uid);
+}
+
+ApiReply AccountEndpoints::logout(ApiRequest& request)
+{
+    // Ending a session that has already ended is still a success, so a
+    // client that logs out after a token error is not told of another one.
+    ctx.sessions.revoke(request.token());
+    return ApiReply();
+}
+
+ApiReply AccountEndpoints::signedIn(qint64 uid)
+{
+    const QByteArray token = ctx.sessions.issue(uid);
+    QJsonObject user = ctx.users.json(uid, uid);
+    user.insert("txSign", QString::fromLatin1(ctx.txSign.signForNow(uid)));
+    ApiReply reply(user);
+    reply.message = QStringLiteral("登录成功");
+    reply.headers.append({"x-auth-token", token});
+    return reply;
+}
+
+} // namespace devserver

@@ -1,0 +1,81 @@
+#pragma once
+// The service's SQLite state: one connection, used from the main thread only,
+// so SQLite sees a single writer. WAL mode keeps readers of the file (tests,
+// a later hub) from blocking it.
+#include <QHash>
+#include <QList>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+#include <optional>
+
+namespace devserver {
+
+class Database {
+public:
+    struct Written {
+        qint64 lastInsertId = 0;
+        int rowsAffected = 0;
+    };
+
+    // Opens (or creates) the file and brings the schema up to date; false
+    // with a reason when that fails.
+    bool open(const QString& file, QString* error);
+    void close();
+    ~Database();
+
+    // True when open() created the schema (the folder held no database).
+    bool createdNow() const { return m_createdNow; }
+
+    // Each statement is prepared once and kept. A failing statement throws
+    // ApiError (internal) after logging the SQL error.
+    Written exec(const QString& sql, const QVariantList& binds = {});
+    QList<QVariantMap> rows(const QString& sql, const QVariantList& binds = {});
+    std::optional<QVariantMap> row(const QString& sql, const QVariantList& binds = {});
+    qint64 integer(const QString& sql, const QVariantList& binds = {});
+
+    // Runs fn inside one transaction (nested calls join the outer one); an
+    // exception rolls everything back and goes on to the caller.
+    template<typename Fn>
+    auto transaction(Fn&& fn) -> decltype(fn())
+    {
+        begin();
+        if constexpr (std::is_void_v<decltype(fn())>) {
+            try {
+                fn();
+            } catch (...) {
+                rollback();
+                throw;
+            }
+            commit();
+        } else {
+            std::optional<decltype(fn())> result;
+            try {
+                result.emplace(fn());
+            } catch (...) {
+                rollback();
+                throw;
+            }
+            commit();
+            return std::move(*result);
+        }
+    }
+
+private:
+    QSqlQuery& run(const QString& sql, const QVariantList& binds);
+    void createSchema();
+    void begin();
+    void commit();
+    void rollback();
+
+    QString m_connection;
+    QSqlDatabase m_db;
+    QHash<QString, QSqlQuery> m_statements;
+    int m_depth = 0;
+    bool m_failed = false;
+    bool m_createdNow = false;
+};
+
+} // namespace devserver

@@ -1,0 +1,128 @@
+#include "devserver/DevEndpoints.h"
+
+#include "devserver/Clock.h"
+#include "devserver/Database.h"
+#include "devserver/FaultInjector.h"
+#include "devserver/Rooms.h"
+#include "devserver/Sessions.h"
+#include "devserver/SmsCodes.h"
+
+#include <QHostAddress>
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace devserver {
+
+void DevEndpoints::registerRoutes()
+{
+    devGet("/dev/sms/last", [this](ApiRequest& r) { return lastSms(r); });
+    devPost("/dev/weibo/token", [this](ApiRequest& r) { return weiboToken(r); });
+    devGet("/dev/weibo/profile", [this](ApiRequest& r) { return weiboProfile(r); });
+    devPost("/dev/fault", [this](ApiRequest& r) { return fault(r); });
+    devPost("/dev/room/state", [this](ApiRequest& r) { return roomState(r); });
+    devPost("/dev/session/expire", [this](ApiRequest& r) { return expireSession(r); });
+}
+
+void DevEndpoints::devGet(const QString& path, Router::Handler handler)
+{
+    ctx.router.add(path, QHttpServerRequest::Method::Get, Access::Public, std::move(handler));
+}
+
+void DevEndpoints::devPost(const QString& path, Router::Handler handler)
+{
+    ctx.router.add(path, QHttpServerRequest::Method::Post, Access::Public, std::move(handler));
+}
+
+ApiReply DevEndpoints::lastSms(ApiRequest& request)
+{
+    const QString mobile = request.text("mobile", 32);
+    const auto code = ctx.sms.last(mobile);
+    if (!code)
+        throw ApiError(Code::NotFound, QStringLiteral("没有发送过验证码"));
+    return QJsonObject{{"mobile", mobile}, {"code", *code}};
+}
+
+ApiReply DevEndpoints::weiboToken(ApiRequest& request)
+{
+    static const QRegularExpression idPattern(QStringLiteral("^[0-9]{1,20}$"));
+    const QString weiboUid = request.text("weiboUid", 20);
+    if (!idPattern.match(weiboUid).hasMatch())
+        throw ApiError::badInput("weiboUid");
+    const QString nickname = request.optionalText("nickname", 30).value_or(QStringLiteral("微博用户%1").arg(weiboUid.right(4)));
+    const QString avatar = request.optionalText("avatarUrl", 512).value_or(QString());
+    // The client loads this address: like everything of this stand-in, it
+    // stays on this machine.
+    const QUrl avatarUrl(avatar, QUrl::StrictMode);
+    const QString host = avatarUrl.host();
+    const bool loopback = host == QLatin1String("localhost") || QHostAddress(host).isLoopback();
+    if (!avatar.isEmpty()
+        && (!avatarUrl.isValid() || (avatarUrl.scheme() != "http" && avatarUrl.scheme() != "https") || !loopback))
+        throw ApiError::badInput("avatarUrl");
+    const QByteArray token = Sessions::randomToken();
+    ctx.db.exec("INSERT INTO weibo_tokens(token_hash, weibo_uid, nickname, avatar, expires_ms) VALUES(?, ?, ?, ?, ?)",
+                {QString::fromLatin1(Sessions::digest(token)), weiboUid, nickname, avatar,
+                 nowMs() + kWeiboTokenLifetimeMs});
+    return QJsonObject{{"accessToken", QString::fromLatin1(token)},
+                       {"weiboUid", weiboUid},
+                       {"expiresIn", kWeiboTokenLifetimeMs / 1000}};
+}
+
+ApiReply DevEndpoints::weiboProfile(ApiRequest& request)
+{
+    const QString token = request.text("accessToken", 256);
+    const auto identity =
+        ctx.db.row("SELECT weibo_uid, nickname, avatar FROM weibo_tokens WHERE token_hash = ? AND expires_ms > ?",
+                   {QString::fromLatin1(Sessions::digest(token.toUtf8())), nowMs()});
+    if (!identity)
+        throw ApiError(Code::Forbidden, QStringLiteral("微博授权无效，请重新授权"));
+    return QJsonObject{{"weiboUid", identity->value("weibo_uid").toString()},
+                       {"nickname", identity->value("nickname").toString()},
+                       {"avatarUrl", identity->value("avatar").toString()}};
+}
+
+ApiReply DevEndpoints::fault(ApiRequest& request)
+{
+    QString path = request.text("path", 128);
+    if (!path.startsWith(QLatin1String("/api/")) && !path.startsWith(QLatin1String("/dev/")))
+        path = apiPath(path);
+    if (!ctx.router.handles(path) || path == QLatin1String("/dev/fault"))
+        throw ApiError(Code::NotFound, QStringLiteral("接口不存在"));
+    const qint64 count = request.optionalInteger("count").value_or(1);
+    if (count < 0 || count > 1000)
+        throw ApiError::badInput("count");
+    ctx.faults.arm(path, int(request.integer("code")), request.optionalText("msg").value_or(QString()), int(count));
+    return QJsonObject{{"path", path}, {"count", count}};
+}
+
+ApiReply DevEndpoints::roomState(ApiRequest& request)
+{
+    const qint64 roomId = request.integer("roomId");
+    const qint64 state = request.integer("status");
+    static const QList<qint64> states{Rooms::NotStarted, Rooms::Cancelled, Rooms::Expired, Rooms::Live,
+                                      Rooms::Ended,      Rooms::LiveOther, Rooms::EndedOther};
+    if (!states.contains(state))
+        throw ApiError::badInput("status");
+    const qint64 now = nowMs();
+    ctx.db.transaction([&] {
+        if (ctx.db.integer("SELECT COUNT(*) FROM rooms WHERE id = ?", {roomId}) == 0)
+            throw ApiError(Code::NotFound, QStringLiteral("直播不存在"));
+        ctx.db.exec("UPDATE rooms SET status = ? WHERE id = ?", {state, roomId});
+        if (state == Rooms::NotStarted) // keep it from expiring at once
+            ctx.db.exec("UPDATE rooms SET live_start_ms = MAX(live_start_ms, ?), actual_ms = 0, end_ms = 0 WHERE id = ?",
+                        {now, roomId});
+        if (Rooms::isLive(state) || Rooms::isEnded(state))
+            ctx.db.exec("UPDATE rooms SET actual_ms = ? WHERE id = ? AND actual_ms = 0", {now, roomId});
+        if (Rooms::isEnded(state))
+            ctx.db.exec("UPDATE rooms SET end_ms = ? WHERE id = ? AND end_ms = 0", {now, roomId});
+    });
+    return QJsonObject{{"roomId", roomId}, {"status", state}};
+}
+
+ApiReply DevEndpoints::expireSession(ApiRequest& request)
+{
+    if (!ctx.sessions.expire(request.token()))
+        throw ApiError(Code::NotFound, QStringLiteral("会话不存在"));
+    return ApiReply();
+}
+
+} // namespace devserver

@@ -1,0 +1,28 @@
+#pragma once
+// Development controls under /dev/, present only with --dev-controls: what a
+// test or a demo needs to reach from outside (the SMS just sent, a Weibo
+// identity, a forced answer code, a room's state, an expired session).
+#include "devserver/EndpointGroup.h"
+
+namespace devserver {
+
+class DevEndpoints : public EndpointGroup {
+public:
+    static constexpr qint64 kWeiboTokenLifetimeMs = 24LL * 3600 * 1000;
+
+    using EndpointGroup::EndpointGroup;
+    void registerRoutes() override;
+
+private:
+    void devGet(const QString& path, Router::Handler handler);
+    void devPost(const QString& path, Router::Handler handler);
+
+    ApiReply lastSms(ApiRequest& request);
+    ApiReply weiboToken(ApiRequest& request);
+    ApiReply weiboProfile(ApiRequest& request);
+    ApiReply fault(ApiRequest& request);
+    ApiReply roomState(ApiRequest& request);
+    ApiReply expireSession(ApiRequest& request);
+};
+
+} // namespace devserver

@@ -1,0 +1,48 @@
+#pragma once
+// Uploaded pictures and seeded media on disk, each named by the SHA-256 of
+// its bytes; a name that came from a client never becomes a path.
+#include "devserver/HttpReply.h"
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+namespace devserver {
+
+class FileStore {
+public:
+    static constexpr qsizetype kMaxImageBytes = 5 * 1024 * 1024;
+
+    explicit FileStore(QString folder);
+    bool prepare(QString* error);
+
+    // Checks that the bytes are a JPEG or PNG picture within the size limit
+    // and stores them; the stored name. Throws ApiError otherwise.
+    QString storeImage(const QByteArray& data);
+    // Stores trusted bytes (seeded media) with one of the served extensions.
+    QString storeFile(const QByteArray& data, const QString& extension);
+
+    static std::optional<QString> imageExtension(const QByteArray& data);
+    // The extension of a picture the service accepts; throws ApiError for
+    // empty, oversized or non-JPEG/PNG bytes.
+    static QString checkImage(const QByteArray& data);
+    static bool isValidName(const QString& name);
+    // The stored name at the end of an address the service handed out (or a
+    // bare name); throws ApiError (bad input) for anything else.
+    static QString nameFromAddress(const QString& address);
+
+    bool contains(const QString& name) const;
+    QString folder() const { return m_folder; }
+
+    // The HTTP answer for a GET of /files/NAME, with single byte ranges for
+    // players that seek.
+    HttpReply serve(const QString& name, const QByteArray& rangeHeader) const;
+
+private:
+    QString pathOf(const QString& name) const;
+    static QByteArray mimeTypeOf(const QString& name);
+
+    QString m_folder;
+};
+
+} // namespace devserver

@@ -1,0 +1,67 @@
+#include "devserver/HttpFrontend.h"
+
+#include "devserver/ApiError.h"
+#include "devserver/Envelope.h"
+
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QTcpServer>
+
+namespace devserver {
+
+HttpFrontend::HttpFrontend(Handler handler, QObject* parent)
+    : QAbstractHttpServer(parent), m_handler(std::move(handler))
+{
+}
+
+bool HttpFrontend::listenOn(const QHostAddress& address, quint16 port, QString* error)
+{
+    if (!address.isLoopback()) {
+        *error = QStringLiteral("refusing to listen on %1: loopback addresses only").arg(address.toString());
+        return false;
+    }
+    auto* tcp = new QTcpServer(this);
+    if (!tcp->listen(address, port)) {
+        *error = tcp->errorString();
+        delete tcp;
+        return false;
+    }
+    m_tcp = tcp;
+    bind(tcp);
+    return true;
+}
+
+quint16 HttpFrontend::port() const
+{
+    return m_tcp ? m_tcp->serverPort() : 0;
+}
+
+bool HttpFrontend::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket)
+{
+    // Qt HttpServer 6.4 offers an upgrade request here first and switches
+    // the socket to WebSocket when this answers true and a slot is connected
+    // to newWebSocketConnection(); otherwise the request goes on to
+    // missingHandler(). Nothing may be written for it here.
+    if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0)
+        return true;
+    write(request, socket, m_handler(request));
+    return true;
+}
+
+void HttpFrontend::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket)
+{
+    write(request, socket, Envelope::reply(Code::NotFound, QStringLiteral("接口不存在"), QJsonValue(), 404));
+}
+
+void HttpFrontend::write(const QHttpServerRequest& request, QTcpSocket* socket, const HttpReply& reply)
+{
+    QHttpServerResponder responder = makeResponder(request, socket);
+    responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
+    responder.writeHeader("Content-Type", reply.contentType);
+    responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
+    for (const auto& [name, value] : reply.headers)
+        responder.writeHeader(name, value);
+    responder.writeBody(reply.body);
+}
+
+} // namespace devserver

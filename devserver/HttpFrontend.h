@@ -1,0 +1,42 @@
+#pragma once
+// The one place where the server meets TCP: a listening socket of our own on
+// a loopback address, handed to Qt HttpServer, whose requests go to one
+// handler. WebSocket upgrades on the same port are taken by Qt HttpServer
+// itself (it is built with Qt WebSockets): a hub attaches by connecting to
+// newWebSocketConnection() and taking nextPendingWebSocketConnection() (its
+// requestUrl() tells which hub it is for); while nothing is connected an
+// upgrade request is answered 404.
+#include "devserver/HttpReply.h"
+
+#include <QAbstractHttpServer>
+#include <QHostAddress>
+#include <QPointer>
+#include <functional>
+
+class QTcpServer;
+
+namespace devserver {
+
+class HttpFrontend : public QAbstractHttpServer {
+    Q_OBJECT
+public:
+    using Handler = std::function<HttpReply(const QHttpServerRequest&)>;
+
+    explicit HttpFrontend(Handler handler, QObject* parent = nullptr);
+
+    // Listens on a loopback address only; false with a reason otherwise.
+    bool listenOn(const QHostAddress& address, quint16 port, QString* error);
+    quint16 port() const;
+
+protected:
+    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
+    void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
+
+private:
+    void write(const QHttpServerRequest& request, QTcpSocket* socket, const HttpReply& reply);
+
+    Handler m_handler;
+    QPointer<QTcpServer> m_tcp;
+};
+
+} // namespace devserver

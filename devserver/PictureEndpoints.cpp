@@ -1,0 +1,104 @@
+#include "devserver/PictureEndpoints.h"
+
+#include "devserver/Clock.h"
+#include "devserver/Database.h"
+#include "devserver/FileStore.h"
+#include "devserver/PublicUrls.h"
+#include "devserver/Rooms.h"
+
+#include <QJsonArray>
+
+namespace devserver {
+
+void PictureEndpoints::registerRoutes()
+{
+    post("/room/pubPic", Access::User, [this](ApiRequest& r) { return pubPic(r); });
+    get("/room/pubPicList", Access::User, [this](ApiRequest& r) { return pubPicList(r); });
+    post("/room/uploadBackgroundPics", Access::User, [this](ApiRequest& r) { return uploadBackgroundPics(r); });
+    get("/room/queryBackgroundPics", Access::User, [this](ApiRequest& r) { return queryBackgroundPics(r); });
+    post("/room/deleteBackgroundPics", Access::User, [this](ApiRequest& r) { return deleteBackgroundPics(r); });
+}
+
+QJsonArray PictureEndpoints::addresses(qint64 roomId, Kind kind)
+{
+    QJsonArray list;
+    for (const QVariantMap& row :
+         ctx.db.rows("SELECT name FROM room_pictures WHERE room_id = ? AND kind = ? ORDER BY id", {roomId, int(kind)}))
+        list.append(ctx.urls.file(row.value("name").toString()));
+    return list;
+}
+
+QStringList PictureEndpoints::store(qint64 roomId, Kind kind, const QList<MultipartPart>& parts)
+{
+    if (parts.isEmpty())
+        throw ApiError(Code::BadInput, QStringLiteral("缺少图片"));
+    if (parts.size() > kMaxPerUpload)
+        throw ApiError(Code::BadInput, QStringLiteral("一次最多上传%1张图片").arg(kMaxPerUpload));
+    const qint64 held = ctx.db.integer("SELECT COUNT(*) FROM room_pictures WHERE room_id = ? AND kind = ?",
+                                       {roomId, int(kind)});
+    if (held + parts.size() > kMaxPerRoom)
+        throw ApiError(Code::Conflict, QStringLiteral("图片数量已达上限"));
+    // Every part is checked before any is kept.
+    for (const MultipartPart& part : parts)
+        FileStore::checkImage(part.data);
+    QStringList urls;
+    ctx.db.transaction([&] {
+        for (const MultipartPart& part : parts) {
+            const QString name = ctx.files.storeImage(part.data);
+            ctx.db.exec("INSERT OR IGNORE INTO room_pictures(room_id, kind, name, created_ms) VALUES(?, ?, ?, ?)",
+                        {roomId, int(kind), name, nowMs()});
+            urls.append(ctx.urls.file(name));
+        }
+    });
+    return urls;
+}
+
+ApiReply PictureEndpoints::pubPic(ApiRequest& request)
+{
+    request.acceptFilesOnly({"pubPic"});
+    request.requireSelf(request.integer("uid"), "uid");
+    const qint64 roomId = request.integer("roomId");
+    ctx.rooms.requireHosted(roomId, request.user());
+    const QStringList urls = store(roomId, Published, request.files("pubPic"));
+    return QJsonObject{{"picUrl", urls.first()}, {"list", addresses(roomId, Published)}};
+}
+
+ApiReply PictureEndpoints::pubPicList(ApiRequest& request)
+{
+    request.requireSelf(request.integer("uid"), "uid");
+    const qint64 roomId = request.integer("roomId");
+    ctx.rooms.requireHosted(roomId, request.user());
+    return QJsonObject{{"list", addresses(roomId, Published)}};
+}
+
+ApiReply PictureEndpoints::uploadBackgroundPics(ApiRequest& request)
+{
+    request.acceptFilesOnly({"picFiles"});
+    const qint64 roomId = request.integer("roomId");
+    ctx.rooms.requireHosted(roomId, request.user());
+    return QJsonObject{{"picUrls", QJsonArray::fromStringList(store(roomId, Board, request.files("picFiles")))}};
+}
+
+ApiReply PictureEndpoints::queryBackgroundPics(ApiRequest& request)
+{
+    const qint64 roomId = request.integer("roomId");
+    ctx.rooms.requireHosted(roomId, request.user());
+    return QJsonObject{{"picUrls", addresses(roomId, Board)}};
+}
+
+ApiReply PictureEndpoints::deleteBackgroundPics(ApiRequest& request)
+{
+    const qint64 roomId = request.integer("roomId");
+    const QString name = FileStore::nameFromAddress(request.text("picNames", 512));
+    ctx.rooms.requireHosted(roomId, request.user());
+    // The file itself stays: playback records may still show it.
+    if (ctx.db.exec("DELETE FROM room_pictures WHERE room_id = ? AND kind = ? AND name = ?", {roomId, int(Board), name})
+            .rowsAffected
+        == 0)
+        throw ApiError(Code::NotFound, QStringLiteral("图片不存在"));
+    ApiReply reply(QJsonObject{{"picUrls", addresses(roomId, Board)}});
+    reply.message = QStringLiteral("删除成功");
+    return reply;
+}
+
+} // namespace devserver

@@ -1,0 +1,219 @@
+#include "devserver/RoomEndpoints.h"
+
+#include "devserver/Clock.h"
+#include "devserver/Database.h"
+#include "devserver/FileStore.h"
+#include "devserver/Paging.h"
+#include "devserver/Rooms.h"
+#include "devserver/StandInRecording.h"
+#include "devserver/Users.h"
+
+#include <QJsonArray>
+
+namespace devserver {
+
+void RoomEndpoints::registerRoutes()
+{
+    post("/room/create", Access::User, [this](ApiRequest& r) { return create(r); });
+    post("/room/start", Access::User, [this](ApiRequest& r) { return start(r); });
+    post("/room/countwatcher", Access::User, [this](ApiRequest& r) { return countWatcher(r); });
+    post("/room/delete", Access::User, [this](ApiRequest& r) { return remove(r); });
+    post("/room/update", Access::User, [this](ApiRequest& r) { return update(r); });
+    get("/room/queryById", Access::User, [this](ApiRequest& r) { return queryById(r); });
+    post("/room/end", Access::User, [this](ApiRequest& r) { return end(r); });
+    get("/room/audienceEnd", Access::User, [this](ApiRequest& r) { return audienceEnd(r); });
+    post("/room/countlikes", Access::User, [this](ApiRequest& r) { return countLikes(r); });
+    get("/room/liveList", Access::User, [this](ApiRequest& r) { return liveList(r); });
+}
+
+QString RoomEndpoints::coverFrom(const ApiRequest& request)
+{
+    request.acceptFilesOnly({"backPic"});
+    const QList<MultipartPart> covers = request.files("backPic");
+    if (covers.size() > 1)
+        throw ApiError(Code::BadInput, QStringLiteral("只能上传一张封面"));
+    return covers.isEmpty() ? QString() : ctx.files.storeImage(covers.first().data);
+}
+
+QJsonObject RoomEndpoints::roomJson(qint64 roomId, qint64 viewer)
+{
+    return ctx.rooms.json(ctx.rooms.require(roomId, viewer), viewer);
+}
+
+ApiReply RoomEndpoints::create(ApiRequest& request)
+{
+    const qint64 uid = request.user();
+    request.requireSelf(request.integer("uid"), "uid");
+    const QString title = request.text("title", 4096);
+    const QString introduce = request.text("introduce", 64 * 1024);
+    const double price = request.number("price");
+    const qint64 plannedStart = request.integer("liveStartTime");
+    if (title.size() > kMaxTitle)
+        throw ApiError(Code::BadInput, QStringLiteral("标题不能超过%1个字").arg(kMaxTitle));
+    if (introduce.size() > kMaxIntroduce)
+        throw ApiError(Code::BadInput, QStringLiteral("简介不能超过%1个字").arg(kMaxIntroduce));
+    if (price < 0 || price > kMaxPrice)
+        throw ApiError::badInput("price");
+    const qint64 now = nowMs();
+    const bool startNow = plannedStart == -1;
+    if (!startNow && (plannedStart < now - kStartTolerance || plannedStart > now + kMaxPlanAhead))
+        throw ApiError(Code::BadInput, QStringLiteral("开播时间错误"));
+    if (!ctx.users.isAnchor(uid))
+        throw ApiError(Code::Forbidden, QStringLiteral("您还不是播主，请先开通语音直播"));
+
+    const QString cover = coverFrom(request);
+    const qint64 roomId = ctx.db
+                              .exec("INSERT INTO rooms(uid, title, introduce, price, live_start_ms, back_pic, status,"
+                                    " imme_start, created_ms) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                                    {uid, title, introduce, price, startNow ? now : plannedStart, cover,
+                                     int(Rooms::NotStarted), startNow ? 1 : 0, now})
+                              .lastInsertId;
+    ApiReply reply(roomJson(roomId, uid));
+    reply.message = QStringLiteral("创建成功");
+    return reply;
+}
+
+ApiReply RoomEndpoints::start(ApiRequest& request)
+{
+    const qint64 uid = request.user();
+    const qint64 roomId = request.integer("roomId");
+    ctx.db.transaction([&] {
+        const QVariantMap room = ctx.rooms.requireHosted(roomId, uid);
+        const qint64 state = room.value("status").toLongLong();
+        if (Rooms::isLive(state))
+            return; // starting twice answers the running live
+        if (state != Rooms::NotStarted)
+            throw ApiError(Code::Conflict, Rooms::stateRefusal(state));
+        ctx.db.exec("UPDATE rooms SET status = ?, actual_ms = ? WHERE id = ?", {int(Rooms::Live), nowMs(), roomId});
+    });
+    ApiReply reply(roomJson(roomId, uid));
+    reply.message = QStringLiteral("直播开始");
+    return reply;
+}
+
+ApiReply RoomEndpoints::countWatcher(ApiRequest& request)
+{
+    const qint64 roomId = request.integer("roomId");
+    const QVariantMap room = ctx.rooms.require(roomId, request.user());
+    const qint64 state = room.value("status").toLongLong();
+    if (state != Rooms::NotStarted && !Rooms::isLive(state))
+        throw ApiError(Code::Conflict, Rooms::stateRefusal(state));
+    // The host enters its own room too; it is not one of its listeners.
+    if (room.value("uid").toLongLong() != request.user()) {
+        ctx.db.exec("INSERT OR IGNORE INTO room_watchers(room_id, uid, entered_ms) VALUES(?, ?, ?)",
+                    {roomId, request.user(), nowMs()});
+    }
+    const qint64 watchers = ctx.db.integer("SELECT COUNT(*) FROM room_watchers WHERE room_id = ?", {roomId});
+    return QJsonObject{{"watchNumber", watchers}};
+}
+
+ApiReply RoomEndpoints::remove(ApiRequest& request)
+{
+    const qint64 roomId = request.integer("roomId");
+    ctx.db.transaction([&] {
+        const QVariantMap room = ctx.rooms.requireHosted(roomId, request.user());
+        const qint64 state = room.value("status").toLongLong();
+        if (Rooms::isLive(state))
+            throw ApiError(Code::Conflict, QStringLiteral("直播中不能删除"));
+        if (state == Rooms::NotStarted) {
+            // Cancelling a scheduled live: it leaves every list but still
+            // answers a look-up as cancelled.
+            ctx.db.exec("UPDATE rooms SET status = ?, hidden = 1 WHERE id = ?", {int(Rooms::Cancelled), roomId});
+            return;
+        }
+        if (room.value("price").toDouble() > 0)
+            throw ApiError(Code::Conflict, QStringLiteral("付费直播不能删除"));
+        ctx.db.exec("UPDATE rooms SET hidden = 1 WHERE id = ?", {roomId});
+    });
+    ApiReply reply;
+    reply.message = QStringLiteral("删除成功");
+    return reply;
+}
+
+ApiReply RoomEndpoints::update(ApiRequest& request)
+{
+    const qint64 uid = request.user();
+    const qint64 roomId = request.integer("roomId");
+    const std::optional<QString> sent = request.optionalText("introduce", 64 * 1024);
+    const bool newCover = !request.files("backPic").isEmpty();
+    // A cover change carries the introduction field even when it is empty.
+    const bool newIntroduce = sent && !(sent->isEmpty() && newCover);
+    const QString introduce = newIntroduce ? *sent : QString();
+    if (newIntroduce && (introduce.isEmpty() || introduce.size() > kMaxIntroduce))
+        throw ApiError(Code::BadInput, QStringLiteral("简介应为1到%1个字").arg(kMaxIntroduce));
+    ctx.rooms.requireHosted(roomId, uid);
+    if (!newIntroduce && !newCover)
+        throw ApiError(Code::BadInput, QStringLiteral("没有要修改的内容"));
+    const QString cover = coverFrom(request);
+    ctx.db.transaction([&] {
+        if (newIntroduce)
+            ctx.db.exec("UPDATE rooms SET introduce = ? WHERE id = ?", {introduce, roomId});
+        if (!cover.isEmpty())
+            ctx.db.exec("UPDATE rooms SET back_pic = ? WHERE id = ?", {cover, roomId});
+    });
+    ApiReply reply(roomJson(roomId, uid));
+    reply.message = QStringLiteral("修改成功");
+    return reply;
+}
+
+ApiReply RoomEndpoints::queryById(ApiRequest& request)
+{
+    return roomJson(request.integer("roomId"), request.user());
+}
+
+ApiReply RoomEndpoints::end(ApiRequest& request)
+{
+    const qint64 uid = request.user();
+    const qint64 roomId = request.integer("roomId");
+    const QString recording = ctx.recording.name();
+    ctx.db.transaction([&] {
+        const QVariantMap room = ctx.rooms.requireHosted(roomId, uid);
+        const qint64 state = room.value("status").toLongLong();
+        if (Rooms::isEnded(state))
+            return; // ending twice answers the same figures
+        if (!Rooms::isLive(state))
+            throw ApiError(Code::Conflict, Rooms::stateRefusal(state));
+        ctx.db.exec("UPDATE rooms SET status = ?, end_ms = ?, video = ? WHERE id = ?",
+                    {int(Rooms::Ended), nowMs(), recording, roomId});
+    });
+    ApiReply reply(ctx.rooms.endJson(ctx.rooms.require(roomId, uid)));
+    reply.message = QStringLiteral("直播已结束");
+    return reply;
+}
+
+ApiReply RoomEndpoints::audienceEnd(ApiRequest& request)
+{
+    return ctx.rooms.endJson(ctx.rooms.require(request.integer("roomId"), request.user()));
+}
+
+ApiReply RoomEndpoints::countLikes(ApiRequest& request)
+{
+    const qint64 roomId = request.integer("roomId");
+    const qint64 likes = request.integer("likes");
+    if (likes < 0)
+        throw ApiError::badInput("likes");
+    ctx.rooms.require(roomId, request.user());
+    // Every member uploads the total it has seen, its own likes and the
+    // others' alike: the largest total is the room's count.
+    ctx.db.exec("UPDATE rooms SET like_count = MAX(like_count, ?) WHERE id = ?", {likes, roomId});
+    return QJsonObject{{"likeCount", ctx.db.integer("SELECT like_count FROM rooms WHERE id = ?", {roomId})}};
+}
+
+ApiReply RoomEndpoints::liveList(ApiRequest& request)
+{
+    const qint64 owner = request.integer("uid");
+    ctx.users.requireExists(owner);
+    const Paging paging = Paging::read(request);
+    ctx.rooms.expireOverdue();
+    const QList<QVariantMap> rows = paging.continuesAfterCursor()
+        ? ctx.rooms.select(request.user(), "WHERE r.uid = ? AND r.hidden = 0 AND r.id < ? ORDER BY r.id DESC LIMIT ?",
+                           {owner, paging.cursor(), paging.pageSize()})
+        : ctx.rooms.select(request.user(), "WHERE r.uid = ? AND r.hidden = 0 ORDER BY r.id DESC LIMIT ?",
+                           {owner, paging.pageSize()});
+    QJsonArray rooms;
+    for (const QVariantMap& row : rows)
+        rooms.append(ctx.rooms.json(row, request.user()));
+    return paging.keyedPage(rooms, rows, "id");
+}
+
+} // namespace devserver

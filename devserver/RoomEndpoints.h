@@ -1,0 +1,36 @@
+#pragma once
+// A live's life: creation, start, viewers, likes, updates, look-up, end,
+// cancellation and deletion, and a user's list of lives.
+#include "devserver/EndpointGroup.h"
+
+namespace devserver {
+
+class RoomEndpoints : public EndpointGroup {
+public:
+    static constexpr int kMaxTitle = 30;
+    static constexpr int kMaxIntroduce = 1000;
+    static constexpr double kMaxPrice = 100000;
+    // A planned start may lie this far in the past (clocks differ a little).
+    static constexpr qint64 kStartTolerance = 10LL * 60 * 1000;
+    static constexpr qint64 kMaxPlanAhead = 366LL * 24 * 3600 * 1000;
+
+    using EndpointGroup::EndpointGroup;
+    void registerRoutes() override;
+
+private:
+    ApiReply create(ApiRequest& request);
+    ApiReply start(ApiRequest& request);
+    ApiReply countWatcher(ApiRequest& request);
+    ApiReply remove(ApiRequest& request);
+    ApiReply update(ApiRequest& request);
+    ApiReply queryById(ApiRequest& request);
+    ApiReply end(ApiRequest& request);
+    ApiReply audienceEnd(ApiRequest& request);
+    ApiReply countLikes(ApiRequest& request);
+    ApiReply liveList(ApiRequest& request);
+
+    QString coverFrom(const ApiRequest& request);
+    QJsonObject roomJson(qint64 roomId, qint64 viewer);
+};
+
+} // namespace devserver

@@ -1,0 +1,139 @@
+#include "devserver/Rooms.h"
+
+#include "devserver/ApiError.h"
+#include "devserver/Clock.h"
+#include "devserver/Database.h"
+#include "devserver/PublicUrls.h"
+
+namespace devserver {
+
+namespace {
+
+const QString kSelect = QStringLiteral(
+    "SELECT r.*,"
+    " (SELECT COUNT(*) FROM room_watchers w WHERE w.room_id = r.id) AS watch_number,"
+    " (SELECT COUNT(*) FROM orders o WHERE o.room_id = r.id AND o.order_type = 3 AND o.status = 1) AS pay_number,"
+    " EXISTS(SELECT 1 FROM orders o WHERE o.room_id = r.id AND o.order_type = 3 AND o.status = 1 AND o.uid = ?)"
+    " AS paid"
+    " FROM rooms r ");
+
+} // namespace
+
+Rooms::Rooms(Database& db, const PublicUrls& urls) : m_db(db), m_urls(urls) {}
+
+void Rooms::expireOverdue()
+{
+    m_db.exec("UPDATE rooms SET status = ? WHERE status = ? AND live_start_ms < ?",
+              {int(Expired), int(NotStarted), nowMs() - kExpireAfterMs});
+}
+
+QList<QVariantMap> Rooms::select(qint64 viewer, const QString& tail, const QVariantList& binds)
+{
+    return m_db.rows(kSelect + tail, QVariantList{viewer} + binds);
+}
+
+std::optional<QVariantMap> Rooms::find(qint64 roomId, qint64 viewer)
+{
+    expireOverdue();
+    const QList<QVariantMap> found = select(viewer, "WHERE r.id = ?", {roomId});
+    if (found.isEmpty())
+        return std::nullopt;
+    return found.first();
+}
+
+QVariantMap Rooms::require(qint64 roomId, qint64 viewer)
+{
+    const auto room = find(roomId, viewer);
+    if (!room || (room->value("hidden").toLongLong() != 0 && room->value("status").toLongLong() != Cancelled))
+        throw ApiError(Code::NotFound, QStringLiteral("直播不存在"));
+    return *room;
+}
+
+QVariantMap Rooms::requireHosted(qint64 roomId, qint64 user)
+{
+    QVariantMap room = require(roomId, user);
+    if (room.value("uid").toLongLong() != user)
+        throw ApiError(Code::Forbidden, QStringLiteral("只有播主本人可以操作"));
+    return room;
+}
+
+QString Rooms::stateRefusal(qint64 state)
+{
+    switch (state) {
+    case Cancelled:
+        return QStringLiteral("播主已取消直播");
+    case Expired:
+        return QStringLiteral("该直播已经过期");
+    case NotStarted:
+        return QStringLiteral("直播尚未开始");
+    case Live:
+    case LiveOther:
+        return QStringLiteral("直播正在进行中");
+    default:
+        return QStringLiteral("直播已结束");
+    }
+}
+
+QString Rooms::durationText(qint64 milliseconds)
+{
+    const qint64 seconds = qMax<qint64>(0, milliseconds / 1000);
+    return QStringLiteral("%1:%2:%3")
+        .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+QJsonObject Rooms::json(const QVariantMap& row, qint64 viewer) const
+{
+    const qint64 id = row.value("id").toLongLong();
+    const qint64 host = row.value("uid").toLongLong();
+    const qint64 state = row.value("status").toLongLong();
+    const qint64 actual = row.value("actual_ms").toLongLong();
+    const qint64 end = row.value("end_ms").toLongLong();
+    const QString cover = m_urls.file(row.value("back_pic").toString());
+    const qint64 watchers = row.value("watch_number").toLongLong();
+    return QJsonObject{
+        {"roomId", id},
+        {"shortRoomId", kShortIdBase + id},
+        {"uid", host},
+        {"title", row.value("title").toString()},
+        {"introduce", row.value("introduce").toString()},
+        {"price", row.value("price").toDouble()},
+        {"liveStartTime", row.value("live_start_ms").toLongLong()},
+        {"actualTime", actual},
+        {"liveEndTime", end},
+        {"backPic", cover},
+        {"backPicSmall", cover},
+        {"costTime", isEnded(state) && actual > 0 ? durationText(end - actual) : QString()},
+        {"status", state},
+        {"payNumber", row.value("pay_number").toLongLong()},
+        {"diamonds", row.value("diamonds").toLongLong()},
+        {"watchNumber", watchers},
+        {"paid", row.value("paid").toLongLong() != 0},
+        {"videoUrl", isEnded(state) ? m_urls.file(row.value("video").toString()) : QString()},
+        // The push address lets its holder publish the room's audio: only the host gets it.
+        {"pushFlow", viewer == host ? m_urls.pushFlow(id) : QString()},
+        {"likeCount", row.value("like_count").toLongLong()},
+        {"isImmeStart", row.value("imme_start").toLongLong() != 0},
+        {"onlineNumber", isLive(state) ? watchers : 0},
+    };
+}
+
+QJsonObject Rooms::endJson(const QVariantMap& row) const
+{
+    const qint64 state = row.value("status").toLongLong();
+    const qint64 actual = row.value("actual_ms").toLongLong();
+    const qint64 end = isEnded(state) ? row.value("end_ms").toLongLong() : nowMs();
+    return QJsonObject{
+        {"roomId", row.value("id").toLongLong()},
+        {"uid", row.value("uid").toLongLong()},
+        {"payNumber", row.value("pay_number").toLongLong()},
+        {"diamonds", row.value("diamonds").toLongLong()},
+        {"watchNumber", row.value("watch_number").toLongLong()},
+        {"golds", row.value("diamonds").toLongLong()},
+        {"costTime", actual > 0 ? durationText(end - actual) : durationText(0)},
+        {"likeCount", row.value("like_count").toLongLong()},
+    };
+}
+
+} // namespace devserver

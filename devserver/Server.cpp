@@ -1,0 +1,129 @@
+#include "devserver/Server.h"
+
+#include "devserver/AccountEndpoints.h"
+#include "devserver/ConfigEndpoints.h"
+#include "devserver/Database.h"
+#include "devserver/DevEndpoints.h"
+#include "devserver/DiscoveryEndpoints.h"
+#include "devserver/Envelope.h"
+#include "devserver/FaultInjector.h"
+#include "devserver/FileStore.h"
+#include "devserver/HttpFrontend.h"
+#include "devserver/PictureEndpoints.h"
+#include "devserver/PublicUrls.h"
+#include "devserver/RecordEndpoints.h"
+#include "devserver/RelationEndpoints.h"
+#include "devserver/RoomEndpoints.h"
+#include "devserver/Rooms.h"
+#include "devserver/Router.h"
+#include "devserver/Seed.h"
+#include "devserver/Sessions.h"
+#include "devserver/SmsCodes.h"
+#include "devserver/StandInRecording.h"
+#include "devserver/StoreReceipt.h"
+#include "devserver/TxSign.h"
+#include "devserver/UserEndpoints.h"
+#include "devserver/Users.h"
+#include "devserver/WalletEndpoints.h"
+
+#include <QDir>
+#include <QHttpServerRequest>
+
+namespace devserver {
+
+Server::Server(ServerOptions options, QObject* parent) : QObject(parent), m_options(std::move(options)) {}
+
+Server::~Server()
+{
+    // The front end's handler reaches into the state below: it goes first.
+    delete m_frontend;
+    m_frontend = nullptr;
+}
+
+bool Server::start(QString* error)
+{
+    QString dataDir = m_options.dataDir;
+    if (dataDir.isEmpty()) {
+        m_temporaryData = std::make_unique<QTemporaryDir>();
+        if (!m_temporaryData->isValid()) {
+            *error = QStringLiteral("cannot create a temporary data folder");
+            return false;
+        }
+        dataDir = m_temporaryData->path();
+    }
+    if (!QDir().mkpath(dataDir)) {
+        *error = QStringLiteral("cannot create %1").arg(dataDir);
+        return false;
+    }
+
+    m_db = std::make_unique<Database>();
+    if (!m_db->open(QDir(dataDir).filePath(QStringLiteral("devserver.sqlite")), error))
+        return false;
+    m_files = std::make_unique<FileStore>(QDir(dataDir).filePath(QStringLiteral("files")));
+    if (!m_files->prepare(error))
+        return false;
+    m_urls = std::make_unique<PublicUrls>();
+    m_sessions = std::make_unique<Sessions>(*m_db);
+    m_sms = std::make_unique<SmsCodes>(m_options.smsCode);
+    m_txSign = std::make_unique<TxSign>(m_options.signSecret);
+    m_receipts = std::make_unique<StoreReceipt>(m_options.storeSecret);
+    m_faults = std::make_unique<FaultInjector>();
+    m_router = std::make_unique<Router>(*m_sessions, *m_faults);
+    m_router->setVerbose(m_options.verbose);
+    m_users = std::make_unique<Users>(*m_db, *m_urls);
+    m_rooms = std::make_unique<Rooms>(*m_db, *m_urls);
+    m_recording = std::make_unique<StandInRecording>(*m_db, *m_files);
+    m_context.reset(new ServerContext{*m_db, *m_router, *m_sessions, *m_sms, *m_txSign, *m_receipts, *m_files,
+                                      *m_urls, *m_users, *m_rooms, *m_faults, *m_recording});
+
+    m_groups.push_back(std::make_unique<AccountEndpoints>(*m_context));
+    m_groups.push_back(std::make_unique<UserEndpoints>(*m_context));
+    m_groups.push_back(std::make_unique<RoomEndpoints>(*m_context));
+    m_groups.push_back(std::make_unique<PictureEndpoints>(*m_context));
+    m_groups.push_back(std::make_unique<DiscoveryEndpoints>(*m_context));
+    m_groups.push_back(std::make_unique<RelationEndpoints>(*m_context));
+    m_groups.push_back(std::make_unique<WalletEndpoints>(*m_context));
+    m_groups.push_back(std::make_unique<RecordEndpoints>(*m_context));
+    m_groups.push_back(std::make_unique<ConfigEndpoints>(*m_context));
+    if (m_options.devControls)
+        m_groups.push_back(std::make_unique<DevEndpoints>(*m_context));
+    for (const auto& group : m_groups)
+        group->registerRoutes();
+
+    if (m_db->createdNow() && m_options.seed == ServerOptions::Seed::Demo) {
+        try {
+            Seed(*m_db, *m_files, *m_recording).demo();
+        } catch (const std::exception& failure) {
+            *error = QStringLiteral("seeding failed: %1").arg(QString::fromUtf8(failure.what()));
+            return false;
+        }
+    }
+
+    m_frontend = new HttpFrontend([this](const QHttpServerRequest& request) { return route(request); }, this);
+    if (!m_frontend->listenOn(m_options.address, m_options.port, error))
+        return false;
+    m_urls->setBase(baseUrl().toString(QUrl::StripTrailingSlash), m_options.rtmpPort);
+    return true;
+}
+
+QUrl Server::baseUrl() const
+{
+    QUrl url;
+    url.setScheme(QStringLiteral("http"));
+    url.setHost(m_options.address.toString());
+    url.setPort(m_frontend ? m_frontend->port() : 0);
+    return url;
+}
+
+HttpReply Server::route(const QHttpServerRequest& request)
+{
+    const QString path = request.url().path();
+    if (path.startsWith(QLatin1String("/files/"))) {
+        if (request.method() != QHttpServerRequest::Method::Get)
+            return Envelope::reply(Code::MethodNotAllowed, QStringLiteral("请求方法错误"), QJsonValue(), 405);
+        return m_files->serve(path.mid(7), headerValue(request, "range"));
+    }
+    return m_router->dispatch(request);
+}
+
+} // namespace devserver

@@ -1,0 +1,69 @@
+#pragma once
+// The composition root of the service: state, endpoint groups, the HTTP front
+// end and the file routes, wired once.
+#include "devserver/ServerOptions.h"
+
+#include <QObject>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <memory>
+#include <vector>
+
+class QHttpServerRequest;
+
+namespace devserver {
+
+class Database;
+class EndpointGroup;
+class FaultInjector;
+class FileStore;
+class HttpFrontend;
+class PublicUrls;
+class Rooms;
+class Router;
+class Sessions;
+class SmsCodes;
+class StandInRecording;
+class StoreReceipt;
+class TxSign;
+class Users;
+struct HttpReply;
+struct ServerContext;
+
+class Server : public QObject {
+    Q_OBJECT
+public:
+    explicit Server(ServerOptions options, QObject* parent = nullptr);
+    ~Server() override;
+
+    // Opens the data folder and the database, seeds a new database, and
+    // listens; false with a reason when any step fails.
+    bool start(QString* error);
+
+    QUrl baseUrl() const;
+    // Where a WebSocket hub attaches (see HttpFrontend).
+    HttpFrontend& frontend() { return *m_frontend; }
+
+private:
+    HttpReply route(const QHttpServerRequest& request);
+
+    ServerOptions m_options;
+    std::unique_ptr<QTemporaryDir> m_temporaryData;
+    std::unique_ptr<Database> m_db;
+    std::unique_ptr<FileStore> m_files;
+    std::unique_ptr<PublicUrls> m_urls;
+    std::unique_ptr<Sessions> m_sessions;
+    std::unique_ptr<SmsCodes> m_sms;
+    std::unique_ptr<TxSign> m_txSign;
+    std::unique_ptr<StoreReceipt> m_receipts;
+    std::unique_ptr<FaultInjector> m_faults;
+    std::unique_ptr<Router> m_router;
+    std::unique_ptr<Users> m_users;
+    std::unique_ptr<Rooms> m_rooms;
+    std::unique_ptr<StandInRecording> m_recording;
+    std::unique_ptr<ServerContext> m_context;
+    std::vector<std::unique_ptr<EndpointGroup>> m_groups;
+    HttpFrontend* m_frontend = nullptr;
+};
+
+} // namespace devserver

@@ -1,0 +1,33 @@
+#pragma once
+// What every endpoint group works with; owned by Server.
+namespace devserver {
+
+class Database;
+class FaultInjector;
+class FileStore;
+class PublicUrls;
+class Rooms;
+class Router;
+class Sessions;
+class SmsCodes;
+class StandInRecording;
+class StoreReceipt;
+class TxSign;
+class Users;
+
+struct ServerContext {
+    Database& db;
+    Router& router;
+    Sessions& sessions;
+    SmsCodes& sms;
+    const TxSign& txSign;
+    const StoreReceipt& receipts;
+    FileStore& files;
+    const PublicUrls& urls;
+    Users& users;
+    Rooms& rooms;
+    FaultInjector& faults;
+    StandInRecording& recording;
+};
+
+} // namespace devserver

@@ -1,0 +1,108 @@
+#include "devserver/ServerOptions.h"
+
+#include "devserver/StoreReceipt.h"
+#include "devserver/TxSign.h"
+
+#include <QCommandLineParser>
+#include <QRegularExpression>
+
+namespace devserver {
+
+bool ServerOptions::parseListen(const QString& text, QHostAddress* address, quint16* port, QString* error)
+{
+    const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
+    if (colon <= 0) {
+        *error = QStringLiteral("--listen wants HOST:PORT, got \"%1\"").arg(text);
+        return false;
+    }
+    QString host = text.left(colon);
+    if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
+        host = host.mid(1, host.size() - 2);
+    if (host == QLatin1String("localhost"))
+        host = QStringLiteral("127.0.0.1");
+    bool ok = false;
+    const uint number = text.mid(colon + 1).toUInt(&ok);
+    if (!ok || number > 65535) {
+        *error = QStringLiteral("--listen has a bad port in \"%1\"").arg(text);
+        return false;
+    }
+    QHostAddress parsed;
+    if (!parsed.setAddress(host)) {
+        *error = QStringLiteral("--listen has a bad address in \"%1\"").arg(text);
+        return false;
+    }
+    if (!parsed.isLoopback()) {
+        *error = QStringLiteral("refusing to listen on %1: loopback addresses only").arg(host);
+        return false;
+    }
+    *address = parsed;
+    *port = quint16(number);
+    return true;
+}
+
+std::optional<ServerOptions> ServerOptions::parse(const QStringList& arguments, QString* error)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Local stand-in of the live-broadcasting service"));
+    parser.addHelpOption();
+    const QCommandLineOption listen("listen", "Loopback address and port (port 0 picks a free one).", "host:port",
+                                    "127.0.0.1:0");
+    const QCommandLineOption data("data", "Folder of the SQLite database and the stored files.", "dir");
+    const QCommandLineOption seed("seed", "Data of a new database: demo or empty.", "kind", "empty");
+    const QCommandLineOption sms("sms-code", "Every SMS code is this 4-digit code.", "code");
+    const QCommandLineOption dev("dev-controls", "Serve the /dev/ development controls.");
+    const QCommandLineOption rtmp("rtmp-port", "Port of the RTMP push addresses.", "port", "1935");
+    const QCommandLineOption sign("sign-secret", "HMAC secret of the real-time signatures.", "secret");
+    const QCommandLineOption store("store-secret", "HMAC secret of the development store receipts.", "secret");
+    const QCommandLineOption verbose("verbose", "Log every request.");
+    parser.addOptions({listen, data, seed, sms, dev, rtmp, sign, store, verbose});
+    if (!parser.parse(arguments)) {
+        *error = parser.errorText();
+        return std::nullopt;
+    }
+    if (parser.isSet("help")) {
+        *error = parser.helpText();
+        return std::nullopt;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        *error = QStringLiteral("unexpected arguments: %1").arg(parser.positionalArguments().join(' '));
+        return std::nullopt;
+    }
+
+    ServerOptions options;
+    if (!parseListen(parser.value(listen), &options.address, &options.port, error))
+        return std::nullopt;
+    options.dataDir = parser.value(data);
+    const QString seedKind = parser.value(seed);
+    if (seedKind == QLatin1String("demo")) {
+        options.seed = Seed::Demo;
+    } else if (seedKind != QLatin1String("empty")) {
+        *error = QStringLiteral("--seed is demo or empty, not \"%1\"").arg(seedKind);
+        return std::nullopt;
+    }
+    if (parser.isSet(sms)) {
+        static const QRegularExpression fourDigits(QStringLiteral("^[0-9]{4}$"));
+        if (!fourDigits.match(parser.value(sms)).hasMatch()) {
+            *error = QStringLiteral("--sms-code must be 4 digits");
+            return std::nullopt;
+        }
+        options.smsCode = parser.value(sms);
+    }
+    options.devControls = parser.isSet(dev);
+    bool ok = false;
+    options.rtmpPort = parser.value(rtmp).toInt(&ok);
+    if (!ok || options.rtmpPort <= 0 || options.rtmpPort > 65535) {
+        *error = QStringLiteral("--rtmp-port must be a port number");
+        return std::nullopt;
+    }
+    options.signSecret = parser.isSet(sign) ? parser.value(sign).toUtf8() : TxSign::defaultSecret();
+    options.storeSecret = parser.isSet(store) ? parser.value(store).toUtf8() : StoreReceipt::defaultSecret();
+    if (options.signSecret.isEmpty() || options.storeSecret.isEmpty()) {
+        *error = QStringLiteral("secrets may not be empty");
+        return std::nullopt;
+    }
+    options.verbose = parser.isSet(verbose);
+    return options;
+}
+
+} // namespace devserver

@@ -1,0 +1,31 @@
+#pragma once
+// The command line of bemolive-devserver.
+#include <QByteArray>
+#include <QHostAddress>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace devserver {
+
+struct ServerOptions {
+    enum class Seed { Empty, Demo };
+
+    QHostAddress address = QHostAddress(QHostAddress::LocalHost);
+    quint16 port = 0;
+    QString dataDir; // empty: a temporary folder, removed at exit
+    Seed seed = Seed::Empty;
+    std::optional<QString> smsCode;
+    bool devControls = false;
+    int rtmpPort = 1935;
+    QByteArray signSecret;
+    QByteArray storeSecret;
+    bool verbose = false;
+
+    // The options, or nothing with a reason (a non-loopback address among them).
+    static std::optional<ServerOptions> parse(const QStringList& arguments, QString* error);
+    // "HOST:PORT" with HOST 127.x.x.x, localhost or [::1].
+    static bool parseListen(const QString& text, QHostAddress* address, quint16* port, QString* error);
+};
+
+} // namespace devserver

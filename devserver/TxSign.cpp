@@ -1,0 +1,43 @@
+#include "devserver/TxSign.h"
+
+#include "devserver/SignedToken.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+
+namespace devserver {
+
+TxSign::TxSign(QByteArray secret) : m_secret(std::move(secret)) {}
+
+QByteArray TxSign::defaultSecret()
+{
+    const QByteArray fromEnv = qgetenv("BL_DEV_SIGN_SECRET");
+    return fromEnv.isEmpty() ? QByteArrayLiteral("bemolive-dev-sign-secret") : fromEnv;
+}
+
+QByteArray TxSign::sign(qint64 uid, qint64 expiresAtSeconds) const
+{
+    return SignedToken::make(m_secret, QJsonObject{{"uid", uid}, {"exp", expiresAtSeconds}});
+}
+
+QByteArray TxSign::signForNow(qint64 uid) const
+{
+    return sign(uid, QDateTime::currentSecsSinceEpoch() + kLifetimeSeconds);
+}
+
+std::optional<qint64> TxSign::verify(const QByteArray& signature, qint64 nowSeconds) const
+{
+    const auto payload = SignedToken::open(m_secret, signature);
+    if (!payload)
+        return std::nullopt;
+    const QJsonValue uid = payload->value("uid");
+    const QJsonValue exp = payload->value("exp");
+    if (!uid.isDouble() || !exp.isDouble())
+        return std::nullopt;
+    const qint64 id = uid.toInteger();
+    if (id <= 0 || exp.toInteger() <= nowSeconds)
+        return std::nullopt;
+    return id;
+}
+
+} // namespace devserver

@@ -1,0 +1,193 @@
+#include "devserver/WalletEndpoints.h"
+
+#include "devserver/Clock.h"
+#include "devserver/Database.h"
+#include "devserver/FormCodec.h"
+#include "devserver/PublicUrls.h"
+#include "devserver/Rooms.h"
+#include "devserver/StoreReceipt.h"
+
+#include <QJsonArray>
+#include <cmath>
+
+namespace devserver {
+
+namespace {
+constexpr int kMaxReceiptChars = 512 * 1024;
+constexpr int kOrderPending = 0;
+constexpr int kOrderPaid = 1;
+} // namespace
+
+void WalletEndpoints::registerRoutes()
+{
+    get("/goods/list", Access::Public, [this](ApiRequest& r) { return goodsList(r); });
+    get("/account/balance", Access::User, [this](ApiRequest& r) { return balance(r); });
+    post("/order/create", Access::User, [this](ApiRequest& r) { return createOrder(r); });
+}
+
+ApiReply WalletEndpoints::goodsList(ApiRequest& request)
+{
+    const qint64 type = request.integer("typeId");
+    if (type != GiftGoods && type != GoldGoods)
+        throw ApiError::badInput("typeId");
+    QJsonArray list;
+    for (const QVariantMap& row : ctx.db.rows("SELECT * FROM goods WHERE type_id = ? ORDER BY sort, id", {type})) {
+        list.append(QJsonObject{{"id", row.value("id").toLongLong()},
+                                {"typeId", row.value("type_id").toLongLong()},
+                                {"name", row.value("name").toString()},
+                                {"price", row.value("price").toLongLong()},
+                                {"discount", row.value("discount").toLongLong()},
+                                {"discountDesc", row.value("discount_desc").toString()},
+                                {"golds", row.value("golds").toLongLong()},
+                                {"addGolds", row.value("add_golds").toLongLong()},
+                                {"addGoldsDesc", row.value("add_golds_desc").toString()},
+                                {"pic", ctx.urls.file(row.value("pic").toString())},
+                                {"remark", row.value("remark").toString()}});
+    }
+    return QJsonObject{{"list", list}};
+}
+
+ApiReply WalletEndpoints::balance(ApiRequest& request)
+{
+    const auto row = ctx.db.row("SELECT gold, diamond FROM users WHERE id = ?", {request.user()});
+    return QJsonObject{{"gold", row ? row->value("gold").toLongLong() : 0},
+                       {"diamond", row ? row->value("diamond").toLongLong() : 0}};
+}
+
+QVariantMap WalletEndpoints::requireGoods(qint64 goodsId, GoodsType type)
+{
+    const auto goods = ctx.db.row("SELECT * FROM goods WHERE id = ? AND type_id = ?", {goodsId, int(type)});
+    if (!goods)
+        throw ApiError(Code::NotFound, QStringLiteral("商品不存在"));
+    return *goods;
+}
+
+ApiReply WalletEndpoints::createOrder(ApiRequest& request)
+{
+    switch (request.integer("orderType")) {
+    case Charge:
+        return charge(request);
+    case Gift:
+        return gift(request);
+    case RoomTicket:
+        return roomOrder(request);
+    default:
+        throw ApiError::badInput("orderType");
+    }
+}
+
+ApiReply WalletEndpoints::charge(ApiRequest& request)
+{
+    const qint64 goodsId = request.integer("goodsId");
+    if (request.integer("payChannel") != 3)
+        throw ApiError::badInput("payChannel");
+    const QString receipt = request.text("receipt", kMaxReceiptChars);
+    const QVariantMap goods = requireGoods(goodsId, GoldGoods);
+    const qint64 uid = request.user();
+
+    auto refused = [](const QString& message) {
+        ApiReply reply(QJsonObject{{"payStatus", kPayRefused}});
+        reply.message = message;
+        return reply;
+    };
+    const auto transactions = ctx.receipts.verify(receipt);
+    if (!transactions)
+        return refused(QStringLiteral("收据校验失败"));
+    QList<StoreReceipt::Transaction> bought;
+    for (const StoreReceipt::Transaction& t : *transactions) {
+        if (t.productId == QString::number(goodsId))
+            bought.append(t);
+    }
+    if (bought.isEmpty())
+        return refused(QStringLiteral("收据中没有该商品"));
+
+    const qint64 golds = goods.value("golds").toLongLong() + goods.value("add_golds").toLongLong();
+    qint64 credited = 0;
+    qint64 orderId = 0;
+    ctx.db.transaction([&] {
+        for (const StoreReceipt::Transaction& t : bought) {
+            // The unique transaction id makes each purchase count once, for
+            // whoever sends it first and however often it is sent again.
+            const auto written = ctx.db.exec(
+                "INSERT OR IGNORE INTO orders(uid, order_type, goods_id, pay_channel, amount, golds, status,"
+                " transaction_id, created_ms) VALUES(?, ?, ?, 3, ?, ?, ?, ?, ?)",
+                {uid, int(Charge), goodsId, goods.value("price").toLongLong(), golds, kOrderPaid, t.transactionId,
+                 nowMs()});
+            if (written.rowsAffected == 0)
+                continue;
+            orderId = written.lastInsertId;
+            credited += golds;
+        }
+        if (credited > 0)
+            ctx.db.exec("UPDATE users SET gold = gold + ? WHERE id = ?", {credited, uid});
+    });
+    ApiReply reply(QJsonObject{{"payStatus", kPaySettled},
+                               {"orderId", orderId},
+                               {"golds", credited},
+                               {"gold", ctx.db.integer("SELECT gold FROM users WHERE id = ?", {uid})}});
+    reply.message = credited > 0 ? QStringLiteral("充值成功") : QStringLiteral("该笔充值已到账");
+    return reply;
+}
+
+ApiReply WalletEndpoints::gift(ApiRequest& request)
+{
+    const qint64 goodsId = request.integer("goodsId");
+    const qint64 roomId = request.integer("roomId");
+    const qint64 receiver = request.integer("receiveId");
+    const qint64 uid = request.user();
+    const QVariantMap goods = requireGoods(goodsId, GiftGoods);
+    const qint64 price = goods.value("price").toLongLong();
+
+    const qint64 orderId = ctx.db.transaction([&] {
+        const QVariantMap room = ctx.rooms.require(roomId, uid);
+        const qint64 host = room.value("uid").toLongLong();
+        if (receiver != host)
+            throw ApiError(Code::Forbidden, QStringLiteral("礼物只能送给本场播主"));
+        if (host == uid)
+            throw ApiError(Code::Forbidden, QStringLiteral("不能给自己送礼物"));
+        if (ctx.db.integer("SELECT gold FROM users WHERE id = ?", {uid}) < price)
+            throw ApiError(Code::Conflict, QStringLiteral("金币不足，请先充值"));
+        ctx.db.exec("UPDATE users SET gold = gold - ? WHERE id = ?", {price, uid});
+        ctx.db.exec("UPDATE users SET diamond = diamond + ? WHERE id = ?", {price, host});
+        ctx.db.exec("UPDATE rooms SET diamonds = diamonds + ? WHERE id = ?", {price, roomId});
+        return ctx.db
+            .exec("INSERT INTO orders(uid, order_type, goods_id, room_id, receive_id, amount, golds, status,"
+                  " created_ms) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                  {uid, int(Gift), goodsId, roomId, host, price, price, kOrderPaid, nowMs()})
+            .lastInsertId;
+    });
+    ApiReply reply(QJsonObject{{"orderId", orderId},
+                               {"gold", ctx.db.integer("SELECT gold FROM users WHERE id = ?", {uid})}});
+    reply.message = QStringLiteral("赠送成功");
+    return reply;
+}
+
+ApiReply WalletEndpoints::roomOrder(ApiRequest& request)
+{
+    const qint64 roomId = request.integer("roomId");
+    if (request.integer("payChannel") != 2)
+        throw ApiError::badInput("payChannel");
+    const qint64 uid = request.user();
+    const QVariantMap room = ctx.rooms.require(roomId, uid);
+    const double price = room.value("price").toDouble();
+    if (price <= 0)
+        throw ApiError(Code::Conflict, QStringLiteral("免费直播无需购买"));
+    if (room.value("uid").toLongLong() == uid)
+        throw ApiError(Code::Conflict, QStringLiteral("不能购买自己的直播"));
+    if (room.value("paid").toLongLong() != 0)
+        throw ApiError(Code::Conflict, QStringLiteral("您已购买该直播"));
+    const qint64 cents = qRound64(price * 100);
+    const qint64 orderId = ctx.db
+                               .exec("INSERT INTO orders(uid, order_type, room_id, pay_channel, amount, status,"
+                                     " created_ms) VALUES(?, ?, ?, 2, ?, ?, ?)",
+                                     {uid, int(RoomTicket), roomId, cents, kOrderPending, nowMs()})
+                               .lastInsertId;
+    // The order text the outside payment service is handed unchanged.
+    const QByteArray payParams = FormCodec::encode({{"orderId", QString::number(orderId)},
+                                                    {"roomId", QString::number(roomId)},
+                                                    {"amount", QString::number(cents)},
+                                                    {"subject", room.value("title").toString()}});
+    return QJsonObject{{"orderId", orderId}, {"payParams", QString::fromLatin1(payParams)}};
+}
+
+} // namespace devserver

@@ -1,0 +1,31 @@
+#pragma once
+// Goods, the wallet balance and orders: gold charges settled by a store
+// receipt, gifts paid in gold, and room orders for the outside payment service.
+#include "devserver/EndpointGroup.h"
+
+namespace devserver {
+
+class WalletEndpoints : public EndpointGroup {
+public:
+    enum OrderType { Charge = 1, Gift = 2, RoomTicket = 3 };
+    enum GoodsType { GiftGoods = 1, GoldGoods = 2 };
+    // "payStatus" of a charge: settled (credited now or before), or refused
+    // for good (the client drops the purchase either way).
+    static constexpr int kPaySettled = 0;
+    static constexpr int kPayRefused = -1;
+
+    using EndpointGroup::EndpointGroup;
+    void registerRoutes() override;
+
+private:
+    ApiReply goodsList(ApiRequest& request);
+    ApiReply balance(ApiRequest& request);
+    ApiReply createOrder(ApiRequest& request);
+    ApiReply charge(ApiRequest& request);
+    ApiReply gift(ApiRequest& request);
+    ApiReply roomOrder(ApiRequest& request);
+
+    QVariantMap requireGoods(qint64 goodsId, GoodsType type);
+};
+
+} // namespace devserver

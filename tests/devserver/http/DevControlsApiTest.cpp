@@ -1,0 +1,71 @@
+// The development controls.
+#include "devserver/support/SharedServer.h"
+
+#include <gtest/gtest.h>
+
+using namespace devservertest;
+
+TEST(DevControls, ReadTheLastSmsCodeOfANumber)
+{
+    const QString mobile = SharedServer::get().nextMobile();
+    EXPECT_EQ(api().get("/dev/sms/last", {{"mobile", mobile}}).code, 404);
+    api().post("/user/sendValidateCode", {{"mobile", mobile}});
+    const Answer answer = api().get("/dev/sms/last", {{"mobile", mobile}});
+    ASSERT_EQ(answer.code, 200);
+    EXPECT_EQ(answer.object().value("code").toString(), "1234");
+}
+
+TEST(DevControls, AnArmedFaultAnswersThePathsNextRequests)
+{
+    ASSERT_EQ(api().post("/dev/fault", {{"path", "/room/homepage"}, {"code", "500"}, {"msg", "坏了"}, {"count", "2"}}).code, 200);
+    for (int i = 0; i < 2; ++i) {
+        const Answer faulty = api().get("/room/homepage");
+        EXPECT_EQ(faulty.code, 500);
+        EXPECT_EQ(faulty.msg, QString::fromUtf8("坏了"));
+    }
+    EXPECT_EQ(api().get("/room/homepage").code, 200);
+
+    ASSERT_EQ(api().post("/dev/fault", {{"path", "/api/v2/user/checkInviteCode"}, {"code", "1025"}}).code, 200);
+    const Session user = SharedServer::get().signUp();
+    EXPECT_EQ(api().post("/user/checkInviteCode", {{"inviteCode", "ZZZZ"}}, user.token).code, 1025);
+    EXPECT_EQ(api().post("/user/checkInviteCode", {{"inviteCode", "ZZZZ"}}, user.token).code, 404);
+
+    EXPECT_EQ(api().post("/dev/fault", {{"path", "/room/nothing"}, {"code", "500"}}).code, 404);
+    EXPECT_EQ(api().post("/dev/fault", {{"path", "/room/homepage"}, {"code", "x"}}).code, 400);
+}
+
+TEST(DevControls, AnExpiredSessionAnswersTokenError)
+{
+    const Session user = SharedServer::get().signUp();
+    ASSERT_EQ(api().post("/dev/session/expire", {}, user.token).code, 200);
+    const Answer answer = api().get("/account/balance", {}, user.token);
+    EXPECT_EQ(answer.code, 10);
+    EXPECT_EQ(api().post("/dev/session/expire", {}, "unknown").code, 404);
+}
+
+TEST(DevControls, SetARoomsState)
+{
+    SharedServer& server = SharedServer::get();
+    const Session host = server.makeHost();
+    const qint64 roomId = server.createRoom(host).value("roomId").toInteger();
+    for (int state : {4, 10, 2, 3, 1}) {
+        ASSERT_EQ(api().post("/dev/room/state", {{"roomId", QString::number(roomId)}, {"status", QString::number(state)}}).code, 200);
+        EXPECT_EQ(api().get("/room/queryById", {{"roomId", QString::number(roomId)}}, host.token).object().value("status").toInt(), state);
+    }
+    EXPECT_EQ(api().post("/dev/room/state", {{"roomId", QString::number(roomId)}, {"status", "7"}}).code, 400);
+    EXPECT_EQ(api().post("/dev/room/state", {{"roomId", "999999"}, {"status", "4"}}).code, 404);
+}
+
+TEST(DevControls, IssueWeiboIdentities)
+{
+    const Answer issued = api().post("/dev/weibo/token", {{"weiboUid", "5550099"}});
+    ASSERT_EQ(issued.code, 200);
+    const Answer profile = api().get("/dev/weibo/profile", {{"accessToken", issued.object().value("accessToken").toString()}});
+    EXPECT_EQ(profile.object().value("weiboUid").toString(), "5550099");
+    EXPECT_FALSE(profile.object().value("nickname").toString().isEmpty());
+    EXPECT_EQ(api().get("/dev/weibo/profile", {{"accessToken", "nope"}}).code, 403);
+    EXPECT_EQ(api().post("/dev/weibo/token", {{"weiboUid", "abc"}}).code, 400);
+    for (const char* address : {"file:///etc/passwd", "http://203.0.113.5/a.png", "https://example.com/a.png"})
+        EXPECT_EQ(api().post("/dev/weibo/token", {{"weiboUid", "1"}, {"avatarUrl", address}}).code, 400) << address;
+    EXPECT_EQ(api().post("/dev/weibo/token", {{"weiboUid", "1"}, {"avatarUrl", "http://localhost:9/a.png"}}).code, 200);
+}

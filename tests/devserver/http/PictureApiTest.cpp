@@ -1,0 +1,133 @@
+// The host's picture board and published pictures.
+#include "devserver/support/SharedServer.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace devservertest;
+
+namespace {
+
+FilePart picture(const QByteArray& data, const QString& fileName = "living.png")
+{
+    return FilePart{"picFiles", fileName, "multipart/form-data", data};
+}
+
+QJsonArray board(const Session& user, qint64 roomId)
+{
+    return api().get("/room/queryBackgroundPics", {{"roomId", text(roomId)}}, user.token).list("picUrls");
+}
+
+} // namespace
+
+TEST(Picture, UploadedPicturesAreServedUnderTheirDigestAndListedInOrder)
+{
+    SharedServer& server = SharedServer::get();
+    const Session host = server.makeHost();
+    const qint64 roomId = server.liveRoom(host).value("roomId").toInteger();
+    const QByteArray png = pngBytes(12, 21);
+    const QByteArray jpeg = jpegBytes(12, 22);
+    const Answer uploaded = api().upload("/room/uploadBackgroundPics", {{"roomId", text(roomId)}},
+                                         {picture(png), picture(jpeg, "photo.jpg")}, host.token);
+    ASSERT_EQ(uploaded.code, 200) << uploaded.raw.toStdString();
+    const QJsonArray addresses = uploaded.list("picUrls");
+    ASSERT_EQ(addresses.size(), 2);
+    const QString base = server.api().base().toString() + "/files/";
+    EXPECT_EQ(addresses[0].toString(), base + QCryptographicHash::hash(png, QCryptographicHash::Sha256).toHex() + ".png");
+    EXPECT_EQ(addresses[1].toString(), base + QCryptographicHash::hash(jpeg, QCryptographicHash::Sha256).toHex() + ".jpg");
+    EXPECT_EQ(api().get(QUrl(addresses[1].toString()).path()).raw, jpeg);
+    EXPECT_EQ(board(host, roomId), addresses);
+
+    const Answer removed = api().post("/room/deleteBackgroundPics", {{"roomId", text(roomId)}, {"picNames", addresses[0].toString()}}, host.token);
+    ASSERT_EQ(removed.code, 200);
+    EXPECT_EQ(removed.list("picUrls"), QJsonArray{addresses[1]});
+    EXPECT_EQ(board(host, roomId), QJsonArray{addresses[1]});
+    EXPECT_EQ(api().post("/room/deleteBackgroundPics", {{"roomId", text(roomId)}, {"picNames", addresses[0].toString()}}, host.token).code, 404);
+    EXPECT_EQ(api().get(QUrl(addresses[0].toString()).path()).http, 200) << "playback records may still show it";
+}
+
+TEST(Picture, OnlyTheHostUploadsListsAndDeletes)
+{
+    SharedServer& server = SharedServer::get();
+    const Session host = server.makeHost();
+    const Session other = server.makeHost();
+    const qint64 roomId = server.liveRoom(host).value("roomId").toInteger();
+    const QString address = api().upload("/room/uploadBackgroundPics", {{"roomId", text(roomId)}}, {picture(pngBytes(9, 31))}, host.token)
+                                .list("picUrls")[0].toString();
+    const int filesBefore = server.storedFileCount();
+    EXPECT_EQ(api().upload("/room/uploadBackgroundPics", {{"roomId", text(roomId)}}, {picture(pngBytes(9, 32))}, other.token).code, 403);
+    EXPECT_EQ(api().get("/room/queryBackgroundPics", {{"roomId", text(roomId)}}, other.token).code, 403);
+    EXPECT_EQ(api().post("/room/deleteBackgroundPics", {{"roomId", text(roomId)}, {"picNames", address}}, other.token).code, 403);
+    EXPECT_EQ(board(host, roomId).size(), 1);
+    EXPECT_EQ(server.storedFileCount(), filesBefore);
+}
+
+struct UploadRefusal {
+    const char* what;
+    QList<FilePart> parts;
+    int code;
+};
+
+class PictureUploadRefusal : public ::testing::TestWithParam<UploadRefusal> {};
+
+TEST_P(PictureUploadRefusal, StoresNothing)
+{
+    SharedServer& server = SharedServer::get();
+    const Session host = server.makeHost();
+    const qint64 roomId = server.liveRoom(host).value("roomId").toInteger();
+    const int filesBefore = server.storedFileCount();
+    const Answer answer = api().upload("/room/uploadBackgroundPics", {{"roomId", text(roomId)}}, GetParam().parts, host.token);
+    EXPECT_EQ(answer.code, GetParam().code) << GetParam().what << answer.raw.toStdString();
+    EXPECT_EQ(server.storedFileCount(), filesBefore) << GetParam().what;
+    EXPECT_TRUE(board(host, roomId).isEmpty()) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parts, PictureUploadRefusal,
+    ::testing::Values(
+        UploadRefusal{"no picture", {}, 400},
+        UploadRefusal{"a text file", {picture("just some text")}, 415},
+        UploadRefusal{"a good picture with a bad one", {picture(pngBytes(8, 41)), picture("GIF89a")}, 415},
+        UploadRefusal{"an empty file", {picture(QByteArray())}, 400},
+        UploadRefusal{"an oversized picture", {picture(QByteArray("\x89PNG\r\n\x1a\n") + QByteArray(5 * 1024 * 1024, 'x'))}, 413},
+        UploadRefusal{"ten pictures", QList<FilePart>(10, picture(pngBytes(8, 42))), 400},
+        UploadRefusal{"a name climbing folders", {picture(pngBytes(8, 43), "../../devserver.sqlite")}, 400},
+        UploadRefusal{"a Windows path", {picture(pngBytes(8, 44), "..\\x.png")}, 400},
+        UploadRefusal{"another field", {FilePart{"backPic", "living.png", "image/png", pngBytes(8, 45)}}, 400}));
+
+TEST(Picture, DeletingNamesOnlyStoredPictures)
+{
+    SharedServer& server = SharedServer::get();
+    const Session host = server.makeHost();
+    const qint64 roomId = server.liveRoom(host).value("roomId").toInteger();
+    api().upload("/room/uploadBackgroundPics", {{"roomId", text(roomId)}}, {picture(pngBytes(8, 51))}, host.token);
+    for (const QString& name : {QString("../devserver.sqlite"), QString("http://127.0.0.1/files/../../etc/passwd"), QString(""),
+                                QString("devserver.sqlite")}) {
+        EXPECT_EQ(api().post("/room/deleteBackgroundPics", {{"roomId", text(roomId)}, {"picNames", name}}, host.token).code, 400)
+            << name.toStdString();
+    }
+    EXPECT_EQ(board(host, roomId).size(), 1);
+    EXPECT_TRUE(QFile::exists(server.process().dataDir() + "/devserver.sqlite"));
+}
+
+TEST(Picture, PublishedPicturesBelongToTheHost)
+{
+    SharedServer& server = SharedServer::get();
+    const Session host = server.makeHost();
+    const Session other = server.signUp();
+    const qint64 roomId = server.liveRoom(host).value("roomId").toInteger();
+    const Fields fields{{"uid", text(host.uid)}, {"roomId", text(roomId)}};
+    const Answer published = api().upload("/room/pubPic", fields, {{"pubPic", "backPic.png", "multipart/form-data", jpegBytes(10, 61)}}, host.token);
+    ASSERT_EQ(published.code, 200) << published.raw.toStdString();
+    const QString address = published.object().value("picUrl").toString();
+    EXPECT_TRUE(address.endsWith(".jpg"));
+    EXPECT_EQ(api().get("/room/pubPicList", fields, host.token).list("list"), QJsonArray{address});
+    EXPECT_EQ(api().get("/room/pubPicList", fields, other.token).code, 403);
+    EXPECT_EQ(api().get("/room/pubPicList", {{"uid", text(other.uid)}, {"roomId", text(roomId)}}, other.token).code, 403);
+    EXPECT_EQ(api().upload("/room/pubPic", {{"uid", text(host.uid)}, {"roomId", text(roomId)}},
+                           {{"pubPic", "x.png", "image/png", pngBytes(8, 62)}}, other.token).code, 403);
+    EXPECT_EQ(api().get("/room/pubPicList", fields, host.token).list("list").size(), 1);
+    // The board is a list of its own.
+    EXPECT_TRUE(board(host, roomId).isEmpty());
+}

@@ -1,0 +1,145 @@
+#include "devserver/support/ApiClient.h"
+
+#include "support/TestSupport.h"
+
+#include <QBuffer>
+#include <QHttpMultiPart>
+#include <QImage>
+#include <QJsonDocument>
+#include <QNetworkReply>
+#include <QUrlQuery>
+
+namespace devservertest {
+
+namespace {
+
+QByteArray formBody(const Fields& fields)
+{
+    QByteArray body;
+    for (const auto& [key, value] : fields) {
+        if (!body.isEmpty())
+            body.append('&');
+        body.append(QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value));
+    }
+    return body;
+}
+
+QByteArray imageBytes(int size, int seed, const char* format)
+{
+    QImage image(size, size, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv((seed * 37) % 360, 200, 200));
+    image.setPixel(seed % size, (seed / size) % size, qRgb(seed % 256, 0, 0));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+} // namespace
+
+QByteArray Answer::header(const QByteArray& name) const
+{
+    for (const auto& [key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
+ApiClient::ApiClient(QUrl base) : m_base(std::move(base)) {}
+
+QUrl ApiClient::url(const QString& path) const
+{
+    QUrl url = m_base;
+    const bool raw = path.startsWith(QLatin1String("/dev/")) || path.startsWith(QLatin1String("/files/"))
+        || path.startsWith(QLatin1String("/api/"));
+    url.setPath(raw ? path : QStringLiteral("/api/v2") + path);
+    return url;
+}
+
+Answer ApiClient::finish(QNetworkReply* reply)
+{
+    bltest::waitUntil([reply] { return reply->isFinished(); }, std::chrono::seconds(30));
+    Answer answer;
+    answer.http = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    answer.raw = reply->readAll();
+    for (const auto& pair : reply->rawHeaderPairs())
+        answer.headers.append(pair);
+    const QJsonDocument document = QJsonDocument::fromJson(answer.raw);
+    const QJsonObject header = document.object().value("h").toObject();
+    if (document.isObject() && !header.isEmpty()) {
+        answer.code = header.value("code").toInt(-1);
+        answer.msg = header.value("msg").toString();
+        answer.body = document.object().value("b");
+    }
+    reply->deleteLater();
+    return answer;
+}
+
+Answer ApiClient::get(const QString& path, const Fields& query, const QByteArray& token)
+{
+    QUrl target = url(path);
+    if (!query.isEmpty())
+        target.setQuery(QString::fromLatin1(formBody(query)));
+    QNetworkRequest request(target);
+    if (!token.isEmpty())
+        request.setRawHeader("x-auth-token", token);
+    return finish(m_manager.get(request));
+}
+
+Answer ApiClient::post(const QString& path, const Fields& form, const QByteArray& token)
+{
+    return send("POST", path, formBody(form), "application/x-www-form-urlencoded", token);
+}
+
+Answer ApiClient::upload(const QString& path, const Fields& form, const QList<FilePart>& files, const QByteArray& token)
+{
+    auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    for (const auto& [key, value] : form) {
+        QHttpPart part;
+        part.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"%1\"").arg(key));
+        part.setBody(value.toUtf8());
+        multipart->append(part);
+    }
+    for (const FilePart& file : files) {
+        QHttpPart part;
+        part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"").arg(file.name, file.fileName));
+        part.setHeader(QNetworkRequest::ContentTypeHeader, file.contentType);
+        part.setBody(file.data);
+        multipart->append(part);
+    }
+    QNetworkRequest request(url(path));
+    if (!token.isEmpty())
+        request.setRawHeader("x-auth-token", token);
+    QNetworkReply* reply = m_manager.post(request, multipart);
+    multipart->setParent(reply);
+    return finish(reply);
+}
+
+Answer ApiClient::send(const QByteArray& method, const QString& path, const QByteArray& body,
+                       const QByteArray& contentType, const QByteArray& token,
+                       const QList<QPair<QByteArray, QByteArray>>& headers)
+{
+    QNetworkRequest request(url(path));
+    if (!contentType.isEmpty())
+        request.setRawHeader("Content-Type", contentType);
+    if (!token.isEmpty())
+        request.setRawHeader("x-auth-token", token);
+    for (const auto& [name, value] : headers)
+        request.setRawHeader(name, value);
+    return finish(m_manager.sendCustomRequest(request, method, body));
+}
+
+QByteArray pngBytes(int size, int seed)
+{
+    return imageBytes(size, seed, "PNG");
+}
+
+QByteArray jpegBytes(int size, int seed)
+{
+    return imageBytes(size, seed, "JPEG");
+}
+
+} // namespace devservertest

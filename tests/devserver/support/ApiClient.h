@@ -1,0 +1,67 @@
+#pragma once
+// A synchronous HTTP client of the stand-in service for tests: one request,
+// one decoded answer.
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+
+namespace devservertest {
+
+using Fields = QList<QPair<QString, QString>>;
+
+struct FilePart {
+    QString name;
+    QString fileName;
+    QByteArray contentType;
+    QByteArray data;
+};
+
+struct Answer {
+    int http = 0;            // HTTP status, 0 when the exchange failed
+    int code = -1;           // "h"."code", -1 without an envelope
+    QString msg;             // "h"."msg"
+    QJsonValue body;         // "b"
+    QByteArray raw;
+    QList<QPair<QByteArray, QByteArray>> headers;
+
+    bool hasEnvelope() const { return code != -1; }
+    QJsonObject object() const { return body.toObject(); }
+    QJsonArray list(const QString& key) const { return body.toObject().value(key).toArray(); }
+    QByteArray header(const QByteArray& name) const;
+};
+
+class ApiClient {
+public:
+    explicit ApiClient(QUrl base);
+
+    // API paths are given without the root ("/room/start"); paths that start
+    // with "/dev/" or "/files/" are used as they are.
+    Answer get(const QString& path, const Fields& query = {}, const QByteArray& token = {});
+    Answer post(const QString& path, const Fields& form = {}, const QByteArray& token = {});
+    Answer upload(const QString& path, const Fields& form, const QList<FilePart>& files, const QByteArray& token = {});
+    // Any method and body, for malformed requests.
+    Answer send(const QByteArray& method, const QString& path, const QByteArray& body,
+                const QByteArray& contentType, const QByteArray& token = {},
+                const QList<QPair<QByteArray, QByteArray>>& headers = {});
+
+    QUrl url(const QString& path) const;
+    QUrl base() const { return m_base; }
+
+private:
+    Answer finish(class QNetworkReply* reply);
+
+    QUrl m_base;
+    QNetworkAccessManager m_manager;
+};
+
+// Bytes of small valid pictures.
+QByteArray pngBytes(int size = 8, int seed = 0);
+QByteArray jpegBytes(int size = 8, int seed = 0);
+
+} // namespace devservertest

@@ -1,0 +1,75 @@
+#include "devserver/support/DevServerProcess.h"
+
+#include <QDeadlineTimer>
+#include <QRegularExpression>
+
+namespace devservertest {
+
+namespace {
+constexpr int kStartTimeoutMs = 30000;
+constexpr int kStopTimeoutMs = 10000;
+} // namespace
+
+DevServerProcess::~DevServerProcess()
+{
+    stop();
+}
+
+QStringList DevServerProcess::defaultArguments()
+{
+    return {"--seed", "demo", "--sms-code", "1234", "--dev-controls"};
+}
+
+bool DevServerProcess::start(const QStringList& arguments, const QString& dataDir)
+{
+    if (dataDir.isEmpty()) {
+        m_folder = std::make_unique<QTemporaryDir>();
+        m_dataDir = m_folder->path();
+    } else {
+        m_dataDir = dataDir;
+    }
+    m_process = std::make_unique<QProcess>();
+    m_process->setProgram(QStringLiteral(DEVSERVER_PATH));
+    m_process->setArguments(QStringList{"--listen", "127.0.0.1:0", "--data", m_dataDir} + arguments);
+    m_process->setProcessChannelMode(QProcess::SeparateChannels);
+    m_process->start();
+    if (!m_process->waitForStarted(kStartTimeoutMs))
+        return false;
+    QDeadlineTimer deadline(kStartTimeoutMs);
+    while (!m_process->canReadLine()) {
+        if (m_process->state() != QProcess::Running || deadline.hasExpired())
+            return false;
+        m_process->waitForReadyRead(100);
+    }
+    m_firstLine = QString::fromUtf8(m_process->readLine()).trimmed();
+    static const QRegularExpression pattern(QStringLiteral("^listening on (http://127\\.0\\.0\\.1:[0-9]+)$"));
+    const auto match = pattern.match(m_firstLine);
+    if (!match.hasMatch())
+        return false;
+    m_baseUrl = QUrl(match.captured(1));
+    return true;
+}
+
+int DevServerProcess::stop()
+{
+    if (!m_process || m_process->state() == QProcess::NotRunning)
+        return m_process ? m_process->exitCode() : 0;
+    m_process->terminate(); // SIGTERM to this process only
+    if (m_process->waitForFinished(kStopTimeoutMs))
+        return m_process->exitStatus() == QProcess::NormalExit ? m_process->exitCode() : -1;
+    m_process->kill();
+    m_process->waitForFinished();
+    return -1;
+}
+
+QByteArray DevServerProcess::standardError() const
+{
+    return m_process ? m_process->readAllStandardError() : QByteArray();
+}
+
+qint64 DevServerProcess::pid() const
+{
+    return m_process ? m_process->processId() : 0;
+}
+
+} // namespace devservertest

@@ -1,0 +1,41 @@
+#pragma once
+// Starts bemolive-devserver on an ephemeral loopback port and stops exactly
+// that process again.
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <memory>
+
+namespace devservertest {
+
+class DevServerProcess {
+public:
+    DevServerProcess() = default;
+    ~DevServerProcess();
+
+    // The usual test set-up: demo data, SMS code 1234, development controls.
+    static QStringList defaultArguments();
+
+    // Starts the server with these arguments plus "--listen 127.0.0.1:0" and
+    // "--data" (a fresh folder unless one is given) and waits for its first
+    // line. False when it did not come up.
+    bool start(const QStringList& arguments = defaultArguments(), const QString& dataDir = {});
+    // SIGTERM, then waits; the exit code (or -1 when it had to be killed).
+    int stop();
+
+    QUrl baseUrl() const { return m_baseUrl; }
+    QString dataDir() const { return m_dataDir; }
+    QString firstLine() const { return m_firstLine; }
+    QByteArray standardError() const;
+    qint64 pid() const;
+
+private:
+    std::unique_ptr<QProcess> m_process;
+    std::unique_ptr<QTemporaryDir> m_folder;
+    QString m_dataDir;
+    QString m_firstLine;
+    QUrl m_baseUrl;
+};
+
+} // namespace devservertest
