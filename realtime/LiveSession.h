@@ -1,0 +1,121 @@
+#pragma once
+// The publishing session of the host's relayed room audio: no capture of
+// its own. The relay worker hands it 16-bit PCM; once the publisher reports
+// its connection up, each buffer is stamped with the milliseconds since the
+// first buffer of the connection, AAC-encoded and passed to the publisher.
+// The publisher's state, error and debug reports reach the delegate on the
+// main thread.
+#include "realtime/publisher/LiveAudioEncoding.h"
+#include "realtime/publisher/LiveStreamSocket.h"
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <semaphore>
+#include <stdexcept>
+
+class LiveSession;
+
+class LiveSessionDelegate {
+public:
+    virtual ~LiveSessionDelegate() = default;
+    virtual void liveSessionLiveStateDidChange(LiveSession& session, quint64 state) {}
+    virtual void liveSessionDebugInfo(LiveSession& session, const LiveDebugInfo& debugInfo) {}
+    virtual void liveSessionErrorCode(LiveSession& session, quint64 errorCode) {}
+};
+
+// Thrown when a session is made without an audio configuration.
+class LiveSessionInitError : public std::invalid_argument {
+public:
+    static constexpr const char* kName = "LiveSession init error";
+    static constexpr const char* kReason = "audioConfiguration or videoConfiguration is nil ";
+    LiveSessionInitError() : std::invalid_argument(kReason) {}
+    const char* name() const { return kName; }
+};
+
+class LiveSession final : public std::enable_shared_from_this<LiveSession>,
+                          private LiveAudioEncodingDelegate,
+                          private LiveStreamSocketDelegate {
+public:
+    using EncoderFactory = std::function<std::unique_ptr<LiveAudioEncoding>(const LiveAudioConfiguration&)>;
+    using SocketFactory = std::function<std::unique_ptr<LiveStreamSocket>(
+        const LiveStreamInfo&, std::chrono::milliseconds reconnectInterval, int reconnectCount)>;
+    using MediaClock = std::function<quint64()>; // milliseconds, monotonic
+
+    // Throws LiveSessionInitError without an audio configuration.
+    LiveSession(std::optional<LiveAudioConfiguration> audioConfiguration,
+                std::optional<LiveVideoConfiguration> videoConfiguration);
+    ~LiveSession() override;
+
+    LiveSession(const LiveSession&) = delete;
+    LiveSession& operator=(const LiveSession&) = delete;
+
+    // Null: nothing. Otherwise fills in the configurations and starts the
+    // publisher (made on first use).
+    void startLive(std::shared_ptr<LiveStreamInfo> streamInfo);
+    void stopLive();
+    // Relay worker thread. Dropped unless uploading.
+    void putAudioData(const void* data, qint32 size, qint32 channel);
+    quint64 currentTimestamp();
+
+    // Main thread only.
+    void setDelegate(LiveSessionDelegate* delegate) { m_delegate = delegate; }
+    LiveSessionDelegate* delegate() const { return m_delegate; }
+    quint64 state() const { return m_state; }
+    const LiveDebugInfo& debugInfo() const { return m_debugInfo; }
+    bool showDebugInfo() const { return m_showDebugInfo; }
+    void setShowDebugInfo(bool show) { m_showDebugInfo = show; }
+    bool running() const { return m_running; }
+    void setRunning(bool running) { m_running = running; }
+
+    bool uploading() const { return m_uploading.load(); }
+    const LiveAudioConfiguration& audioConfiguration() const { return m_audioConfiguration; }
+    const std::optional<LiveVideoConfiguration>& videoConfiguration() const { return m_videoConfiguration; }
+    std::shared_ptr<LiveStreamInfo> streamInfo() const { return m_streamInfo; }
+
+    // Handed to the publisher when it is made; 0 keeps its defaults
+    // (every 3 s, at most 20 attempts).
+    std::chrono::milliseconds reconnectInterval{0};
+    int reconnectCount = 0;
+
+    // Replaceable before the first use, for tests and tools.
+    void setEncoderFactory(EncoderFactory factory) { m_encoderFactory = std::move(factory); }
+    void setSocketFactory(SocketFactory factory) { m_socketFactory = std::move(factory); }
+    void setMediaClock(MediaClock clock) { m_mediaClock = std::move(clock); }
+
+private:
+    LiveAudioEncoding* audioEncoder();
+    LiveStreamSocket* socket();
+
+    void audioEncoderOutput(const LiveAudioFrame& frame) override;
+    void socketStatus(LiveStreamSocket& socket, quint64 state) override;
+    void socketDidError(LiveStreamSocket& socket, quint64 errorCode) override;
+    void socketDebug(LiveStreamSocket& socket, const LiveDebugInfo& debugInfo) override;
+
+    LiveAudioConfiguration m_audioConfiguration;
+    std::optional<LiveVideoConfiguration> m_videoConfiguration;
+    std::shared_ptr<LiveStreamInfo> m_streamInfo;
+    EncoderFactory m_encoderFactory;
+    SocketFactory m_socketFactory;
+    MediaClock m_mediaClock;
+
+    std::unique_ptr<LiveAudioEncoding> m_audioEncoder;
+    std::once_flag m_encoderOnce;
+    std::unique_ptr<LiveStreamSocket> m_socket;
+    std::atomic<LiveStreamSocket*> m_socketForWorker{nullptr};
+
+    std::atomic<bool> m_uploading{false};
+    std::binary_semaphore m_lock{1}; // guards the time base
+    bool m_isFirstFrame = true;
+    quint64 m_timestamp = 0;
+
+    LiveSessionDelegate* m_delegate = nullptr;
+    quint64 m_state = livestate::kReady;
+    LiveDebugInfo m_debugInfo;
+    bool m_showDebugInfo = false;
+    bool m_running = false;
+    bool m_loggedDrop = false;
+};

@@ -1,0 +1,188 @@
+#include "realtime/publisher/AACAudioEncoder.h"
+
+#include <spdlog/spdlog.h>
+
+#include <mutex>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+}
+
+namespace {
+QString avError(int code)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return QString::fromUtf8(text);
+}
+} // namespace
+
+AACAudioEncoder::AACAudioEncoder(const LiveAudioConfiguration& configuration) : m_config(configuration)
+{
+    m_ready = open();
+    if (!m_ready)
+        close();
+}
+
+AACAudioEncoder::~AACAudioEncoder()
+{
+    close();
+}
+
+bool AACAudioEncoder::open()
+{
+    // FFmpeg's own notes (quality averages, frames left at close) are noise
+    // in our logs; its errors stay.
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { av_log_set_level(AV_LOG_ERROR); });
+    if (m_config.numberOfChannels < 1 || m_config.numberOfChannels > 2 || m_config.audioSampleRate <= 0) {
+        spdlog::error("【推流】AAC encoder: unsupported configuration ({} channels, {} Hz)",
+                      m_config.numberOfChannels, m_config.audioSampleRate);
+        return false;
+    }
+    const AVCodec* codec = avcodec_find_encoder_by_name("aac");
+    if (!codec) {
+        spdlog::error("【推流】AAC encoder: FFmpeg has no \"aac\" encoder");
+        return false;
+    }
+    m_codec = avcodec_alloc_context3(codec);
+    if (!m_codec)
+        return false;
+    m_codec->sample_fmt = AV_SAMPLE_FMT_FLTP;
+    m_codec->sample_rate = m_config.audioSampleRate;
+    m_codec->bit_rate = m_config.audioBitrate;
+    m_codec->profile = FF_PROFILE_AAC_LOW;
+    m_codec->time_base = AVRational{1, m_config.audioSampleRate};
+    m_codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    av_channel_layout_default(&m_codec->ch_layout, m_config.numberOfChannels);
+    // The "fast" coder costs well under half the default's CPU; at 32 kbit/s
+    // of speech and room audio the difference is not heard.
+    av_opt_set(m_codec->priv_data, "aac_coder", "fast", 0);
+    int rc = avcodec_open2(m_codec, codec, nullptr);
+    if (rc < 0) {
+        spdlog::error("【推流】AAC encoder: open failed: {}", avError(rc).toStdString());
+        return false;
+    }
+    m_frameSamples = m_codec->frame_size > 0 ? m_codec->frame_size : 1024;
+    m_bytesPerSample = 2 * m_config.numberOfChannels;
+
+    rc = swr_alloc_set_opts2(&m_swr, &m_codec->ch_layout, AV_SAMPLE_FMT_FLTP, m_config.audioSampleRate,
+                             &m_codec->ch_layout, AV_SAMPLE_FMT_S16, m_config.audioSampleRate, 0, nullptr);
+    if (rc < 0 || swr_init(m_swr) < 0) {
+        spdlog::error("【推流】AAC encoder: resampler set-up failed");
+        return false;
+    }
+    m_frame = av_frame_alloc();
+    m_packet = av_packet_alloc();
+    if (!m_frame || !m_packet)
+        return false;
+    m_frame->format = AV_SAMPLE_FMT_FLTP;
+    m_frame->sample_rate = m_config.audioSampleRate;
+    m_frame->nb_samples = m_frameSamples;
+    av_channel_layout_copy(&m_frame->ch_layout, &m_codec->ch_layout);
+    if (av_frame_get_buffer(m_frame, 0) < 0)
+        return false;
+    m_pending.reserve(m_frameSamples * m_bytesPerSample * 2);
+    return true;
+}
+
+void AACAudioEncoder::close()
+{
+    av_packet_free(&m_packet);
+    av_frame_free(&m_frame);
+    swr_free(&m_swr);
+    avcodec_free_context(&m_codec);
+}
+
+QByteArray AACAudioEncoder::extradata() const
+{
+    if (!m_codec || !m_codec->extradata)
+        return {};
+    return QByteArray(reinterpret_cast<const char*>(m_codec->extradata), m_codec->extradata_size);
+}
+
+void AACAudioEncoder::reject(const char* why)
+{
+    ++m_rejectedBuffers;
+    if (!m_rejectLogged) {
+        m_rejectLogged = true;
+        spdlog::warn("【推流】AAC encoder drops a buffer: {} (further drops are counted only)", why);
+    }
+}
+
+void AACAudioEncoder::encodeAudioData(const LiveAudioBuffer& buffer, quint64 timestamp)
+{
+    if (!m_ready)
+        return reject("the encoder is not ready");
+    if (!buffer.data || buffer.dataByteSize <= 0)
+        return reject("empty buffer");
+    if (buffer.numberOfChannels != m_config.numberOfChannels)
+        return reject("channel count differs from the configuration");
+    if (buffer.dataByteSize % m_bytesPerSample != 0)
+        return reject("size is not a whole number of samples");
+
+    if (m_pending.isEmpty())
+        m_pendingTimestamp = timestamp;
+    m_pending.append(static_cast<const char*>(buffer.data), buffer.dataByteSize);
+    const int frameBytes = m_frameSamples * m_bytesPerSample;
+    int offset = 0;
+    while (m_pending.size() - offset >= frameBytes) {
+        encodeFrame(m_pending.constData() + offset, m_pendingTimestamp);
+        offset += frameBytes;
+        m_pendingTimestamp += quint64(m_frameSamples) * 1000 / quint64(m_config.audioSampleRate);
+    }
+    if (offset > 0) {
+        m_pending.remove(0, offset);
+        // What is left belongs to the buffer just given.
+        if (!m_pending.isEmpty())
+            m_pendingTimestamp = timestamp + quint64(buffer.dataByteSize / m_bytesPerSample - m_pending.size() / m_bytesPerSample)
+                    * 1000 / quint64(m_config.audioSampleRate);
+    }
+}
+
+void AACAudioEncoder::encodeFrame(const char* pcm, quint64 timestamp)
+{
+    if (av_frame_make_writable(m_frame) < 0)
+        return;
+    const uint8_t* in[1] = {reinterpret_cast<const uint8_t*>(pcm)};
+    const int converted = swr_convert(m_swr, m_frame->data, m_frameSamples, in, m_frameSamples);
+    if (converted != m_frameSamples) {
+        spdlog::warn("【推流】AAC encoder: conversion gave {} samples", converted);
+        return;
+    }
+    m_frame->pts = m_nextPts;
+    m_nextPts += m_frameSamples;
+    const int rc = avcodec_send_frame(m_codec, m_frame);
+    if (rc < 0) {
+        spdlog::warn("【推流】AAC encoder: send failed: {}", avError(rc).toStdString());
+        return;
+    }
+    m_inFlight.push_back(timestamp);
+    drainPackets();
+}
+
+void AACAudioEncoder::drainPackets()
+{
+    while (true) {
+        const int rc = avcodec_receive_packet(m_codec, m_packet);
+        if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF)
+            return;
+        if (rc < 0) {
+            spdlog::warn("【推流】AAC encoder: receive failed: {}", avError(rc).toStdString());
+            return;
+        }
+        LiveAudioFrame frame;
+        frame.data = QByteArray(reinterpret_cast<const char*>(m_packet->data), m_packet->size);
+        // Packets leave in the order frames went in (the first one holds
+        // the priming samples), so each takes the oldest time in flight.
+        frame.timestamp = m_inFlight.empty() ? 0 : m_inFlight.front();
+        if (!m_inFlight.empty())
+            m_inFlight.pop_front();
+        av_packet_unref(m_packet);
+        if (m_delegate && !frame.data.isEmpty())
+            m_delegate->audioEncoderOutput(frame);
+    }
+}

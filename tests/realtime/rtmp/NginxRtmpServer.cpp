@@ -1,0 +1,163 @@
+#include "NginxRtmpServer.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+#include <functional>
+
+namespace {
+
+QString modulePath()
+{
+    QProcess dpkg;
+    dpkg.start(QStringLiteral("dpkg"), {QStringLiteral("-L"), QStringLiteral("libnginx-mod-rtmp")});
+    dpkg.waitForFinished(10000);
+    const QStringList files = QString::fromUtf8(dpkg.readAllStandardOutput()).split(QLatin1Char('\n'));
+    for (const QString& file : files)
+        if (file.endsWith(QLatin1String("ngx_rtmp_module.so")) && QFileInfo::exists(file))
+            return file;
+    return {};
+}
+
+int freeLoopbackPort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return probe.serverPort();
+}
+
+// Also used by benchmark programs, so it waits on its own.
+bool waitUntil(const std::function<bool()>& predicate, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!predicate()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents();
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+bool accepts(int port)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, quint16(port));
+    return socket.waitForConnected(200);
+}
+
+} // namespace
+
+NginxRtmpServer::NginxRtmpServer() = default;
+
+NginxRtmpServer::~NginxRtmpServer()
+{
+    stop();
+}
+
+QString NginxRtmpServer::missingReason()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("nginx")).isEmpty()
+        && !QFileInfo::exists(QStringLiteral("/usr/sbin/nginx")))
+        return QStringLiteral("nginx is not installed");
+    if (modulePath().isEmpty())
+        return QStringLiteral("libnginx-mod-rtmp is not installed");
+    return {};
+}
+
+QString NginxRtmpServer::url(const QString& app, const QString& stream) const
+{
+    return QStringLiteral("rtmp://127.0.0.1:%1/%2/%3").arg(m_port).arg(app, stream);
+}
+
+bool NginxRtmpServer::start()
+{
+    if (m_port != 0)
+        return launch();
+    // A port found free may be taken before nginx binds it: try a few.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        m_port = freeLoopbackPort();
+        if (m_port != 0 && launch())
+            return true;
+    }
+    return false;
+}
+
+bool NginxRtmpServer::launch()
+{
+    const QString prefix = m_dir.path();
+    QDir(prefix).mkpath(QStringLiteral("logs"));
+    QDir(prefix).mkpath(QStringLiteral("rec"));
+    QFile::setPermissions(prefix + QStringLiteral("/rec"), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                                | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                                                | QFileDevice::WriteOther | QFileDevice::ExeOther);
+    const QString config = QStringLiteral(
+        "load_module %1;\n"
+        "daemon off;\nmaster_process off;\nworker_processes 1;\n"
+        "error_log %2/logs/error.log info;\npid %2/logs/nginx.pid;\n"
+        "events { worker_connections 64; }\n"
+        "rtmp { server { listen 127.0.0.1:%3; application live { live on; record all; "
+        "record_path %2/rec; record_unique on; } } }\n")
+                               .arg(modulePath(), prefix)
+                               .arg(m_port);
+    QFile file(prefix + QStringLiteral("/nginx.conf"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    file.write(config.toUtf8());
+    file.close();
+
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    m_process.start(QStringLiteral("nginx"), {QStringLiteral("-p"), prefix, QStringLiteral("-c"), file.fileName()});
+    if (!m_process.waitForStarted(5000))
+        return false;
+    const bool up = waitUntil([this] { return m_process.state() != QProcess::Running || accepts(m_port); }, 10000);
+    if (up && m_process.state() == QProcess::Running)
+        return true;
+    stop();
+    return false;
+}
+
+void NginxRtmpServer::kill()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.kill();
+    m_process.waitForFinished(5000);
+}
+
+void NginxRtmpServer::stop()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.terminate();
+    if (!m_process.waitForFinished(5000))
+        kill();
+}
+
+bool NginxRtmpServer::isRunning() const
+{
+    return m_process.state() == QProcess::Running;
+}
+
+QStringList NginxRtmpServer::recordings() const
+{
+    const QDir rec(m_dir.path() + QStringLiteral("/rec"));
+    QStringList files;
+    for (const QFileInfo& info : rec.entryInfoList({QStringLiteral("*.flv")}, QDir::Files, QDir::Name))
+        files.append(info.absoluteFilePath());
+    return files;
+}
+
+QString NginxRtmpServer::errorLog() const
+{
+    QFile file(m_dir.path() + QStringLiteral("/logs/error.log"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}

@@ -1,0 +1,32 @@
+#pragma once
+// An nginx with the RTMP module for one test: its own prefix, config, logs
+// and record folder in a temporary folder, listening on an ephemeral
+// loopback port, run in the foreground as one process, which is the only
+// process it ever stops. Every publish is recorded to its own .flv file.
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+class NginxRtmpServer {
+public:
+    NginxRtmpServer();
+    ~NginxRtmpServer();
+
+    // Empty when nginx and its RTMP module are installed.
+    static QString missingReason();
+
+    bool start();   // on a fresh port the first time, on the same port again later
+    void kill();    // SIGKILL, as a crash would
+    void stop();    // SIGTERM and wait
+    bool isRunning() const;
+    int port() const { return m_port; }
+    QString url(const QString& app, const QString& stream) const;
+    QStringList recordings() const; // oldest first (names carry the publish time)
+    QString errorLog() const;
+
+private:
+    bool launch();
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    int m_port = 0;
+};

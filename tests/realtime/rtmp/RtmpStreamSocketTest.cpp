@@ -1,0 +1,123 @@
+// The publisher on its own, against a silent peer and a real server.
+#include "NginxRtmpServer.h"
+
+#include "realtime/publisher/AACAudioEncoder.h"
+#include "realtime/publisher/RtmpStreamSocket.h"
+
+#include "support/TestSupport.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTcpServer>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <mutex>
+#include <numbers>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+struct StateLog : LiveStreamSocketDelegate {
+    std::mutex mutex;
+    QList<quint64> states;
+    void socketStatus(LiveStreamSocket&, quint64 state) override
+    {
+        std::lock_guard lock(mutex);
+        states.append(state);
+    }
+    void socketDidError(LiveStreamSocket&, quint64) override {}
+    void socketDebug(LiveStreamSocket&, const LiveDebugInfo&) override {}
+    bool has(quint64 state)
+    {
+        std::lock_guard lock(mutex);
+        return states.contains(state);
+    }
+};
+
+LiveStreamInfo streamTo(const QString& url)
+{
+    LiveStreamInfo info;
+    info.url = url;
+    info.audioConfiguration = LiveAudioConfiguration{};
+    return info;
+}
+
+} // namespace
+
+TEST(RtmpStreamSocketTest, StopDuringAStalledHandshakeNeitherBlocksNorLeavesTheThread)
+{
+    // Accepts the connection and never answers the handshake.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    const int before = RtmpStreamSocket::runningThreads();
+    {
+        RtmpStreamSocket::Options options;
+        options.connectTimeout = 30s;
+        RtmpStreamSocket socket(streamTo(QStringLiteral("rtmp://127.0.0.1:%1/live/x").arg(silent.serverPort())),
+                                options);
+        socket.start();
+        ASSERT_TRUE(silent.waitForNewConnection(5000));
+        socket.stop();
+    }
+    EXPECT_TRUE(bltest::waitUntil([&] { return RtmpStreamSocket::runningThreads() <= before; }));
+}
+
+TEST(RtmpStreamSocketTest, TimestampsBeyondTwentyFourBitsStayIntact)
+{
+    if (!NginxRtmpServer::missingReason().isEmpty())
+        GTEST_SKIP() << NginxRtmpServer::missingReason().toStdString();
+    NginxRtmpServer server;
+    ASSERT_TRUE(server.start());
+    StateLog log;
+    RtmpStreamSocket socket(streamTo(server.url(QStringLiteral("live"), QStringLiteral("late"))), {});
+    socket.setDelegate(&log);
+    socket.start();
+    ASSERT_TRUE(bltest::waitUntil([&] { return log.has(livestate::kConnected); }));
+
+    // Five hours on air: the RTMP header needs its extended timestamp.
+    constexpr quint64 kStart = 5ull * 3600 * 1000;
+    static_assert(kStart > 0xFFFFFF);
+    struct Sink : LiveAudioEncodingDelegate {
+        RtmpStreamSocket* socket;
+        int frames = 0;
+        void audioEncoderOutput(const LiveAudioFrame& frame) override
+        {
+            socket->sendFrame(frame);
+            ++frames;
+        }
+    } sink;
+    sink.socket = &socket;
+    AACAudioEncoder encoder(LiveAudioConfiguration{});
+    encoder.setDelegate(&sink);
+    std::vector<qint16> chunk(2048);
+    for (int n = 0; n < 100; ++n) {
+        for (std::size_t s = 0; s < chunk.size(); ++s)
+            chunk[s] = qint16(12000 * std::sin(2 * std::numbers::pi * 1000 * double(n * 1024 + int(s / 2)) / 48000));
+        encoder.encodeAudioData(LiveAudioBuffer{2, 4096, chunk.data()}, kStart + quint64(n) * 1024 * 1000 / 48000);
+    }
+    ASSERT_TRUE(bltest::waitUntil([&] { return socket.debugInfo().sentFrames == quint64(sink.frames); }));
+    socket.setDelegate(nullptr);
+    socket.stop();
+    ASSERT_TRUE(RtmpStreamSocket::waitForThreads(5s));
+    server.stop();
+
+    const QStringList recordings = server.recordings();
+    ASSERT_EQ(recordings.size(), 1);
+    QProcess ffprobe;
+    ffprobe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_packets"),
+                                              QStringLiteral("-of"), QStringLiteral("json"), recordings[0]});
+    ASSERT_TRUE(ffprobe.waitForFinished(30000));
+    const QJsonArray packets = QJsonDocument::fromJson(ffprobe.readAllStandardOutput()).object().value("packets").toArray();
+    ASSERT_EQ(packets.size(), sink.frames);
+    for (int i = 1; i < packets.size(); ++i) {
+        const qint64 step = packets[i].toObject().value("pts").toInteger() - packets[i - 1].toObject().value("pts").toInteger();
+        EXPECT_GE(step, 20) << "packet " << i;
+        EXPECT_LE(step, 22) << "packet " << i;
+    }
+}

@@ -1,0 +1,44 @@
+#pragma once
+// Feeds 20 ms frames into an audio context's frame callbacks at the pace of
+// real audio, from a thread of its own (standing in for the audio client's
+// audio thread): microphone frames from one source and playout frames from
+// another.
+#include "tools/bmrelay/PcmSource.h"
+
+#include "sdk/audio/FakeAVContext.h"
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace bmrelay {
+
+class RelayFeeder {
+public:
+    RelayFeeder(sdk::audio::FakeAVContext& context, std::unique_ptr<PcmSource> mic,
+                std::unique_ptr<PcmSource> playout);
+    ~RelayFeeder();
+
+    RelayFeeder(const RelayFeeder&) = delete;
+    RelayFeeder& operator=(const RelayFeeder&) = delete;
+
+    // Feeds at most maxFrames microphone frames (fewer when the source
+    // ends), one every 20 ms.
+    void start(int maxFrames);
+    void stop();
+    bool finished() const { return m_finished.load(); }
+    int framesFed() const { return m_fed.load(); }
+
+private:
+    void run(int maxFrames);
+
+    sdk::audio::FakeAVContext& m_context;
+    std::unique_ptr<PcmSource> m_mic;
+    std::unique_ptr<PcmSource> m_playout;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_finished{false};
+    std::atomic<int> m_fed{0};
+    std::thread m_thread;
+};
+
+} // namespace bmrelay
