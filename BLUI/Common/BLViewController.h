@@ -1,0 +1,76 @@
+#pragma once
+// The base of every screen: background "#EDEDED", a status-bar style of
+// its own (0 hidden, 1 light content, anything else the default dark
+// content; 2 at creation), editing ended on a touch of the background and
+// on leaving, and the page time reported to analytics under the screen's
+// class name from appearance to disappearance.
+//
+// Extensions add members here and define them in their own files:
+// navigation (BLViewController+Navigation.cpp): the screen's own 64-point
+// bar, BLNavigationBar, drawn inside its view.
+//
+// Subclasses call the base first in viewDidLoad, viewWillAppear,
+// viewDidAppear, viewWillDisappear and viewDidDisappear.
+#include "BLUI/Common/BLNavigationBar.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ViewController.h"
+
+#include <QColor>
+#include <QPointer>
+#include <QSizeF>
+#include <QString>
+
+namespace platform {
+class Button;
+}
+
+class BLViewController : public platform::ViewController {
+    Q_OBJECT
+public:
+    static constexpr const char* kBackgroundColor = "#EDEDED";
+
+    BLViewController();
+    ~BLViewController() override;
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
+    void touchesBegan(QMouseEvent* event) override;
+
+    unsigned statusBarStyle() const { return m_statusBarStyle; }
+    void setStatusBarStyle(unsigned style);
+    bool prefersStatusBarHidden() const override;
+    platform::StatusBarStyle preferredStatusBarStyle() const override;
+
+    // The name the page time is reported under: the screen's class name.
+    QString pageName() const;
+
+    // ---- Navigation ------------------------------------------------------
+    void addNavigation();
+    // Read only by addNavigation(): set it before.
+    void setLeftBackButtonHidden(bool hidden) { m_isLeftBackButtonHidden = hidden; }
+    bool isLeftBackButtonHidden() const { return m_isLeftBackButtonHidden; }
+    BLNavigationBar* navigationBar() const { return m_navigationBar; }
+    void setNavigationBar(BLNavigationBar* bar) { m_navigationBar = bar; }
+    // A new back button; its tap pops this screen's navigation stack.
+    platform::Button* backButton();
+
+    // The title of the screen's own bar (none before addNavigation()).
+    void setTitle(const QString& title);
+    void setupTitleColor(const QColor& color);
+    void setupNavigationTitleAlpha(double alpha);
+    // Alpha of the bar's background (picture, blur and line together).
+    void setupNavigationBackgroundAlpha(double alpha);
+    void setupNavigationWithColor(const QColor& color);
+    void setupNavigationWithImage(const platform::Image& image);
+    void setupNavigationTranslucent();
+    void addNavigationLeftView(QWidget* view, const QSizeF& size, double marginLeft = 16);
+    void addNavigationRightView(QWidget* view, const QSizeF& size, double marginRight = 16);
+
+private:
+    unsigned m_statusBarStyle = 0;
+    QPointer<BLNavigationBar> m_navigationBar;
+    bool m_isLeftBackButtonHidden = false;
+};

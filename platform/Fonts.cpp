@@ -1,0 +1,24 @@
+#include "platform/Fonts.h"
+
+#include <QStringList>
+#include <cmath>
+
+namespace platform {
+
+QFont systemFont(double points, QFont::Weight weight)
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans"),
+                      QStringLiteral("sans-serif")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(std::max(1, int(std::lround(points))));
+    font.setWeight(weight);
+    return font;
+}
+
+QFont boldSystemFont(double points)
+{
+    return systemFont(points, QFont::Bold);
+}
+
+} // namespace platform

@@ -1,0 +1,12 @@
+#pragma once
+// The system font: sizes are given in points and become pixel sizes, since
+// the window draws logical points 1:1; the family is the system sans, with
+// Noto Sans CJK first so that Chinese texts render.
+#include <QFont>
+
+namespace platform {
+
+QFont systemFont(double points, QFont::Weight weight = QFont::Normal);
+QFont boldSystemFont(double points);
+
+} // namespace platform

@@ -1,0 +1,40 @@
+#pragma once
+// An image of the interface: pixels plus the name it was loaded by, so that
+// views and tests can tell which picture is shown. Named images come from
+// the assets folder at the screen's scale and are cached by name; a name
+// that is not found gives a placeholder image (drawn as a neutral box) and
+// is logged once.
+#include <QImage>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+
+class QPainter;
+
+namespace platform {
+
+class Image {
+public:
+    Image() = default;
+    explicit Image(QImage image, QString name = {});
+
+    // The application's image of that name, or a placeholder.
+    static Image named(const QString& name);
+
+    bool isNull() const { return m_image.isNull() && !m_placeholder; }
+    bool isPlaceholder() const { return m_placeholder; }
+    const QString& name() const { return m_name; }
+    const QImage& image() const { return m_image; }
+    // Size in points.
+    QSizeF size() const;
+
+    // Draws the image (or the placeholder) into the rectangle.
+    void draw(QPainter& painter, const QRectF& target) const;
+
+private:
+    QImage m_image;
+    QString m_name;
+    bool m_placeholder = false;
+};
+
+} // namespace platform

@@ -1,0 +1,67 @@
+#pragma once
+// Helpers for tests of screens and views: pictures of any view saved as PNG
+// under the build folder (for review, not for pixel comparison), and the
+// logical screen switched for one scope.
+#include "support/TestSupport.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <ostream>
+
+// Test parameters that are texts print as texts.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << text.toStdString();
+}
+
+namespace bltest {
+
+// Saves a picture of the view to <build>/screengrabs/<name>.png and returns
+// the file's path (empty when it could not be written).
+inline QString grabToPng(QWidget* view, const QString& name)
+{
+    if (!view)
+        return {};
+    const QString folder = QDir(binaryDir()).filePath(QStringLiteral("screengrabs"));
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
+    return view->grab().toImage().save(path, "PNG") ? path : QString();
+}
+
+// The four logical screens the client supports, as BL_SCREEN texts.
+inline QStringList logicalScreens()
+{
+    return {QStringLiteral("320x480@2"), QStringLiteral("320x568@2"), QStringLiteral("375x667@2"),
+            QStringLiteral("414x736@3")};
+}
+
+// Sets BL_SCREEN while it lives; windows created meanwhile take that size.
+class ScopedScreen {
+public:
+    explicit ScopedScreen(const QString& screen)
+        : m_had(qEnvironmentVariableIsSet("BL_SCREEN"))
+        , m_old(qgetenv("BL_SCREEN"))
+    {
+        qputenv("BL_SCREEN", screen.toUtf8());
+    }
+    ~ScopedScreen()
+    {
+        if (m_had)
+            qputenv("BL_SCREEN", m_old);
+        else
+            qunsetenv("BL_SCREEN");
+    }
+    ScopedScreen(const ScopedScreen&) = delete;
+    ScopedScreen& operator=(const ScopedScreen&) = delete;
+
+private:
+    bool m_had;
+    QByteArray m_old;
+};
+
+} // namespace bltest

@@ -1,0 +1,20 @@
+#include "platform/Assets.h"
+
+#include <gtest/gtest.h>
+
+TEST(Assets, NamesFindTheDrawingFirst)
+{
+    EXPECT_TRUE(platform::Assets::pathForName(QStringLiteral("tb_all_return_n")).endsWith(QStringLiteral("tb_all_return_n.svg")));
+    const QImage image = platform::Assets::imageNamed(QStringLiteral("tb_all_return_n"), 2);
+    EXPECT_EQ(image.size(), QSize(88, 88));
+    EXPECT_EQ(image.devicePixelRatio(), 2);
+    EXPECT_TRUE(platform::Assets::imageNamed(QStringLiteral("nothing_by_this_name"), 2).isNull());
+}
+
+TEST(Assets, NameNeverLeavesTheAssetsFolder)
+{
+    EXPECT_TRUE(platform::Assets::pathForFile(QStringLiteral("../CMakeLists.txt")).isEmpty());
+    EXPECT_TRUE(platform::Assets::pathForFile(QStringLiteral("sub/tb_all_return_n.svg")).isEmpty());
+    EXPECT_TRUE(platform::Assets::pathForName(QStringLiteral("../README")).isEmpty());
+    EXPECT_FALSE(platform::Assets::pathForFile(QStringLiteral("tb_all_return_n.svg")).isEmpty());
+}
