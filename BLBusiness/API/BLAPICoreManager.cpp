@@ -1,0 +1,82 @@
+#include "BLBusiness/API/BLAPICoreManager.h"
+
+#include <spdlog/spdlog.h>
+
+#include "BLBusiness/API/BLAPIFilter.h"
+#include "BLBusiness/Session/BLUserInfo.h"
+#include "BLCore/NSDictionary+BL.h"
+#include "platform/Dispatch.h"
+#include "platform/NotificationCenter.h"
+
+namespace {
+
+void postTokenError()
+{
+    platform::dispatch::onMain([] {
+        spdlog::warn("【网络】token error, posting {}", BLAPICoreManager::kTokenErrorNotification);
+        platform::NotificationCenter::defaultCenter().post(
+            QString::fromLatin1(BLAPICoreManager::kTokenErrorNotification));
+    });
+}
+
+} // namespace
+
+BLAPIResult BLAPICoreManager::resultWithError(const BLHttpError& error)
+{
+    return BLAPIResult(error.code, error.localizedDescription.isNull() ? QStringLiteral("") : error.localizedDescription);
+}
+
+BLAPIResult BLAPICoreManager::resultWithJson(const QJsonObject& json)
+{
+    const QJsonValue header = json.value(QLatin1String("h"));
+    if (!header.isObject() || header.toObject().isEmpty())
+        return resultWithError(BLHttpRequestManager::notJsonError());
+    const QJsonObject h = header.toObject();
+    BLAPIResult result;
+    result.setCode(BLDictionary::longlongForKey(h, QStringLiteral("code")));
+    const QJsonValue message = h.value(QLatin1String("msg"));
+    if (message.isString())
+        result.setMessage(message.toString());
+    result.setTime(double(BLDictionary::longlongForKey(h, QStringLiteral("time"))));
+    result.setData(json.value(QLatin1String("b")));
+    return result;
+}
+
+QString BLAPICoreManager::requestWithHttpMethod(BLHttpMethod method, bool isForceToLoad, const QString& passKey,
+                                                const BLHttpRequestData& requestData, ResultBlock resultBlock,
+                                                BLAPIRequestOptions options)
+{
+    if (!BLAPIFilter::instance().checkIfNeedStartRequestWithPassKey(passKey, isForceToLoad)) {
+        spdlog::info("【网络】request {} held back by the filter", passKey.toStdString());
+        if (resultBlock)
+            resultBlock(BLAPIResult(BLAPIResult::kCodeFilterRefused, QStringLiteral("")));
+        return QStringLiteral("");
+    }
+    auto decode = [passKey, options, resultBlock = std::move(resultBlock)](const BLHttpResponse& response) {
+        if (response.error || !response.json) {
+            const BLAPIResult result =
+                resultWithError(response.error.value_or(BLHttpRequestManager::notJsonError()));
+            if (resultBlock)
+                resultBlock(result);
+            return;
+        }
+        const BLAPIResult result = resultWithJson(*response.json);
+        if (options.adoptsSessionToken && result.isSucceeded() && !response.answerAccessToken.isEmpty())
+            BLUserInfo::saveAccessToken(response.answerAccessToken);
+        if (resultBlock)
+            resultBlock(result);
+        if (result.code() == BLAPIResult::kCodeTokenError)
+            postTokenError();
+        else if (result.isSucceeded())
+            BLAPIFilter::instance().checkAndSaveLoacalDataWithPassKey(passKey);
+    };
+    BLHttpStartOptions startOptions;
+    startOptions.uniqueRequestId = options.uniqueRequestId;
+    return BLHttpRequestManager::instance().startWithHttpMethod(method, passKey, requestData, std::move(decode),
+                                                               startOptions);
+}
+
+void BLAPICoreManager::stopRequestWithRequestId(const QString& requestId)
+{
+    BLHttpRequestManager::instance().stopHttpRequestWithRequestId(requestId);
+}

@@ -1,0 +1,45 @@
+#pragma once
+// Between the endpoint definitions and the request manager: asks the filter
+// whether a request may go out, starts it, and turns the answer's envelope
+// {"h": {"code", "msg", "time"}, "b": body} into a BLAPIResult. After the
+// caller has its answer, code 10 is announced to the whole process as
+// "token_error".
+#include <QJsonObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+#include "BLBusiness/API/BLAPIResult.h"
+#include "BLCore/BLHttpRequest.h"
+#include "BLCore/BLHttpRequestData.h"
+#include "BLCore/BLHttpRequestManager.h"
+
+struct BLAPIRequestOptions {
+    // Each such request has an id of its own (orders).
+    bool uniqueRequestId = false;
+    // A successful answer always stores its "x-auth-token" (logins).
+    bool adoptsSessionToken = false;
+};
+
+class BLAPICoreManager {
+public:
+    // Posted through the platform notification centre, on the main thread,
+    // for every answer with code 10.
+    static constexpr const char* kTokenErrorNotification = "token_error";
+
+    using ResultBlock = std::function<void(const BLAPIResult&)>;
+
+    // The request id; empty when the filter refused, in which case the
+    // caller is answered at once, on this thread, with code -1000.
+    static QString requestWithHttpMethod(BLHttpMethod method, bool isForceToLoad, const QString& passKey,
+                                         const BLHttpRequestData& requestData, ResultBlock resultBlock,
+                                         BLAPIRequestOptions options = {});
+    static void stopRequestWithRequestId(const QString& requestId);
+
+    // The result of a decoded answer: -1001 unless it holds a non-empty
+    // header object.
+    static BLAPIResult resultWithJson(const QJsonObject& json);
+    // The result of a failed exchange: its code and description.
+    static BLAPIResult resultWithError(const BLHttpError& error);
+};

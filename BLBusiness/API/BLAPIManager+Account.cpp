@@ -1,0 +1,34 @@
+#include "BLBusiness/API/BLAPIManager.h"
+
+#include <spdlog/spdlog.h>
+
+using Id = BLAPIEndpointId;
+
+namespace {
+constexpr qint64 kWeiboLoginType = 1;
+}
+
+QString BLAPIManager::fetchSMSAuthCodeForLoginWithPhone(const QString& phone, Callback resultCallBack)
+{
+    return send(Id::SendValidateCode, {{"mobile", phone}}, std::move(resultCallBack));
+}
+
+QString BLAPIManager::loginWithPhone(const QString& phone, const QString& smsAuthCode, Callback resultCallBack)
+{
+    return send(Id::CellPhoneLogin, {{"mobile", phone}, {"code", smsAuthCode}}, std::move(resultCallBack));
+}
+
+QString BLAPIManager::loginWithWeiboUserInfo(const QString& weiboAccessToken, Callback resultCallBack)
+{
+    if (weiboAccessToken.isEmpty()) {
+        spdlog::info("loginWithWeiboUserInfo 微博token为空");
+        return QStringLiteral("");
+    }
+    return send(Id::MicroblogLogin, {{"accessToken", weiboAccessToken}, {"type", kWeiboLoginType}},
+                std::move(resultCallBack));
+}
+
+QString BLAPIManager::logoutWithCallback(Callback callback)
+{
+    return send(Id::Logout, {}, std::move(callback));
+}

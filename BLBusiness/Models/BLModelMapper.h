@@ -1,0 +1,236 @@
+#pragma once
+// The JSON-to-model mapper: records are read from and written to JSON
+// objects through each class's key table (field to JSON key).
+//
+// Reading sets every field whose key is present with a value other than
+// null and leaves the others at their defaults. Values are converted to the
+// field's type: numbers and numeric texts for integer, double and boolean
+// fields ("true"/"yes" and "false"/"no" too for booleans), a number for a
+// text field becomes its decimal text, and a JSON text is accepted where a
+// nested record is expected. Integers are read exactly, never through a
+// double. Writing leaves absent texts and absent nested records out.
+//
+// A model class T provides `static std::span<const BLModelField<T>> keyTable()`.
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <span>
+#include <type_traits>
+
+template<class T>
+struct BLModelField {
+    const char* key;
+    void (*read)(T& model, const QJsonValue& value);
+    void (*write)(const T& model, QJsonObject& out, const char* key);
+};
+
+namespace BLModelMapper {
+
+template<class T>
+concept Model = requires { { T::keyTable() } -> std::convertible_to<std::span<const BLModelField<T>>>; };
+
+namespace detail {
+
+// Each returns nothing when the value cannot be read as the type; the field
+// then keeps its value.
+std::optional<qint64> integerValue(const QJsonValue& value);
+std::optional<double> doubleValue(const QJsonValue& value);
+std::optional<bool> boolValue(const QJsonValue& value);
+std::optional<QString> textValue(const QJsonValue& value);
+// An object, or the object a JSON text holds.
+std::optional<QJsonObject> objectValue(const QJsonValue& value);
+
+template<class>
+struct MemberTraits;
+template<class C, class V>
+struct MemberTraits<V C::*> {
+    using Class = C;
+    using Value = V;
+};
+
+template<class>
+inline constexpr bool isOptional = false;
+template<class U>
+inline constexpr bool isOptional<std::optional<U>> = true;
+template<class>
+inline constexpr bool isList = false;
+template<class U>
+inline constexpr bool isList<QList<U>> = true;
+
+} // namespace detail
+
+template<Model T>
+void fill(T& model, const QJsonObject& dictionary);
+template<Model T>
+QJsonObject dictionary(const T& model);
+
+template<class V>
+void readValue(V& field, const QJsonValue& value)
+{
+    if constexpr (std::is_same_v<V, bool>) {
+        if (auto v = detail::boolValue(value))
+            field = *v;
+    } else if constexpr (std::is_same_v<V, double>) {
+        if (auto v = detail::doubleValue(value))
+            field = *v;
+    } else if constexpr (std::is_integral_v<V>) {
+        if (auto v = detail::integerValue(value))
+            field = V(*v);
+    } else if constexpr (std::is_same_v<V, QString>) {
+        if (auto v = detail::textValue(value))
+            field = *v;
+    } else if constexpr (detail::isOptional<V>) {
+        using Inner = typename V::value_type;
+        if constexpr (detail::isList<Inner>) {
+            if (value.isArray()) {
+                Inner list;
+                readValue(list, value);
+                field = std::move(list);
+            }
+        } else if (auto object = detail::objectValue(value)) {
+            Inner record;
+            fill(record, *object);
+            field = std::move(record);
+        }
+    } else if constexpr (detail::isList<V>) {
+        using Element = typename V::value_type;
+        if (!value.isArray())
+            return;
+        V list;
+        for (const QJsonValue& element : value.toArray()) {
+            if (element.isObject()) {
+                Element record;
+                fill(record, element.toObject());
+                list.append(std::move(record));
+            }
+        }
+        field = std::move(list);
+    } else if constexpr (Model<V>) {
+        if (auto object = detail::objectValue(value)) {
+            V record;
+            fill(record, *object);
+            field = std::move(record);
+        }
+    } else {
+        static_assert(!sizeof(V), "no JSON form for this field type");
+    }
+}
+
+template<class V>
+void writeValue(const V& field, QJsonObject& out, const char* key)
+{
+    const QString name = QString::fromLatin1(key);
+    if constexpr (std::is_same_v<V, bool> || std::is_same_v<V, double>) {
+        out.insert(name, field);
+    } else if constexpr (std::is_integral_v<V>) {
+        out.insert(name, qint64(field));
+    } else if constexpr (std::is_same_v<V, QString>) {
+        if (!field.isNull())
+            out.insert(name, field);
+    } else if constexpr (detail::isOptional<V>) {
+        if (field)
+            writeValue(*field, out, key);
+    } else if constexpr (detail::isList<V>) {
+        QJsonArray array;
+        for (const auto& record : field)
+            array.append(dictionary(record));
+        out.insert(name, array);
+    } else if constexpr (Model<V>) {
+        out.insert(name, dictionary(field));
+    } else {
+        static_assert(!sizeof(V), "no JSON form for this field type");
+    }
+}
+
+template<Model T>
+void fill(T& model, const QJsonObject& dictionary)
+{
+    for (const BLModelField<T>& field : T::keyTable()) {
+        const QJsonValue value = dictionary.value(QLatin1String(field.key));
+        if (value.isUndefined() || value.isNull())
+            continue;
+        field.read(model, value);
+    }
+}
+
+// A record from a dictionary (the platform's `object:`).
+template<Model T>
+T object(const QJsonObject& dictionary)
+{
+    T model;
+    fill(model, dictionary);
+    return model;
+}
+
+// A record from a value, absent unless the value is a dictionary.
+template<Model T>
+std::optional<T> objectIfDictionary(const QJsonValue& value)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    return object<T>(value.toObject());
+}
+
+template<Model T>
+QJsonObject dictionary(const T& model)
+{
+    QJsonObject out;
+    for (const BLModelField<T>& field : T::keyTable())
+        field.write(model, out, field.key);
+    return out;
+}
+
+// Records from the dictionaries of an array; other elements are skipped.
+template<Model T>
+QList<T> objectArray(const QJsonArray& array)
+{
+    QList<T> list;
+    readValue(list, QJsonValue(array));
+    return list;
+}
+
+template<Model T>
+QJsonArray dictionaryArray(const QList<T>& models)
+{
+    QJsonArray array;
+    for (const T& model : models)
+        array.append(dictionary(model));
+    return array;
+}
+
+} // namespace BLModelMapper
+
+// The mapper forms a record class gets by deriving from BLModelForms<Class>:
+// parse (absent unless a dictionary), toDictionary and the array forms.
+template<class T>
+class BLModelForms {
+public:
+    static std::optional<T> parse(const QJsonValue& dictionary)
+    {
+        return BLModelMapper::objectIfDictionary<T>(dictionary);
+    }
+    QJsonObject toDictionary() const { return BLModelMapper::dictionary(static_cast<const T&>(*this)); }
+    static QList<T> parseWithDictArray(const QJsonArray& array) { return BLModelMapper::objectArray<T>(array); }
+    static QJsonArray parseWithModelArray(const QList<T>& models) { return BLModelMapper::dictionaryArray(models); }
+};
+
+// A key-table entry: BLModelField for `&Class::m_field` under `key`.
+template<auto Member>
+constexpr auto blField(const char* key)
+{
+    using Class = typename BLModelMapper::detail::MemberTraits<decltype(Member)>::Class;
+    return BLModelField<Class>{
+        key,
+        [](Class& model, const QJsonValue& value) { BLModelMapper::readValue(model.*Member, value); },
+        [](const Class& model, QJsonObject& out, const char* k) { BLModelMapper::writeValue(model.*Member, out, k); },
+    };
+}
+
+// Accessors of a record field: `name()` and `setter(value)` over `m_member`.
+#define BL_MODEL_PROPERTY(Type, member, getter, setter) \
+    const Type& getter() const { return m_##member; }   \
+    void setter(const Type& value) { m_##member = value; }

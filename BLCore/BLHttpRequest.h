@@ -1,0 +1,117 @@
+#pragma once
+// One exchange with the service's HTTP API: the address (API root, version
+// segment, endpoint path), the client headers, a GET, form POST or
+// multipart upload with the time-out of its kind, adoption of the session
+// token from the answer, and the raw answer or the error handed to the
+// delegate. Lives on the main thread: created anywhere, but started,
+// stopped and destroyed there. Destroying it cancels the exchange and
+// nobody hears of it.
+#include <QJsonObject>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QString>
+
+#include <chrono>
+#include <memory>
+
+#include "BLCore/BLHttpError.h"
+#include "BLCore/BLHttpRequestData.h"
+#include "platform/Scheduler.h"
+
+class BLHttpRequest;
+class QNetworkAccessManager;
+class QObject;
+
+enum class BLHttpMethod : int { GET = 0, POST = 1, UPLOAD = 2 };
+
+// Both calls are optional; each is made at most once per request, on the
+// main thread, and only one of the two.
+class BLHttpRequestDelegate {
+public:
+    virtual ~BLHttpRequestDelegate() = default;
+    virtual void httpRequestFinishWithData(BLHttpRequest& request, const QByteArray& data, const QString& requestId) {}
+    virtual void httpRequestFailedWithError(BLHttpRequest& request, const BLHttpError& error, const QString& requestId) {}
+};
+
+class BLHttpRequest {
+public:
+    static constexpr const char* kApiVersion = "2";
+    static constexpr const char* kAuthTokenHeader = "x-auth-token";
+
+    BLHttpRequest(QString httpServer, QString httpHostName, BLHttpMethod httpMethod, QString passKey,
+                  BLHttpRequestData httpRequestData, QString requestId, BLHttpRequestDelegate* delegate);
+    ~BLHttpRequest();
+    BLHttpRequest(const BLHttpRequest&) = delete;
+    BLHttpRequest& operator=(const BLHttpRequest&) = delete;
+
+    void startAsyncRequest();
+    void stopAsyncRequest();
+
+    // Root + "v2" + path, without query; empty (and logged) without a root.
+    QString getCommonHttpHead() const;
+    // The configured exchange: client headers and the time-out.
+    QNetworkRequest managerWithTimeOut(std::chrono::milliseconds timeout) const;
+    static QString getUA();
+    // The GET address with its query.
+    QString buildGetURLStr() const;
+    // The fields without any "multipartFile" entry.
+    QJsonObject getHttpUploadRequestData() const;
+    // A string as it is; a number (or boolean) as its text; else null.
+    static QString stringFromObj(const QJsonValue& value);
+    // The form-encoded body of a POST.
+    static QByteArray formBody(const QJsonObject& fields);
+
+    const QString& httpServer() const { return m_httpServer; }
+    const QString& httpHostName() const { return m_httpHostName; }
+    BLHttpMethod httpMethod() const { return m_httpMethod; }
+    const QString& passKey() const { return m_passKey; }
+    const BLHttpRequestData& httpRequestData() const { return m_httpRequestData; }
+    const QString& requestId() const { return m_requestId; }
+    qint32 duration() const { return m_duration; }
+    double startRequestTime() const { return m_startRequestTime; }
+    double endRequestTime() const { return m_endRequestTime; }
+    // The "x-auth-token" header of the answer, empty when it had none.
+    const QString& answerAccessToken() const { return m_answerAccessToken; }
+
+    // The network access manager of the main thread that every request uses.
+    static QNetworkAccessManager& networkAccessManager();
+
+private:
+    void handleHttpGet();
+    void handleHttpPost();
+    void handleHttpUpload();
+    void send(const QString& address, std::chrono::milliseconds timeout,
+              const std::function<QNetworkReply*(QNetworkAccessManager&, const QNetworkRequest&)>& issue);
+    void replyFinished();
+    void replyRedirected(const QUrl& target);
+    void requestFinished(QNetworkReply& reply);
+    void requestFailed(const BLHttpError& error);
+    void armTimeout();
+    void timeoutFired();
+    void detachReply();
+    void markEnd();
+
+    QString m_httpServer;
+    QString m_httpHostName;
+    BLHttpMethod m_httpMethod;
+    QString m_passKey;
+    BLHttpRequestData m_httpRequestData;
+    QString m_requestId;
+    BLHttpRequestDelegate* m_delegate;
+    qint32 m_duration = 0;
+    double m_startRequestTime = 0;
+    double m_endRequestTime = 0;
+
+    QString m_address;
+    QString m_sentAccessToken;
+    QString m_answerAccessToken;
+    std::chrono::milliseconds m_timeout{0};
+    QPointer<QNetworkReply> m_reply;
+    // Receiver of every connection to the reply: deleting it cuts them all,
+    // so an aborted reply's "finished" reaches nobody.
+    std::unique_ptr<QObject> m_context;
+    platform::Scheduler::TaskId m_timeoutTask = 0;
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    bool m_answered = false;
+};

@@ -1,0 +1,98 @@
+// Decoding a home-feed page into models, and deriving request ids.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <benchmark/benchmark.h>
+
+#include "BLBusiness/API/BLAPICoreManager.h"
+#include "BLBusiness/Models/BLDiscovery.h"
+#include "BLCore/BLHttpRequestManager.h"
+
+namespace {
+
+QByteArray homeFeedPage(int entries)
+{
+    QJsonArray data;
+    for (int i = 0; i < entries; ++i) {
+        const QJsonObject user{{"id", qint64(9007199254740993LL) + i},
+                               {"nickname", QStringLiteral("主播%1").arg(i)},
+                               {"headPortraitUrl", QStringLiteral("https://img.example/avatar/%1.png").arg(i)},
+                               {"introduction", QStringLiteral("一段不长的自我介绍，用来占一些字节。")},
+                               {"gender", 1},
+                               {"source", 0},
+                               {"isAnchor", true},
+                               {"isFollowed", false},
+                               {"statisticInfo", QJsonObject{{"diamondNumber", 10}, {"gold", 20}, {"roomNumber", 3},
+                                                             {"concernNumber", 40}, {"followerNumber", 5000}}}};
+        const QJsonObject room{{"roomId", qint64(880000000000LL) + i},
+                               {"shortRoomId", 100000 + i},
+                               {"uid", qint64(9007199254740993LL) + i},
+                               {"title", QStringLiteral("今晚聊聊音乐与生活 %1").arg(i)},
+                               {"introduce", QStringLiteral("直播简介，介绍这场直播会聊些什么内容。")},
+                               {"price", i % 3 == 0 ? 0.0 : 9.9},
+                               {"liveStartTime", qint64(1700000000000LL) + i * 60000},
+                               {"actualTime", qint64(1700000000000LL)},
+                               {"backPic", QStringLiteral("https://img.example/cover/%1.jpg").arg(i)},
+                               {"backPicSmall", QStringLiteral("https://img.example/cover/%1_s.jpg").arg(i)},
+                               {"status", 4},
+                               {"payNumber", 12},
+                               {"watchNumber", 345},
+                               {"onlineNumber", 67},
+                               {"likeCount", 890},
+                               {"paid", false},
+                               {"videoUrl", ""},
+                               {"isImmeStart", true}};
+        data.append(QJsonObject{{"paid", i % 2 == 0}, {"userResp", user}, {"roomResq", room}});
+    }
+    const QJsonObject envelope{{"h", QJsonObject{{"code", 200}, {"msg", "ok"}, {"time", qint64(1700000000000LL)}}},
+                               {"b", QJsonObject{{"data", data}, {"cursor", 20}}}};
+    return QJsonDocument(envelope).toJson(QJsonDocument::Compact);
+}
+
+void BM_DecodeHomeFeedPage(benchmark::State& state)
+{
+    const QByteArray bytes = homeFeedPage(20);
+    for (auto _ : state) {
+        const auto json = BLHttpRequestManager::jsonObjectFromData(bytes);
+        const BLAPIResult result = BLAPICoreManager::resultWithJson(*json);
+        const QList<BLDiscovery> entries =
+            BLDiscovery::parseWithDiscoveryDictArray(result.data().toObject().value(QLatin1String("data")).toArray());
+        benchmark::DoNotOptimize(entries.size());
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+    state.counters["page_bytes"] = double(bytes.size());
+}
+BENCHMARK(BM_DecodeHomeFeedPage);
+
+// The models alone, from an already parsed page.
+void BM_HomeFeedModelsOnly(benchmark::State& state)
+{
+    const QJsonArray data = QJsonDocument::fromJson(homeFeedPage(20)).object()["b"].toObject()["data"].toArray();
+    for (auto _ : state) {
+        const QList<BLDiscovery> entries = BLDiscovery::parseWithDiscoveryDictArray(data);
+        benchmark::DoNotOptimize(entries.size());
+    }
+}
+BENCHMARK(BM_HomeFeedModelsOnly);
+
+void BM_RequestIdWithParameters(benchmark::State& state)
+{
+    const QJsonObject parameters{{"uid", "9007199254740993"}, {"pageNo", 3}, {"pageSize", 20}};
+    const QString path = QStringLiteral("/room/homeTimeline");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BLHttpRequestManager::generateRequestIDWithPassKey(path, parameters));
+}
+BENCHMARK(BM_RequestIdWithParameters);
+
+void BM_RequestIdWithoutParameters(benchmark::State& state)
+{
+    const QString path = QStringLiteral("/room/homepage");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BLHttpRequestManager::generateRequestIDWithPassKey(path, {}));
+}
+BENCHMARK(BM_RequestIdWithoutParameters);
+
+} // namespace
+
+BENCHMARK_MAIN();

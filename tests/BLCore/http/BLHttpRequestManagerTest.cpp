@@ -1,0 +1,328 @@
+// Request ids, replacement and stop, failures and time-outs, JSON decoding
+// and the thread the caller hears on.
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QTcpServer>
+
+#include <chrono>
+#include <thread>
+
+#include "BLCore/http/HttpTestSupport.h"
+#include "platform/ManualTime.h"
+
+using namespace bltest;
+using namespace std::chrono_literals;
+
+namespace {
+
+class BLHttpRequestManagerTest : public HttpTest {
+protected:
+    static CannedReply hang()
+    {
+        CannedReply reply;
+        reply.hang = true;
+        return reply;
+    }
+};
+
+QString md5Hex(const QByteArray& text)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Md5).toHex());
+}
+
+} // namespace
+
+TEST(BLHttpRequestIdTest, IdIsThePathOrThePathWithTheDigestOfStringAndNumberParameters)
+{
+    const struct {
+        QJsonObject fields;
+        QString expected;
+    } cases[] = {
+        {{}, "/room/homepage"},
+        {{{"list", QJsonArray{1}}, {"none", QJsonValue()}}, "/room/homepage"},
+        {{{"roomId", 7}}, "/room/homepage_" + md5Hex(R"({"roomId":7})")},
+        {{{"roomId", "7"}}, "/room/homepage_" + md5Hex(R"({"roomId":"7"})")},
+        {{{"b", "x"}, {"a", 1}, {"parts", QJsonArray{"p"}}}, "/room/homepage_" + md5Hex(R"({"a":1,"b":"x"})")},
+        {{{"id", qint64(9007199254740993LL)}}, "/room/homepage_" + md5Hex(R"({"id":9007199254740993})")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BLHttpRequestManager::generateRequestIDWithPassKey(QStringLiteral("/room/homepage"), c.fields),
+                  c.expected);
+}
+
+TEST(BLHttpRequestIdTest, NumberAndTextOfTheSameValueGiveDifferentIds)
+{
+    EXPECT_NE(BLHttpRequestManager::generateRequestIDWithPassKey("/p", {{"n", 1}}),
+              BLHttpRequestManager::generateRequestIDWithPassKey("/p", {{"n", "1"}}));
+    EXPECT_NE(BLHttpRequestManager::generateRequestIDWithPassKey("/p", {{"pageNo", 1}}),
+              BLHttpRequestManager::generateRequestIDWithPassKey("/p", {{"pageNo", 2}}));
+}
+
+TEST(BLHttpRequestIdTest, AnswersThatAreNotANonEmptyJsonObjectAreNotJson)
+{
+    for (const QByteArray& body : {QByteArray(), QByteArray("{}"), QByteArray("[1,2]"), QByteArray("plain text"),
+                                  QByteArray("{\"h\":"), QByteArray("null"), QByteArray("12")})
+        EXPECT_FALSE(BLHttpRequestManager::jsonObjectFromData(body).has_value()) << body.constData();
+    EXPECT_TRUE(BLHttpRequestManager::jsonObjectFromData(R"({"h":{}})").has_value());
+}
+
+TEST_F(BLHttpRequestManagerTest, NotJsonAnswersReachTheCallerAsMinus1001)
+{
+    for (const QByteArray& body : {QByteArray(), QByteArray("{}"), QByteArray("[]"), QByteArray("<html>")}) {
+        server.setHandler([body](const RecordedRequest&) { return CannedReply::json(body); });
+        Answers answers;
+        start(BLHttpMethod::GET, QStringLiteral("/room/homepage"), {}, answers);
+        ASSERT_TRUE(waitForAnswer(answers));
+        ASSERT_TRUE(answers.last.error.has_value());
+        EXPECT_EQ(answers.last.error->code, -1001);
+        EXPECT_EQ(answers.last.error->localizedDescription, QStringLiteral("请求返回的数据不是json数据"));
+        EXPECT_FALSE(answers.last.json.has_value());
+    }
+}
+
+TEST_F(BLHttpRequestManagerTest, AJsonObjectAnswerReachesTheCallerOnce)
+{
+    server.setHandler([](const RecordedRequest&) { return CannedReply::json(R"({"h":{"code":200},"b":[1]})"); });
+    Answers answers;
+    const QString id = start(BLHttpMethod::GET, QStringLiteral("/room/homepage"), {}, answers);
+    EXPECT_EQ(id, QStringLiteral("/room/homepage"));
+    ASSERT_TRUE(waitForAnswer(answers));
+    processEvents();
+    EXPECT_EQ(answers.count, 1);
+    ASSERT_TRUE(answers.last.json.has_value());
+    EXPECT_FALSE(answers.last.error.has_value());
+    EXPECT_EQ(answers.last.json->value("b").toArray().size(), 1);
+}
+
+TEST_F(BLHttpRequestManagerTest, NonSuccessStatusIsOneFailureWithoutLookingAtTheBody)
+{
+    for (int status : {404, 500, 302}) {
+        server.setHandler([status](const RecordedRequest&) {
+            return CannedReply::json(R"({"h":{"code":200}})", status);
+        });
+        Answers answers;
+        start(BLHttpMethod::POST, QStringLiteral("/room/start"), {}, answers);
+        ASSERT_TRUE(waitForAnswer(answers));
+        processEvents();
+        EXPECT_EQ(answers.count, 1);
+        ASSERT_TRUE(answers.last.error.has_value());
+        EXPECT_EQ(answers.last.error->code, BLHttpError::BadServerResponse) << status;
+        EXPECT_EQ(answers.last.error->httpStatus, status);
+        EXPECT_FALSE(answers.last.json.has_value());
+    }
+}
+
+TEST_F(BLHttpRequestManagerTest, RefusedConnectionIsOneFailure)
+{
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    Answers answers;
+    BLHttpRequestManager::instance().startWithHttpServer(QStringLiteral("http://127.0.0.1:%1/api/").arg(port), {},
+                                                         BLHttpMethod::GET, QStringLiteral("/room/homepage"), {},
+                                                         answers.block());
+    ASSERT_TRUE(waitForAnswer(answers));
+    processEvents();
+    EXPECT_EQ(answers.count, 1);
+    ASSERT_TRUE(answers.last.error.has_value());
+    EXPECT_EQ(answers.last.error->code, BLHttpError::CannotConnectToHost);
+}
+
+TEST_F(BLHttpRequestManagerTest, ConnectionClosedWithoutAnswerIsOneFailure)
+{
+    server.setHandler([](const RecordedRequest&) {
+        CannedReply reply;
+        reply.closeWithoutReply = true;
+        return reply;
+    });
+    Answers answers;
+    start(BLHttpMethod::GET, QStringLiteral("/room/homepage"), {}, answers);
+    ASSERT_TRUE(waitForAnswer(answers));
+    processEvents();
+    EXPECT_EQ(answers.count, 1);
+    EXPECT_TRUE(answers.last.error.has_value());
+}
+
+TEST_F(BLHttpRequestManagerTest, TimeOutsAreTenTwentyAndThirtySecondsByKind)
+{
+    const struct {
+        BLHttpMethod method;
+        std::chrono::milliseconds timeout;
+    } cases[] = {
+        {BLHttpMethod::GET, 10s},
+        {BLHttpMethod::POST, 20s},
+        {BLHttpMethod::UPLOAD, 30s},
+    };
+    server.setHandler([](const RecordedRequest&) { return hang(); });
+    for (const auto& c : cases) {
+        platform::ManualTime time;
+        server.clear();
+        Answers answers;
+        BLHttpRequestData data(QJsonObject{{"roomId", 1}});
+        if (c.method == BLHttpMethod::UPLOAD)
+            data.multipartFile.append(BLHttpUploadModel::initWithData("bytes", "picFiles", "living.png", "image/jpeg"));
+        start(c.method, QStringLiteral("/room/slow"), data, answers);
+        ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 1; }));
+        processEvents();
+        time.advance(c.timeout - 1ms);
+        processEvents();
+        EXPECT_EQ(answers.count, 0);
+        time.advance(1ms);
+        ASSERT_TRUE(waitForAnswer(answers));
+        processEvents();
+        EXPECT_EQ(answers.count, 1);
+        ASSERT_TRUE(answers.last.error.has_value());
+        EXPECT_EQ(answers.last.error->code, BLHttpError::TimedOut);
+    }
+}
+
+TEST_F(BLHttpRequestManagerTest, TimeOutsCanBeSetForTests)
+{
+    platform::ManualTime time;
+    BLHttpSettings::setTimeouts({50ms, 60ms, 70ms});
+    server.setHandler([](const RecordedRequest&) { return hang(); });
+    Answers answers;
+    start(BLHttpMethod::GET, QStringLiteral("/room/slow"), {}, answers);
+    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 1; }));
+    time.advance(50ms);
+    ASSERT_TRUE(waitForAnswer(answers));
+    EXPECT_EQ(answers.last.error->code, BLHttpError::TimedOut);
+}
+
+TEST_F(BLHttpRequestManagerTest, ALaterStartUnderTheSameIdReplacesTheEarlierWhichIsNeverAnswered)
+{
+    Answers first, second;
+    const QString a = start(BLHttpMethod::GET, QStringLiteral("/room/queryById"), BLHttpRequestData({{"roomId", 5}}), first);
+    const QString b = start(BLHttpMethod::GET, QStringLiteral("/room/queryById"), BLHttpRequestData({{"roomId", 5}}), second);
+    EXPECT_EQ(a, b);
+    ASSERT_TRUE(waitForAnswer(second));
+    processEvents();
+    EXPECT_EQ(first.count, 0);
+    EXPECT_EQ(second.count, 1);
+    EXPECT_EQ(server.requests().size(), 1);
+}
+
+TEST_F(BLHttpRequestManagerTest, ReplacingARequestInFlightCancelsItsExchange)
+{
+    int seen = 0;
+    server.setHandler([&seen](const RecordedRequest&) {
+        return ++seen == 1 ? hang() : CannedReply::envelope(200);
+    });
+    Answers first, second;
+    start(BLHttpMethod::GET, QStringLiteral("/room/queryById"), BLHttpRequestData({{"roomId", 5}}), first);
+    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 1; }));
+    start(BLHttpMethod::GET, QStringLiteral("/room/queryById"), BLHttpRequestData({{"roomId", 5}}), second);
+    ASSERT_TRUE(waitForAnswer(second));
+    processEvents();
+    EXPECT_EQ(first.count, 0);
+    EXPECT_EQ(second.count, 1);
+}
+
+TEST_F(BLHttpRequestManagerTest, DifferentParametersRunSideBySide)
+{
+    Answers page1, page2;
+    const QString a = start(BLHttpMethod::GET, QStringLiteral("/room/liveList"), BLHttpRequestData({{"pageNo", 1}}), page1);
+    const QString b = start(BLHttpMethod::GET, QStringLiteral("/room/liveList"), BLHttpRequestData({{"pageNo", 2}}), page2);
+    EXPECT_NE(a, b);
+    ASSERT_TRUE(waitUntil([&] { return page1.count == 1 && page2.count == 1; }));
+}
+
+TEST_F(BLHttpRequestManagerTest, UniqueIdsKeepIdenticalRequestsApart)
+{
+    Answers first, second;
+    const QString a = start(BLHttpMethod::POST, QStringLiteral("/order/create"), BLHttpRequestData({{"goodsId", 3}}),
+                            first, {.uniqueRequestId = true});
+    const QString b = start(BLHttpMethod::POST, QStringLiteral("/order/create"), BLHttpRequestData({{"goodsId", 3}}),
+                            second, {.uniqueRequestId = true});
+    EXPECT_NE(a, b);
+    ASSERT_TRUE(waitUntil([&] { return first.count == 1 && second.count == 1; }));
+    EXPECT_EQ(server.requests().size(), 2);
+}
+
+TEST_F(BLHttpRequestManagerTest, AStoppedRequestNeverAnswers)
+{
+    Answers answers;
+    const QString id = start(BLHttpMethod::GET, QStringLiteral("/room/homepage"), {}, answers);
+    BLHttpRequestManager::instance().stopHttpRequestWithRequestId(id);
+    waitUntil([] { return false; }, 200ms);
+    EXPECT_EQ(answers.count, 0);
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(BLHttpRequestManagerTest, AStoppedRequestNeverAnswersAlsoWhenItsAnswerIsOnTheWay)
+{
+    Answers answers;
+    QString id;
+    server.setHandler([&id](const RecordedRequest&) {
+        CannedReply reply = CannedReply::envelope(200);
+        // The answer is written; the stop comes before the client reads it.
+        reply.afterWrite = [&id] { BLHttpRequestManager::instance().stopHttpRequestWithRequestId(id); };
+        return reply;
+    });
+    id = start(BLHttpMethod::GET, QStringLiteral("/room/homepage"), {}, answers);
+    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 1; }));
+    waitUntil([] { return false; }, 200ms);
+    EXPECT_EQ(answers.count, 0);
+}
+
+TEST_F(BLHttpRequestManagerTest, StoppingTwiceOrAnAnsweredOrUnknownIdChangesNothing)
+{
+    Answers answers;
+    const QString id = start(BLHttpMethod::GET, QStringLiteral("/room/homepage"), {}, answers);
+    ASSERT_TRUE(waitForAnswer(answers));
+    BLHttpRequestManager::instance().stopHttpRequestWithRequestId(id);
+    BLHttpRequestManager::instance().stopHttpRequestWithRequestId(id);
+    BLHttpRequestManager::instance().stopHttpRequestWithRequestId(QStringLiteral("/never/started"));
+    BLHttpRequestManager::instance().stopHttpRequestWithRequestId(QString());
+    processEvents();
+    EXPECT_EQ(answers.count, 1);
+}
+
+TEST_F(BLHttpRequestManagerTest, AnEmptyPathStartsNothing)
+{
+    Answers answers;
+    EXPECT_TRUE(start(BLHttpMethod::GET, QString(), {}, answers).isEmpty());
+    processEvents();
+    EXPECT_EQ(answers.count, 0);
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(BLHttpRequestManagerTest, RequestsStartedOnOtherThreadsAreAnsweredOnTheMainThread)
+{
+    constexpr int kThreads = 4;
+    Answers answers[kThreads];
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([&answers, i] {
+            BLHttpRequestManager::instance().startWithHttpMethod(BLHttpMethod::POST, QStringLiteral("/order/create"),
+                                                                 BLHttpRequestData({{"n", i}}), answers[i].block());
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    ASSERT_TRUE(waitUntil([&] {
+        for (const Answers& a : answers) {
+            if (a.count != 1)
+                return false;
+        }
+        return true;
+    }));
+    for (const Answers& a : answers)
+        EXPECT_TRUE(a.allOnMainThread);
+}
+
+TEST_F(BLHttpRequestManagerTest, AStopFromAnotherThreadBeforeTheStartIsHonoured)
+{
+    Answers answers;
+    std::thread worker([&answers] {
+        auto& manager = BLHttpRequestManager::instance();
+        const QString id = manager.startWithHttpMethod(BLHttpMethod::GET, QStringLiteral("/room/homepage"), {},
+                                                       answers.block());
+        manager.stopHttpRequestWithRequestId(id);
+    });
+    worker.join();
+    waitUntil([] { return false; }, 200ms);
+    EXPECT_EQ(answers.count, 0);
+    EXPECT_TRUE(server.requests().isEmpty());
+}

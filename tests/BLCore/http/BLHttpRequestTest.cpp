@@ -1,0 +1,331 @@
+// What goes over the wire: address, query, form and multipart bodies, the
+// client headers, token adoption, and the transport policy.
+#include <QFile>
+#include <QJsonArray>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslServer>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include "BLCore/BLDeviceInfo.h"
+#include "BLCore/BLHttpRequest.h"
+#include "BLCore/http/HttpTestSupport.h"
+
+using namespace bltest;
+
+namespace {
+
+class BLHttpRequestTest : public HttpTest {};
+
+const QByteArray kJpegLike = QByteArray::fromHex("ffd8") + QByteArray("jpeg") + QByteArray(1, '\0') + "bytes";
+
+} // namespace
+
+TEST_F(BLHttpRequestTest, AddressIsRootThenVersionThenPath)
+{
+    Answers answers;
+    start(BLHttpMethod::POST, QStringLiteral("/room/create"), {}, answers);
+    ASSERT_TRUE(waitForAnswer(answers));
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests()[0].path, QStringLiteral("/api/v2/room/create"));
+    EXPECT_EQ(server.requests()[0].method, QByteArray("POST"));
+}
+
+TEST_F(BLHttpRequestTest, GetQueryKeepsNonEmptyStringsAndNumbersEscapedAndDropsTheRest)
+{
+    Answers answers;
+    QJsonObject fields{{"pageNo", 12}, {"empty", ""}, {"list", QJsonArray{1, 2}}, {"nothing", QJsonValue()},
+                       {"text", "a b&c=d/e?"}, {"flag", true}, {"id", qint64(9007199254740993LL)}};
+    start(BLHttpMethod::GET, QStringLiteral("/room/liveList"), BLHttpRequestData(fields), answers);
+    ASSERT_TRUE(waitForAnswer(answers));
+    ASSERT_EQ(server.requests().size(), 1);
+    const RecordedRequest& request = server.requests()[0];
+    EXPECT_EQ(request.method, QByteArray("GET"));
+    QStringList keys;
+    for (const auto& [key, value] : request.query)
+        keys << key;
+    keys.sort();
+    EXPECT_EQ(keys, (QStringList{"flag", "id", "pageNo", "text"}));
+    EXPECT_EQ(request.field("pageNo"), QStringLiteral("12"));
+    EXPECT_EQ(request.field("flag"), QStringLiteral("1"));
+    EXPECT_EQ(request.field("id"), QStringLiteral("9007199254740993"));
+    EXPECT_EQ(request.field("text"), QStringLiteral("a b&c=d/e?"));
+}
+
+TEST_F(BLHttpRequestTest, GetWithoutUsableParametersHasNoQuestionMark)
+{
+    BLHttpRequest request(QStringLiteral("https://h.example/api/"), {}, BLHttpMethod::GET, QStringLiteral("/room/homepage"),
+                          BLHttpRequestData(QJsonObject{{"empty", ""}, {"list", QJsonArray{}}}), QStringLiteral("id"),
+                          nullptr);
+    EXPECT_EQ(request.buildGetURLStr(), QStringLiteral("https://h.example/api/v2/room/homepage"));
+}
+
+TEST_F(BLHttpRequestTest, GetEscapesValuesButNotKeys)
+{
+    BLHttpRequest request(QStringLiteral("https://h.example/api/"), {}, BLHttpMethod::GET, QStringLiteral("/p"),
+                          BLHttpRequestData(QJsonObject{{"k", "a b&c=d/e"}}), QStringLiteral("id"), nullptr);
+    EXPECT_EQ(request.buildGetURLStr(), QStringLiteral("https://h.example/api/v2/p?k=a%20b%26c%3Dd%2Fe"));
+}
+
+TEST_F(BLHttpRequestTest, ClientHeadersCarryTokenClientMarkAndUaPiecesInOrder)
+{
+    BLHttpAccessToken::saveAccessToken(QStringLiteral("tok-1"));
+    Answers answers;
+    start(BLHttpMethod::GET, QStringLiteral("/goods/list"), {}, answers);
+    ASSERT_TRUE(waitForAnswer(answers));
+    const RecordedRequest& request = server.requests().at(0);
+    EXPECT_EQ(request.header("x-auth-token"), QByteArray("tok-1"));
+    EXPECT_EQ(request.header("_c"), QByteArray("1"));
+    const QString ua = QString::fromUtf8(request.header("ua"));
+    EXPECT_EQ(ua, BLHttpRequest::getUA());
+    const QRegularExpression shape(QStringLiteral("^os=([^&]*)&imei=([^&]*)&m=([^&]*)&s=(\\d+x\\d+)&c=1&vc=([^&]*)&vn=([^&]*)&n=([^&]*)$"));
+    const QRegularExpressionMatch match = shape.match(ua);
+    ASSERT_TRUE(match.hasMatch()) << ua.toStdString();
+    EXPECT_EQ(match.captured(1), BLDeviceInfo::getOSVersionString());
+    EXPECT_EQ(match.captured(2), BLDeviceInfo::openUDID());
+    EXPECT_EQ(match.captured(3), BLDeviceInfo::getDeviceModel());
+    EXPECT_EQ(match.captured(4), BLDeviceInfo::getScreenSize());
+    EXPECT_EQ(match.captured(7), BLHttpSettings::bundleDisplayName());
+}
+
+TEST_F(BLHttpRequestTest, NoTokenHeaderWithoutAStoredToken)
+{
+    Answers answers;
+    start(BLHttpMethod::GET, QStringLiteral("/goods/list"), {}, answers);
+    ASSERT_TRUE(waitForAnswer(answers));
+    EXPECT_FALSE(server.requests().at(0).hasHeader("x-auth-token"));
+}
+
+TEST_F(BLHttpRequestTest, FormPostSendsFieldsAsTheirTexts)
+{
+    Answers answers;
+    start(BLHttpMethod::POST, QStringLiteral("/user/cellPhoneLogin"),
+          BLHttpRequestData(QJsonObject{{"mobile", "138 0013&8000"}, {"code", "1234"}, {"type", 1}}), answers);
+    ASSERT_TRUE(waitForAnswer(answers));
+    const RecordedRequest& request = server.requests().at(0);
+    EXPECT_TRUE(request.header("content-type").startsWith("application/x-www-form-urlencoded"));
+    EXPECT_TRUE(request.query.isEmpty());
+    EXPECT_EQ(request.field("mobile"), QStringLiteral("138 0013&8000"));
+    EXPECT_EQ(request.field("code"), QStringLiteral("1234"));
+    EXPECT_EQ(request.field("type"), QStringLiteral("1"));
+}
+
+TEST_F(BLHttpRequestTest, UploadSendsFieldsAndFilePartsButNoMultipartFileField)
+{
+    QTemporaryDir dir;
+    const QString localPath = dir.filePath(QStringLiteral("cover.png"));
+    QFile file(localPath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("\x89PNG-local");
+    file.close();
+
+    BLHttpRequestData data(QJsonObject{{"roomId", 7}, {"multipartFile", "must not be a field"}});
+    data.multipartFile.append(BLHttpUploadModel::initWithData(kJpegLike, "picFiles",
+                                                              "living.png", "multipart/form-data"));
+    data.multipartFile.append(BLHttpUploadModel::initWithLocalPostFile(localPath, "extra"));
+    Answers answers;
+    start(BLHttpMethod::UPLOAD, QStringLiteral("/room/uploadBackgroundPics"), data, answers);
+    ASSERT_TRUE(waitForAnswer(answers));
+    const RecordedRequest& request = server.requests().at(0);
+    EXPECT_TRUE(request.header("content-type").startsWith("multipart/form-data"));
+    EXPECT_EQ(request.field("roomId"), QStringLiteral("7"));
+    EXPECT_FALSE(request.field("multipartFile").has_value());
+    const QList<MultipartPart> files = request.fileParts();
+    ASSERT_EQ(files.size(), 2);
+    EXPECT_EQ(files[0].name, QStringLiteral("picFiles"));
+    EXPECT_EQ(files[0].fileName, QStringLiteral("living.png"));
+    EXPECT_EQ(files[0].contentType, QByteArray("multipart/form-data"));
+    EXPECT_EQ(files[0].body, kJpegLike);
+    EXPECT_EQ(files[1].name, QStringLiteral("extra"));
+    EXPECT_EQ(files[1].fileName, QStringLiteral("cover.png"));
+    EXPECT_EQ(files[1].contentType, QByteArray("image/png"));
+    EXPECT_EQ(files[1].body, QByteArray("\x89PNG-local"));
+}
+
+TEST_F(BLHttpRequestTest, FirstAnswerTokenIsStoredAndNeverReplacedByALaterOne)
+{
+    QByteArray token = "first";
+    server.setHandler([&token](const RecordedRequest&) {
+        CannedReply reply = CannedReply::envelope(200);
+        reply.headers.append(qMakePair(QByteArray("x-auth-token"), token));
+        return reply;
+    });
+    Answers first;
+    start(BLHttpMethod::POST, QStringLiteral("/user/sendValidateCode"), {}, first);
+    ASSERT_TRUE(waitForAnswer(first));
+    EXPECT_EQ(BLHttpAccessToken::accessToken(), QStringLiteral("first"));
+    EXPECT_EQ(first.last.answerAccessToken, QStringLiteral("first"));
+
+    token = "second";
+    Answers second;
+    start(BLHttpMethod::POST, QStringLiteral("/user/logout"), {}, second);
+    ASSERT_TRUE(waitForAnswer(second));
+    EXPECT_EQ(BLHttpAccessToken::accessToken(), QStringLiteral("first"));
+}
+
+TEST_F(BLHttpRequestTest, AnswerToARequestOfAnEarlierSessionStoresNoToken)
+{
+    BLHttpAccessToken::saveAccessToken(QStringLiteral("session-a"));
+    server.setHandler([](const RecordedRequest&) {
+        // The session ends while the answer is on its way.
+        BLHttpAccessToken::saveAccessToken(QString());
+        CannedReply reply = CannedReply::envelope(200);
+        reply.headers.append(qMakePair(QByteArray("x-auth-token"), QByteArray("late")));
+        return reply;
+    });
+    Answers answers;
+    start(BLHttpMethod::GET, QStringLiteral("/room/homepage"), {}, answers);
+    ASSERT_TRUE(waitForAnswer(answers));
+    EXPECT_EQ(server.requests().at(0).header("x-auth-token"), QByteArray("session-a"));
+    EXPECT_EQ(BLHttpAccessToken::accessToken(), QString());
+}
+
+TEST(BLHttpSettingsTest, AddressPolicyAllowsHttpsAnywhereAndHttpOnlyOnLoopback)
+{
+    const struct {
+        const char* url;
+        bool allowed;
+    } cases[] = {
+        {"https://api.example.com/api/", true},
+        {"http://127.0.0.1:8080/api/", true},
+        {"http://127.45.6.7/api/", true},
+        {"http://[::1]:9000/api/", true},
+        {"http://localhost:9000/api/", true},
+        {"http://LOCALHOST/api/", true},
+        {"http://10.0.0.1/api/", false},
+        {"http://192.168.1.2/api/", false},
+        {"http://example.com/api/", false},
+        {"http://127.0.0.1.example.com/api/", false},
+        {"ftp://127.0.0.1/api/", false},
+        {"/api/", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BLHttpSettings::isAllowedAddress(QUrl(QString::fromLatin1(c.url))), c.allowed) << c.url;
+}
+
+TEST(BLHttpSettingsTest, ApiRootComesFromTheEnvironmentElseTheBuildDefault)
+{
+    BLHttpSettings::setApiRoot(QString());
+    qunsetenv("BL_API_ROOT");
+    EXPECT_TRUE(BLHttpSettings::apiRoot().startsWith(QStringLiteral("https://")));
+    EXPECT_TRUE(BLHttpSettings::apiRoot().endsWith(QStringLiteral("/api/")));
+    EXPECT_EQ(BLHttpSettings::apiRoot(), BLHttpSettings::defaultApiRoot());
+    qputenv("BL_API_ROOT", "http://127.0.0.1:1234/api/");
+    EXPECT_EQ(BLHttpSettings::apiRoot(), QStringLiteral("http://127.0.0.1:1234/api/"));
+    qunsetenv("BL_API_ROOT");
+}
+
+TEST_F(BLHttpRequestTest, PlainHttpToAnotherHostIsRefusedWithAnErrorAndNotSent)
+{
+    for (const char* root : {"http://example.com/api/", "http://10.1.2.3:80/api/", "ftp://127.0.0.1/api/"}) {
+        Answers answers;
+        BLHttpRequestManager::instance().startWithHttpServer(QString::fromLatin1(root), {}, BLHttpMethod::GET,
+                                                             QStringLiteral("/room/homepage"), {}, answers.block());
+        ASSERT_TRUE(waitForAnswer(answers)) << root;
+        ASSERT_TRUE(answers.last.error.has_value());
+        const int expected = QByteArray(root).startsWith("http:") ? BLHttpError::SecureConnectionRequired
+                                                                  : BLHttpError::UnsupportedURL;
+        EXPECT_EQ(answers.last.error->code, expected) << root;
+        processEvents();
+        EXPECT_EQ(answers.count, 1);
+    }
+}
+
+TEST_F(BLHttpRequestTest, UntrustedCertificateFailsTheExchange)
+{
+    const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
+    if (openssl.isEmpty())
+        GTEST_SKIP() << "openssl is needed to make a test certificate";
+    QTemporaryDir dir;
+    QProcess make;
+    make.start(openssl, {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
+                         "-keyout", dir.filePath("key.pem"), "-out", dir.filePath("cert.pem")});
+    ASSERT_TRUE(make.waitForFinished(30000));
+    ASSERT_EQ(make.exitCode(), 0);
+    QFile certFile(dir.filePath("cert.pem")), keyFile(dir.filePath("key.pem"));
+    ASSERT_TRUE(certFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly));
+
+    QSslServer tls;
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificate(QSslCertificate(certFile.readAll()));
+    configuration.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Rsa));
+    tls.setSslConfiguration(configuration);
+    ASSERT_TRUE(tls.listen(QHostAddress::LocalHost, 0));
+    int handshakes = 0;
+    QObject::connect(&tls, &QSslServer::startedEncryptionHandshake, [&handshakes](QSslSocket*) { ++handshakes; });
+
+    Answers answers;
+    BLHttpRequestManager::instance().startWithHttpServer(QStringLiteral("https://127.0.0.1:%1/api/").arg(tls.serverPort()),
+                                                         {}, BLHttpMethod::GET, QStringLiteral("/room/homepage"), {},
+                                                         answers.block());
+    ASSERT_TRUE(waitForAnswer(answers));
+    EXPECT_GE(handshakes, 1);
+    ASSERT_TRUE(answers.last.error.has_value());
+    EXPECT_EQ(answers.last.error->code, BLHttpError::SecureConnectionFailed);
+    EXPECT_FALSE(answers.last.json.has_value());
+}
+
+TEST_F(BLHttpRequestTest, RedirectToAnotherOriginIsNotFollowed)
+{
+    LoopbackHttpServer elsewhere;
+    server.setHandler([&elsewhere](const RecordedRequest&) {
+        CannedReply reply;
+        reply.status = 302;
+        reply.reason = "Found";
+        reply.headers.append(qMakePair(QByteArray("Location"), (elsewhere.apiRoot() + QStringLiteral("v2/steal")).toUtf8()));
+        return reply;
+    });
+    BLHttpAccessToken::saveAccessToken(QStringLiteral("secret-token"));
+    Answers answers;
+    start(BLHttpMethod::GET, QStringLiteral("/room/homepage"), {}, answers);
+    ASSERT_TRUE(waitForAnswer(answers));
+    ASSERT_TRUE(answers.last.error.has_value());
+    processEvents();
+    EXPECT_TRUE(elsewhere.requests().isEmpty());
+}
+
+TEST_F(BLHttpRequestTest, AnswerLargerThanTheLimitIsRefused)
+{
+    BLHttpSettings::setMaxAnswerBytes(1000);
+    server.setHandler([](const RecordedRequest&) {
+        return CannedReply::envelope(200, "ok", "\"" + QByteArray(5000, 'x') + "\"");
+    });
+    Answers answers;
+    start(BLHttpMethod::GET, QStringLiteral("/room/homepage"), {}, answers);
+    ASSERT_TRUE(waitForAnswer(answers));
+    ASSERT_TRUE(answers.last.error.has_value());
+    EXPECT_EQ(answers.last.error->code, BLHttpError::DataLengthExceedsMaximum);
+    processEvents();
+    EXPECT_EQ(answers.count, 1);
+}
+
+TEST(BLHttpRequestUnitTest, StringFromObjGivesStringsAndNumberTextsOnly)
+{
+    EXPECT_EQ(BLHttpRequest::stringFromObj(QJsonValue("abc")), QStringLiteral("abc"));
+    EXPECT_EQ(BLHttpRequest::stringFromObj(QJsonValue(12)), QStringLiteral("12"));
+    EXPECT_EQ(BLHttpRequest::stringFromObj(QJsonValue(true)), QStringLiteral("1"));
+    EXPECT_TRUE(BLHttpRequest::stringFromObj(QJsonValue(QJsonArray{1})).isNull());
+    EXPECT_TRUE(BLHttpRequest::stringFromObj(QJsonValue()).isNull());
+}
+
+TEST(BLHttpRequestUnitTest, NoRootGivesAnEmptyAddressAndAFailure)
+{
+    struct Delegate : BLHttpRequestDelegate {
+        int failures = 0;
+        int code = 0;
+        void httpRequestFailedWithError(BLHttpRequest&, const BLHttpError& error, const QString&) override
+        {
+            ++failures;
+            code = error.code;
+        }
+    } delegate;
+    BLHttpRequest request(QString(), {}, BLHttpMethod::GET, QStringLiteral("/p"), {}, QStringLiteral("/p"), &delegate);
+    EXPECT_TRUE(request.getCommonHttpHead().isEmpty());
+    request.startAsyncRequest();
+    EXPECT_EQ(delegate.failures, 1);
+    EXPECT_EQ(delegate.code, BLHttpError::UnsupportedURL);
+}
