@@ -175,7 +175,7 @@ QByteArray BLHttpRequest::formBody(const QJsonObject& fields)
 QNetworkRequest BLHttpRequest::managerWithTimeOut(std::chrono::milliseconds timeout) const
 {
     QNetworkRequest request;
-    const QString token = BLHttpAccessToken::accessToken();
+    const QString token = m_httpRequestData.accessToken.value_or(BLHttpAccessToken::accessToken());
     if (!token.isEmpty())
         request.setRawHeader(kAuthTokenHeader, token.toUtf8());
     request.setRawHeader("_c", "1");

@@ -4,6 +4,9 @@
 // the file parts that the design files under "multipartFile".
 #include <QJsonObject>
 #include <QList>
+#include <QString>
+
+#include <optional>
 
 #include "BLCore/BLHttpUploadModel.h"
 
@@ -12,6 +15,10 @@ struct BLHttpRequestData {
 
     QJsonObject fields;
     QList<BLHttpUploadModel> multipartFile;
+    // The session token to send instead of the stored one, fixed when the
+    // caller started the request (the exchange itself begins a moment
+    // later, on the main queue); empty: no token. Unset: the stored token.
+    std::optional<QString> accessToken;
 
     BLHttpRequestData() = default;
     BLHttpRequestData(QJsonObject fields) : fields(std::move(fields)) {}

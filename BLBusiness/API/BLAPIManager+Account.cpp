@@ -2,6 +2,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include "BLBusiness/Session/BLUserInfo.h"
+
 using Id = BLAPIEndpointId;
 
 namespace {
@@ -30,5 +32,8 @@ QString BLAPIManager::loginWithWeiboUserInfo(const QString& weiboAccessToken, Ca
 
 QString BLAPIManager::logoutWithCallback(Callback callback)
 {
-    return send(Id::Logout, {}, std::move(callback));
+    // The exchange begins on the main queue after this returns, and the
+    // caller clears the session right away: the logout must still end the
+    // session it was started in, so its token is fixed now.
+    return send(Id::Logout, {}, std::move(callback), true, {}, BLUserInfo::accessToken());
 }

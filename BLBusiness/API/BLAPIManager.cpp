@@ -86,10 +86,11 @@ QByteArray BLAPIManager::jpegData(const QImage& image)
 }
 
 QString BLAPIManager::send(BLAPIEndpointId id, const Args& args, Callback callback, bool callerForce,
-                           const QByteArray& partData)
+                           const QByteArray& partData, std::optional<QString> accessToken)
 {
     const BLAPIEndpoint& endpoint = BLAPIEndpoints::endpoint(id);
     BLHttpRequestData data(parametersFor(endpoint, args));
+    data.accessToken = std::move(accessToken);
     const bool hasPart = endpoint.part.name && !partData.isEmpty();
     if (hasPart) {
         data.multipartFile.append(BLHttpUploadModel::initWithData(

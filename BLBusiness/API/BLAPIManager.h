@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <utility>
 #include <variant>
 
@@ -114,8 +115,10 @@ public:
     static QByteArray jpegData(const QImage& image);
 
 private:
+    // With a token, the request sends that one instead of the token stored
+    // when the exchange begins.
     static QString send(BLAPIEndpointId id, const Args& args, Callback callback, bool callerForce = true,
-                        const QByteArray& partData = {});
+                        const QByteArray& partData = {}, std::optional<QString> accessToken = std::nullopt);
     static QString sendDictionary(BLAPIEndpointId id, const QJsonObject& fields, Callback callback);
     static QString sendPagedList(BLAPIEndpointId id, qint64 uid, qint64 cursor, qint64 pageIndex, qint64 pageSize,
                                  bool force, Callback callback);

@@ -1,0 +1,13 @@
+#include "BLBusiness/Services/BLConfigService.h"
+
+#include "BLBusiness/API/BLAPIManager.h"
+#include "BLBusiness/Services/BLServiceSupport.h"
+
+QString BLConfigService::getConfigWithCallback(std::function<void(const BLAPIResult& result)> callback)
+{
+    return BLAPIManager::getConfigWithCallback(
+        BLServiceSupport::answerOnMain([callback = std::move(callback)](const BLAPIResult& result) {
+            if (callback)
+                callback(result);
+        }));
+}

@@ -1,0 +1,17 @@
+#pragma once
+// The configuration request at login; the application reads the picture
+// base address from the result and keeps it under kPicturePathKey.
+#include <QString>
+
+#include <functional>
+
+#include "BLBusiness/API/BLAPIResult.h"
+#include "BLBusiness/Models/BLReordContent.h"
+
+class BLConfigService {
+public:
+    static constexpr const char* kPicturePathKey = BLReordContent::kPicturePathKey;
+
+    // The result as it came, on the main thread.
+    static QString getConfigWithCallback(std::function<void(const BLAPIResult& result)> callback);
+};

@@ -1,0 +1,76 @@
+#pragma once
+// The discovery lists: the home feed (whose first page is also kept in
+// Documents/discovery/discovery), the global feed, the feed header, the
+// resident hosts and the upcoming lives. Owned by its page; keeps the
+// paging of the two lists, while the feed page keeps the feed's own page
+// number. Answers on the main thread, except the cache read, which answers
+// on the file queue.
+#include <QJsonArray>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+#include "BLBusiness/API/BLAPIManager.h"
+#include "BLBusiness/API/BLCoreService.h"
+#include "BLBusiness/Models/BLAnthor.h"
+#include "BLBusiness/Models/BLCarousel.h"
+#include "BLBusiness/Models/BLDiscovery.h"
+#include "BLBusiness/Models/BLFriend.h"
+
+class BLDiscoveryService : public BLCoreService {
+public:
+    using FeedCallback
+        = std::function<void(std::optional<QList<BLDiscovery>> entries, bool success, const QString& message)>;
+    // On the file queue: the cached entries (none when the file is missing or
+    // holds no list), whether the file existed, and an empty message.
+    using CacheCallback
+        = std::function<void(std::optional<QList<BLDiscovery>> entries, bool existed, const QString& message)>;
+    using CarouselCallback
+        = std::function<void(std::optional<BLCarousel> carousel, bool success, const QString& message)>;
+    template<class T>
+    using ListCallback = std::function<void(std::optional<QList<T>> list, bool success, const QString& message)>;
+    using AnthorsCallback = ListCallback<BLFriend>;
+    using LivePrewCallback = ListCallback<BLAnthor>;
+
+    static constexpr const char* kCacheFolder = "discovery";
+    static constexpr const char* kCacheFileName = "discovery";
+
+    explicit BLDiscoveryService(QObject* parent = nullptr)
+        : BLCoreService(parent)
+    {
+    }
+
+    // Page 1; a non-empty page is written to the cache first.
+    QString fetchDiscoveryListForPullDown(FeedCallback callback);
+    QString fetchDiscoveryListForPullUpPage(qint64 page, FeedCallback block);
+    QString fetchTestDiscoveryListForPullDown(FeedCallback callback);
+    QString fetchTestDiscoveryListForPullUpPage(qint64 page, FeedCallback block);
+    QString fetchAdsInfo(CarouselCallback callback);
+    // A pull-down starts again without a cursor from page 1.
+    QString fetchAnthorsListForIsPullDown(bool isPullDown, AnthorsCallback callBack);
+    QString fetchLivePrewListForIsPullDown(bool isPullDown, LivePrewCallback callBack);
+
+    // A missing, unreadable or corrupt file is no cache.
+    static void loadDiscoveryListFromFile(CacheCallback callback);
+    // Writes the raw entries on the file queue; the outcome is not reported.
+    static void saveDiscoveryList(const QJsonArray& entries);
+
+    qint64 anthorPage() const { return m_anthorPage; }
+    qint64 anthorCursor() const { return m_anthorCursor; }
+    qint64 livePrewPage() const { return m_livePrewPage; }
+
+private:
+    // Reads a usable answer body into the list and moves the paging on.
+    template<class T>
+    using ListReader = std::function<QList<T>(BLDiscoveryService& service, const QJsonObject& body)>;
+    // The answer of a paged discovery list: a usable body goes through the
+    // reader; anything else is reported and changes nothing.
+    template<class T>
+    BLAPIManager::Callback listAnswer(ListCallback<T> callBack, ListReader<T> read);
+
+    qint64 m_anthorPage = 0;
+    qint64 m_anthorCursor = 0;
+    qint64 m_livePrewPage = 0;
+};

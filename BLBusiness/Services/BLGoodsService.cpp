@@ -1,0 +1,45 @@
+#include "BLBusiness/Services/BLGoodsService.h"
+
+#include "BLBusiness/API/BLAPIManager.h"
+#include "BLBusiness/Services/BLServiceSupport.h"
+
+QString BLGoodsService::fetchGiftDataWithForce(bool force, GoodsCallback callback)
+{
+    return fetchDataWithType(BLGoods::Gift, force, std::move(callback));
+}
+
+QString BLGoodsService::fetchChargeDataWithForce(bool force, GoodsCallback callback)
+{
+    return fetchDataWithType(BLGoods::GoldPackage, force, std::move(callback));
+}
+
+QString BLGoodsService::fetchDataWithType(qint64 type, bool force, GoodsCallback callback)
+{
+    return BLAPIManager::fetchGoodsListWithType(
+        type, force, [callback = std::move(callback)](const BLAPIResult& result) {
+            if (!callback)
+                return;
+            const std::optional<QJsonObject> body = BLServiceSupport::dictionaryBody(result);
+            if (!body) {
+                callback(std::nullopt, false, BLServiceSupport::unusableAnswerMessage(result));
+                return;
+            }
+            const QJsonArray list = BLDictionary::arrayForKey(*body, QStringLiteral("list")).value_or(QJsonArray());
+            callback(BLModelMapper::objectArray<BLGoods>(list), true, QString());
+        });
+}
+
+QString BLGoodsService::fetchWalletBalanceWithCallback(BalanceCallback callback)
+{
+    return BLAPIManager::fetchWalletBalanceWithCallback([callback = std::move(callback)](const BLAPIResult& result) {
+        if (!callback)
+            return;
+        const std::optional<QJsonObject> body = BLServiceSupport::dictionaryBody(result);
+        if (!body) {
+            callback(0, 0, false, BLServiceSupport::unusableAnswerMessage(result));
+            return;
+        }
+        callback(BLDictionary::longlongForKey(*body, QStringLiteral("gold")),
+                 BLDictionary::longlongForKey(*body, QStringLiteral("diamond")), true, QString());
+    });
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The gift list, the gold-coin packages and the wallet balance. Class
+// operations. Their completions are not moved to the main thread: an
+// answer comes on the main thread, except a request the filter holds back
+// (the goods list without force), which is answered at once on the calling
+// thread. Callers move to the main queue before they touch views.
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+#include "BLBusiness/API/BLCoreService.h"
+#include "BLBusiness/Models/BLGoods.h"
+
+class BLGoodsService : public BLCoreService {
+public:
+    using GoodsCallback
+        = std::function<void(std::optional<QList<BLGoods>> goods, bool success, const QString& message)>;
+    using BalanceCallback = std::function<void(qint64 gold, qint64 diamond, bool success, const QString& message)>;
+
+    static QString fetchGiftDataWithForce(bool force, GoodsCallback callback);
+    static QString fetchChargeDataWithForce(bool force, GoodsCallback callback);
+    static QString fetchDataWithType(qint64 type, bool force, GoodsCallback callback);
+    static QString fetchWalletBalanceWithCallback(BalanceCallback callback);
+};

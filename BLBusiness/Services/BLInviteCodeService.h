@@ -1,0 +1,30 @@
+#pragma once
+// The signed-in host's own invite codes, and the check of an entered code
+// that makes a listener a host.
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+#include "BLBusiness/API/BLCoreService.h"
+#include "BLBusiness/Models/BLInviteCode.h"
+
+class BLInviteCodeService : public BLCoreService {
+public:
+    // The answer code of a check by a user who is a host already: the page
+    // lets that user publish without marking anything.
+    static constexpr qint64 kCodeAlreadyAnthor = 1025;
+
+    using CodesCallback
+        = std::function<void(bool success, std::optional<QList<BLInviteCode>> codes, const QString& message)>;
+    using CheckCallback = std::function<void(bool succeeded, bool isAlreadyAnthor, const QString& message)>;
+
+    explicit BLInviteCodeService(QObject* parent = nullptr)
+        : BLCoreService(parent)
+    {
+    }
+
+    QString fetchInviteCodeWithCallback(CodesCallback callback);
+    QString checkInviteCode(const QString& inviteCode, CheckCallback callback);
+};

@@ -1,0 +1,34 @@
+#pragma once
+// One user's lives page by page, and deleting one of them. Owned by the
+// user page, which keeps the paging state through it.
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+#include "BLBusiness/API/BLCoreService.h"
+#include "BLBusiness/Models/BLRoom.h"
+#include "BLBusiness/Services/BLServiceSupport.h"
+
+class BLLiveListService : public BLCoreService {
+public:
+    using ListCallback = BLServiceSupport::BLListCallback<BLRoom>;
+    using SuccessCallback = BLServiceSupport::BLSuccessCallback;
+
+    explicit BLLiveListService(QObject* parent = nullptr)
+        : BLCoreService(parent)
+    {
+    }
+
+    QString fetchDataForPullDownWithUID(qint64 uid, bool force, ListCallback callback);
+    QString fetchDataForDragUpWithCallback(ListCallback callback);
+    QString fetchDataWithForce(bool force, ListCallback callback);
+    QString deleteRoom(qint64 roomId, SuccessCallback callback);
+
+    qint64 uID() const { return m_paging.uID; }
+    qint64 pageIndex() const { return m_paging.pageIndex; }
+    qint64 cursor() const { return m_paging.cursor; }
+
+private:
+    BLServiceSupport::BLPagingState m_paging;
+};

@@ -1,0 +1,125 @@
+#include "BLBusiness/Services/BLLiveService.h"
+
+#include "BLBusiness/API/BLAPIManager.h"
+#include "BLBusiness/Services/BLServiceSupport.h"
+#include "BLCore/BLLocalization.h"
+
+using BLServiceSupport::answerFor;
+using BLServiceSupport::dictionaryBody;
+
+namespace {
+
+// A room or end figures from a successful answer whose body is a
+// non-empty dictionary; otherwise a failure with the result's message, or
+// with `noRecordMessage` when given and the answer itself succeeded.
+template<class T>
+std::function<void(BLLiveService*, const BLAPIResult&)>
+recordAnswer(std::function<void(bool, std::optional<T>, const QString&)> callback, const QString& noRecordMessage = {})
+{
+    return [callback = std::move(callback), noRecordMessage](BLLiveService* alive, const BLAPIResult& result) {
+        if (!alive || !callback)
+            return;
+        if (const std::optional<QJsonObject> body = dictionaryBody(result)) {
+            callback(true, T::parse(*body), result.message());
+            return;
+        }
+        const bool replaced = result.isSucceeded() && !noRecordMessage.isNull();
+        callback(false, std::nullopt, replaced ? noRecordMessage : result.message());
+    };
+}
+
+std::function<void(BLLiveService*, const BLAPIResult&)> resultAnswer(BLLiveService::ResultCallback callback)
+{
+    return [callback = std::move(callback)](BLLiveService* alive, const BLAPIResult& result) {
+        if (alive && callback)
+            callback(result);
+    };
+}
+
+} // namespace
+
+QString BLLiveService::roomInfoErrorString()
+{
+    return BLLocalizedString(QStringLiteral("房间信息错误"));
+}
+
+QString BLLiveService::createRoom(const BLRoom& room, const QImage& backGroundImage, ResultCallback callback)
+{
+    return BLAPIManager::createRoom(room, backGroundImage,
+                                    answerFor<BLLiveService>(this, resultAnswer(std::move(callback))));
+}
+
+QString BLLiveService::updateLive(qint64 roomId, const QImage& image, const QString& introduce, RoomCallback callback)
+{
+    return BLAPIManager::updateLive(roomId, BLAPIManager::jpegData(image), introduce,
+                                    answerFor<BLLiveService>(this, recordAnswer<BLRoom>(std::move(callback))));
+}
+
+QString BLLiveService::startLive(qint64 roomId, RoomCallback callback)
+{
+    return BLAPIManager::startLive(
+        roomId, answerFor<BLLiveService>(this, recordAnswer<BLRoom>(std::move(callback), roomInfoErrorString())));
+}
+
+QString BLLiveService::enterLive(qint64 roomId, ResultCallback callback)
+{
+    return BLAPIManager::lisnerEnterRoom(roomId, answerFor<BLLiveService>(this, resultAnswer(std::move(callback))));
+}
+
+QString BLLiveService::cancelLive(qint64 roomId, ResultCallback callback)
+{
+    return BLAPIManager::cancelLive(roomId, answerFor<BLLiveService>(this, resultAnswer(std::move(callback))));
+}
+
+QString BLLiveService::queryRoomWithID(qint64 roomId, RoomCallback callback)
+{
+    return BLAPIManager::queryRoomWithID(
+        roomId, answerFor<BLLiveService>(this, recordAnswer<BLRoom>(std::move(callback), roomInfoErrorString())));
+}
+
+QString BLLiveService::anthorEndLive(qint64 roomId, LiveEndCallback callback)
+{
+    return BLAPIManager::anthorEndLive(roomId,
+                                       answerFor<BLLiveService>(this, recordAnswer<BLLiveEnd>(std::move(callback))));
+}
+
+QString BLLiveService::audienceEndLive(qint64 roomId, LiveEndCallback callback)
+{
+    return BLAPIManager::audienceEndLive(roomId,
+                                         answerFor<BLLiveService>(this, recordAnswer<BLLiveEnd>(std::move(callback))));
+}
+
+QString BLLiveService::uploadLikeNumberWithRoomID(qint64 roomId, qint64 LikeNumber, SuccessCallback callback)
+{
+    return BLAPIManager::uploadLikeNumberWithRoomID(
+        roomId, LikeNumber,
+        answerFor<BLLiveService>(this,
+                                 [callback = std::move(callback)](BLLiveService* alive, const BLAPIResult& result) {
+                                     if (alive && callback)
+                                         callback(result.isSucceeded(), result.message());
+                                 }));
+}
+
+QString BLLiveService::uploadImage(const QImage& image, qint64 anchorId, qint64 roomId, ResultCallback callback)
+{
+    return BLAPIManager::uploadImage(image, anchorId, roomId,
+                                     answerFor<BLLiveService>(this, resultAnswer(std::move(callback))));
+}
+
+QString BLLiveService::getPictureWithAnchorID(qint64 anchorId, qint64 roomID, ListCallback callback)
+{
+    return BLAPIManager::getPictureWithAnchorID(
+        anchorId, roomID,
+        answerFor<BLLiveService>(this,
+                                 [callback = std::move(callback)](BLLiveService* alive, const BLAPIResult& result) {
+                                     if (!alive || !callback)
+                                         return;
+                                     std::optional<QJsonValue> list;
+                                     if (result.data().isObject()) {
+                                         const QJsonValue entry = result.data().toObject().value(QLatin1String("list"));
+                                         if (!entry.isUndefined())
+                                             list = entry;
+                                     }
+                                     callback(result.isSucceeded(), list, result.message());
+                                 }));
+}

@@ -1,0 +1,40 @@
+#include "BLBusiness/Services/BLMeService.h"
+
+#include "BLBusiness/API/BLAPIManager.h"
+#include "BLBusiness/Services/BLServiceSupport.h"
+#include "BLBusiness/Session/BLUserInfo.h"
+
+using BLServiceSupport::answerFor;
+using BLServiceSupport::dictionaryBody;
+
+QString BLMeService::fetchUserInfoWithUser(qint64 uid, UserCallback callback)
+{
+    return BLAPIManager::fetchUserInfoWithID(
+        uid,
+        answerFor<BLMeService>(this, [callback = std::move(callback)](BLMeService* alive, const BLAPIResult& result) {
+            if (!alive || !callback)
+                return;
+            if (const std::optional<QJsonObject> body = dictionaryBody(result))
+                callback(BLModelMapper::object<BLUser>(*body), true, QString());
+            else
+                callback(std::nullopt, false, BLServiceSupport::unusableAnswerMessage(result));
+        }));
+}
+
+QString BLMeService::updateUserInfo(const BLUser& user, UpdateCallback callback)
+{
+    return BLAPIManager::updateUserInfo(
+        user,
+        answerFor<BLMeService>(this, [callback = std::move(callback)](BLMeService* alive, const BLAPIResult& result) {
+            const std::optional<QJsonObject> body = dictionaryBody(result);
+            if (!body) {
+                if (alive && callback)
+                    callback(false, std::nullopt, BLServiceSupport::unusableAnswerMessage(result));
+                return;
+            }
+            BLUser updated = BLUser::parse(*body);
+            BLUserInfo::saveUser(updated);
+            if (alive && callback)
+                callback(true, updated, result.message());
+        }));
+}

@@ -1,0 +1,206 @@
+// Profiles, invite codes, goods, the wallet and the configuration request.
+#include "BLBusiness/API/BLAPIFilter.h"
+#include "BLBusiness/Services/BLConfigService.h"
+#include "BLBusiness/Services/BLGoodsService.h"
+#include "BLBusiness/Services/BLInviteCodeService.h"
+#include "BLBusiness/Services/BLMeService.h"
+#include "BLBusiness/services/ServiceTestSupport.h"
+
+#include <thread>
+
+using namespace bltest;
+
+namespace {
+
+class BLAccountServicesTest : public ServiceTest {
+protected:
+    void SetUp() override
+    {
+        ServiceTest::SetUp();
+        signIn(7, QStringLiteral("tok-7"));
+    }
+};
+
+} // namespace
+
+TEST_F(BLAccountServicesTest, AProfileKeepsTheDefaultsOfWhatTheAnswerLacks)
+{
+    answer(200, QStringLiteral("ok"), R"({"id": 12, "nickname": "读书会", "isAnchor": 1})");
+    BLMeService service;
+    Calls<std::optional<BLUser>, bool, const QString&> calls;
+    service.fetchUserInfoWithUser(12, calls.block());
+    ASSERT_TRUE(waitFor(calls));
+    EXPECT_TRUE(calls.arg<1>());
+    EXPECT_TRUE(calls.arg<2>().isEmpty());
+    ASSERT_TRUE(calls.arg<0>().has_value());
+    const BLUser& user = *calls.arg<0>();
+    EXPECT_EQ(user.uid(), 12);
+    EXPECT_EQ(user.name(), QStringLiteral("读书会"));
+    EXPECT_TRUE(user.isAnchor());
+    EXPECT_EQ(user.loginType(), -1);
+    EXPECT_EQ(user.sinaUid(), QStringLiteral("0"));
+    EXPECT_EQ(lastRequest().field("uid"), QStringLiteral("12"));
+    EXPECT_EQ(BLUserInfo::uid(), 7) << "a profile look-up stores nothing";
+}
+
+TEST_F(BLAccountServicesTest, AProfileUpdateStoresTheAnsweredUserBeforeTheCallerHears)
+{
+    answer(200, QStringLiteral("修改成功"), R"({"id": 7, "nickname": "新名字"})");
+    BLMeService service;
+    BLUser changed = BLUserInfo::user();
+    changed.setName(QStringLiteral("新名字"));
+    changed.setAvatarData(QByteArray("\xff\xd8jpeg", 6));
+    QString storedName;
+    Calls<bool, std::optional<BLUser>, const QString&> calls;
+    auto record = calls.block();
+    service.updateUserInfo(changed, [&](bool ok, std::optional<BLUser> user, const QString& message) {
+        storedName = BLUserInfo::userName();
+        record(ok, user, message);
+    });
+    ASSERT_TRUE(waitFor(calls));
+    EXPECT_TRUE(calls.arg<0>());
+    EXPECT_EQ(calls.arg<1>()->name(), QStringLiteral("新名字"));
+    EXPECT_EQ(calls.arg<2>(), QStringLiteral("修改成功"));
+    EXPECT_EQ(storedName, QStringLiteral("新名字"));
+    ASSERT_EQ(lastRequest().fileParts().size(), 1);
+    EXPECT_EQ(lastRequest().fileParts()[0].name, QStringLiteral("multipartFile"));
+    EXPECT_EQ(lastRequest().fileParts()[0].fileName, QStringLiteral("head.png"));
+}
+
+TEST_F(BLAccountServicesTest, AProfileUpdateWithoutAUserInTheAnswerStoresNothing)
+{
+    for (const QByteArray& body : {QByteArray("{}"), QByteArray("null")}) {
+        answer(200, QStringLiteral("修改成功"), body);
+        BLMeService service;
+        BLUser changed = BLUserInfo::user();
+        changed.setName(QStringLiteral("新名字"));
+        Calls<bool, std::optional<BLUser>, const QString&> calls;
+        service.updateUserInfo(changed, calls.block());
+        ASSERT_TRUE(waitFor(calls));
+        EXPECT_FALSE(calls.arg<0>());
+        EXPECT_FALSE(calls.arg<1>().has_value());
+        EXPECT_EQ(calls.arg<2>(), QStringLiteral("数据格式错误"));
+        EXPECT_EQ(BLUserInfo::uid(), 7);
+        EXPECT_TRUE(BLUserInfo::userName().isEmpty());
+    }
+}
+
+TEST_F(BLAccountServicesTest, InviteCodesAreReadFromTheAnswer)
+{
+    answer(
+        200, QStringLiteral("ok"),
+        R"({"data": [{"inviteCode": "6666", "ownerUid": 7, "inviteUid": 0}, {"inviteCode": "8888", "ownerUid": 7, "inviteUid": 31}]})");
+    BLInviteCodeService service;
+    Calls<bool, std::optional<QList<BLInviteCode>>, const QString&> calls;
+    service.fetchInviteCodeWithCallback(calls.block());
+    ASSERT_TRUE(waitFor(calls));
+    EXPECT_TRUE(calls.arg<0>());
+    ASSERT_EQ(calls.arg<1>()->size(), 2);
+    EXPECT_EQ(calls.arg<1>()->at(0).inviteCode(), QStringLiteral("6666"));
+    EXPECT_EQ(calls.arg<1>()->at(0).inviteUid(), 0);
+    EXPECT_EQ(calls.arg<1>()->at(1).inviteUid(), 31);
+    EXPECT_EQ(lastRequest().path, apiPath("/user/queryInviteCodes"));
+}
+
+TEST_F(BLAccountServicesTest, ACodeCheckTellsSuccessAndAnExistingHostApart)
+{
+    const struct {
+        int code;
+        bool succeeded;
+        bool alreadyAnthor;
+    } cases[] = {{200, true, false}, {1025, false, true}, {404, false, false}, {10, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        answer(c.code, QStringLiteral("结果"), "null");
+        BLInviteCodeService service;
+        Calls<bool, bool, const QString&> calls;
+        service.checkInviteCode(QStringLiteral("6666"), calls.block());
+        ASSERT_TRUE(waitFor(calls));
+        EXPECT_EQ(calls.arg<0>(), c.succeeded);
+        EXPECT_EQ(calls.arg<1>(), c.alreadyAnthor);
+        EXPECT_EQ(calls.arg<2>(), QStringLiteral("结果"));
+        EXPECT_EQ(lastRequest().field("inviteCode"), QStringLiteral("6666"));
+    }
+}
+
+TEST_F(BLAccountServicesTest, GoodsAreReadFromTheListOfTheirType)
+{
+    answer(200, QStringLiteral("ok"), R"({"list": [{"id": 1, "name": "玫瑰", "price": 10, "pic": "http://g/1.png"}]})");
+    const struct {
+        const char* name;
+        std::function<void(BLGoodsService::GoodsCallback)> fetch;
+        const char* typeId;
+    } cases[] = {
+        {"gifts", [](auto b) { BLGoodsService::fetchGiftDataWithForce(true, b); }, "1"},
+        {"gold packages", [](auto b) { BLGoodsService::fetchChargeDataWithForce(true, b); }, "2"},
+        {"by type", [](auto b) { BLGoodsService::fetchDataWithType(2, true, b); }, "2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Calls<std::optional<QList<BLGoods>>, bool, const QString&> calls;
+        c.fetch(calls.block());
+        ASSERT_TRUE(waitFor(calls));
+        EXPECT_TRUE(calls.arg<1>());
+        EXPECT_TRUE(calls.arg<2>().isEmpty());
+        ASSERT_EQ(calls.arg<0>()->size(), 1);
+        EXPECT_EQ(calls.arg<0>()->at(0).name(), QStringLiteral("玫瑰"));
+        EXPECT_EQ(calls.arg<0>()->at(0).price(), 10);
+        EXPECT_EQ(lastRequest().path, apiPath("/goods/list"));
+        EXPECT_EQ(lastRequest().field("typeId"), QString::fromLatin1(c.typeId));
+    }
+}
+
+TEST_F(BLAccountServicesTest, AHeldBackGoodsListIsAnsweredOnTheCallingThread)
+{
+    BLAPIFilter::instance().updatePassKeyDicOfVersionLimited(
+        QJsonObject{{"configversion", QJsonArray{QJsonObject{{"url", "goods/list"}, {"version", 3}}}}});
+    BLAPIFilter::instance().setRequestSucceedVersion(QStringLiteral("3"), QStringLiteral("/goods/list"));
+    std::thread::id answeredOn;
+    bool success = true;
+    std::thread worker([&] {
+        BLGoodsService::fetchGiftDataWithForce(false, [&](std::optional<QList<BLGoods>>, bool ok, const QString&) {
+            success = ok;
+            answeredOn = std::this_thread::get_id();
+        });
+    });
+    const std::thread::id workerId = worker.get_id();
+    worker.join();
+    EXPECT_EQ(answeredOn, workerId);
+    EXPECT_FALSE(success);
+}
+
+TEST_F(BLAccountServicesTest, TheWalletBalanceIsReadAsWholeNumbers)
+{
+    const struct {
+        QByteArray body;
+        qint64 gold;
+        qint64 diamond;
+    } cases[] = {
+        {R"({"gold": 500, "diamond": 12})", 500, 12},
+        {R"({"gold": "9000000000"})", 9000000000LL, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body.constData());
+        answer(200, QStringLiteral("ok"), c.body);
+        Calls<qint64, qint64, bool, const QString&> calls;
+        BLGoodsService::fetchWalletBalanceWithCallback(calls.block());
+        ASSERT_TRUE(waitFor(calls));
+        EXPECT_EQ(calls.arg<0>(), c.gold);
+        EXPECT_EQ(calls.arg<1>(), c.diamond);
+        EXPECT_TRUE(calls.arg<2>());
+    }
+}
+
+TEST_F(BLAccountServicesTest, TheConfigurationResultIsHandedOnAsItCame)
+{
+    answer(200, QStringLiteral("配置"), R"({"picturePath": "http://files/"})");
+    Calls<const BLAPIResult&> calls;
+    BLConfigService::getConfigWithCallback(calls.block());
+    ASSERT_TRUE(waitFor(calls));
+    EXPECT_TRUE(calls.onMainThread);
+    EXPECT_TRUE(calls.arg<0>().isSucceeded());
+    EXPECT_EQ(calls.arg<0>().message(), QStringLiteral("配置"));
+    EXPECT_EQ(calls.arg<0>().data().toObject().value(QLatin1String(BLConfigService::kPicturePathKey)).toString(),
+              QStringLiteral("http://files/"));
+    EXPECT_EQ(lastRequest().path, apiPath("/configuration/query"));
+}

@@ -1,0 +1,292 @@
+// The discovery service: the home feed with its cache file, the global
+// feed, the feed header, the resident hosts and the upcoming lives.
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+
+#include "BLBusiness/Services/BLDiscoveryService.h"
+#include "BLBusiness/services/ServiceTestSupport.h"
+#include "BLCore/NSFileManager+BL.h"
+#include "platform/SerialQueue.h"
+
+using namespace bltest;
+
+namespace {
+
+using FeedCalls = Calls<std::optional<QList<BLDiscovery>>, bool, const QString&>;
+
+QJsonObject entry(qint64 roomId)
+{
+    return QJsonObject{{"paid", false},
+                       {"userResp", QJsonObject{{"id", 9}, {"nickname", "夜听"}}},
+                       {"roomResq", QJsonObject{{"roomId", roomId}, {"title", "晚安"}}}};
+}
+
+QByteArray feed(const QList<qint64>& roomIds)
+{
+    QJsonArray data;
+    for (qint64 id : roomIds)
+        data.append(entry(id));
+    return QJsonDocument(QJsonObject{{"pageNo", 1}, {"data", data}}).toJson(QJsonDocument::Compact);
+}
+
+QString cachePath()
+{
+    return BLFileManager::documentsPath() + QStringLiteral("/discovery/discovery");
+}
+
+// The cache read, waited for; the flag tells whether it answered on the
+// file queue.
+struct CacheRead {
+    std::optional<QList<BLDiscovery>> entries;
+    bool existed = false;
+    QString message;
+    bool onFileQueue = false;
+};
+
+CacheRead readCache()
+{
+    std::atomic<bool> done = false;
+    CacheRead read;
+    BLDiscoveryService::loadDiscoveryListFromFile(
+        [&](std::optional<QList<BLDiscovery>> entries, bool existed, const QString& message) {
+            read.entries = entries;
+            read.existed = existed;
+            read.message = message;
+            read.onFileQueue = platform::SerialQueue::currentLabel() == QLatin1String(BLFileManager::kQueueLabel);
+            done = true;
+        });
+    EXPECT_TRUE(waitUntil([&] { return done.load(); }));
+    return read;
+}
+
+// Waits until the writes queued so far on the file queue have run.
+void drainFileQueue()
+{
+    BLFileManager::defaultQueue().sync([] {});
+}
+
+class BLDiscoveryServiceTest : public ServiceTest {
+protected:
+    void SetUp() override
+    {
+        ServiceTest::SetUp();
+        signIn(7, QStringLiteral("tok-7"));
+        QFile::remove(cachePath());
+    }
+    void TearDown() override
+    {
+        drainFileQueue();
+        QFile::remove(cachePath());
+        ServiceTest::TearDown();
+    }
+
+    FeedCalls pullDown()
+    {
+        FeedCalls calls;
+        service.fetchDiscoveryListForPullDown(calls.block());
+        EXPECT_TRUE(waitFor(calls));
+        drainFileQueue();
+        return calls;
+    }
+
+    BLDiscoveryService service;
+};
+
+} // namespace
+
+TEST_F(BLDiscoveryServiceTest, APullDownAsksForPageOneAndKeepsItInTheCache)
+{
+    answer(200, QStringLiteral("ok"), feed({11, 12}));
+    const FeedCalls calls = pullDown();
+    EXPECT_TRUE(calls.arg<1>());
+    EXPECT_EQ(calls.arg<2>(), QStringLiteral("ok"));
+    ASSERT_EQ(calls.arg<0>()->size(), 2);
+    EXPECT_EQ(calls.arg<0>()->at(0).room()->roomID(), 11);
+    EXPECT_EQ(lastRequest().path, apiPath("/room/homeTimeline"));
+    EXPECT_EQ(lastRequest().field("pageNo"), QStringLiteral("1"));
+    EXPECT_EQ(lastRequest().field("pageSize"), QStringLiteral("20"));
+    EXPECT_EQ(lastRequest().field("uid"), QStringLiteral("7"));
+
+    const CacheRead read = readCache();
+    EXPECT_TRUE(read.onFileQueue);
+    EXPECT_TRUE(read.existed);
+    EXPECT_TRUE(read.message.isEmpty());
+    EXPECT_FALSE(read.message.isNull());
+    ASSERT_TRUE(read.entries.has_value());
+    ASSERT_EQ(read.entries->size(), 2);
+    EXPECT_EQ(read.entries->at(1).room()->roomID(), 12);
+    EXPECT_EQ(read.entries->at(1).user()->name(), QStringLiteral("夜听"));
+}
+
+TEST_F(BLDiscoveryServiceTest, OnlyANonEmptyFirstPageReplacesTheCache)
+{
+    answer(200, QStringLiteral("ok"), feed({11}));
+    pullDown();
+
+    const struct {
+        const char* name;
+        std::function<void(FeedCalls::Block)> fetch;
+        int code;
+        QByteArray body;
+        bool success;
+    } cases[] = {
+        {"empty first page", [this](auto b) { service.fetchDiscoveryListForPullDown(b); }, 200, feed({}), true},
+        {"first page without data", [this](auto b) { service.fetchDiscoveryListForPullDown(b); }, 200, "{}", true},
+        {"failed first page", [this](auto b) { service.fetchDiscoveryListForPullDown(b); }, 500, feed({99}), false},
+        {"later page", [this](auto b) { service.fetchDiscoveryListForPullUpPage(3, b); }, 200, feed({31, 32}), true},
+        {"global feed", [this](auto b) { service.fetchTestDiscoveryListForPullDown(b); }, 200, feed({41}), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        answer(c.code, QStringLiteral("ok"), c.body);
+        FeedCalls calls;
+        c.fetch(calls.block());
+        ASSERT_TRUE(waitFor(calls));
+        drainFileQueue();
+        EXPECT_EQ(calls.arg<1>(), c.success);
+        const CacheRead read = readCache();
+        ASSERT_TRUE(read.entries.has_value());
+        ASSERT_EQ(read.entries->size(), 1);
+        EXPECT_EQ(read.entries->at(0).room()->roomID(), 11);
+    }
+}
+
+TEST_F(BLDiscoveryServiceTest, FeedPagesAskForThePageTheFeedPagePasses)
+{
+    const struct {
+        const char* name;
+        std::function<void(BLDiscoveryService&, FeedCalls::Block)> fetch;
+        const char* path;
+        const char* pageNo;
+    } cases[] = {
+        {"home pull-up", [](auto& s, auto b) { s.fetchDiscoveryListForPullUpPage(3, b); }, "/room/homeTimeline", "3"},
+        {"global pull-down", [](auto& s, auto b) { s.fetchTestDiscoveryListForPullDown(b); }, "/room/globalTimeline",
+         "1"},
+        {"global pull-up", [](auto& s, auto b) { s.fetchTestDiscoveryListForPullUpPage(4, b); }, "/room/globalTimeline",
+         "4"},
+    };
+    answer(200, QStringLiteral("第几页"), feed({5, 6, 7}));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FeedCalls calls;
+        c.fetch(service, calls.block());
+        ASSERT_TRUE(waitFor(calls));
+        EXPECT_TRUE(calls.arg<1>());
+        EXPECT_EQ(calls.arg<0>()->size(), 3);
+        EXPECT_EQ(calls.arg<2>(), QStringLiteral("第几页"));
+        EXPECT_EQ(lastRequest().path, apiPath(c.path));
+        EXPECT_EQ(lastRequest().field("pageNo"), QString::fromLatin1(c.pageNo));
+    }
+}
+
+TEST_F(BLDiscoveryServiceTest, AMissingOrUnreadableCacheReadsAsNoCache)
+{
+    const struct {
+        const char* name;
+        std::optional<QByteArray> content;
+        bool existed;
+    } cases[] = {
+        {"missing", std::nullopt, false},       {"corrupt", QByteArray("\x00\xff{[not json", 14), true},
+        {"empty file", QByteArray(), true},     {"not a list", QByteArray(R"({"data": []})"), true},
+        {"empty list", QByteArray("[]"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(cachePath());
+        if (c.content) {
+            ASSERT_TRUE(QDir().mkpath(BLFileManager::documentsPath() + QStringLiteral("/discovery")));
+            QFile file(cachePath());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(*c.content);
+        }
+        const CacheRead read = readCache();
+        EXPECT_TRUE(read.onFileQueue);
+        EXPECT_FALSE(read.entries.has_value());
+        EXPECT_EQ(read.existed, c.existed);
+        EXPECT_TRUE(read.message.isEmpty());
+    }
+}
+
+TEST_F(BLDiscoveryServiceTest, FeedHeaderGivesBannersAndCounts)
+{
+    answer(200, QStringLiteral("ok"),
+           R"({"advInfoList": [{"picUrl": "http://b/1.png"}], "liveHostCount": 4, "previewLiveCount": 2})");
+    Calls<std::optional<BLCarousel>, bool, const QString&> calls;
+    service.fetchAdsInfo(calls.block());
+    ASSERT_TRUE(waitFor(calls));
+    EXPECT_TRUE(calls.arg<1>());
+    ASSERT_TRUE(calls.arg<0>().has_value());
+    EXPECT_EQ(calls.arg<0>()->liveHostCount(), 4);
+    EXPECT_EQ(calls.arg<0>()->previewLiveCount(), 2);
+    ASSERT_TRUE(calls.arg<0>()->adArray().has_value());
+    EXPECT_EQ(calls.arg<0>()->adArray()->size(), 1);
+    EXPECT_EQ(lastRequest().path, apiPath("/room/homepage"));
+}
+
+TEST_F(BLDiscoveryServiceTest, ResidentHostsStartWithoutACursorAndGoOnFromTheAnsweredOne)
+{
+    using HostCalls = Calls<std::optional<QList<BLFriend>>, bool, const QString&>;
+    answer(200, QStringLiteral("ok"),
+           R"({"cursor": 55, "data": [{"id": 3, "isFollowed": true}, {"id": 4, "isFollowed": false}]})");
+    HostCalls first;
+    service.fetchAnthorsListForIsPullDown(true, first.block());
+    ASSERT_TRUE(waitFor(first));
+    EXPECT_EQ(lastRequest().path, apiPath("/user/queryAnchors"));
+    EXPECT_FALSE(lastRequest().field("cursor").has_value());
+    EXPECT_EQ(lastRequest().field("pageNo"), QStringLiteral("1"));
+    EXPECT_EQ(lastRequest().field("pageSize"), QStringLiteral("20"));
+    EXPECT_EQ(lastRequest().field("uid"), QStringLiteral("7"));
+    ASSERT_EQ(first.arg<0>()->size(), 2);
+    EXPECT_EQ(first.arg<0>()->at(0).user().uid(), 3);
+    EXPECT_TRUE(first.arg<0>()->at(0).isFollow());
+    EXPECT_FALSE(first.arg<0>()->at(1).isFollow());
+    EXPECT_EQ(service.anthorCursor(), 55);
+    EXPECT_EQ(service.anthorPage(), 2);
+
+    answer(500, QStringLiteral("忙"), "null");
+    HostCalls failed;
+    service.fetchAnthorsListForIsPullDown(false, failed.block());
+    ASSERT_TRUE(waitFor(failed));
+    EXPECT_FALSE(failed.arg<1>());
+    EXPECT_EQ(service.anthorCursor(), 55);
+    EXPECT_EQ(service.anthorPage(), 2);
+
+    answer(200, QStringLiteral("ok"), R"({"cursor": 60, "data": []})");
+    HostCalls second;
+    service.fetchAnthorsListForIsPullDown(false, second.block());
+    ASSERT_TRUE(waitFor(second));
+    EXPECT_EQ(lastRequest().field("cursor"), QStringLiteral("55"));
+    EXPECT_EQ(lastRequest().field("pageNo"), QStringLiteral("2"));
+    EXPECT_EQ(service.anthorCursor(), 60);
+
+    HostCalls again;
+    service.fetchAnthorsListForIsPullDown(true, again.block());
+    ASSERT_TRUE(waitFor(again));
+    EXPECT_FALSE(lastRequest().field("cursor").has_value());
+    EXPECT_EQ(lastRequest().field("pageNo"), QStringLiteral("1"));
+}
+
+TEST_F(BLDiscoveryServiceTest, UpcomingLivesCountPagesFromZeroUntilAPullDown)
+{
+    using LiveCalls = Calls<std::optional<QList<BLAnthor>>, bool, const QString&>;
+    answer(200, QStringLiteral("ok"),
+           R"({"data": [{"userResp": {"id": 3}, "roomResq": {"roomId": 70, "status": 1}}]})");
+    EXPECT_EQ(service.livePrewPage(), 0);
+    const struct {
+        bool pullDown;
+        const char* pageNo;
+        qint64 after;
+    } steps[] = {{false, "0", 1}, {true, "1", 2}, {false, "2", 3}, {true, "1", 2}};
+    for (const auto& step : steps) {
+        LiveCalls calls;
+        service.fetchLivePrewListForIsPullDown(step.pullDown, calls.block());
+        ASSERT_TRUE(waitFor(calls));
+        EXPECT_TRUE(calls.arg<1>());
+        ASSERT_EQ(calls.arg<0>()->size(), 1);
+        EXPECT_EQ(calls.arg<0>()->at(0).room().roomID(), 70);
+        EXPECT_EQ(lastRequest().path, apiPath("/room/preview_timeline"));
+        EXPECT_EQ(lastRequest().field("pageNo"), QString::fromLatin1(step.pageNo));
+        EXPECT_EQ(service.livePrewPage(), step.after);
+    }
+}

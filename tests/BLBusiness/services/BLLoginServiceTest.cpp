@@ -1,0 +1,171 @@
+// The login service keeps the session store current: the SMS code, phone
+// and Weibo logins, and the logout that ends the session it was started in.
+#include <memory>
+
+#include "BLBusiness/Services/BLLoginService.h"
+#include "BLBusiness/services/ServiceTestSupport.h"
+
+using namespace bltest;
+
+namespace {
+
+using UserCalls = Calls<std::optional<BLUser>, bool, const QString&>;
+
+const QByteArray kUserBody = R"({"id": 31, "nickname": "晨间电台", "txSign": "sig-31"})";
+
+CannedReply loginAnswer(const QByteArray& body, const QByteArray& token = "tok-31")
+{
+    CannedReply reply = CannedReply::envelope(200, QStringLiteral("登录成功"), body);
+    reply.headers.append({QByteArray("x-auth-token"), token});
+    return reply;
+}
+
+class BLLoginServiceTest : public ServiceTest {
+protected:
+    BLLoginService service;
+};
+
+} // namespace
+
+TEST_F(BLLoginServiceTest, SmsCodeIsAskedForThePhoneAndReportsTheServerAnswer)
+{
+    answer(200, QStringLiteral("验证码已发送"), "null");
+    Calls<bool, const QString&> calls;
+    EXPECT_FALSE(service.fetchSMSAuthCodeWithPhone(QStringLiteral("13800000001"), calls.block()).isEmpty());
+    ASSERT_TRUE(waitFor(calls));
+    EXPECT_TRUE(calls.arg<0>());
+    EXPECT_EQ(calls.arg<1>(), QStringLiteral("验证码已发送"));
+    EXPECT_EQ(lastRequest().field("mobile"), QStringLiteral("13800000001"));
+}
+
+TEST_F(BLLoginServiceTest, BothLoginsStoreTheAnsweredUserAndTokenBeforeTheCallerHears)
+{
+    const struct {
+        const char* name;
+        std::function<QString(BLLoginService&, UserCalls::Block)> start;
+        const char* path;
+        QList<QPair<QString, QString>> fields;
+    } cases[] = {
+        {"phone",
+         [](BLLoginService& s, auto b) { return s.loginWithPhone("13800000001", "1234", b); },
+         "/user/cellPhoneLogin",
+         {{"code", "1234"}, {"mobile", "13800000001"}}},
+        {"weibo",
+         [](BLLoginService& s, auto b) { return s.loginWithThirdUser("weibo-token", b); },
+         "/user/microblogLogin",
+         {{"accessToken", "weibo-token"}, {"type", "1"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetSession();
+        server.clear();
+        server.setHandler([](const RecordedRequest&) { return loginAnswer(kUserBody); });
+        bool storedWhenAnswered = false;
+        UserCalls calls;
+        auto record = calls.block();
+        c.start(service, [&](std::optional<BLUser> user, bool ok, const QString& message) {
+            storedWhenAnswered = BLUserInfo::isLogined() && BLUserInfo::uid() == 31;
+            record(user, ok, message);
+        });
+        ASSERT_TRUE(waitFor(calls));
+        EXPECT_TRUE(calls.onMainThread);
+        EXPECT_TRUE(storedWhenAnswered);
+        EXPECT_TRUE(calls.arg<1>());
+        EXPECT_EQ(calls.arg<2>(), QStringLiteral("登录成功"));
+        ASSERT_TRUE(calls.arg<0>().has_value());
+        EXPECT_EQ(calls.arg<0>()->uid(), 31);
+        EXPECT_EQ(BLUserInfo::user().name(), QStringLiteral("晨间电台"));
+        EXPECT_EQ(BLUserInfo::accessToken(), QStringLiteral("tok-31"));
+        EXPECT_EQ(lastRequest().path, apiPath(c.path));
+        for (const auto& [key, value] : c.fields)
+            EXPECT_EQ(lastRequest().field(key), value) << key.toStdString();
+    }
+}
+
+TEST_F(BLLoginServiceTest, AWrongCodeRemovesTheStoredUserButKeepsTheToken)
+{
+    signIn(12, QStringLiteral("old-token"));
+    answer(1003, QStringLiteral("验证码错误"), "null");
+    UserCalls calls;
+    service.loginWithPhone(QStringLiteral("13800000001"), QStringLiteral("0000"), calls.block());
+    ASSERT_TRUE(waitFor(calls));
+    EXPECT_FALSE(calls.arg<0>().has_value());
+    EXPECT_FALSE(calls.arg<1>());
+    EXPECT_EQ(calls.arg<2>(), QStringLiteral("验证码错误"));
+    EXPECT_EQ(BLUserInfo::uid(), 0);
+    EXPECT_EQ(BLUserInfo::accessToken(), QStringLiteral("old-token"));
+}
+
+TEST_F(BLLoginServiceTest, ASuccessWithoutAUsableUserIsAFailedLogin)
+{
+    const char* bodies[] = {"null", "{}", "[]", R"({"nickname": "无号"})", R"({"id": 0})", R"({"id": -4})"};
+    for (const bool weibo : {false, true}) {
+        for (const char* body : bodies) {
+            SCOPED_TRACE(std::string(weibo ? "weibo " : "phone ") + body);
+            signIn(12, QStringLiteral("old-token"));
+            server.setHandler([body](const RecordedRequest&) { return loginAnswer(body); });
+            UserCalls calls;
+            if (weibo)
+                service.loginWithThirdUser(QStringLiteral("weibo-token"), calls.block());
+            else
+                service.loginWithPhone(QStringLiteral("13800000001"), QStringLiteral("1234"), calls.block());
+            ASSERT_TRUE(waitFor(calls));
+            EXPECT_FALSE(calls.arg<0>().has_value());
+            EXPECT_FALSE(calls.arg<1>());
+            EXPECT_EQ(calls.arg<2>(), QStringLiteral("数据格式错误"));
+            EXPECT_FALSE(BLUserInfo::isLogined());
+            EXPECT_EQ(BLUserInfo::uid(), 0);
+        }
+    }
+}
+
+TEST_F(BLLoginServiceTest, AWeiboLoginWithoutTokenSendsNothing)
+{
+    UserCalls calls;
+    EXPECT_TRUE(service.loginWithThirdUser(QString(), calls.block()).isEmpty());
+    processEvents();
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_EQ(calls.count, 0);
+}
+
+TEST_F(BLLoginServiceTest, ALoginAnsweredAfterThePageLeftStillKeepsTheSessionStoreCurrent)
+{
+    server.setHandler([](const RecordedRequest&) { return loginAnswer(kUserBody); });
+    UserCalls calls;
+    auto page = std::make_unique<BLLoginService>();
+    page->loginWithPhone(QStringLiteral("13800000001"), QStringLiteral("1234"), calls.block());
+    page.reset();
+    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 1; }));
+    settle();
+    EXPECT_EQ(calls.count, 0);
+    EXPECT_TRUE(BLUserInfo::isLogined());
+    EXPECT_EQ(BLUserInfo::uid(), 31);
+}
+
+TEST_F(BLLoginServiceTest, LogoutCarriesTheTokenItWasStartedWithAndOutlivesItsService)
+{
+    signIn(31, QStringLiteral("tok-31"));
+    server.setHandler([](const RecordedRequest&) { return loginAnswer("null", "late"); });
+    int called = 0;
+    auto owner = std::make_unique<BLLoginService>();
+    const QString id = owner->logoutWithCallback([&] { ++called; });
+    EXPECT_FALSE(id.isEmpty());
+    // The application clears the session and drops the service at once.
+    owner.reset();
+    resetSession();
+    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 1; }));
+    settle();
+    EXPECT_EQ(lastRequest().path, apiPath("/user/logout"));
+    EXPECT_EQ(lastRequest().method, QByteArray("POST"));
+    EXPECT_EQ(lastRequest().header("x-auth-token"), QByteArray("tok-31"));
+    EXPECT_EQ(called, 0);
+    EXPECT_TRUE(BLUserInfo::accessToken().isEmpty()) << "a logout answer never signs in again";
+}
+
+TEST_F(BLLoginServiceTest, LogoutWithoutASessionSendsNoToken)
+{
+    service.logoutWithCallback();
+    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 1; }));
+    settle();
+    EXPECT_FALSE(lastRequest().hasHeader("x-auth-token"));
+}
