@@ -53,8 +53,16 @@ void BMAudioRelay::startCalaVoiceDB(audio::AudioCtrl* audioCtrl)
 void BMAudioRelay::stopCalaVoiceDB(audio::AudioCtrl* audioCtrl)
 {
     m_isSendData = false;
-    if (audioCtrl)
+    if (audioCtrl) {
         audioCtrl->unregisterAudioDataCallbackAll();
+        if (audioCtrl == m_audioCtrl) {
+            // Once metering stopped the control's owner may let it go: the
+            // relay must not reach for it again, not even when it is
+            // destroyed itself.
+            audioCtrl->setAudioDataDelegate(nullptr);
+            m_audioCtrl = nullptr;
+        }
+    }
     m_currentMicDB = 0;
     m_currentSpeakDB = 0;
     quint64 rejected = rejectedFrames();

@@ -45,7 +45,8 @@ public:
     // nothing when the worker runs already.
     void startCalaVoiceDB(sdk::audio::AudioCtrl* audioCtrl);
     // Lets the worker end after its current turn, unregisters the frame
-    // callbacks and clears both levels.
+    // callbacks, forgets the control it was started with and clears both
+    // levels.
     void stopCalaVoiceDB(sdk::audio::AudioCtrl* audioCtrl);
 
     // The level of the first chunk measured since the previous read, or 0.
