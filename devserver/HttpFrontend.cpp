@@ -43,7 +43,7 @@ bool HttpFrontend::handleRequest(const QHttpServerRequest& request, QTcpSocket* 
     // to newWebSocketConnection(); otherwise the request goes on to
     // missingHandler(). Nothing may be written for it here.
     if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0)
-        return true;
+        return m_webSocketPaths.contains(request.url().path());
     write(request, socket, m_handler(request));
     return true;
 }

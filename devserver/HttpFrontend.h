@@ -2,15 +2,17 @@
 // The one place where the server meets TCP: a listening socket of our own on
 // a loopback address, handed to Qt HttpServer, whose requests go to one
 // handler. WebSocket upgrades on the same port are taken by Qt HttpServer
-// itself (it is built with Qt WebSockets): a hub attaches by connecting to
-// newWebSocketConnection() and taking nextPendingWebSocketConnection() (its
-// requestUrl() tells which hub it is for); while nothing is connected an
-// upgrade request is answered 404.
+// itself (it is built with Qt WebSockets): a hub attaches by naming its
+// paths, connecting to newWebSocketConnection() and taking
+// nextPendingWebSocketConnection() (its requestUrl() tells which hub it is
+// for); an upgrade to any other path, or while nothing is connected, is
+// answered 404.
 #include "devserver/HttpReply.h"
 
 #include <QAbstractHttpServer>
 #include <QHostAddress>
 #include <QPointer>
+#include <QSet>
 #include <functional>
 
 class QTcpServer;
@@ -28,6 +30,9 @@ public:
     bool listenOn(const QHostAddress& address, quint16 port, QString* error);
     quint16 port() const;
 
+    // The paths on which a WebSocket upgrade is taken.
+    void setWebSocketPaths(QSet<QString> paths) { m_webSocketPaths = std::move(paths); }
+
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
     void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
@@ -36,6 +41,7 @@ private:
     void write(const QHttpServerRequest& request, QTcpSocket* socket, const HttpReply& reply);
 
     Handler m_handler;
+    QSet<QString> m_webSocketPaths;
     QPointer<QTcpServer> m_tcp;
 };
 

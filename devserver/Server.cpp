@@ -11,6 +11,7 @@
 #include "devserver/HttpFrontend.h"
 #include "devserver/PictureEndpoints.h"
 #include "devserver/PublicUrls.h"
+#include "devserver/RealtimeHubs.h"
 #include "devserver/RecordEndpoints.h"
 #include "devserver/RelationEndpoints.h"
 #include "devserver/RoomEndpoints.h"
@@ -35,7 +36,10 @@ Server::Server(ServerOptions options, QObject* parent) : QObject(parent), m_opti
 
 Server::~Server()
 {
-    // The front end's handler reaches into the state below: it goes first.
+    // The hubs and the front end's handler reach into the state below: they
+    // go first.
+    delete m_hubs;
+    m_hubs = nullptr;
     delete m_frontend;
     m_frontend = nullptr;
 }
@@ -102,6 +106,7 @@ bool Server::start(QString* error)
     m_frontend = new HttpFrontend([this](const QHttpServerRequest& request) { return route(request); }, this);
     if (!m_frontend->listenOn(m_options.address, m_options.port, error))
         return false;
+    m_hubs = new RealtimeHubs(*m_frontend, *m_db, *m_txSign, this);
     m_urls->setBase(baseUrl().toString(QUrl::StripTrailingSlash), m_options.rtmpPort);
     return true;
 }

@@ -19,6 +19,7 @@ class FaultInjector;
 class FileStore;
 class HttpFrontend;
 class PublicUrls;
+class RealtimeHubs;
 class Rooms;
 class Router;
 class Sessions;
@@ -64,6 +65,7 @@ private:
     std::unique_ptr<ServerContext> m_context;
     std::vector<std::unique_ptr<EndpointGroup>> m_groups;
     HttpFrontend* m_frontend = nullptr;
+    RealtimeHubs* m_hubs = nullptr;
 };
 
 } // namespace devserver

@@ -25,19 +25,24 @@ QByteArray TxSign::signForNow(qint64 uid) const
     return sign(uid, QDateTime::currentSecsSinceEpoch() + kLifetimeSeconds);
 }
 
-std::optional<qint64> TxSign::verify(const QByteArray& signature, qint64 nowSeconds) const
+std::optional<TxSign::Claims> TxSign::claims(const QByteArray& signature) const
 {
     const auto payload = SignedToken::open(m_secret, signature);
     if (!payload)
         return std::nullopt;
     const QJsonValue uid = payload->value("uid");
     const QJsonValue exp = payload->value("exp");
-    if (!uid.isDouble() || !exp.isDouble())
+    if (!uid.isDouble() || !exp.isDouble() || uid.toInteger() <= 0)
         return std::nullopt;
-    const qint64 id = uid.toInteger();
-    if (id <= 0 || exp.toInteger() <= nowSeconds)
+    return Claims{uid.toInteger(), exp.toInteger()};
+}
+
+std::optional<qint64> TxSign::verify(const QByteArray& signature, qint64 nowSeconds) const
+{
+    const auto opened = claims(signature);
+    if (!opened || opened->expiresAtSeconds <= nowSeconds)
         return std::nullopt;
-    return id;
+    return opened->uid;
 }
 
 } // namespace devserver

@@ -22,6 +22,14 @@ public:
     // expired at nowSeconds.
     std::optional<qint64> verify(const QByteArray& signature, qint64 nowSeconds) const;
 
+    // What a genuine signature says, whatever the time: the hubs tell an
+    // expired signature (announced to the client) from a forged one.
+    struct Claims {
+        qint64 uid = 0;
+        qint64 expiresAtSeconds = 0;
+    };
+    std::optional<Claims> claims(const QByteArray& signature) const;
+
 private:
     QByteArray m_secret;
 };

@@ -1,0 +1,171 @@
+#include "devserver/HubLink.h"
+
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+#include <cmath>
+
+namespace devserver {
+
+namespace {
+// Request ids are whole numbers that survive a JSON double exactly.
+constexpr qint64 kMaxRequestId = (qint64(1) << 53) - 1;
+} // namespace
+
+HubLink::HubLink(std::unique_ptr<QWebSocket> socket, qint64 maxMessageBytes, QObject* parent)
+    : QObject(parent), m_socket(std::move(socket))
+{
+    m_socket->setParent(nullptr);
+    m_socket->setMaxAllowedIncomingMessageSize(quint64(maxMessageBytes));
+    m_socket->setMaxAllowedIncomingFrameSize(quint64(maxMessageBytes));
+    connect(m_socket.get(), &QWebSocket::textMessageReceived, this, &HubLink::onText);
+    connect(m_socket.get(), &QWebSocket::binaryMessageReceived, this, &HubLink::onBinary);
+    connect(m_socket.get(), &QWebSocket::disconnected, this, [this] {
+        if (m_closed)
+            return;
+        m_closed = true;
+        emit closed();
+    });
+}
+
+HubLink::~HubLink()
+{
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->abort();
+    }
+}
+
+QString HubLink::encodeEvent(const QString& name, QJsonObject body)
+{
+    body.insert(QStringLiteral("event"), name);
+    return QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact));
+}
+
+void HubLink::reply(qint64 id, int code, QJsonObject results)
+{
+    results.insert(QStringLiteral("id"), id);
+    results.insert(QStringLiteral("code"), code);
+    sendText(QString::fromUtf8(QJsonDocument(results).toJson(QJsonDocument::Compact)));
+}
+
+void HubLink::event(const QString& name, QJsonObject body)
+{
+    sendText(encodeEvent(name, std::move(body)));
+}
+
+void HubLink::sendText(const QString& text)
+{
+    if (!m_closed)
+        m_socket->sendTextMessage(text);
+}
+
+void HubLink::sendBinary(const QByteArray& data)
+{
+    if (!m_closed)
+        m_socket->sendBinaryMessage(data);
+}
+
+void HubLink::close(quint16 code, const QString& reason)
+{
+    if (m_closed)
+        return;
+    m_socket->close(QWebSocketProtocol::CloseCode(code), reason);
+}
+
+void HubLink::onText(const QString& text)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        badFrame(0, hubcode::kBadRequest, QStringLiteral("not a JSON object"));
+        return;
+    }
+    const QJsonObject object = document.object();
+    const QJsonValue idValue = object.value(QLatin1String("id"));
+    const double idNumber = idValue.toDouble(-1);
+    if (!idValue.isDouble() || idNumber < 1 || idNumber > double(kMaxRequestId) || std::floor(idNumber) != idNumber) {
+        badFrame(0, hubcode::kBadRequest, QStringLiteral("bad id"));
+        return;
+    }
+    const qint64 id = qint64(idNumber);
+    const QJsonValue op = object.value(QLatin1String("op"));
+    if (!op.isString() || op.toString().isEmpty()) {
+        badFrame(id, hubcode::kBadRequest, QStringLiteral("bad op"));
+        return;
+    }
+    emit request(id, op.toString(), object);
+}
+
+void HubLink::onBinary(const QByteArray& data)
+{
+    emit binary(data);
+}
+
+void HubLink::badFrame(qint64 id, int code, const QString& why)
+{
+    reply(id, code, {{QStringLiteral("msg"), why}});
+    if (++m_badFrames >= kMaxBadFrames)
+        close(quint16(QWebSocketProtocol::CloseCodePolicyViolated), QStringLiteral("too many bad frames"));
+}
+
+void HubOps::dispatch(HubLink* link, qint64 id, const QString& op, const QJsonObject& args) const
+{
+    try {
+        if (op == QLatin1String("ping"))
+            return link->reply(id, hubcode::kOk);
+        if (op == QLatin1String("login"))
+            return login(link, id, args);
+        if (link->uid == 0)
+            return link->reply(id, notSignedIn);
+        const auto it = signedIn.constFind(op);
+        if (it == signedIn.constEnd())
+            return link->reply(id, hubcode::kUnknownOp);
+        (*it)(link, id, args);
+    } catch (const std::exception& failure) {
+        qWarning("devserver: %s %s failed: %s", hubName, qPrintable(op.left(32)), failure.what());
+        link->reply(id, internalError);
+    }
+}
+
+HubLink* HubOps::attach(std::unique_ptr<QWebSocket> socket, qint64 maxMessageBytes, QObject* hub) const
+{
+    auto* link = new HubLink(std::move(socket), maxMessageBytes, hub);
+    QObject::connect(link, &HubLink::request, hub,
+                     [this, link](qint64 id, const QString& op, const QJsonObject& args) { dispatch(link, id, op, args); });
+    return link;
+}
+
+namespace hubargs {
+
+QString text(const QJsonObject& args, const char* key)
+{
+    const QJsonValue value = args.value(QLatin1String(key));
+    return value.isString() ? value.toString() : QString();
+}
+
+std::optional<qint64> integer(const QJsonObject& args, const char* key, qint64 min, qint64 max)
+{
+    const QJsonValue value = args.value(QLatin1String(key));
+    qint64 number = 0;
+    if (value.isDouble()) {
+        const double d = value.toDouble();
+        if (!std::isfinite(d) || std::floor(d) != d || d < -9.0e15 || d > 9.0e15)
+            return std::nullopt;
+        number = qint64(d);
+    } else if (value.isString()) {
+        bool ok = false;
+        number = value.toString().toLongLong(&ok);
+        if (!ok)
+            return std::nullopt;
+    } else {
+        return std::nullopt;
+    }
+    if (number < min || number > max)
+        return std::nullopt;
+    return number;
+}
+
+} // namespace hubargs
+
+} // namespace devserver

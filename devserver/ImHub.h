@@ -1,0 +1,102 @@
+#pragma once
+// The instant-messaging hub (/ws/im): sign-in with user id and "txSign",
+// one online link per account (a newer sign-in pushes the older link
+// offline), room chat groups ("AVChatRoom") that only the host of the
+// backend room with that id creates, membership with join and leave tips,
+// member count and list, and messages stamped with the authenticated sender
+// and delivered to the other members in the order they arrived. Groups live
+// in memory for the life of the process. Protocol: PROTOCOL.md.
+#include "devserver/HubLink.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <map>
+#include <memory>
+
+class QTimer;
+class QWebSocket;
+
+namespace devserver {
+
+class Database;
+class TxSign;
+
+namespace imcode {
+constexpr int kAlreadySignedIn = 1003;
+constexpr int kNotSignedIn = 6014;
+constexpr int kInvalidParameter = 10004;
+constexpr int kNotAllowed = 10007;
+constexpr int kGroupNotFound = 10010;
+constexpr int kNoSuchRoom = 10015;
+constexpr int kGroupIdUsedByOther = 10021;
+constexpr int kGroupIdUsedBySelf = 10025;
+constexpr int kMessageTooLong = 80002;
+} // namespace imcode
+
+class ImHub : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* kPath = "/ws/im";
+    static constexpr qint64 kMaxFrameBytes = 64 * 1024;
+    // The text and data of one message together.
+    static constexpr qsizetype kMaxMessageBytes = 8 * 1024;
+    static constexpr int kMaxElements = 8;
+    static constexpr int kMembersPageSize = 100;
+    static constexpr int kMaxGroupsPerQuery = 50;
+    static constexpr qsizetype kMaxGroupIdLength = 64;
+    static constexpr int kGroupDismissed = 5;
+    static constexpr int kTipJoin = 1;
+    static constexpr int kTipQuit = 2;
+
+    ImHub(Database& db, const TxSign& txSign, QObject* parent = nullptr);
+    ~ImHub() override;
+
+    void accept(std::unique_ptr<QWebSocket> socket);
+
+private:
+    struct Member {
+        qint64 joinedSeconds = 0;
+        quint64 order = 0;
+    };
+    struct Group {
+        qint64 owner = 0;
+        QString name;
+        std::map<qint64, Member> members;
+    };
+
+    void onClosed(HubLink* link);
+
+    void login(HubLink* link, qint64 id, const QJsonObject& args);
+    void logout(HubLink* link, qint64 id, const QJsonObject& args);
+    void createGroup(HubLink* link, qint64 id, const QJsonObject& args);
+    void joinGroup(HubLink* link, qint64 id, const QJsonObject& args);
+    void quitGroup(HubLink* link, qint64 id, const QJsonObject& args);
+    void deleteGroup(HubLink* link, qint64 id, const QJsonObject& args);
+    void groupInfo(HubLink* link, qint64 id, const QJsonObject& args);
+    void groupMembers(HubLink* link, qint64 id, const QJsonObject& args);
+    void send(HubLink* link, qint64 id, const QJsonObject& args);
+
+    // Ends the link's sign-in: the account goes offline and leaves its groups.
+    void signOut(HubLink* link);
+    void armExpiry(HubLink* link, qint64 expiresAtSeconds);
+    void addMember(const QString& groupId, Group& group, qint64 uid);
+    void removeMember(const QString& groupId, Group& group, qint64 uid);
+    // Sends a frame to the online members of a group but one.
+    void broadcast(const Group& group, qint64 except, const QString& frame);
+    QJsonObject memberJson(qint64 uid, const Member& member);
+    QString nameCard(qint64 uid);
+
+    Database& m_db;
+    const TxSign& m_txSign;
+    HubOps m_ops;
+    QHash<QString, Group> m_groups;
+    QHash<qint64, QSet<QString>> m_groupsOf;
+    QHash<qint64, HubLink*> m_online;
+    QHash<HubLink*, QTimer*> m_expiry;
+    quint64 m_joinOrder = 0;
+    quint64 m_messageSeq = 0;
+};
+
+} // namespace devserver

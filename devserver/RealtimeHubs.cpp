@@ -1,0 +1,39 @@
+#include "devserver/RealtimeHubs.h"
+
+#include "devserver/AudioHub.h"
+#include "devserver/HttpFrontend.h"
+#include "devserver/ImHub.h"
+
+#include <QWebSocket>
+
+namespace devserver {
+
+RealtimeHubs::RealtimeHubs(HttpFrontend& frontend, Database& db, const TxSign& txSign, QObject* parent)
+    : QObject(parent), m_frontend(frontend), m_im(new ImHub(db, txSign, this)), m_audio(new AudioHub(db, txSign, this))
+{
+    m_frontend.setWebSocketPaths({QString::fromLatin1(ImHub::kPath), QString::fromLatin1(AudioHub::kPath)});
+    connect(&m_frontend, &HttpFrontend::newWebSocketConnection, this, &RealtimeHubs::takePending);
+}
+
+RealtimeHubs::~RealtimeHubs()
+{
+    m_frontend.setWebSocketPaths({});
+}
+
+void RealtimeHubs::takePending()
+{
+    while (m_frontend.hasPendingWebSocketConnections()) {
+        std::unique_ptr<QWebSocket> socket = m_frontend.nextPendingWebSocketConnection();
+        if (!socket)
+            continue;
+        const QString path = socket->requestUrl().path();
+        if (path == QLatin1String(ImHub::kPath))
+            m_im->accept(std::move(socket));
+        else if (path == QLatin1String(AudioHub::kPath))
+            m_audio->accept(std::move(socket));
+        else
+            socket->abort();
+    }
+}
+
+} // namespace devserver

@@ -1,0 +1,259 @@
+// Room chat groups on the IM hub: who creates them, membership, counts and
+// lists, and messages stamped with their authenticated sender.
+#include "HubClient.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <gtest/gtest.h>
+
+using namespace devservertest;
+
+namespace {
+
+QString groupOf(const QJsonObject& room)
+{
+    return QString::number(room.value("roomId").toInteger());
+}
+
+QJsonObject customElement(const QByteArray& data)
+{
+    return {{"type", "custom"}, {"data", QString::fromLatin1(data.toBase64())}};
+}
+
+QJsonObject sendArgs(const QString& groupId, const QByteArray& data)
+{
+    return {{"groupId", groupId}, {"elements", QJsonArray{customElement(data)}}};
+}
+
+QByteArray dataOf(const QJsonObject& message)
+{
+    return QByteArray::fromBase64(message.value("elements").toArray().first().toObject().value("data").toString().toLatin1());
+}
+
+// A host signed in to the IM hub with a chat group for a new room of its own.
+struct HostedGroup {
+    Session host = SharedServer::get().makeHost();
+    QJsonObject room = SharedServer::get().createRoom(host);
+    QString groupId = groupOf(room);
+    HubClient link{"/ws/im"};
+
+    HostedGroup()
+    {
+        EXPECT_EQ(link.login(host), 0);
+        EXPECT_EQ(link.code("createGroup", {{"groupId", groupId}, {"groupType", "AVChatRoom"}, {"groupName", groupId}}), 0);
+    }
+};
+
+// A new user signed in to the IM hub.
+struct Member {
+    Session session;
+    HubClient link{"/ws/im"};
+
+    explicit Member(const QString& nickname = QStringLiteral("听众"))
+        : session(SharedServer::get().signUp(nickname))
+    {
+        EXPECT_EQ(link.login(session), 0);
+    }
+    int join(const QString& groupId) { return link.code("joinGroup", {{"groupId", groupId}}); }
+};
+
+int create(HubClient& link, const QString& groupId, const QString& type = "AVChatRoom")
+{
+    return link.code("createGroup", {{"groupId", groupId}, {"groupType", type}, {"groupName", groupId}});
+}
+
+} // namespace
+
+TEST(ImGroups, OnlyTheHostOfTheBackendRoomCreatesItsGroup)
+{
+    HostedGroup hosted;
+    const Session otherHost = SharedServer::get().makeHost();
+    const QString othersRoom = groupOf(SharedServer::get().createRoom(otherHost));
+    HubClient other("/ws/im");
+    ASSERT_EQ(other.login(otherHost), 0);
+
+    struct Case {
+        const char* name;
+        HubClient* link;
+        QString groupId;
+        QString type;
+        int code;
+    };
+    const Case cases[] = {
+        {"the host again", &hosted.link, hosted.groupId, "AVChatRoom", 10025},
+        {"another user, existing group", &other, hosted.groupId, "AVChatRoom", 10021},
+        {"the host, another's room", &hosted.link, othersRoom, "AVChatRoom", 10021},
+        {"no such room", &hosted.link, "999999999", "AVChatRoom", 10015},
+        {"not a room id", &hosted.link, "abc", "AVChatRoom", 10015},
+        {"another group type", &other, othersRoom, "Public", 10004},
+        {"empty id", &hosted.link, "", "AVChatRoom", 10004},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(create(*c.link, c.groupId, c.type), c.code) << c.name;
+}
+
+TEST(ImGroups, JoinAndQuitAnswerTheirCodesAndTellTheMembers)
+{
+    HostedGroup hosted;
+    Member listener(QStringLiteral("小明"));
+    EXPECT_EQ(listener.join("123456789"), 10010);
+    EXPECT_EQ(listener.link.code("quitGroup", {{"groupId", hosted.groupId}}), 10007);
+
+    ASSERT_EQ(listener.join(hosted.groupId), 0);
+    const QJsonObject joined = hosted.link.waitEvent("memberUpdate");
+    EXPECT_EQ(joined.value("tip").toInt(), 1);
+    EXPECT_EQ(joined.value("groupId").toString(), hosted.groupId);
+    const QJsonObject member = joined.value("members").toArray().first().toObject();
+    EXPECT_EQ(member.value("member").toString(), QString::number(listener.session.uid));
+    EXPECT_EQ(member.value("nameCard").toString(), QStringLiteral("小明"));
+
+    // Joining again is no change: no second tip reaches the host.
+    EXPECT_EQ(listener.join(hosted.groupId), 0);
+    ASSERT_EQ(hosted.link.code("ping"), 0);
+    EXPECT_TRUE(hosted.link.eventsNamed("memberUpdate").isEmpty());
+
+    ASSERT_EQ(listener.link.code("quitGroup", {{"groupId", hosted.groupId}}), 0);
+    EXPECT_EQ(hosted.link.waitEvent("memberUpdate").value("tip").toInt(), 2);
+    EXPECT_EQ(listener.link.code("quitGroup", {{"groupId", hosted.groupId}}), 10007);
+}
+
+TEST(ImGroups, OnlyTheOwnerDismissesAndTheMembersHearIt)
+{
+    HostedGroup hosted;
+    Member listener;
+    ASSERT_EQ(listener.join(hosted.groupId), 0);
+    EXPECT_EQ(listener.link.code("deleteGroup", {{"groupId", hosted.groupId}}), 10007);
+
+    ASSERT_EQ(hosted.link.code("deleteGroup", {{"groupId", hosted.groupId}}), 0);
+    const QJsonObject notice = listener.link.waitEvent("message");
+    EXPECT_EQ(notice.value("conversation").toString(), "system");
+    const QJsonObject element = notice.value("elements").toArray().first().toObject();
+    EXPECT_EQ(element.value("type").toString(), "groupSystem");
+    EXPECT_EQ(element.value("kind").toInt(), 5);
+    EXPECT_EQ(element.value("groupId").toString(), hosted.groupId);
+
+    EXPECT_EQ(listener.join(hosted.groupId), 10010);
+    EXPECT_EQ(hosted.link.code("deleteGroup", {{"groupId", hosted.groupId}}), 10010);
+}
+
+TEST(ImGroups, CountsAndListsTheMembersInJoinOrder)
+{
+    HostedGroup hosted;
+    Member first(QStringLiteral("甲"));
+    Member second(QStringLiteral("乙"));
+    ASSERT_EQ(first.join(hosted.groupId), 0);
+    ASSERT_EQ(second.join(hosted.groupId), 0);
+
+    const QJsonObject info = second.link.call("groupInfo", {{"groupIds", QJsonArray{hosted.groupId, "424242"}}});
+    ASSERT_EQ(info.value("groups").toArray().size(), 1);
+    EXPECT_EQ(info.value("groups").toArray().first().toObject().value("memberNum").toInt(), 3);
+
+    const QJsonObject list = first.link.call("groupMembers", {{"groupId", hosted.groupId}, {"nextSeq", 0}});
+    ASSERT_EQ(list.value("code").toInt(), 0);
+    const QJsonArray members = list.value("members").toArray();
+    ASSERT_EQ(members.size(), 3);
+    EXPECT_EQ(members[0].toObject().value("member").toString(), QString::number(hosted.host.uid));
+    EXPECT_EQ(members[1].toObject().value("nameCard").toString(), QStringLiteral("甲"));
+    EXPECT_EQ(members[2].toObject().value("nameCard").toString(), QStringLiteral("乙"));
+    EXPECT_GT(members[2].toObject().value("joinTime").toInteger(), 0);
+    EXPECT_EQ(list.value("nextSeq").toInteger(), 0);
+}
+
+TEST(ImGroups, AMemberWhoseLinkDropsLeavesTheGroup)
+{
+    HostedGroup hosted;
+    {
+        Member listener;
+        ASSERT_EQ(listener.join(hosted.groupId), 0);
+        ASSERT_EQ(hosted.link.waitEvent("memberUpdate").value("tip").toInt(), 1);
+    }
+    EXPECT_EQ(hosted.link.waitEvent("memberUpdate").value("tip").toInt(), 2);
+    const QJsonObject info = hosted.link.call("groupInfo", {{"groupIds", QJsonArray{hosted.groupId}}});
+    EXPECT_EQ(info.value("groups").toArray().first().toObject().value("memberNum").toInt(), 1);
+}
+
+TEST(ImGroups, AnAccountSignedInElsewhereKeepsItsGroups)
+{
+    HostedGroup hosted;
+    Member listener;
+    ASSERT_EQ(listener.join(hosted.groupId), 0);
+    HubClient elsewhere("/ws/im");
+    ASSERT_EQ(elsewhere.login(listener.session), 0);
+    ASSERT_EQ(listener.link.waitClosed(), 4001);
+
+    ASSERT_EQ(hosted.link.code("send", sendArgs(hosted.groupId, "still here?")), 0);
+    EXPECT_EQ(dataOf(elsewhere.waitEvent("message")), "still here?");
+}
+
+TEST(ImMessages, AreStampedWithTheAuthenticatedSender)
+{
+    HostedGroup hosted;
+    Member listener;
+    ASSERT_EQ(listener.join(hosted.groupId), 0);
+
+    QJsonObject forged = sendArgs(hosted.groupId, R"({"t":"200","u":"1","c":"hi"})");
+    forged.insert("sender", QString::number(hosted.host.uid));
+    forged.insert("from", QString::number(hosted.host.uid));
+    const QJsonObject sent = listener.link.call("send", forged);
+    ASSERT_EQ(sent.value("code").toInt(), 0);
+    EXPECT_EQ(sent.value("sender").toString(), QString::number(listener.session.uid));
+    EXPECT_FALSE(sent.value("msgId").toString().isEmpty());
+
+    const QJsonObject received = hosted.link.waitEvent("message");
+    EXPECT_EQ(received.value("sender").toString(), QString::number(listener.session.uid));
+    EXPECT_EQ(received.value("conversation").toString(), "group");
+    EXPECT_EQ(received.value("groupId").toString(), hosted.groupId);
+    EXPECT_EQ(received.value("msgId").toString(), sent.value("msgId").toString());
+    EXPECT_EQ(dataOf(received), R"({"t":"200","u":"1","c":"hi"})");
+    // The sender does not hear its own message back from the hub.
+    ASSERT_EQ(listener.link.code("ping"), 0);
+    EXPECT_TRUE(listener.link.eventsNamed("message").isEmpty());
+}
+
+TEST(ImMessages, ArriveInTheOrderTheyWereSentAtFullSpeed)
+{
+    HostedGroup hosted;
+    Member listener;
+    ASSERT_EQ(listener.join(hosted.groupId), 0);
+    constexpr int kCount = 100;
+    for (int i = 0; i < kCount; ++i) {
+        QJsonObject args = sendArgs(hosted.groupId, QByteArray::number(i));
+        args.insert("id", 1000 + i);
+        args.insert("op", "send");
+        hosted.link.sendText(QString::fromUtf8(QJsonDocument(args).toJson(QJsonDocument::Compact)));
+    }
+    for (int i = 0; i < kCount; ++i) {
+        const QJsonObject received = listener.link.waitEvent("message");
+        ASSERT_EQ(dataOf(received), QByteArray::number(i));
+    }
+}
+
+TEST(ImMessages, AreCappedInSizeAndShape)
+{
+    HostedGroup hosted;
+    EXPECT_EQ(hosted.link.code("send", sendArgs(hosted.groupId, QByteArray(8 * 1024, 'x'))), 0);
+    EXPECT_EQ(hosted.link.code("send", sendArgs(hosted.groupId, QByteArray(8 * 1024 + 1, 'x'))), 80002);
+    struct Case {
+        const char* name;
+        QJsonValue elements;
+    };
+    const Case cases[] = {
+        {"no elements", QJsonArray()},
+        {"not a list", QJsonValue("text")},
+        {"unknown kind", QJsonArray{QJsonObject{{"type", "image"}, {"data", ""}}}},
+        {"data not base64", QJsonArray{QJsonObject{{"type", "custom"}, {"data", "@@@"}}}},
+        {"data a number", QJsonArray{QJsonObject{{"type", "custom"}, {"data", 5}}}},
+        {"text a list", QJsonArray{QJsonObject{{"type", "text"}, {"text", QJsonArray()}}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(hosted.link.code("send", {{"groupId", hosted.groupId}, {"elements", c.elements}}), 10004) << c.name;
+}
+
+TEST(ImMessages, OnlyMembersSendIntoAGroup)
+{
+    HostedGroup hosted;
+    Member outsider;
+    EXPECT_EQ(outsider.link.code("send", sendArgs(hosted.groupId, "hello")), 10007);
+    EXPECT_EQ(outsider.link.code("send", sendArgs("777777777", "hello")), 10010);
+    EXPECT_EQ(outsider.link.code("groupMembers", {{"groupId", hosted.groupId}}), 10007);
+}
