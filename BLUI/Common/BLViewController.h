@@ -7,11 +7,13 @@
 //
 // Extensions add members here and define them in their own files:
 // navigation (BLViewController+Navigation.cpp): the screen's own 64-point
-// bar, BLNavigationBar, drawn inside its view.
+// bar, BLNavigationBar, drawn inside its view; table view
+// (BLViewController+TableView.cpp): a table described as section nodes.
 //
 // Subclasses call the base first in viewDidLoad, viewWillAppear,
 // viewDidAppear, viewWillDisappear and viewDidDisappear.
 #include "BLUI/Common/BLNavigationBar.h"
+#include "BLUI/Common/BLTableSectionNode.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ViewController.h"
 
@@ -22,7 +24,10 @@
 
 namespace platform {
 class Button;
-}
+class TableView;
+} // namespace platform
+
+class BLTableTarget;
 
 class BLViewController : public platform::ViewController {
     Q_OBJECT
@@ -69,8 +74,28 @@ public:
     void addNavigationLeftView(QWidget* view, const QSizeF& size, double marginLeft = 16);
     void addNavigationRightView(QWidget* view, const QSizeF& size, double marginRight = 16);
 
+    // ---- Table view ------------------------------------------------------
+    // The screen's target (screen as its delegate); before setupTableView.
+    void setupTableTarget();
+    // A table of the style (0 plain, 1 grouped) under the 64-point bar,
+    // served by the current target.
+    void setupTableView(int style);
+    // New data, then a reload with the empty-state check (the screen's
+    // placeholder over an empty table) or a plain one.
+    void reloadTableView(const BLTableData& data);
+    void reloadTableViewNormal(const BLTableData& data);
+    // The table header takes its fitting height.
+    void resizeTableViewHeader();
+    BLTableTarget* tableTarget() const;
+    // The screen takes ownership.
+    void setTableTarget(BLTableTarget* target);
+    platform::TableView* tableView() const;
+    void setTableView(platform::TableView* tableView);
+
 private:
     unsigned m_statusBarStyle = 0;
     QPointer<BLNavigationBar> m_navigationBar;
     bool m_isLeftBackButtonHidden = false;
+    QPointer<BLTableTarget> m_tableTarget;
+    QPointer<platform::TableView> m_tableView;
 };

@@ -1,0 +1,116 @@
+#include "BLCore/BLImageUtil.h"
+
+#include "platform/Dispatch.h"
+#include "platform/ImageCache.h"
+#include "platform/ImageDownloader.h"
+#include "platform/ImageManager.h"
+
+#include <QBuffer>
+#include <QUrl>
+
+#include <spdlog/spdlog.h>
+
+namespace {
+
+bool isValid(const QString& text)
+{
+    return !text.isEmpty();
+}
+
+QByteArray jpegData(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", BLImageUtil::kCachedJpegQuality);
+    return bytes;
+}
+
+} // namespace
+
+void BLImageUtil::loadImageWithURLString(const QString& urlString, LoadBlock block)
+{
+    const QImage cached = getImageByKey(urlString);
+    if (!cached.isNull()) {
+        if (block)
+            block(cached, jpegData(cached), true);
+        return;
+    }
+    const QUrl url(urlString);
+    platform::dispatch::onMain([url, urlString, block] {
+        platform::ImageDownloader::shared().download(
+            url, [urlString, block](const QImage& image, const QByteArray& data, const QString&, bool finished) {
+                // The downloader answers on the main thread; a refused
+                // address is answered at once, so move it there too.
+                platform::dispatch::onMain([image, data, finished, urlString, block] {
+                    if (finished && !image.isNull()) {
+                        if (block)
+                            block(image, data, true);
+                        storeImage(image, urlString, true);
+                    } else if (block) {
+                        block(QImage(), QByteArray(), false);
+                    }
+                });
+            });
+    });
+}
+
+void BLImageUtil::storeImage(const QImage& image, const QString& key, bool toDisk)
+{
+    if (image.isNull() || !isValid(key)) {
+        spdlog::info(kStoreRefusedMessage);
+        return;
+    }
+    platform::ImageCache::shared().storeImage(image, key, toDisk);
+}
+
+QImage BLImageUtil::getImageByKey(const QString& key)
+{
+    if (!isValid(key))
+        return {};
+    return platform::ImageCache::shared().imageFromDiskCache(key);
+}
+
+QImage BLImageUtil::getCacheImageByURL(const QString& urlString)
+{
+    if (urlString.isEmpty())
+        return {};
+    return getImageByKey(platform::ImageManager::cacheKeyForURL(QUrl(urlString)));
+}
+
+void BLImageUtil::removeImageForKey(const QString& key, bool fromDisk)
+{
+    if (isValid(key))
+        platform::ImageCache::shared().removeImage(key, fromDisk);
+}
+
+QString BLImageUtil::getImageDiskPathBy(const QString& key)
+{
+    return platform::ImageCache::shared().defaultCachePathForKey(key);
+}
+
+bool BLImageUtil::diskIsExistImageByUrl(const QString& key)
+{
+    return platform::ImageCache::shared().diskImageExists(key);
+}
+
+QString BLImageUtil::makeDiskCachePath(const QString& name)
+{
+    return platform::ImageCache::shared().makeDiskCachePath(name);
+}
+
+void BLImageUtil::storeImageWithFullPath(const QString& name, const QImage& image, const QString& key)
+{
+    makeDiskCachePath(name);
+    if (image.isNull() || !isValid(key)) {
+        spdlog::info(kStoreRefusedMessage);
+        return;
+    }
+    platform::ImageCache::shared().storeImage(image, key, true);
+}
+
+void BLImageUtil::clearCache()
+{
+    platform::ImageCache::shared().clearMemory();
+    platform::ImageCache::shared().clearDisk();
+}

@@ -1,0 +1,144 @@
+#include "platform/ImageCache.h"
+
+#include "platform/Profile.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+int costOf(const QImage& image)
+{
+    return std::max(1, int(image.sizeInBytes() / 1024));
+}
+} // namespace
+
+ImageCache& ImageCache::shared()
+{
+    static ImageCache cache;
+    return cache;
+}
+
+ImageCache::ImageCache(QString diskPath)
+    : m_diskPath(std::move(diskPath))
+{
+    m_memory.setMaxCost(int(kDefaultMaxMemoryCost / 1024));
+}
+
+QString ImageCache::diskCachePath() const
+{
+    // The shared cache follows the profile folder, which tests move.
+    if (!m_diskPath.isEmpty())
+        return m_diskPath;
+    return QDir(Profile::cachesPath()).filePath(QString::fromLatin1(kFolderName));
+}
+
+QString ImageCache::makeDiskCachePath(const QString& name) const
+{
+    return QDir(QFileInfo(diskCachePath()).path()).filePath(name);
+}
+
+QString ImageCache::cacheFileName(const QString& key)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+QString ImageCache::defaultCachePathForKey(const QString& key) const
+{
+    return QDir(diskCachePath()).filePath(cacheFileName(key));
+}
+
+bool ImageCache::storeImage(const QImage& image, const QString& key, bool toDisk, const QByteArray& data)
+{
+    if (image.isNull() || key.isEmpty())
+        return false;
+    {
+        std::lock_guard lock(m_mutex);
+        m_memory.insert(key, new QImage(image), costOf(image));
+    }
+    if (!toDisk)
+        return true;
+    if (!Profile::ensureDirectory(diskCachePath()))
+        return false;
+    QSaveFile file(defaultCachePathForKey(key));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (!data.isEmpty())
+        file.write(data);
+    else
+        image.save(&file, "PNG");
+    return file.commit();
+}
+
+QImage ImageCache::imageFromMemoryCache(const QString& key) const
+{
+    std::lock_guard lock(m_mutex);
+    const QImage* image = m_memory.object(key);
+    return image ? *image : QImage();
+}
+
+QImage ImageCache::imageFromDiskCache(const QString& key)
+{
+    if (key.isEmpty())
+        return {};
+    QImage image(defaultCachePathForKey(key));
+    if (!image.isNull()) {
+        std::lock_guard lock(m_mutex);
+        m_memory.insert(key, new QImage(image), costOf(image));
+    }
+    return image;
+}
+
+bool ImageCache::diskImageExists(const QString& key) const
+{
+    return !key.isEmpty() && QFileInfo::exists(defaultCachePathForKey(key));
+}
+
+void ImageCache::removeImage(const QString& key, bool fromDisk)
+{
+    if (key.isEmpty())
+        return;
+    {
+        std::lock_guard lock(m_mutex);
+        m_memory.remove(key);
+    }
+    if (fromDisk)
+        QFile::remove(defaultCachePathForKey(key));
+}
+
+void ImageCache::clearMemory()
+{
+    std::lock_guard lock(m_mutex);
+    m_memory.clear();
+}
+
+void ImageCache::clearDisk()
+{
+    QDir(diskCachePath()).removeRecursively();
+}
+
+qint64 ImageCache::memoryCost() const
+{
+    std::lock_guard lock(m_mutex);
+    return qint64(m_memory.totalCost()) * 1024;
+}
+
+int ImageCache::memoryCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return int(m_memory.count());
+}
+
+void ImageCache::setMaxMemoryCost(qint64 bytes)
+{
+    std::lock_guard lock(m_mutex);
+    m_memory.setMaxCost(std::max(1, int(bytes / 1024)));
+}
+
+} // namespace platform

@@ -1,0 +1,57 @@
+#pragma once
+// The shared image cache of the image loader: a memory level (bounded by
+// the bytes of the decoded images, least recently used going first) and a
+// disk level in the profile's Caches folder, one file per key named by the
+// key's MD5 digest, so nothing from outside becomes a path. Keys are texts
+// (an image's address, as a rule). Safe from any thread.
+#include <QByteArray>
+#include <QCache>
+#include <QImage>
+#include <QString>
+
+#include <mutex>
+
+namespace platform {
+
+class ImageCache {
+public:
+    static constexpr qint64 kDefaultMaxMemoryCost = 64LL * 1024 * 1024;
+    static constexpr const char* kFolderName = "images";
+
+    // The cache in <profile>/Caches/images.
+    static ImageCache& shared();
+
+    // A cache on its own folder (tests, benchmarks).
+    explicit ImageCache(QString diskPath = QString());
+
+    QString diskCachePath() const;
+    // The folder for a name, beside the images: <caches>/<name>.
+    QString makeDiskCachePath(const QString& name) const;
+    static QString cacheFileName(const QString& key);
+    QString defaultCachePathForKey(const QString& key) const;
+
+    // Stores the image under the key in memory and, when asked, on disk
+    // (the original bytes when given, else PNG). Null images and empty
+    // keys are refused (false).
+    bool storeImage(const QImage& image, const QString& key, bool toDisk, const QByteArray& data = QByteArray());
+    QImage imageFromMemoryCache(const QString& key) const;
+    // Read from disk; a hit is kept in memory too.
+    QImage imageFromDiskCache(const QString& key);
+    bool diskImageExists(const QString& key) const;
+    void removeImage(const QString& key, bool fromDisk);
+
+    void clearMemory();
+    void clearDisk();
+
+    qint64 memoryCost() const;
+    int memoryCount() const;
+    void setMaxMemoryCost(qint64 bytes);
+
+private:
+    QString m_diskPath;
+    mutable std::mutex m_mutex;
+    // QCache counts cost in its own units: we use kibibytes.
+    QCache<QString, QImage> m_memory;
+};
+
+} // namespace platform

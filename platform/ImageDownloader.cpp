@@ -1,0 +1,128 @@
+#include "platform/ImageDownloader.h"
+
+#include "platform/Dispatch.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+namespace platform {
+
+ImageDownloader& ImageDownloader::shared()
+{
+    static ImageDownloader downloader;
+    return downloader;
+}
+
+ImageDownloader::ImageDownloader() = default;
+
+ImageDownloader::~ImageDownloader()
+{
+    for (Download& download : m_downloads) {
+        if (download.reply) {
+            download.reply->disconnect();
+            download.reply->abort();
+        }
+    }
+    // Gone already when the application object went first.
+    delete m_network.data();
+}
+
+bool ImageDownloader::isAllowedUrl(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+ImageDownloader::Token ImageDownloader::download(const QUrl& url, Completion completion)
+{
+    if (!isAllowedUrl(url)) {
+        if (completion)
+            completion(QImage(), QByteArray(), QStringLiteral("unsupported address"), true);
+        return 0;
+    }
+    const Token token = ++m_lastToken;
+    const QString key = url.toString(QUrl::FullyEncoded);
+    auto it = m_downloads.find(key);
+    if (it != m_downloads.end()) {
+        it->waiters.append({token, std::move(completion)});
+        return token;
+    }
+    if (!m_network)
+        m_network = new QNetworkAccessManager(QCoreApplication::instance());
+    QNetworkRequest request(url);
+    request.setTransferTimeout(int(kTimeout.count()));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    QNetworkReply* reply = m_network->get(request);
+    Download download;
+    download.reply = reply;
+    download.waiters.append({token, std::move(completion)});
+    m_downloads.insert(key, download);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
+        if (received > kMaxBytes || total > kMaxBytes)
+            reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::finished, reply, [this, key] { finished(key); });
+    return token;
+}
+
+void ImageDownloader::cancel(Token token)
+{
+    for (auto it = m_downloads.begin(); it != m_downloads.end(); ++it) {
+        for (int i = 0; i < it->waiters.size(); ++i) {
+            if (it->waiters[i].token != token)
+                continue;
+            it->waiters.removeAt(i);
+            if (it->waiters.isEmpty()) {
+                QPointer<QNetworkReply> reply = it->reply;
+                m_downloads.erase(it);
+                // An aborted reply still finishes: nobody is left to hear it.
+                if (reply) {
+                    reply->disconnect();
+                    reply->abort();
+                    reply->deleteLater();
+                }
+            }
+            return;
+        }
+    }
+}
+
+void ImageDownloader::finished(const QString& key)
+{
+    auto it = m_downloads.find(key);
+    if (it == m_downloads.end())
+        return;
+    Download download = *it;
+    m_downloads.erase(it);
+    QNetworkReply* reply = download.reply;
+    if (!reply)
+        return;
+    reply->deleteLater();
+    QByteArray data;
+    QImage image;
+    QString error;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() != QNetworkReply::NoError) {
+        error = reply->errorString();
+    } else if (status < 200 || status >= 300) {
+        error = QStringLiteral("HTTP %1").arg(status);
+    } else {
+        data = reply->read(kMaxBytes + 1);
+        if (data.size() > kMaxBytes)
+            error = QStringLiteral("image too large");
+        else if (!image.loadFromData(data))
+            error = QStringLiteral("not an image");
+    }
+    if (!error.isEmpty()) {
+        image = QImage();
+        data.clear();
+    }
+    for (const Waiter& waiter : download.waiters) {
+        if (waiter.completion)
+            waiter.completion(image, data, error, true);
+    }
+}
+
+} // namespace platform

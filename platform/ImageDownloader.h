@@ -1,0 +1,64 @@
+#pragma once
+// Downloads images for the image loader: http and https addresses only
+// (anything else is answered at once with an error), answers of a bounded
+// size, decoded to an image. Several requests for one address share one
+// download. Every request is answered exactly once on the main thread,
+// unless it was cancelled. Main thread only.
+#include <QByteArray>
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace platform {
+
+class ImageDownloader {
+public:
+    using Token = quint64;
+    // image (null on failure), the downloaded bytes, an error text (empty
+    // on success), finished (always true: no progressive answers).
+    using Completion = std::function<void(const QImage& image, const QByteArray& data, const QString& error, bool finished)>;
+
+    static constexpr qint64 kMaxBytes = 10LL * 1024 * 1024;
+    static constexpr std::chrono::milliseconds kTimeout{15000};
+
+    static ImageDownloader& shared();
+    ImageDownloader();
+    ~ImageDownloader();
+
+    static bool isAllowedUrl(const QUrl& url);
+
+    // 0 when answered at once (a refused address).
+    Token download(const QUrl& url, Completion completion);
+    // The request is never answered.
+    void cancel(Token token);
+    int runningCount() const { return int(m_downloads.size()); }
+
+private:
+    struct Waiter {
+        Token token;
+        Completion completion;
+    };
+    struct Download {
+        QPointer<QNetworkReply> reply;
+        QList<Waiter> waiters;
+    };
+    void finished(const QString& key);
+
+    // Owned by the application object, so that the shared downloader never
+    // outlives it with a live network manager.
+    QPointer<QNetworkAccessManager> m_network;
+    QHash<QString, Download> m_downloads;
+    Token m_lastToken = 0;
+};
+
+} // namespace platform

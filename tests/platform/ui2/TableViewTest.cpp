@@ -1,0 +1,178 @@
+#include "platform/ManualTime.h"
+#include "platform/ui/TableView.h"
+
+#include "support/TestSupport.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+using platform::IndexPath;
+using platform::TableView;
+using platform::TableViewCell;
+
+namespace {
+
+// A table of numbered rows, counting the cells it had to make.
+struct Rows : platform::TableViewDataSource, platform::TableViewDelegate, platform::EmptyDataSetSource {
+    QList<int> rowsPerSection{1000};
+    std::function<double(const IndexPath&)> height = [](const IndexPath&) { return 44.0; };
+    int cellsMade = 0;
+    QStringList log;
+    QWidget* emptyView = nullptr;
+    bool scrollWhileEmpty = true;
+
+    int numberOfSectionsInTableView(TableView*) override { return int(rowsPerSection.size()); }
+    int numberOfRowsInSection(TableView*, int section) override { return rowsPerSection[section]; }
+    TableViewCell* cellForRowAtIndexPath(TableView* table, const IndexPath& path) override
+    {
+        TableViewCell* cell = table->dequeueReusableCellWithIdentifier(QStringLiteral("row"));
+        if (!cell) {
+            cell = new TableViewCell(TableViewCell::Style::Default, QStringLiteral("row"));
+            ++cellsMade;
+        }
+        cell->setObjectName(QStringLiteral("row %1.%2").arg(path.section).arg(path.row));
+        return cell;
+    }
+    double heightForRowAtIndexPath(TableView*, const IndexPath& path) override { return height(path); }
+    double heightForHeaderInSection(TableView*, int) override { return 30; }
+    QWidget* viewForHeaderInSection(TableView*, int section) override
+    {
+        auto* header = new platform::View;
+        header->setObjectName(QStringLiteral("header %1").arg(section));
+        return header;
+    }
+    void didSelectRowAtIndexPath(TableView* table, const IndexPath& path) override
+    {
+        log << QStringLiteral("select %1 (selected: %2)").arg(path.row).arg(table->indexPathForSelectedRow().has_value());
+    }
+    void didDeselectRowAtIndexPath(TableView*, const IndexPath& path) override
+    {
+        log << QStringLiteral("deselect %1").arg(path.row);
+    }
+    QWidget* customViewForEmptyDataSet(platform::ScrollView*) override
+    {
+        emptyView = new platform::View;
+        return emptyView;
+    }
+    bool emptyDataSetShouldAllowScroll(platform::ScrollView*) override { return scrollWhileEmpty; }
+};
+
+struct Tables : ::testing::Test {
+    platform::ManualTime time;
+    Rows rows;
+    TableView table;
+    Tables()
+    {
+        platform::setFrame(&table, QRectF(0, 0, 375, 667 - 64));
+        table.setDataSource(&rows);
+        table.setTableDelegate(&rows);
+    }
+};
+
+} // namespace
+
+TEST_F(Tables, AThousandRowsScrollWithOnlyTheVisibleCells)
+{
+    table.reloadData();
+    const int visible = int(std::ceil((667 - 64) / 44.0)) + 1;
+    EXPECT_LE(table.visibleCells().size(), visible);
+    for (double y = 0; y < table.contentSize().height(); y += 37)
+        table.setContentOffset(QPointF(0, y));
+    EXPECT_LE(table.liveCellCount(), visible + 2);
+    EXPECT_LE(rows.cellsMade, visible + 2);
+    EXPECT_GT(table.contentSize().height(), 44000.0);
+    EXPECT_NE(table.cellForRowAtIndexPath({0, 999}), nullptr) << "the last row is on screen at the end";
+}
+
+TEST_F(Tables, VariableHeightsStackInOrder)
+{
+    rows.rowsPerSection = {3, 2};
+    rows.height = [](const IndexPath& path) { return 20.0 + path.row * 10; };
+    table.reloadData();
+    EXPECT_EQ(table.rectForRowAtIndexPath({0, 0}), QRectF(0, 30, 375, 20));
+    EXPECT_EQ(table.rectForRowAtIndexPath({0, 2}), QRectF(0, 30 + 20 + 30, 375, 40));
+    EXPECT_EQ(table.rectForHeaderInSection(1), QRectF(0, 120, 375, 30));
+    EXPECT_EQ(table.rectForRowAtIndexPath({1, 1}), QRectF(0, 170, 375, 30));
+    ASSERT_NE(table.headerViewForSection(1), nullptr);
+    EXPECT_EQ(platform::frame(table.headerViewForSection(1)), QRectF(0, 120, 375, 30));
+    EXPECT_EQ(table.indexPathForRowAtPoint(QPointF(10, 175)), (IndexPath{1, 1}));
+}
+
+TEST_F(Tables, ATapSelectsBeforeTellingTheDelegate)
+{
+    rows.rowsPerSection = {5};
+    table.show();
+    table.reloadData();
+    QTest::mouseClick(table.cellForRowAtIndexPath({0, 1}), Qt::LeftButton);
+    QTest::mouseClick(table.cellForRowAtIndexPath({0, 3}), Qt::LeftButton);
+    EXPECT_EQ(rows.log, (QStringList{"select 1 (selected: 1)", "deselect 1", "select 3 (selected: 1)"}));
+    EXPECT_TRUE(table.cellForRowAtIndexPath({0, 3})->isSelected());
+    table.deselectRowAtIndexPath({0, 3}, true);
+    EXPECT_FALSE(table.indexPathForSelectedRow().has_value());
+    EXPECT_FALSE(table.cellForRowAtIndexPath({0, 3})->isSelected());
+}
+
+TEST_F(Tables, InsertAndDeleteKeepTheSelectionOnItsRow)
+{
+    rows.rowsPerSection = {5};
+    table.reloadData();
+    table.selectRowAtIndexPath({0, 2}, false);
+    rows.rowsPerSection = {6};
+    table.insertRowsAtIndexPaths({{0, 0}});
+    EXPECT_EQ(table.indexPathForSelectedRow(), (IndexPath{0, 3}));
+    EXPECT_EQ(table.numberOfRowsInSection(0), 6);
+    rows.rowsPerSection = {5};
+    table.deleteRowsAtIndexPaths({{0, 1}});
+    EXPECT_EQ(table.indexPathForSelectedRow(), (IndexPath{0, 2}));
+    rows.rowsPerSection = {4};
+    table.deleteRowsAtIndexPaths({{0, 2}});
+    EXPECT_FALSE(table.indexPathForSelectedRow().has_value());
+}
+
+TEST_F(Tables, EmptyStateShowsOverAnEmptyTableAndGoesWithRows)
+{
+    rows.rowsPerSection = {0, 0};
+    table.setScrollEnabled(false);
+    table.reloadDataWithEmptyCheck();
+    ASSERT_TRUE(table.isShowingEmptyDataSet());
+    EXPECT_EQ(table.emptyDataSetView(), rows.emptyView);
+    EXPECT_EQ(platform::frame(rows.emptyView), QRectF(0, 0, 375, 603));
+    EXPECT_TRUE(table.isScrollEnabled()) << "the page keeps the table scrollable";
+
+    QPointer<QWidget> shown = rows.emptyView;
+    table.reloadDataWithEmptyCheck();
+    EXPECT_EQ(table.emptyDataSetView(), shown) << "a second empty reload keeps the same view";
+
+    rows.rowsPerSection = {2};
+    table.reloadDataWithEmptyCheck();
+    EXPECT_FALSE(table.isShowingEmptyDataSet());
+    EXPECT_FALSE(table.isScrollEnabled()) << "the scroll setting from before comes back";
+    bltest::processEvents();
+    EXPECT_TRUE(shown.isNull());
+
+    rows.rowsPerSection = {};
+    table.reloadData();
+    EXPECT_FALSE(table.isShowingEmptyDataSet()) << "a plain reload shows no placeholder";
+}
+
+TEST_F(Tables, TableHeaderTakesItsNewHeightWhenSetAgain)
+{
+    rows.rowsPerSection = {2};
+    auto* header = new platform::View;
+    platform::setFrame(header, QRectF(0, 0, 375, 100));
+    table.setTableHeaderView(header);
+    table.reloadData();
+    EXPECT_DOUBLE_EQ(table.rectForHeaderInSection(0).top(), 100);
+    platform::setFrame(header, QRectF(0, 0, 375, 250));
+    table.setTableHeaderView(header);
+    EXPECT_DOUBLE_EQ(table.rectForHeaderInSection(0).top(), 250);
+}
+
+TEST_F(Tables, ScrollToRowPutsItAtTheTop)
+{
+    table.reloadData();
+    table.scrollToRowAtIndexPath({0, 100}, TableView::ScrollPosition::Top, false);
+    EXPECT_DOUBLE_EQ(table.contentOffset().y(), 30 + 100 * 44);
+    EXPECT_NE(table.cellForRowAtIndexPath({0, 100}), nullptr);
+    EXPECT_EQ(table.cellForRowAtIndexPath({0, 0}), nullptr);
+}
