@@ -187,7 +187,7 @@ TEST_F(BLDiscoveryServiceTest, AMissingOrUnreadableCacheReadsAsNoCache)
         std::optional<QByteArray> content;
         bool existed;
     } cases[] = {
-        {"missing", std::nullopt, false},       {"corrupt", QByteArray("\x00\xff{[not json", 14), true},
+        {"missing", std::nullopt, false},       {"corrupt", QByteArray("\x00\xff{[not json", 12), true},
         {"empty file", QByteArray(), true},     {"not a list", QByteArray(R"({"data": []})"), true},
         {"empty list", QByteArray("[]"), true},
     };
