@@ -169,16 +169,19 @@ void BMSDKClient::realDoIMLogin(const QString& uid, const QString& token, std::f
                 result(bmcode::kNoAudioContext);
             return;
         }
+        // The room manager gets the context before the start is asked for:
+        // the start may answer at once on the audio client's thread, and a
+        // caller that enters a room from that answer must find it there.
+        if (auto liveManager = weakLiveManager.lock()) {
+            liveManager->setAvContext(context);
+            liveManager->setImManager(weakManager.lock());
+        }
         context->start([result](int startCode) {
             if (startCode != 0)
                 spdlog::warn("【登录】audio context start failed code={}", startCode);
             if (result)
                 result(startCode);
         });
-        if (auto liveManager = weakLiveManager.lock()) {
-            liveManager->setAvContext(context);
-            liveManager->setImManager(weakManager.lock());
-        }
     });
 }
 

@@ -172,7 +172,7 @@ TEST(NetIMClient, MembersHearJoinsLeavesAndTheDismissal)
 {
     Room room(/*inGroup=*/true, QStringLiteral("小红"));
     auto& [hostSession, listenerSession, groupId, host, listener] = room;
-    ASSERT_TRUE(waitFor([&] { return host.recorder.tips().size() == 1; }));
+    ASSERT_TRUE(waitFor([&host = host] { return host.recorder.tips().size() == 1; }));
     const auto joined = host.recorder.tips().first();
     EXPECT_EQ(joined.groupId, groupId);
     EXPECT_EQ(joined.tip, membertip::kJoin);
@@ -181,7 +181,7 @@ TEST(NetIMClient, MembersHearJoinsLeavesAndTheDismissal)
     EXPECT_EQ(joined.members.first().nameCard, QStringLiteral("小红"));
 
     ASSERT_EQ(listener.quit(groupId), 0);
-    ASSERT_TRUE(waitFor([&] { return host.recorder.tips().size() == 2; }));
+    ASSERT_TRUE(waitFor([&host = host] { return host.recorder.tips().size() == 2; }));
     EXPECT_EQ(host.recorder.tips().last().tip, membertip::kQuit);
 
     ASSERT_EQ(listener.join(groupId), 0);

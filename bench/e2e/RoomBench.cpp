@@ -1,0 +1,229 @@
+// Room figures through the client's real-time layer: bmpeer processes
+// against the stand-in service on loopback.
+//  1. Room-message latency from host to listener: N comments, paced and at
+//     full speed; p50 and p99 from the host's send to the listener's
+//     receipt (both on the system-wide monotonic clock).
+//  2. Fan-out of one host to L listeners: the host plays a tone and sends
+//     comments; CPU of the service, of one listener and of the host over a
+//     window, the comments' delivery and latency, and the tone heard by a
+//     recording listener.
+// Usage: e2e_room_bench [--messages N] [--listeners L] [--window S]
+#include "e2e/support/RoomWorld.h"
+#include "e2e/support/ToneCheck.h"
+
+#include "support/TestSupport.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <unistd.h>
+#include <vector>
+
+using namespace e2etest;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr qint64 kFirstExtraMobile = 13900000000LL;
+constexpr int kFanOutRate = 20; // comments per second during the window
+
+struct Cpu {
+    double seconds = 0;
+};
+
+// User and system time of a process so far.
+Cpu cpuOf(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray stat = file.readAll();
+    // Fields after the command name (which may hold spaces) start after ')'.
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return {};
+    const double ticks = fields[11].toDouble() + fields[12].toDouble(); // utime, stime
+    return {ticks / double(sysconf(_SC_CLK_TCK))};
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t index = std::min(values.size() - 1, std::size_t(p / 100.0 * double(values.size())));
+    return values[index];
+}
+
+// Latencies in ms of the host's burst comments that the peer received.
+std::vector<double> burstLatencies(const PeerProcess& peer, const QString& hostUid)
+{
+    std::vector<double> latencies;
+    const auto fromHost = PeerProcess::receivedFrom(hostUid, QStringLiteral("200"));
+    for (const QJsonObject& line : peer.lines()) {
+        if (!fromHost(line))
+            continue;
+        const QStringList parts =
+            line.value(QStringLiteral("message")).toObject().value(QStringLiteral("c")).toString().split(QLatin1Char(' '));
+        if (parts.size() != 2 || !parts[0].startsWith(QLatin1Char('#')))
+            continue;
+        const double sent = parts[1].toDouble();
+        latencies.push_back((line.value(QStringLiteral("at")).toDouble() - sent) / 1000.0);
+    }
+    return latencies;
+}
+
+void pause(std::chrono::milliseconds time)
+{
+    bltest::waitUntil([] { return false; }, time);
+}
+
+bool leaveAll(std::unique_ptr<PeerProcess>& host, std::vector<std::unique_ptr<PeerProcess>>& listeners)
+{
+    host->command(QStringLiteral("leave"));
+    bool clean = host->waitForExit(30s) == 0;
+    for (auto& listener : listeners)
+        clean = listener->waitForExit(30s) == 0 && clean;
+    return clean;
+}
+
+int latencyBench(int messages)
+{
+    RoomWorld world;
+    world.setVerbosePeers(false);
+    if (!world.start())
+        return std::fprintf(stderr, "the service did not start\n"), 1;
+    const qint64 roomId = world.createRoom(RoomWorld::hostMobile(0));
+    auto host = world.host(roomId, RoomWorld::hostMobile(0));
+    if (!host)
+        return 1;
+    const QString hostUid = readyUid(*host);
+    std::vector<std::unique_ptr<PeerProcess>> listeners;
+    listeners.push_back(world.listener(roomId, RoomWorld::listenerMobile(0)));
+    if (!listeners.back())
+        return 1;
+    PeerProcess& listener = *listeners.back();
+    const auto fromHost = PeerProcess::receivedFrom(hostUid, QStringLiteral("200"));
+
+    std::printf("room-message latency, host -> service -> listener, %d comments\n", messages);
+    struct Run {
+        const char* name;
+        int intervalMs;
+    };
+    int expected = 0;
+    for (const Run run : {Run{"paced 5 ms apart", 5}, Run{"full speed", 0}}) {
+        const auto before = burstLatencies(listener, hostUid).size();
+        host->command(QStringLiteral("burst %1 %2").arg(messages).arg(run.intervalMs));
+        expected += messages;
+        if (!listener.waitForCount(fromHost, expected, 120s)) {
+            std::fprintf(stderr, "only %lld of %d comments arrived\n%s", qlonglong(listener.linesWhere(fromHost).size()),
+                         expected, listener.transcript().c_str());
+            return 1;
+        }
+        auto latencies = burstLatencies(listener, hostUid);
+        latencies.erase(latencies.begin(), latencies.begin() + qsizetype(before));
+        std::printf("  %-18s p50 %.2f ms  p99 %.2f ms  max %.2f ms  (%zu received)\n", run.name,
+                    percentile(latencies, 50), percentile(latencies, 99), percentile(latencies, 100), latencies.size());
+    }
+    return leaveAll(host, listeners) ? 0 : 1;
+}
+
+int fanOutBench(int listenerCount, int windowSeconds)
+{
+    QTemporaryDir folder;
+    RoomWorld world;
+    world.setVerbosePeers(false);
+    if (!world.start())
+        return std::fprintf(stderr, "the service did not start\n"), 1;
+    const qint64 roomId = world.createRoom(RoomWorld::hostMobile(0));
+    auto host = world.host(roomId, RoomWorld::hostMobile(0), {QStringLiteral("--tone"), QStringLiteral("1000")});
+    if (!host)
+        return 1;
+    const QString hostUid = readyUid(*host);
+
+    const QString recording = folder.filePath(QStringLiteral("listener0.wav"));
+    QElapsedTimer joining;
+    joining.start();
+    std::vector<std::unique_ptr<PeerProcess>> listeners;
+    for (int i = 0; i < listenerCount; ++i) {
+        const QString mobile = QString::number(kFirstExtraMobile + i);
+        QStringList arguments = world.peerArguments(QStringLiteral("listen"), roomId, mobile);
+        if (i == 0)
+            arguments << QStringLiteral("--record") << recording;
+        listeners.push_back(world.launch(QStringLiteral("listener %1").arg(i), arguments));
+        if (!listeners.back())
+            return 1;
+    }
+    for (auto& listener : listeners) {
+        if (!listener->waitForKind(QStringLiteral("ready"), 120s)) {
+            std::fprintf(stderr, "%s", listener->transcript().c_str());
+            return 1;
+        }
+    }
+    const double joinSeconds = double(joining.elapsed()) / 1000;
+    pause(2s); // the joins' own work settles
+
+    const int comments = kFanOutRate * windowSeconds;
+    const Cpu service0 = cpuOf(world.servicePid()), listener0 = cpuOf(listeners[1]->pid()), host0 = cpuOf(host->pid());
+    QElapsedTimer window;
+    window.start();
+    host->command(QStringLiteral("burst %1 %2").arg(comments).arg(1000 / kFanOutRate));
+    pause(std::chrono::seconds(windowSeconds));
+    const double wall = double(window.elapsed()) / 1000;
+    const Cpu service1 = cpuOf(world.servicePid()), listener1 = cpuOf(listeners[1]->pid()), host1 = cpuOf(host->pid());
+
+    const auto fromHost = PeerProcess::receivedFrom(hostUid, QStringLiteral("200"));
+    std::vector<double> latencies;
+    int complete = 0;
+    for (auto& listener : listeners) {
+        if (listener->waitForCount(fromHost, comments, 20s))
+            ++complete;
+        const auto own = burstLatencies(*listener, hostUid);
+        latencies.insert(latencies.end(), own.begin(), own.end());
+    }
+    const bool clean = leaveAll(host, listeners);
+    const ToneReport heard = analyseWav(recording);
+
+    std::printf("fan-out, one host to %d listeners (tone + %d comments/s, window %.1f s)\n", listenerCount,
+                kFanOutRate, wall);
+    std::printf("  all listeners in the room after %.1f s\n", joinSeconds);
+    std::printf("  CPU: service %.1f %%, one listener %.1f %%, host %.1f %% (of one core)\n",
+                100 * (service1.seconds - service0.seconds) / wall, 100 * (listener1.seconds - listener0.seconds) / wall,
+                100 * (host1.seconds - host0.seconds) / wall);
+    std::printf("  comments: %d of %d listeners got all %d; latency p50 %.2f ms p99 %.2f ms over %zu receipts\n",
+                complete, listenerCount, comments, percentile(latencies, 50), percentile(latencies, 99),
+                latencies.size());
+    std::printf("  audio at listener 0: %.1f s of %.1f s with sound, peak %.0f Hz\n", heard.soundSeconds, heard.seconds,
+                heard.peakHz);
+    std::printf("  everybody left cleanly: %s\n", clean ? "yes" : "no");
+    return complete == listenerCount && clean ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    const QCommandLineOption messages(QStringLiteral("messages"), QStringLiteral("Comments per latency run."),
+                                      QStringLiteral("n"), QStringLiteral("1000"));
+    const QCommandLineOption listeners(QStringLiteral("listeners"), QStringLiteral("Listeners of the fan-out."),
+                                       QStringLiteral("n"), QStringLiteral("50"));
+    const QCommandLineOption window(QStringLiteral("window"), QStringLiteral("Seconds of the fan-out window."),
+                                    QStringLiteral("s"), QStringLiteral("10"));
+    parser.addOptions({messages, listeners, window});
+    parser.addHelpOption();
+    parser.process(app);
+    const int messageCount = std::clamp(parser.value(messages).toInt(), 1, 100000);
+    const int listenerCount = std::clamp(parser.value(listeners).toInt(), 2, 200);
+    const int windowSeconds = std::clamp(parser.value(window).toInt(), 1, 600);
+
+    const int latency = latencyBench(messageCount);
+    const int fanOut = fanOutBench(listenerCount, windowSeconds);
+    return latency != 0 || fanOut != 0 ? 1 : 0;
+}

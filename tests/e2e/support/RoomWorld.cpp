@@ -1,0 +1,143 @@
+#include "e2e/support/RoomWorld.h"
+
+#include <gtest/gtest.h>
+
+namespace e2etest {
+
+namespace {
+constexpr qint64 kFirstHostMobile = 13800000001LL;
+constexpr qint64 kFirstListenerMobile = 13800000005LL;
+constexpr const char* kStartNow = "-1";
+} // namespace
+
+RoomWorld::RoomWorld() = default;
+
+RoomWorld::~RoomWorld()
+{
+    m_api.reset();
+    m_server.stop();
+}
+
+bool RoomWorld::start(int rtmpPort)
+{
+    QStringList arguments{QStringLiteral("--seed"), QStringLiteral("demo"), QStringLiteral("--sms-code"),
+                          QString::fromLatin1(kSmsCode), QStringLiteral("--dev-controls")};
+    if (rtmpPort > 0)
+        arguments << QStringLiteral("--rtmp-port") << QString::number(rtmpPort);
+    if (!m_server.start(arguments))
+        return false;
+    m_api = std::make_unique<devservertest::ApiClient>(m_server.baseUrl());
+    return true;
+}
+
+QString RoomWorld::apiRoot() const
+{
+    return m_server.baseUrl().toString() + QStringLiteral("/api/");
+}
+
+std::string RoomWorld::serviceLog() const
+{
+    return m_server.standardError().toStdString();
+}
+
+QString RoomWorld::hostMobile(int index)
+{
+    return QString::number(kFirstHostMobile + index);
+}
+
+QString RoomWorld::listenerMobile(int index)
+{
+    return QString::number(kFirstListenerMobile + index);
+}
+
+Account RoomWorld::account(const QString& mobile)
+{
+    Account account;
+    account.mobile = mobile;
+    const auto sent = m_api->post(QStringLiteral("/user/sendValidateCode"), {{QStringLiteral("mobile"), mobile}});
+    EXPECT_EQ(sent.code, 200) << sent.raw.toStdString();
+    const auto login = m_api->post(QStringLiteral("/user/cellPhoneLogin"),
+                                   {{QStringLiteral("mobile"), mobile}, {QStringLiteral("code"), QString::fromLatin1(kSmsCode)}});
+    EXPECT_EQ(login.code, 200) << login.raw.toStdString();
+    const QJsonObject user = login.object();
+    account.uid = QString::number(user.value(QStringLiteral("id")).toInteger());
+    account.nickname = user.value(QStringLiteral("nickname")).toString();
+    account.avatar = user.value(QStringLiteral("headPortraitUrl")).toString();
+    return account;
+}
+
+qint64 RoomWorld::createRoom(const QString& hostMobile)
+{
+    const auto sent = m_api->post(QStringLiteral("/user/sendValidateCode"), {{QStringLiteral("mobile"), hostMobile}});
+    const auto login = m_api->post(QStringLiteral("/user/cellPhoneLogin"),
+                                   {{QStringLiteral("mobile"), hostMobile}, {QStringLiteral("code"), QString::fromLatin1(kSmsCode)}});
+    if (sent.code != 200 || login.code != 200) {
+        ADD_FAILURE() << "the host could not sign in: " << login.raw.toStdString();
+        return 0;
+    }
+    const QByteArray token = login.header("x-auth-token");
+    const QString uid = QString::number(login.object().value(QStringLiteral("id")).toInteger());
+    const auto created = m_api->post(QStringLiteral("/room/create"),
+                                     {{QStringLiteral("uid"), uid},
+                                      {QStringLiteral("title"), QStringLiteral("端到端测试")},
+                                      {QStringLiteral("introduce"), QStringLiteral("一场测试直播")},
+                                      {QStringLiteral("price"), QStringLiteral("0")},
+                                      {QStringLiteral("liveStartTime"), QString::fromLatin1(kStartNow)}},
+                                     token);
+    if (created.code != 200) {
+        ADD_FAILURE() << "the room could not be made: " << created.raw.toStdString();
+        return 0;
+    }
+    return created.object().value(QStringLiteral("roomId")).toInteger();
+}
+
+QStringList RoomWorld::peerArguments(const QString& role, qint64 roomId, const QString& mobile) const
+{
+    QStringList arguments{QStringLiteral("--api"), apiRoot(), QStringLiteral("--mobile"), mobile, QStringLiteral("--code"),
+                          QString::fromLatin1(kSmsCode), QStringLiteral("--") + role, QString::number(roomId)};
+    if (m_verbosePeers)
+        arguments << QStringLiteral("--verbose");
+    return arguments;
+}
+
+std::unique_ptr<PeerProcess> RoomWorld::launch(const QString& name, const QStringList& arguments)
+{
+    auto peer = std::make_unique<PeerProcess>(name);
+    if (!peer->start(arguments)) {
+        ADD_FAILURE() << "bmpeer did not start: " << name.toStdString();
+        return nullptr;
+    }
+    return peer;
+}
+
+std::unique_ptr<PeerProcess> RoomWorld::ready(std::unique_ptr<PeerProcess> peer)
+{
+    if (!peer)
+        return nullptr;
+    if (!peer->waitForKind(QStringLiteral("ready"))) {
+        ADD_FAILURE() << peer->name().toStdString() << " never got into the room\n"
+                      << peer->transcript() << "--- service ---\n"
+                      << serviceLog();
+        return nullptr;
+    }
+    return peer;
+}
+
+std::unique_ptr<PeerProcess> RoomWorld::host(qint64 roomId, const QString& mobile, const QStringList& extra)
+{
+    return ready(launch(QStringLiteral("host"), peerArguments(QStringLiteral("host"), roomId, mobile) + extra));
+}
+
+std::unique_ptr<PeerProcess> RoomWorld::listener(qint64 roomId, const QString& mobile, const QStringList& extra)
+{
+    return ready(launch(QStringLiteral("listener ") + mobile,
+                        peerArguments(QStringLiteral("listen"), roomId, mobile) + extra));
+}
+
+QString readyUid(PeerProcess& peer)
+{
+    const auto line = peer.waitForKind(QStringLiteral("ready"), std::chrono::milliseconds(0));
+    return line ? line->value(QStringLiteral("uid")).toString() : QString();
+}
+
+} // namespace e2etest

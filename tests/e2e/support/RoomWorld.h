@@ -1,0 +1,73 @@
+#pragma once
+// The world of one end-to-end test: its own stand-in service (demo data, a
+// fixed SMS code) on an ephemeral loopback port, a fresh room that its host
+// starts, and the bmpeer processes of the host and the listeners. Everything
+// it started stops with it.
+#include "e2e/support/PeerProcess.h"
+
+#include "devserver/support/ApiClient.h"
+#include "devserver/support/DevServerProcess.h"
+
+#include <QJsonObject>
+#include <QStringList>
+
+#include <memory>
+
+namespace e2etest {
+
+struct Account {
+    QString mobile;
+    QString uid;
+    QString nickname;
+    QString avatar;
+};
+
+class RoomWorld {
+public:
+    static constexpr const char* kSmsCode = "1234";
+
+    RoomWorld();
+    ~RoomWorld();
+
+    // Starts the service; with an RTMP port, the rooms' push addresses
+    // point there.
+    bool start(int rtmpPort = 0);
+    QString apiRoot() const;
+    devservertest::ApiClient& api() { return *m_api; }
+    std::string serviceLog() const;
+    qint64 servicePid() const { return m_server.pid(); }
+
+    // Demo accounts: hosts 0 to 3, listeners 0 to 3.
+    static QString hostMobile(int index);
+    static QString listenerMobile(int index);
+    // The account's own record, by a phone login of the test's own.
+    Account account(const QString& mobile);
+
+    // A room of the host that starts now (not started yet: its host peer
+    // starts it); 0 when it could not be made.
+    qint64 createRoom(const QString& hostMobile);
+
+    // Starts a peer and waits for its "ready" line; nullptr (with a test
+    // failure) when it did not get there.
+    std::unique_ptr<PeerProcess> host(qint64 roomId, const QString& mobile, const QStringList& extra = {});
+    std::unique_ptr<PeerProcess> listener(qint64 roomId, const QString& mobile, const QStringList& extra = {});
+    // The same without waiting.
+    std::unique_ptr<PeerProcess> launch(const QString& name, const QStringList& arguments);
+
+    QStringList peerArguments(const QString& role, qint64 roomId, const QString& mobile) const;
+    // Peers log the client's steps on stderr (shown when a test fails);
+    // on by default, off for measurements.
+    void setVerbosePeers(bool verbose) { m_verbosePeers = verbose; }
+
+private:
+    std::unique_ptr<PeerProcess> ready(std::unique_ptr<PeerProcess> peer);
+
+    devservertest::DevServerProcess m_server;
+    std::unique_ptr<devservertest::ApiClient> m_api;
+    bool m_verbosePeers = true;
+};
+
+// The uid a peer announced in its "ready" line.
+QString readyUid(PeerProcess& peer);
+
+} // namespace e2etest
