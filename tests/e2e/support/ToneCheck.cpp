@@ -1,7 +1,9 @@
 #include "e2e/support/ToneCheck.h"
 
 #include "sdk/audio/devices/VirtualDevices.h"
+#include "support/ToneFrequency.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -19,24 +21,7 @@ constexpr std::size_t kMaxAnalysed = kRate;
 
 double peakFrequency(const std::vector<qint16>& samples)
 {
-    const std::size_t n = std::min(samples.size(), kMaxAnalysed);
-    double bestHz = 0;
-    double bestPower = -1;
-    for (int hz = 100; hz <= 5000; hz += 10) {
-        const double coefficient = 2 * std::cos(2 * std::numbers::pi * hz / kRate);
-        double s1 = 0, s2 = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            const double s0 = samples[i] + coefficient * s1 - s2;
-            s2 = s1;
-            s1 = s0;
-        }
-        const double power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
-        if (power > bestPower) {
-            bestPower = power;
-            bestHz = hz;
-        }
-    }
-    return bestHz;
+    return bltest::peakFrequency(samples.data(), std::min(samples.size(), kMaxAnalysed));
 }
 
 ToneReport analyseWav(const QString& path)

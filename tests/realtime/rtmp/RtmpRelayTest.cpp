@@ -9,6 +9,7 @@
 #include "tools/bmrelay/RelayFeeder.h"
 
 #include "support/TestSupport.h"
+#include "support/ToneFrequency.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -63,29 +64,6 @@ std::vector<qint16> decode(const QString& file)
     std::vector<qint16> samples(std::size_t(pcm.size() / 2));
     std::memcpy(samples.data(), pcm.constData(), samples.size() * 2);
     return samples;
-}
-
-// The frequency, in steps of 10 Hz up to 5 kHz, with the most power
-// (Goertzel) over the given samples.
-double peakFrequency(const qint16* samples, std::size_t n)
-{
-    double bestHz = 0;
-    double bestPower = -1;
-    for (double hz = 100; hz <= 5000; hz += 10) {
-        const double coefficient = 2 * std::cos(2 * std::numbers::pi * hz / 48000);
-        double s1 = 0, s2 = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            const double s0 = samples[i] + coefficient * s1 - s2;
-            s2 = s1;
-            s1 = s0;
-        }
-        const double power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
-        if (power > bestPower) {
-            bestPower = power;
-            bestHz = hz;
-        }
-    }
-    return bestHz;
 }
 
 // A loopback port with nothing listening on it.
@@ -255,7 +233,7 @@ TEST(RtmpRelayTest, ToneArrivesAsAacThatDecodesBackToTheTone)
     const std::vector<qint16> pcm = decode(recordings[0]);
     EXPECT_NEAR(pcm.size() / 48000.0, 5.0, 0.3);
     ASSERT_GT(pcm.size(), 48000u * 3);
-    EXPECT_NEAR(peakFrequency(pcm.data() + 48000, 24000), 1000, 10);
+    EXPECT_NEAR(bltest::peakFrequency(pcm.data() + 48000, 24000), 1000, 10);
 }
 
 TEST(RtmpRelayTest, NoServerReportsConnectingThenConnectFailed)
@@ -343,5 +321,5 @@ TEST(RtmpRelayTest, ServerRestartResumesTheStreamOnTheSameTimeBase)
     EXPECT_GT(resumed.value("packets").toArray().size(), 30);
     const std::vector<qint16> pcm = decode(recordings[1]);
     ASSERT_GT(pcm.size(), 24000u);
-    EXPECT_NEAR(peakFrequency(pcm.data() + 4800, 9600), 1000, 10);
+    EXPECT_NEAR(bltest::peakFrequency(pcm.data() + 4800, 9600), 1000, 10);
 }
