@@ -11,6 +11,9 @@ namespace {
 
 QMutex g_mutex;
 QString g_directory;
+// The folder last made sure of: directory() is read on every defaults
+// access, so it asks the file system only when the folder changes.
+QString g_ensured;
 
 QString defaultDirectory()
 {
@@ -31,21 +34,19 @@ QString subfolder(const QString& name)
 
 QString Profile::directory()
 {
-    QString path;
-    {
-        QMutexLocker lock(&g_mutex);
-        if (g_directory.isEmpty())
-            g_directory = QDir(defaultDirectory()).absolutePath();
-        path = g_directory;
-    }
-    ensureDirectory(path);
-    return path;
+    QMutexLocker lock(&g_mutex);
+    if (g_directory.isEmpty())
+        g_directory = QDir(defaultDirectory()).absolutePath();
+    if (g_ensured != g_directory && ensureDirectory(g_directory))
+        g_ensured = g_directory;
+    return g_directory;
 }
 
 void Profile::setDirectory(const QString& path)
 {
     QMutexLocker lock(&g_mutex);
     g_directory = path.isEmpty() ? QString() : QDir(path).absolutePath();
+    g_ensured.clear();
 }
 
 void Profile::applyArguments(const QStringList& arguments)
