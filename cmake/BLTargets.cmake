@@ -50,8 +50,9 @@ function(bl_add_test name)
   target_link_libraries(${name} PRIVATE bltestsupport ${ARG_LIBS})
   target_precompile_headers(${name} PRIVATE ${BL_PCH_HEADERS} <gtest/gtest.h>)
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;BL_SOURCE_DIR=${CMAKE_SOURCE_DIR};BL_BINARY_DIR=${CMAKE_BINARY_DIR}")
+  # The shared main chooses the offscreen platform and the test support
+  # knows the source and build folders, so no environment is needed here.
+  set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 
 # Adds every direct subfolder that has a CMakeLists.txt, so each helper area
