@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QThread>
 #include <QTimer>
 
 #include <atomic>
@@ -25,10 +26,15 @@ public:
             id = ++m_lastId;
             m_tasks.emplace(id, std::move(task));
         }
-        // Timers belong to the main thread, so the timer is made there.
-        QMetaObject::invokeMethod(app, [this, id, delay, app] {
+        // Timers belong to the main thread, so from elsewhere the timer is
+        // made there.
+        auto startTimer = [this, id, delay, app] {
             QTimer::singleShot(delay, Qt::PreciseTimer, app, [this, id] { run(id); });
-        }, Qt::QueuedConnection);
+        };
+        if (QThread::currentThread() == app->thread())
+            startTimer();
+        else
+            QMetaObject::invokeMethod(app, startTimer, Qt::QueuedConnection);
         return id;
     }
 
