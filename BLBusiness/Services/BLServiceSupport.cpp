@@ -4,17 +4,11 @@
 
 namespace BLServiceSupport {
 
-void runOnMain(std::function<void()> task)
-{
-    if (platform::dispatch::isMainThread())
-        task();
-    else
-        platform::dispatch::mainAsync(std::move(task));
-}
-
 BLAPIManager::Callback answerOnMain(std::function<void(const BLAPIResult& result)> handle)
 {
-    return [handle = std::move(handle)](const BLAPIResult& result) { runOnMain([handle, result] { handle(result); }); };
+    return [handle = std::move(handle)](const BLAPIResult& result) {
+        platform::dispatch::onMain([handle, result] { handle(result); });
+    };
 }
 
 std::optional<QJsonObject> dictionaryBody(const BLAPIResult& result)

@@ -21,20 +21,17 @@ namespace BLServiceSupport {
 
 inline constexpr qint64 kPageSize = 20;
 
-// Runs the task on the main thread: now when already there (a request the
-// filter holds back is answered on the calling thread), else queued.
-void runOnMain(std::function<void()> task);
-
 // The answer handler of an instance service. It runs on the main thread
-// and gets the service that asked, or null when that service (and so its
-// page) is gone by then: the handler still keeps process-wide state (the
-// session store, the feed cache) current, but changes nothing of the
-// service and never calls the caller back.
+// (at once when already there; a request the filter holds back is answered
+// on the calling thread) and gets the service that asked, or null when that
+// service (and so its page) is gone by then: the handler still keeps
+// process-wide state (the session store, the feed cache) current, but
+// changes nothing of the service and never calls the caller back.
 template<class S>
 BLAPIManager::Callback answerFor(S* service, std::function<void(S* alive, const BLAPIResult& result)> handle)
 {
     return [weak = QPointer<S>(service), handle = std::move(handle)](const BLAPIResult& result) {
-        runOnMain([weak, handle, result] { handle(weak.data(), result); });
+        platform::dispatch::onMain([weak, handle, result] { handle(weak.data(), result); });
     };
 }
 
