@@ -66,12 +66,6 @@ int hexValue(QChar c)
     return -1;
 }
 
-bool isUnreserved(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'
-        || c == '.' || c == '_' || c == '~';
-}
-
 } // namespace
 
 QString md5String(const QString& text)
@@ -125,21 +119,8 @@ std::optional<QString> base64DecodeToString(const QString& text)
 
 QString urlEncode(const QString& text)
 {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    const QByteArray bytes = text.toUtf8();
-    QString out;
-    out.reserve(bytes.size() * 3);
-    for (const char c : bytes) {
-        if (isUnreserved(c)) {
-            out.append(QLatin1Char(c));
-        } else {
-            const auto b = static_cast<unsigned char>(c);
-            out.append(QLatin1Char('%'));
-            out.append(QLatin1Char(kHex[b >> 4]));
-            out.append(QLatin1Char(kHex[b & 0xf]));
-        }
-    }
-    return out;
+    // Qt leaves exactly the unreserved characters and writes upper-case hex.
+    return QString::fromLatin1(text.toUtf8().toPercentEncoding());
 }
 
 std::optional<QString> urlDecode(const QString& text)
