@@ -46,9 +46,9 @@ BLHttpError BLHttpError::badStatus(int status, const QString& reason)
     BLHttpError error;
     error.code = BadServerResponse;
     error.httpStatus = status;
+    // One substitution: a "%2" in the server's reason phrase stays text.
     error.localizedDescription = BLLocalizedString(QStringLiteral("请求失败：%1 (%2)"))
-                                     .arg(reason.isEmpty() ? QStringLiteral("-") : reason)
-                                     .arg(status);
+                                     .arg(reason.isEmpty() ? QStringLiteral("-") : reason, QString::number(status));
     return error;
 }
 

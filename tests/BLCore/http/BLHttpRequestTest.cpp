@@ -329,3 +329,21 @@ TEST(BLHttpRequestUnitTest, NoRootGivesAnEmptyAddressAndAFailure)
     EXPECT_EQ(delegate.failures, 1);
     EXPECT_EQ(delegate.code, BLHttpError::UnsupportedURL);
 }
+
+TEST(BLHttpErrorTest, BadStatusKeepsTheServersReasonPhraseAsText)
+{
+    const struct {
+        QString reason;
+        QString expected;
+    } cases[] = {
+        {QStringLiteral("Not Found"), QStringLiteral("请求失败：Not Found (404)")},
+        {QString(), QStringLiteral("请求失败：- (404)")},
+        {QStringLiteral("odd %2 %1 %9"), QStringLiteral("请求失败：odd %2 %1 %9 (404)")},
+    };
+    for (const auto& c : cases) {
+        const BLHttpError error = BLHttpError::badStatus(404, c.reason);
+        EXPECT_EQ(error.code, BLHttpError::BadServerResponse);
+        EXPECT_EQ(error.httpStatus, 404);
+        EXPECT_EQ(error.localizedDescription, c.expected) << c.reason.toStdString();
+    }
+}
