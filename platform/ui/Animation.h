@@ -15,6 +15,8 @@
 
 #include <functional>
 
+class QWidget;
+
 namespace platform {
 
 enum class AnimationCurve { EaseInOut, EaseIn, EaseOut, Linear };
@@ -39,6 +41,6 @@ void finishAnimation(AnimationId id);
 void finishAllAnimations();
 bool isAnimationRunning(AnimationId id);
 // True while an animation changes the view's frame or alpha.
-bool hasRunningAnimation(const class QWidget* view);
+bool hasRunningAnimation(const QWidget* view);
 
 } // namespace platform
