@@ -1,6 +1,5 @@
 #include "platform/DeviceFacts.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QHostInfo>
 #include <QMutex>
@@ -8,13 +7,13 @@
 #include <QNetworkInterface>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QThread>
 #include <QUuid>
 #include <QVersionNumber>
 
 #include <array>
 #include <sys/utsname.h>
 
+#include "platform/Dispatch.h"
 #include "platform/Profile.h"
 
 namespace platform {
@@ -143,7 +142,7 @@ bool DeviceFacts::networkReachable()
 {
     // QNetworkInformation lives on the main thread; elsewhere, or without a
     // backend, the interfaces tell.
-    if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread()) {
+    if (dispatch::isMainThread()) {
         if (QNetworkInformation::instance() || QNetworkInformation::loadDefaultBackend()) {
             const auto reachability = QNetworkInformation::instance()->reachability();
             if (reachability != QNetworkInformation::Reachability::Unknown)
