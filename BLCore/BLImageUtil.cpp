@@ -37,20 +37,17 @@ void BLImageUtil::loadImageWithURLString(const QString& urlString, LoadBlock blo
         return;
     }
     const QUrl url(urlString);
+    // The downloader is main-thread only and answers there.
     platform::dispatch::onMain([url, urlString, block] {
         platform::ImageDownloader::shared().download(
             url, [urlString, block](const QImage& image, const QByteArray& data, const QString&, bool finished) {
-                // The downloader answers on the main thread; a refused
-                // address is answered at once, so move it there too.
-                platform::dispatch::onMain([image, data, finished, urlString, block] {
-                    if (finished && !image.isNull()) {
-                        if (block)
-                            block(image, data, true);
-                        storeImage(image, urlString, true);
-                    } else if (block) {
-                        block(QImage(), QByteArray(), false);
-                    }
-                });
+                if (finished && !image.isNull()) {
+                    if (block)
+                        block(image, data, true);
+                    storeImage(image, urlString, true);
+                } else if (block) {
+                    block(QImage(), QByteArray(), false);
+                }
             });
     });
 }
