@@ -34,15 +34,6 @@ platform::Hud::Options progressOptions(const QString& text)
     return options;
 }
 
-// The view given at the call, held weakly across the thread hop: a view
-// gone by then gives way to the key window.
-struct CapturedView {
-    QPointer<QObject> view;
-    bool given = false;
-    explicit CapturedView(QObject* v) : view(v), given(v != nullptr) {}
-    QObject* resolve() const { return given && view ? view.data() : nullptr; }
-};
-
 } // namespace
 
 QObject* BLToast::defaultSuperView()
@@ -58,7 +49,9 @@ void BLToast::showToast(const QString& text)
 
 void BLToast::showToast(const QString& text, QObject* view)
 {
-    CapturedView captured(view);
+    // Held weakly across the thread hop: a view gone by then gives way to
+    // the key window.
+    QPointer<QObject> captured(view);
     platform::dispatch::onMain([text, captured] {
         platform::Hud* hud = platform::Hud::shared();
         if (!hud) {
@@ -67,7 +60,7 @@ void BLToast::showToast(const QString& text, QObject* view)
         }
         if (g_toast)
             hud->hide(g_toast, false);
-        g_toast = hud->show(captured.resolve(), toastOptions(text), true);
+        g_toast = hud->show(captured.data(), toastOptions(text), true);
         if (g_toast)
             hud->hide(g_toast, true, kToastDuration);
     });
@@ -80,13 +73,15 @@ void BLToast::showProgress(const QString& text)
 
 void BLToast::showProgress(const QString& text, QObject* view)
 {
-    CapturedView captured(view);
+    // Held weakly across the thread hop: a view gone by then gives way to
+    // the key window.
+    QPointer<QObject> captured(view);
     platform::dispatch::onMain([text, captured] {
         platform::Hud* hud = platform::Hud::shared();
         if (!hud)
             return;
         if (!g_progress)
-            g_progress = hud->show(captured.resolve(), progressOptions(text), true);
+            g_progress = hud->show(captured.data(), progressOptions(text), true);
         if (g_progress)
             hud->setLabelText(g_progress, text);
     });
