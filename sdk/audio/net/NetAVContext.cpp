@@ -23,9 +23,10 @@ namespace {
 constexpr int kUpHeaderBytes = 8;
 constexpr int kDownHeaderBytes = 16;
 constexpr qint64 kMaxIncomingBytes = 64 * 1024;
-// The clock looks often and makes as many frames as are due; after a stall
-// it catches up at most this many at once and lets the rest go.
-constexpr int kTickCheckMs = 10;
+// The clock ticks once a frame on a precise timer, which keeps its phase
+// (a late tick does not push the next one back), and makes as many frames
+// as are due; after a stall it catches up at most this many at once and
+// lets the rest go.
 constexpr qint64 kMaxCatchUpFrames = 5;
 // A speaker is played once this many of its frames wait, so that the two
 // clocks' jitter does not starve the mix.
@@ -85,7 +86,7 @@ public:
                  [this](const QByteArray& data) { onBinary(data); }, [this](int closeCode) { onDropped(closeCode); }});
             m_tick = new QTimer;
             m_tick->setTimerType(Qt::PreciseTimer);
-            m_tick->setInterval(kTickCheckMs);
+            m_tick->setInterval(kFrameMs);
             QObject::connect(m_tick, &QTimer::timeout, [this] { onTick(); });
         });
     }
