@@ -115,6 +115,14 @@ void FakeIMClient::waitIdle()
     m_queue.sync([] {});
 }
 
+void FakeIMClient::complete(Completion completion, int result)
+{
+    post([completion = std::move(completion), result] {
+        if (completion)
+            completion(result);
+    });
+}
+
 void FakeIMClient::login(const LoginParam& param, Completion completion)
 {
     auto scripted = takeScripted(Op::Login);
@@ -152,10 +160,7 @@ void FakeIMClient::login(const LoginParam& param, Completion completion)
         std::lock_guard lock(m_mutex);
         m_lastLogin = param;
     }
-    post([completion, result] {
-        if (completion)
-            completion(result);
-    });
+    complete(std::move(completion), result);
 }
 
 void FakeIMClient::logout(Completion completion)
@@ -165,10 +170,7 @@ void FakeIMClient::logout(Completion completion)
         std::lock_guard lock(m_mutex);
         m_user.clear();
     }
-    post([completion, result] {
-        if (completion)
-            completion(result);
-    });
+    complete(std::move(completion), result);
 }
 
 QString FakeIMClient::getLoginUser() const
@@ -201,10 +203,7 @@ void FakeIMClient::createGroup(const CreateGroupParam& param, Completion complet
             m_service->m_groups.insert(param.groupId, group);
         }
     }
-    post([completion, result] {
-        if (completion)
-            completion(result);
-    });
+    complete(std::move(completion), result);
 }
 
 void FakeIMClient::joinGroup(const QString& groupId, const QString&, Completion completion)
@@ -227,10 +226,7 @@ void FakeIMClient::joinGroup(const QString& groupId, const QString&, Completion 
     }
     if (result == code::kOk)
         notifyMembers(groupId, me, membertip::kJoin, {MemberInfo{me, QDateTime::currentSecsSinceEpoch(), {}}});
-    post([completion, result] {
-        if (completion)
-            completion(result);
-    });
+    complete(std::move(completion), result);
 }
 
 void FakeIMClient::quitGroup(const QString& groupId, Completion completion)
@@ -251,10 +247,7 @@ void FakeIMClient::quitGroup(const QString& groupId, Completion completion)
     }
     if (result == code::kOk)
         notifyMembers(groupId, me, membertip::kQuit, {MemberInfo{me, 0, {}}});
-    post([completion, result] {
-        if (completion)
-            completion(result);
-    });
+    complete(std::move(completion), result);
 }
 
 void FakeIMClient::deleteGroup(const QString& groupId, Completion completion)
@@ -285,10 +278,7 @@ void FakeIMClient::deleteGroup(const QString& groupId, Completion completion)
                 client->deliverIncoming({notice});
         }
     }
-    post([completion, result] {
-        if (completion)
-            completion(result);
-    });
+    complete(std::move(completion), result);
 }
 
 void FakeIMClient::getGroupPublicInfo(const QList<QString>& groupIds, quint64, const QList<QString>&,
@@ -424,32 +414,27 @@ void FakeIMClient::notifyMembers(const QString& groupId, const QString& except, 
 
 void FakeIMClient::setMessageListener(MessageListener* listener)
 {
-    std::lock_guard lock(m_listenerMutex);
-    m_messageListener = listener;
+    setListener(m_messageListener, listener);
 }
 
 void FakeIMClient::setUserStatusListener(UserStatusListener* listener)
 {
-    std::lock_guard lock(m_listenerMutex);
-    m_userStatusListener = listener;
+    setListener(m_userStatusListener, listener);
 }
 
 void FakeIMClient::setConnectionListener(ConnectionListener* listener)
 {
-    std::lock_guard lock(m_listenerMutex);
-    m_connectionListener = listener;
+    setListener(m_connectionListener, listener);
 }
 
 void FakeIMClient::setGroupEventListener(GroupEventListener* listener)
 {
-    std::lock_guard lock(m_listenerMutex);
-    m_groupEventListener = listener;
+    setListener(m_groupEventListener, listener);
 }
 
 void FakeIMClient::setGroupMemberListener(GroupMemberListener* listener)
 {
-    std::lock_guard lock(m_listenerMutex);
-    m_groupMemberListener = listener;
+    setListener(m_groupMemberListener, listener);
 }
 
 void FakeIMClient::notifyListeners(std::function<void()> call)

@@ -107,6 +107,14 @@ private:
 
     std::optional<int> takeScripted(Op op);
     void post(std::function<void()> task);
+    // Answers the completion on the client's queue.
+    void complete(Completion completion, int result);
+    template<typename Listener>
+    void setListener(Listener*& field, Listener* listener)
+    {
+        std::lock_guard lock(m_listenerMutex);
+        field = listener;
+    }
     // Runs the call on the client's queue under the listener lock.
     void notifyListeners(std::function<void()> call);
     void sendFrom(ConversationType type, const QString& receiver, const Message& message,
