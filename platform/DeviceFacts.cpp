@@ -34,6 +34,10 @@ constexpr std::array<std::pair<int, int>, 4> kSupportedScreens{{
 }};
 
 QMutex g_deviceIdMutex;
+// The identifier read last, with the file it came from: the "ua" header of
+// every request asks for it, so the file is read once per profile.
+QString g_cachedIdPath;
+QString g_cachedId;
 
 std::optional<QString> readDeviceId(const QString& path)
 {
@@ -127,15 +131,22 @@ QString DeviceFacts::deviceIdentifier()
 {
     const QString path = Profile::filePath(QString::fromLatin1(kDeviceIdFile));
     QMutexLocker lock(&g_deviceIdMutex);
-    if (const auto existing = readDeviceId(path))
-        return *existing;
-    const QString created = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(created.toLatin1() + '\n');
-        file.commit();
+    if (path == g_cachedIdPath)
+        return g_cachedId;
+    QString id;
+    if (const auto existing = readDeviceId(path)) {
+        id = *existing;
+    } else {
+        id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        QSaveFile file(path);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(id.toLatin1() + '\n');
+            file.commit();
+        }
     }
-    return created;
+    g_cachedIdPath = path;
+    g_cachedId = id;
+    return id;
 }
 
 bool DeviceFacts::networkReachable()
