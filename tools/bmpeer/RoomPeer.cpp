@@ -30,9 +30,9 @@ namespace {
 using namespace std::chrono_literals;
 
 // Codes of the services that the room acts on.
-constexpr int kGroupExistsOther = 10021;
-constexpr int kGroupExistsOwn = 10025;
-constexpr int kHostAbsent = 10003;
+constexpr int kGroupExistsOther = sdk::im::code::kGroupIdUsedByOther;
+constexpr int kGroupExistsOwn = sdk::im::code::kGroupIdUsedBySelf;
+constexpr int kHostAbsent = sdk::audio::netcode::kHostAbsent;
 
 // The delayed exits of the audio-room manager run 0.1 s after exitRoom; the
 // audio service then answers. Bounds on waiting for what a peer that went
