@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QThread>
 
 namespace bltest {
@@ -26,6 +27,18 @@ void processEvents()
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+bool stopProcess(QProcess& process, std::chrono::milliseconds timeout)
+{
+    if (process.state() == QProcess::NotRunning)
+        return true;
+    process.terminate();
+    if (process.waitForFinished(int(timeout.count())))
+        return true;
+    process.kill();
+    process.waitForFinished();
+    return false;
 }
 
 QString sourceDir()

@@ -1,8 +1,11 @@
 #pragma once
 // Small helpers shared by the tests.
 #include <QString>
+
 #include <chrono>
 #include <functional>
+
+class QProcess;
 
 namespace bltest {
 
@@ -14,6 +17,11 @@ bool waitUntil(const std::function<bool()>& predicate,
 
 // Lets queued events run once (main-queue posts, deferred deletes).
 void processEvents();
+
+// Stops a child process the test started, and only that one: SIGTERM,
+// then SIGKILL when it has not ended within the time. True when it ended
+// on SIGTERM (or had ended already).
+bool stopProcess(QProcess& process, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 // The source folder and the build folder, as CTest passes them.
 QString sourceDir();

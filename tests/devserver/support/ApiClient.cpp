@@ -93,6 +93,14 @@ Answer ApiClient::post(const QString& path, const Fields& form, const QByteArray
     return send("POST", path, formBody(form), "application/x-www-form-urlencoded", token);
 }
 
+Answer ApiClient::login(const QString& mobile, const QString& code)
+{
+    Answer sent = post(QStringLiteral("/user/sendValidateCode"), {{QStringLiteral("mobile"), mobile}});
+    if (sent.code != 200)
+        return sent;
+    return post(QStringLiteral("/user/cellPhoneLogin"), {{QStringLiteral("mobile"), mobile}, {QStringLiteral("code"), code}});
+}
+
 Answer ApiClient::upload(const QString& path, const Fields& form, const QList<FilePart>& files, const QByteArray& token)
 {
     auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);

@@ -44,6 +44,9 @@ public:
     // with "/dev/" or "/files/" are used as they are.
     Answer get(const QString& path, const Fields& query = {}, const QByteArray& token = {});
     Answer post(const QString& path, const Fields& form = {}, const QByteArray& token = {});
+    // Asks for an SMS code and signs in with it: the login's answer, or the
+    // code request's when that failed.
+    Answer login(const QString& mobile, const QString& code);
     Answer upload(const QString& path, const Fields& form, const QList<FilePart>& files, const QByteArray& token = {});
     // Any method and body, for malformed requests.
     Answer send(const QByteArray& method, const QString& path, const QByteArray& body,

@@ -1,5 +1,7 @@
 #include "devserver/support/DevServerProcess.h"
 
+#include "support/TestSupport.h"
+
 #include <QDeadlineTimer>
 #include <QRegularExpression>
 
@@ -7,7 +9,6 @@ namespace devservertest {
 
 namespace {
 constexpr int kStartTimeoutMs = 30000;
-constexpr int kStopTimeoutMs = 10000;
 } // namespace
 
 DevServerProcess::~DevServerProcess()
@@ -17,7 +18,7 @@ DevServerProcess::~DevServerProcess()
 
 QStringList DevServerProcess::defaultArguments()
 {
-    return {"--seed", "demo", "--sms-code", "1234", "--dev-controls"};
+    return {"--seed", "demo", "--sms-code", kSmsCode, "--dev-controls"};
 }
 
 bool DevServerProcess::start(const QStringList& arguments, const QString& dataDir)
@@ -54,12 +55,9 @@ int DevServerProcess::stop()
 {
     if (!m_process || m_process->state() == QProcess::NotRunning)
         return m_process ? m_process->exitCode() : 0;
-    m_process->terminate(); // SIGTERM to this process only
-    if (m_process->waitForFinished(kStopTimeoutMs))
-        return m_process->exitStatus() == QProcess::NormalExit ? m_process->exitCode() : -1;
-    m_process->kill();
-    m_process->waitForFinished();
-    return -1;
+    if (!bltest::stopProcess(*m_process))
+        return -1;
+    return m_process->exitStatus() == QProcess::NormalExit ? m_process->exitCode() : -1;
 }
 
 QByteArray DevServerProcess::standardError() const

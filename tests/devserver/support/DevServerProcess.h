@@ -14,7 +14,10 @@ public:
     DevServerProcess() = default;
     ~DevServerProcess();
 
-    // The usual test set-up: demo data, SMS code 1234, development controls.
+    // The SMS code every phone signs in with under the default arguments.
+    static constexpr const char* kSmsCode = "1234";
+
+    // The usual test set-up: demo data, the SMS code above, development controls.
     static QStringList defaultArguments();
 
     // Starts the server with these arguments plus "--listen 127.0.0.1:0" and

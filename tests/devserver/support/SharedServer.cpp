@@ -71,9 +71,7 @@ QString SharedServer::nextMobile()
 Session SharedServer::signIn(const QString& mobile)
 {
     Session session;
-    const Answer sent = m_api->post("/user/sendValidateCode", {{"mobile", mobile}});
-    EXPECT_EQ(sent.code, 200) << sent.raw.toStdString();
-    const Answer login = m_api->post("/user/cellPhoneLogin", {{"mobile", mobile}, {"code", kSmsCode}});
+    const Answer login = m_api->login(mobile, kSmsCode);
     EXPECT_EQ(login.code, 200) << login.raw.toStdString();
     session.token = login.header("x-auth-token");
     session.user = login.object();

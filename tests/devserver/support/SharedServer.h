@@ -18,7 +18,7 @@ struct Session {
 
 class SharedServer {
 public:
-    static constexpr const char* kSmsCode = "1234";
+    static constexpr const char* kSmsCode = DevServerProcess::kSmsCode;
 
     static SharedServer& get();
     static void shutdown();

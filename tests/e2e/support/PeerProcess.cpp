@@ -8,20 +8,14 @@ namespace e2etest {
 
 namespace {
 constexpr int kStartTimeoutMs = 10000;
-constexpr int kStopTimeoutMs = 10000;
 } // namespace
 
 PeerProcess::PeerProcess(QString name) : m_name(std::move(name)) {}
 
 PeerProcess::~PeerProcess()
 {
-    if (!m_process || m_process->state() == QProcess::NotRunning)
-        return;
-    m_process->terminate();
-    if (!m_process->waitForFinished(kStopTimeoutMs)) {
-        m_process->kill();
-        m_process->waitForFinished();
-    }
+    if (m_process)
+        bltest::stopProcess(*m_process);
 }
 
 bool PeerProcess::start(const QStringList& arguments)

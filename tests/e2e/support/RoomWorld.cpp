@@ -20,8 +20,7 @@ RoomWorld::~RoomWorld()
 
 bool RoomWorld::start(int rtmpPort)
 {
-    QStringList arguments{QStringLiteral("--seed"), QStringLiteral("demo"), QStringLiteral("--sms-code"),
-                          QString::fromLatin1(kSmsCode), QStringLiteral("--dev-controls")};
+    QStringList arguments = devservertest::DevServerProcess::defaultArguments();
     if (rtmpPort > 0)
         arguments << QStringLiteral("--rtmp-port") << QString::number(rtmpPort);
     if (!m_server.start(arguments))
@@ -54,10 +53,7 @@ Account RoomWorld::account(const QString& mobile)
 {
     Account account;
     account.mobile = mobile;
-    const auto sent = m_api->post(QStringLiteral("/user/sendValidateCode"), {{QStringLiteral("mobile"), mobile}});
-    EXPECT_EQ(sent.code, 200) << sent.raw.toStdString();
-    const auto login = m_api->post(QStringLiteral("/user/cellPhoneLogin"),
-                                   {{QStringLiteral("mobile"), mobile}, {QStringLiteral("code"), QString::fromLatin1(kSmsCode)}});
+    const auto login = m_api->login(mobile, QString::fromLatin1(kSmsCode));
     EXPECT_EQ(login.code, 200) << login.raw.toStdString();
     const QJsonObject user = login.object();
     account.uid = QString::number(user.value(QStringLiteral("id")).toInteger());
@@ -68,10 +64,8 @@ Account RoomWorld::account(const QString& mobile)
 
 qint64 RoomWorld::createRoom(const QString& hostMobile)
 {
-    const auto sent = m_api->post(QStringLiteral("/user/sendValidateCode"), {{QStringLiteral("mobile"), hostMobile}});
-    const auto login = m_api->post(QStringLiteral("/user/cellPhoneLogin"),
-                                   {{QStringLiteral("mobile"), hostMobile}, {QStringLiteral("code"), QString::fromLatin1(kSmsCode)}});
-    if (sent.code != 200 || login.code != 200) {
+    const auto login = m_api->login(hostMobile, QString::fromLatin1(kSmsCode));
+    if (login.code != 200) {
         ADD_FAILURE() << "the host could not sign in: " << login.raw.toStdString();
         return 0;
     }

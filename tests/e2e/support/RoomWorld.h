@@ -24,7 +24,7 @@ struct Account {
 
 class RoomWorld {
 public:
-    static constexpr const char* kSmsCode = "1234";
+    static constexpr const char* kSmsCode = devservertest::DevServerProcess::kSmsCode;
 
     RoomWorld();
     ~RoomWorld();

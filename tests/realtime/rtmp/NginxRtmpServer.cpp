@@ -1,20 +1,17 @@
 #include "NginxRtmpServer.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
+#include "support/TestSupport.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QThread>
-
-#include <functional>
 
 namespace {
 
-QString modulePath()
+QString findModule()
 {
     QProcess dpkg;
     dpkg.start(QStringLiteral("dpkg"), {QStringLiteral("-L"), QStringLiteral("libnginx-mod-rtmp")});
@@ -26,25 +23,19 @@ QString modulePath()
     return {};
 }
 
+// Asked once per process: every test starts its own nginx.
+QString modulePath()
+{
+    static const QString path = findModule();
+    return path;
+}
+
 int freeLoopbackPort()
 {
     QTcpServer probe;
     if (!probe.listen(QHostAddress::LocalHost, 0))
         return 0;
     return probe.serverPort();
-}
-
-// Also used by benchmark programs, so it waits on its own.
-bool waitUntil(const std::function<bool()>& predicate, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!predicate()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents();
-        QThread::msleep(10);
-    }
-    return true;
 }
 
 bool accepts(int port)
@@ -118,7 +109,7 @@ bool NginxRtmpServer::launch()
     m_process.start(QStringLiteral("nginx"), {QStringLiteral("-p"), prefix, QStringLiteral("-c"), file.fileName()});
     if (!m_process.waitForStarted(5000))
         return false;
-    const bool up = waitUntil([this] { return m_process.state() != QProcess::Running || accepts(m_port); }, 10000);
+    const bool up = bltest::waitUntil([this] { return m_process.state() != QProcess::Running || accepts(m_port); });
     if (up && m_process.state() == QProcess::Running)
         return true;
     stop();
@@ -135,11 +126,7 @@ void NginxRtmpServer::kill()
 
 void NginxRtmpServer::stop()
 {
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.terminate();
-    if (!m_process.waitForFinished(5000))
-        kill();
+    bltest::stopProcess(m_process, std::chrono::seconds(5));
 }
 
 bool NginxRtmpServer::isRunning() const
