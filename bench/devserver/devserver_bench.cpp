@@ -6,14 +6,13 @@
 //
 // It starts its own server (demo data) on an ephemeral loopback port and
 // stops exactly that process at the end.
+#include "devserver/support/ApiClient.h"
+#include "devserver/support/DevServerProcess.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -74,20 +73,6 @@ private:
     QElapsedTimer m_timer;
 };
 
-// Sends a form POST and returns the answer's headers and body.
-QByteArray post(quint16 port, const QByteArray& path, const QByteArray& body)
-{
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    socket.waitForConnected(5000);
-    socket.write("POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
-                 "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
-    QByteArray answer;
-    while (socket.waitForReadyRead(5000))
-        answer += socket.readAll();
-    return answer;
-}
-
 double percentile(std::vector<qint64>& sorted, double p)
 {
     if (sorted.empty())
@@ -110,25 +95,16 @@ int main(int argc, char** argv)
             options.connections = args[i + 1].toInt();
     }
 
-    QTemporaryDir data;
-    QProcess server;
-    server.start(QStringLiteral(DEVSERVER_PATH),
-                 {"--listen", "127.0.0.1:0", "--data", data.path(), "--seed", "demo", "--sms-code", "1234"});
-    if (!server.waitForStarted() || !server.waitForReadyRead(30000)) {
+    devservertest::DevServerProcess server;
+    if (!server.start({"--seed", "demo", "--sms-code", "1234"})) {
         std::fprintf(stderr, "the server did not start\n");
         return 1;
     }
-    const QString line = QString::fromUtf8(server.readLine()).trimmed();
-    const auto match = QRegularExpression("127\\.0\\.0\\.1:([0-9]+)").match(line);
-    const quint16 port = quint16(match.captured(1).toUInt());
+    const quint16 port = quint16(server.baseUrl().port());
 
-    post(port, "/api/v2/user/sendValidateCode", "mobile=13800000005");
-    const QByteArray login = post(port, "/api/v2/user/cellPhoneLogin", "mobile=13800000005&code=1234");
-    const auto tokenMatch = QRegularExpression("x-auth-token: *([A-Za-z0-9_-]+)", QRegularExpression::CaseInsensitiveOption)
-                                .match(QString::fromLatin1(login));
-    const QJsonObject user = QJsonDocument::fromJson(login.mid(login.indexOf("\r\n\r\n") + 4)).object().value("b").toObject();
-    const QByteArray request = "GET /api/v2/room/homeTimeline?uid=" + QByteArray::number(user.value("id").toInteger())
-        + "&pageNo=1&pageSize=20 HTTP/1.1\r\nHost: 127.0.0.1\r\nx-auth-token: " + tokenMatch.captured(1).toLatin1()
+    const devservertest::Answer login = devservertest::ApiClient(server.baseUrl()).login("13800000005", "1234");
+    const QByteArray request = "GET /api/v2/room/homeTimeline?uid=" + QByteArray::number(login.object().value("id").toInteger())
+        + "&pageNo=1&pageSize=20 HTTP/1.1\r\nHost: 127.0.0.1\r\nx-auth-token: " + login.header("x-auth-token")
         + "\r\n\r\n";
 
     int issued = 0;
@@ -165,7 +141,6 @@ int main(int argc, char** argv)
     std::printf("  %.0f requests/s, latency p50 %.2f ms, p99 %.2f ms, max %.2f ms\n", double(latencies.size()) / seconds,
                 percentile(latencies, 50), percentile(latencies, 99), percentile(latencies, 100));
 
-    server.terminate();
-    server.waitForFinished(10000);
+    server.stop();
     return latencies.size() == size_t(options.requests) ? 0 : 1;
 }

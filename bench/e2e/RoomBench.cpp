@@ -11,17 +11,16 @@
 #include "e2e/support/RoomWorld.h"
 #include "e2e/support/ToneCheck.h"
 
+#include "bench/support/ProcessCpu.h"
 #include "support/TestSupport.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
-#include <unistd.h>
 #include <vector>
 
 using namespace e2etest;
@@ -31,25 +30,6 @@ namespace {
 
 constexpr qint64 kFirstExtraMobile = 13900000000LL;
 constexpr int kFanOutRate = 20; // comments per second during the window
-
-struct Cpu {
-    double seconds = 0;
-};
-
-// User and system time of a process so far.
-Cpu cpuOf(qint64 pid)
-{
-    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray stat = file.readAll();
-    // Fields after the command name (which may hold spaces) start after ')'.
-    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return {};
-    const double ticks = fields[11].toDouble() + fields[12].toDouble(); // utime, stime
-    return {ticks / double(sysconf(_SC_CLK_TCK))};
-}
 
 double percentile(std::vector<double> values, double p)
 {
@@ -169,13 +149,17 @@ int fanOutBench(int listenerCount, int windowSeconds)
     pause(2s); // the joins' own work settles
 
     const int comments = kFanOutRate * windowSeconds;
-    const Cpu service0 = cpuOf(world.servicePid()), listener0 = cpuOf(listeners[1]->pid()), host0 = cpuOf(host->pid());
+    const double service0 = blbench::processCpuSeconds(world.servicePid());
+    const double listener0 = blbench::processCpuSeconds(listeners[1]->pid());
+    const double host0 = blbench::processCpuSeconds(host->pid());
     QElapsedTimer window;
     window.start();
     host->command(QStringLiteral("burst %1 %2").arg(comments).arg(1000 / kFanOutRate));
     pause(std::chrono::seconds(windowSeconds));
     const double wall = double(window.elapsed()) / 1000;
-    const Cpu service1 = cpuOf(world.servicePid()), listener1 = cpuOf(listeners[1]->pid()), host1 = cpuOf(host->pid());
+    const double service1 = blbench::processCpuSeconds(world.servicePid());
+    const double listener1 = blbench::processCpuSeconds(listeners[1]->pid());
+    const double host1 = blbench::processCpuSeconds(host->pid());
 
     const auto fromHost = PeerProcess::receivedFrom(hostUid, QStringLiteral("200"));
     std::vector<double> latencies;
@@ -193,8 +177,7 @@ int fanOutBench(int listenerCount, int windowSeconds)
                 kFanOutRate, wall);
     std::printf("  all listeners in the room after %.1f s\n", joinSeconds);
     std::printf("  CPU: service %.1f %%, one listener %.1f %%, host %.1f %% (of one core)\n",
-                100 * (service1.seconds - service0.seconds) / wall, 100 * (listener1.seconds - listener0.seconds) / wall,
-                100 * (host1.seconds - host0.seconds) / wall);
+                100 * (service1 - service0) / wall, 100 * (listener1 - listener0) / wall, 100 * (host1 - host0) / wall);
     std::printf("  comments: %d of %d listeners got all %d; latency p50 %.2f ms p99 %.2f ms over %zu receipts\n",
                 complete, listenerCount, comments, percentile(latencies, 50), percentile(latencies, 99),
                 latencies.size());

@@ -10,29 +10,25 @@
 //
 // It starts its own server (demo data, its own signing secret) on an
 // ephemeral loopback port and stops exactly that process at the end.
+#include "bench/support/ProcessCpu.h"
 #include "devserver/TxSign.h"
+#include "devserver/support/DevServerProcess.h"
 #include "sdk/audio/devices/VirtualDevices.h"
 #include "sdk/audio/net/NetAVContext.h"
 #include "sdk/im/net/NetIMClient.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QFile>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <ctime>
 #include <mutex>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -47,26 +43,6 @@ struct Options {
 };
 
 const QByteArray kSecret = "hubs-bench-secret";
-
-double threadCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
-// utime + stime of a process, in seconds.
-double processCpuSeconds(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray line = stat.readAll();
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return 0;
-    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
-}
 
 // Waits for a completion code handed over from a client's thread.
 class Awaited {
@@ -99,7 +75,7 @@ public:
     void onNewMessage(const QList<sdk::im::Message>& messages) override
     {
         const auto now = Clock::now();
-        const double cpu = threadCpuSeconds();
+        const double cpu = blbench::threadCpuSeconds();
         std::lock_guard lock(m_mutex);
         for (const auto& message : messages) {
             if (message.elements.isEmpty())
@@ -152,7 +128,7 @@ class FrameProbe : public sdk::audio::AudioDataDelegate {
 public:
     int onAudioFrame(const sdk::audio::AudioFrame& frame, int) override
     {
-        const double cpu = threadCpuSeconds();
+        const double cpu = blbench::threadCpuSeconds();
         std::lock_guard lock(m_mutex);
         bool audible = false;
         const auto* samples = reinterpret_cast<const qint16*>(frame.data.constData());
@@ -261,23 +237,20 @@ int main(int argc, char** argv)
             options.seconds = value;
     }
 
-    QTemporaryDir data;
-    QProcess server;
-    server.start(QStringLiteral(DEVSERVER_PATH), {"--listen", "127.0.0.1:0", "--data", data.path(), "--seed", "demo",
-                                                  "--sign-secret", QString::fromLatin1(kSecret)});
-    if (!server.waitForStarted() || !server.waitForReadyRead(30000)) {
+    devservertest::DevServerProcess server;
+    if (!server.start({"--seed", "demo", "--sign-secret", QString::fromLatin1(kSecret)})) {
         std::fprintf(stderr, "the server did not start\n");
         return 1;
     }
-    const auto match = QRegularExpression("127\\.0\\.0\\.1:([0-9]+)").match(QString::fromUtf8(server.readLine()));
-    const QUrl serverUrl(QStringLiteral("ws://127.0.0.1:%1").arg(match.captured(1)));
+    QUrl serverUrl = server.baseUrl();
+    serverUrl.setScheme(QStringLiteral("ws"));
 
     // A demo room and its host, read from the service's own database.
     qint64 roomId = 0;
     qint64 hostUid = 0;
     {
         auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench"));
-        db.setDatabaseName(data.filePath("devserver.sqlite"));
+        db.setDatabaseName(server.dataDir() + QStringLiteral("/devserver.sqlite"));
         db.open();
         QSqlQuery query(db);
         query.exec(QStringLiteral("SELECT id, uid FROM rooms ORDER BY id LIMIT 1"));
@@ -331,7 +304,7 @@ int main(int argc, char** argv)
         }
         const auto conversation = host.client->getConversation(sdk::im::ConversationType::Group, groupId);
         const int total = options.rate * options.seconds;
-        const double serverBefore = processCpuSeconds(server.processId());
+        const double serverBefore = blbench::processCpuSeconds(server.pid());
         const auto start = Clock::now();
         for (int i = 0; i < total; ++i) {
             std::this_thread::sleep_until(start + std::chrono::microseconds(1000000LL * i / options.rate));
@@ -341,7 +314,7 @@ int main(int argc, char** argv)
         for (auto& listener : listeners)
             all = listener->probe.waitCount(total, 10s) && all;
         const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-        const double serverCpu = processCpuSeconds(server.processId()) - serverBefore;
+        const double serverCpu = blbench::processCpuSeconds(server.pid()) - serverBefore;
         const double listenerCpu = listeners.front()->probe.cpuBetweenFirstAndLast();
         std::printf("messages: 1 host -> %d listeners, %d messages/s for %d s (%d deliveries)%s\n", options.listeners,
                     options.rate, options.seconds, total * options.listeners, all ? "" : " (SOME LOST)");
@@ -391,11 +364,11 @@ int main(int argc, char** argv)
         listeners.front()->registerAudioDataCallback(source::kPlayout);
         std::this_thread::sleep_for(500ms); // let every link settle into the flow
         playout.reset();
-        const double serverBefore = processCpuSeconds(server.processId());
+        const double serverBefore = blbench::processCpuSeconds(server.pid());
         const auto start = Clock::now();
         std::this_thread::sleep_for(std::chrono::seconds(options.seconds));
         const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-        const double serverCpu = processCpuSeconds(server.processId()) - serverBefore;
+        const double serverCpu = blbench::processCpuSeconds(server.pid()) - serverBefore;
         std::printf("audio: 1 host -> %d listeners, 50 frames/s of 3840 bytes for %d s\n", options.listeners,
                     options.seconds);
         std::printf("  devserver CPU %.1f%% of a core; one listener's client thread %.2f%% of a core; "
@@ -405,7 +378,6 @@ int main(int argc, char** argv)
         listeners.clear();
     }
 
-    server.terminate();
-    server.waitForFinished(10000);
+    server.stop();
     return 0;
 }

@@ -6,6 +6,7 @@
 //   bench_realtime_relay_cpu [seconds]   (default 10)
 #include "NginxRtmpServer.h"
 
+#include "sdk/audio/devices/VirtualDevices.h"
 #include "tools/bmrelay/PcmSource.h"
 
 #include <QCoreApplication>
@@ -67,24 +68,19 @@ int main(int argc, char** argv)
     const QString tonePath = dir.filePath(QStringLiteral("tone.s16le"));
     const QString wavPath = dir.filePath(QStringLiteral("tone.wav"));
     {
-        QByteArray pcm;
         bmrelay::TonePcmSource source(1000);
-        for (int i = 0; i < seconds * 50; ++i)
-            pcm.append(source.nextFrame());
+        sdk::audio::devices::WavFileOutput wav(wavPath);
         QFile raw(tonePath);
-        raw.open(QIODevice::WriteOnly);
-        raw.write(pcm);
-        QByteArray header("RIFF");
-        auto le32 = [&header](quint32 v) { for (int b = 0; b < 4; ++b) header.append(char((v >> (8 * b)) & 0xFF)); };
-        auto le16 = [&header](quint16 v) { header.append(char(v & 0xFF)); header.append(char(v >> 8)); };
-        le32(quint32(36 + pcm.size()));
-        header.append("WAVEfmt ");
-        le32(16); le16(1); le16(2); le32(48000); le32(48000 * 4); le16(4); le16(16);
-        header.append("data");
-        le32(quint32(pcm.size()));
-        QFile wav(wavPath);
-        wav.open(QIODevice::WriteOnly);
-        wav.write(header + pcm);
+        if (!raw.open(QIODevice::WriteOnly) || !wav.start()) {
+            std::fprintf(stderr, "cannot write the tone files\n");
+            return 1;
+        }
+        for (int i = 0; i < seconds * 50; ++i) {
+            const QByteArray frame = source.nextFrame();
+            raw.write(frame);
+            wav.writeFrame(frame);
+        }
+        wav.stop();
     }
 
     int relayStatus = 0;
