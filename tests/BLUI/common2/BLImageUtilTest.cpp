@@ -1,7 +1,7 @@
 #include "BLCore/BLImageUtil.h"
 #include "platform/ImageCache.h"
 
-#include "platform/ui2/LoopbackHttpServer.h"
+#include "platform/ui2/RoutedHttpServer.h"
 #include "support/TestSupport.h"
 
 #include <QBuffer>
@@ -25,7 +25,7 @@ struct Answer {
 };
 
 struct ImageUtil : ::testing::Test {
-    bltest::LoopbackHttpServer server;
+    bltest::RoutedHttpServer server;
     ImageUtil()
     {
         QImage image(16, 16, QImage::Format_RGB32);

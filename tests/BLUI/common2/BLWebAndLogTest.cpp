@@ -12,7 +12,7 @@
 #include "platform/ui/Window.h"
 
 #include "BLUI/common/ScreenGrab.h"
-#include "platform/ui2/LoopbackHttpServer.h"
+#include "platform/ui2/RoutedHttpServer.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -25,7 +25,7 @@ namespace {
 
 struct WebScreens : ::testing::Test {
     platform::ManualTime time;
-    bltest::LoopbackHttpServer server;
+    bltest::RoutedHttpServer server;
     platform::Window window;
     BLWebViewController* screen = new BLWebViewController;
 

@@ -9,7 +9,7 @@
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 
-#include "platform/ui2/LoopbackHttpServer.h"
+#include "platform/ui2/RoutedHttpServer.h"
 #include "support/TestSupport.h"
 
 #include <QBuffer>
@@ -119,7 +119,7 @@ struct PageLog : platform::WebViewDelegate {
 };
 
 struct Pages : ::testing::Test {
-    bltest::LoopbackHttpServer server;
+    bltest::RoutedHttpServer server;
     PageLog log;
     platform::WebView web;
     Pages()
@@ -205,7 +205,7 @@ TEST_F(Pages, BundledPagesLoadFromTheResources)
 namespace {
 
 struct Loading : ::testing::Test {
-    bltest::LoopbackHttpServer server;
+    bltest::RoutedHttpServer server;
     QTemporaryDir folder;
     platform::ImageCache cache{folder.path()};
     platform::ImageDownloader downloader;
