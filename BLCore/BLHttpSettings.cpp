@@ -1,8 +1,9 @@
 #include "BLCore/BLHttpSettings.h"
 
+#include "platform/Loopback.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QHostAddress>
 #include <QMutex>
 
 #include <atomic>
@@ -93,12 +94,7 @@ void BLHttpSettings::setMaxAnswerBytes(qint64 bytes)
 
 bool BLHttpSettings::isLoopbackHost(const QString& host)
 {
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    QHostAddress address;
-    if (!address.setAddress(host))
-        return false;
-    return address.isLoopback();
+    return platform::isLoopbackHost(host);
 }
 
 bool BLHttpSettings::isAllowedAddress(const QUrl& url)

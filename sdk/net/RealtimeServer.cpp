@@ -1,20 +1,8 @@
 #include "sdk/net/RealtimeServer.h"
 
-#include <QHostAddress>
+#include "platform/Loopback.h"
 
 namespace sdk::net {
-
-namespace {
-
-bool isLoopbackHost(const QString& host)
-{
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    QHostAddress address;
-    return address.setAddress(host) && address.isLoopback();
-}
-
-} // namespace
 
 bool isUsableServerUrl(const QUrl& url)
 {
@@ -22,7 +10,7 @@ bool isUsableServerUrl(const QUrl& url)
         return false;
     if (url.scheme() == QLatin1String("wss"))
         return true;
-    return url.scheme() == QLatin1String("ws") && isLoopbackHost(url.host());
+    return url.scheme() == QLatin1String("ws") && platform::isLoopbackHost(url.host());
 }
 
 QUrl realtimeServerUrl(const QUrl& apiRoot)
