@@ -1,5 +1,7 @@
 #include "BLCore/BLHttpLog.h"
 
+#include <algorithm>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
@@ -94,7 +96,10 @@ QString headerFields(const QList<QNetworkReply::RawHeaderPair>& headers)
     QStringList parts;
     for (const auto& [name, value] : headers) {
         const QString key = QString::fromLatin1(name);
-        const QString shown = answerSecretKeys().contains(key.toLower())
+        // Header names ignore case, so the secret names are matched so too.
+        const bool secret = std::any_of(answerSecretKeys().begin(), answerSecretKeys().end(),
+                                        [&key](const QString& name) { return key.compare(name, Qt::CaseInsensitive) == 0; });
+        const QString shown = secret
             ? BLHttpAccessToken::logDigest(QString::fromLatin1(value))
             : QString::fromLatin1(value);
         parts << key + QStringLiteral(": ") + shown;
