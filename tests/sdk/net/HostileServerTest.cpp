@@ -85,8 +85,8 @@ TEST(HostileServer, TheAudioClientSurvivesGarbageAndStillGetsItsAnswer)
     HostileServer server({{"code", 0}, {"authBits", QJsonArray{1}}});
     auto credentials = std::make_shared<sdk::net::SessionCredentials>();
     credentials->set("5", "sig");
+    AudioRecorder recorder; // outlives the context, which may still call it
     sdk::audio::NetAVContext context({"1", "1", "5", "1"}, sdk::audio::NetAVSettings{server.url(), credentials, nullptr});
-    AudioRecorder recorder;
     context.setAudioDataDelegate(&recorder);
     context.registerAudioDataCallback(sdk::audio::source::kPlayout);
     Handoff<int> started;

@@ -43,8 +43,10 @@ ContextConfig configFor(const Session& session)
 struct AudioPeer {
     Session session;
     std::shared_ptr<sdk::net::SessionCredentials> credentials = std::make_shared<sdk::net::SessionCredentials>();
-    NetAVContext context;
+    // Declared before the context so that it outlives it: the context may
+    // still answer a pending call to it while it shuts down.
     AudioRecorder recorder;
+    NetAVContext context;
 
     explicit AudioPeer(Session s, std::shared_ptr<devices::AudioDeviceFactory> devices = nullptr)
         : session(std::move(s)), context(configFor(session), NetAVSettings{serverUrl(), credentials, std::move(devices)})
