@@ -134,6 +134,23 @@ bool NginxRtmpServer::isRunning() const
     return m_process.state() == QProcess::Running;
 }
 
+bool NginxRtmpServer::waitUntilClientsLeft()
+{
+    // Lines of this run only: a killed earlier run never logged its disconnects.
+    const QString self = QStringLiteral(" %1#").arg(m_process.processId());
+    return bltest::waitUntil([&] {
+        int connected = 0;
+        int left = 0;
+        for (const QString& line : errorLog().split(QLatin1Char('\n'))) {
+            if (!line.contains(self))
+                continue;
+            connected += line.contains(QLatin1String("client connected")) ? 1 : 0;
+            left += line.contains(QLatin1String(" disconnect,")) ? 1 : 0;
+        }
+        return left >= connected;
+    });
+}
+
 QStringList NginxRtmpServer::recordings() const
 {
     const QDir rec(m_dir.path() + QStringLiteral("/rec"));

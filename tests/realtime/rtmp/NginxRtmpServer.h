@@ -18,6 +18,10 @@ public:
     bool start();   // on a fresh port the first time, on the same port again later
     void kill();    // SIGKILL, as a crash would
     void stop();    // SIGTERM and wait
+    // nginx drops what is still unread in a socket when it is stopped, so a
+    // test that reads recordings first waits until this run of nginx has
+    // seen every client it accepted disconnect.
+    bool waitUntilClientsLeft();
     bool isRunning() const;
     int port() const { return m_port; }
     QString url(const QString& app, const QString& stream) const;

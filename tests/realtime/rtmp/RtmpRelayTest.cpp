@@ -200,6 +200,7 @@ TEST(RtmpRelayTest, ToneArrivesAsAacThatDecodesBackToTheTone)
              QStringLiteral("--seconds"), QStringLiteral("5"), QStringLiteral("--tone"), QStringLiteral("1000")},
             &exitCode);
     EXPECT_EQ(exitCode, 0);
+    EXPECT_TRUE(server.waitUntilClientsLeft());
     server.stop();
     const QStringList recordings = server.recordings();
     ASSERT_EQ(recordings.size(), 1) << server.errorLog().toStdString();
@@ -292,6 +293,7 @@ TEST(RtmpRelayTest, ServerRestartResumesTheStreamOnTheSameTimeBase)
     rig.feeder->stop();
     rig.relay.stopPushStream();
     RtmpStreamSocket::waitForThreads(5s);
+    EXPECT_TRUE(server.waitUntilClientsLeft());
     server.stop();
 
     quint64 lastBefore = 0;

@@ -105,6 +105,7 @@ TEST(RtmpStreamSocketTest, TimestampsBeyondTwentyFourBitsStayIntact)
     socket.setDelegate(nullptr);
     socket.stop();
     ASSERT_TRUE(RtmpStreamSocket::waitForThreads(5s));
+    ASSERT_TRUE(server.waitUntilClientsLeft());
     server.stop();
 
     const QStringList recordings = server.recordings();
