@@ -110,22 +110,13 @@ void CollectionView::setCollectionDelegate(CollectionViewDelegate* delegate)
 
 void CollectionView::registerCellClass(const QString& reuseIdentifier, CellFactory factory)
 {
-    m_factories.insert(reuseIdentifier, std::move(factory));
+    m_pool.registerFactory(reuseIdentifier, std::move(factory));
 }
 
 CollectionViewCell* CollectionView::dequeueReusableCellWithReuseIdentifier(const QString& reuseIdentifier,
                                                                             const IndexPath&)
 {
-    auto& pool = m_pool[reuseIdentifier];
-    while (!pool.isEmpty()) {
-        QPointer<CollectionViewCell> cell = pool.takeLast();
-        if (cell) {
-            cell->prepareForReuse();
-            return cell;
-        }
-    }
-    const auto factory = m_factories.value(reuseIdentifier);
-    return factory ? factory(reuseIdentifier) : nullptr;
+    return m_pool.takeOrMake(reuseIdentifier);
 }
 
 int CollectionView::numberOfItemsInSection(int section) const
@@ -224,7 +215,7 @@ void CollectionView::recycle(CollectionViewCell* cell)
         return;
     cell->hide();
     cell->setHighlighted(false);
-    m_pool[cell->reuseIdentifier()].append(cell);
+    m_pool.put(cell);
 }
 
 void CollectionView::recycleAll()
@@ -252,29 +243,42 @@ void CollectionView::reloadItemsAtIndexPaths(const QList<IndexPath>& indexPaths)
     tile();
 }
 
-void CollectionView::insertItemsAtIndexPaths(const QList<IndexPath>&)
+void CollectionView::insertItemsAtIndexPaths(const QList<IndexPath>& indexPaths)
 {
-    m_loaded = true;
-    recycleAll();
-    computeLayout();
+    std::set<IndexPath> selected;
+    for (const IndexPath& path : m_selected)
+        selected.insert(indexPathAfterInserting(path, indexPaths));
+    relayoutKeepingSelection(selected);
     tile();
 }
 
 void CollectionView::deleteItemsAtIndexPaths(const QList<IndexPath>& indexPaths)
 {
-    for (const IndexPath& path : indexPaths)
-        m_selected.erase(path);
+    std::set<IndexPath> selected;
+    for (const IndexPath& path : m_selected) {
+        if (const auto moved = indexPathAfterDeleting(path, indexPaths))
+            selected.insert(*moved);
+    }
+    relayoutKeepingSelection(selected);
+    setContentOffset(clampedOffset(contentOffset()));
+    tile();
+}
+
+void CollectionView::relayoutKeepingSelection(const std::set<IndexPath>& selected)
+{
     m_loaded = true;
     recycleAll();
     computeLayout();
-    std::set<IndexPath> valid;
-    for (const IndexPath& path : m_selected) {
+    m_selected.clear();
+    for (const IndexPath& path : selected) {
         if (isValid(path))
-            valid.insert(path);
+            m_selected.insert(path);
     }
-    m_selected = valid;
-    setContentOffset(clampedOffset(contentOffset()));
-    tile();
+    // The new layout may already have shown cells, before the selection moved.
+    for (auto it = m_visible.cbegin(); it != m_visible.cend(); ++it) {
+        if (it.value())
+            it.value()->setSelected(m_selected.count(it.key()) > 0);
+    }
 }
 
 void CollectionView::resizeEvent(QResizeEvent* event)
@@ -317,8 +321,7 @@ void CollectionView::tile()
             CollectionViewCell* cell = source->cellForItemAtIndexPath(this, path);
             if (!cell)
                 cell = new CollectionViewCell;
-            for (auto& pool : m_pool)
-                pool.removeAll(cell);
+            m_pool.forget(cell);
             m_visible.insert(path, cell);
             if (cell->parentWidget() != contentView())
                 cell->setParent(contentView());

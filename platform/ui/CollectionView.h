@@ -5,8 +5,9 @@
 // identifier (only the cells on screen are shown), selection, taps, and
 // paging through the scroll view. Main thread only.
 #include "platform/WeakDelegate.h"
+#include "platform/ui/CellReusePool.h"
+#include "platform/ui/IndexPath.h"
 #include "platform/ui/ScrollView.h"
-#include "platform/ui/TableView.h"
 #include "platform/ui/TapTracker.h"
 
 #include <QHash>
@@ -137,6 +138,7 @@ private:
     void computeLayout();
     void recycle(CollectionViewCell* cell);
     void recycleAll();
+    void relayoutKeepingSelection(const std::set<IndexPath>& selected);
     void tile();
     bool isValid(const IndexPath& indexPath) const;
 
@@ -147,8 +149,7 @@ private:
     bool m_allowsMultipleSelection = false;
     std::vector<std::vector<QRectF>> m_sections; // item frames, content coordinates
     QMap<IndexPath, QPointer<CollectionViewCell>> m_visible;
-    QHash<QString, QList<QPointer<CollectionViewCell>>> m_pool;
-    QHash<QString, CellFactory> m_factories;
+    CellReusePool<CollectionViewCell> m_pool;
     std::set<IndexPath> m_selected;
     bool m_tiling = false;
     bool m_loaded = false;

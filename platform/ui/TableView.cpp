@@ -280,7 +280,7 @@ void TableView::recycle(TableViewCell* cell)
     cell->hide();
     cell->setSelected(false);
     cell->setHighlighted(false);
-    m_reusePool[cell->reuseIdentifier()].append(cell);
+    m_reusePool.put(cell);
 }
 
 void TableView::recycleAllCells()
@@ -343,41 +343,33 @@ void TableView::reloadDataWithEmptyCheck()
 void TableView::insertRowsAtIndexPaths(const QList<IndexPath>& indexPaths)
 {
     std::optional<IndexPath> selected = m_selected;
-    if (selected) {
-        for (const IndexPath& path : indexPaths) {
-            if (path.section == selected->section && path.row <= selected->row)
-                ++selected->row;
-        }
-    }
-    recycleAllCells();
-    clearSectionViews();
-    computeLayout();
-    m_selected = selected && isValid(*selected) ? selected : std::nullopt;
+    if (selected)
+        selected = indexPathAfterInserting(*selected, indexPaths);
+    relayoutKeepingSelection(selected);
     tile();
 }
 
 void TableView::deleteRowsAtIndexPaths(const QList<IndexPath>& indexPaths)
 {
     std::optional<IndexPath> selected = m_selected;
-    if (selected) {
-        int shift = 0;
-        for (const IndexPath& path : indexPaths) {
-            if (path == *selected) {
-                selected.reset();
-                break;
-            }
-            if (path.section == selected->section && path.row < selected->row)
-                ++shift;
-        }
-        if (selected)
-            selected->row -= shift;
-    }
+    if (selected)
+        selected = indexPathAfterDeleting(*selected, indexPaths);
+    relayoutKeepingSelection(selected);
+    setContentOffset(QPointF(contentOffset().x(), std::min(contentOffset().y(), maximumContentOffset().y())));
+    tile();
+}
+
+void TableView::relayoutKeepingSelection(std::optional<IndexPath> selected)
+{
     recycleAllCells();
     clearSectionViews();
     computeLayout();
     m_selected = selected && isValid(*selected) ? selected : std::nullopt;
-    setContentOffset(QPointF(contentOffset().x(), std::min(contentOffset().y(), maximumContentOffset().y())));
-    tile();
+    // The new layout may already have shown cells, before the selection moved.
+    for (auto it = m_visible.cbegin(); it != m_visible.cend(); ++it) {
+        if (it.value())
+            it.value()->setSelected(m_selected == it.key());
+    }
 }
 
 void TableView::reloadRowsAtIndexPaths(const QList<IndexPath>& indexPaths)
@@ -392,30 +384,17 @@ void TableView::reloadRowsAtIndexPaths(const QList<IndexPath>& indexPaths)
 
 void TableView::registerCellClass(const QString& reuseIdentifier, CellFactory factory)
 {
-    m_factories.insert(reuseIdentifier, std::move(factory));
+    m_reusePool.registerFactory(reuseIdentifier, std::move(factory));
 }
 
 TableViewCell* TableView::dequeueReusableCellWithIdentifier(const QString& reuseIdentifier)
 {
-    auto it = m_reusePool.find(reuseIdentifier);
-    if (it == m_reusePool.end())
-        return nullptr;
-    while (!it->isEmpty()) {
-        QPointer<TableViewCell> cell = it->takeLast();
-        if (cell) {
-            cell->prepareForReuse();
-            return cell;
-        }
-    }
-    return nullptr;
+    return m_reusePool.take(reuseIdentifier);
 }
 
 TableViewCell* TableView::dequeueReusableCellWithIdentifier(const QString& reuseIdentifier, const IndexPath&)
 {
-    if (TableViewCell* cell = dequeueReusableCellWithIdentifier(reuseIdentifier))
-        return cell;
-    const auto factory = m_factories.value(reuseIdentifier);
-    return factory ? factory(reuseIdentifier) : nullptr;
+    return m_reusePool.takeOrMake(reuseIdentifier);
 }
 
 TableViewCell* TableView::cellForRowAtIndexPath(const IndexPath& indexPath) const
@@ -545,8 +524,7 @@ void TableView::tile()
             if (!cell)
                 cell = new TableViewCell;
             m_visible.insert(path, cell);
-            for (auto& pool : m_reusePool)
-                pool.removeAll(cell);
+            m_reusePool.forget(cell);
             if (cell->parentWidget() != contentView())
                 cell->setParent(contentView());
             setFrame(cell, rect);

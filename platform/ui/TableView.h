@@ -9,6 +9,8 @@
 // The data source and delegate are held without ownership. Main thread
 // only.
 #include "platform/WeakDelegate.h"
+#include "platform/ui/CellReusePool.h"
+#include "platform/ui/IndexPath.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TapTracker.h"
 
@@ -24,19 +26,6 @@
 namespace platform {
 
 class TableView;
-
-struct IndexPath {
-    int section = 0;
-    int row = 0;
-    int item() const { return row; }
-    auto operator<=>(const IndexPath&) const = default;
-    bool operator==(const IndexPath&) const = default;
-};
-
-inline size_t qHash(const IndexPath& path, size_t seed = 0)
-{
-    return ::qHash(qint64(path.section) << 32 | quint32(path.row), seed);
-}
 
 class TableViewCell : public View {
     Q_OBJECT
@@ -235,6 +224,7 @@ private:
     void tile();
     bool isValid(const IndexPath& indexPath) const;
     void clearSectionViews();
+    void relayoutKeepingSelection(std::optional<IndexPath> selected);
     void placeTableHeaderAndFooter();
 
     Style m_style;
@@ -251,8 +241,7 @@ private:
 
     std::vector<SectionLayout> m_sections;
     QMap<IndexPath, QPointer<TableViewCell>> m_visible;
-    QHash<QString, QList<QPointer<TableViewCell>>> m_reusePool;
-    QHash<QString, CellFactory> m_factories;
+    CellReusePool<TableViewCell> m_reusePool;
     QHash<int, QPointer<QWidget>> m_headerViews;
     QHash<int, QPointer<QWidget>> m_footerViews;
     std::optional<IndexPath> m_selected;

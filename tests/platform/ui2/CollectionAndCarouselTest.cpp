@@ -251,3 +251,18 @@ TEST_F(Collections, ALongPressFindsTheItemUnderIt)
     QTest::mouseClick(cell, Qt::LeftButton, {}, QPoint(25, 40));
     EXPECT_EQ(grid.selected, (QList<IndexPath>{{0, 3}})) << "the next short press is";
 }
+
+TEST_F(Collections, InsertAndDeleteKeepTheSelectionOnItsItem)
+{
+    view.setAllowsMultipleSelection(true);
+    view.selectItemAtIndexPath({0, 2}, false);
+    view.selectItemAtIndexPath({0, 5}, false);
+    grid.items = {9, 8};
+    view.insertItemsAtIndexPaths({{0, 3}});
+    EXPECT_EQ(view.indexPathsForSelectedItems(), (QList<IndexPath>{{0, 2}, {0, 6}}));
+    grid.items = {7, 8};
+    view.deleteItemsAtIndexPaths({{0, 0}, {0, 2}});
+    EXPECT_EQ(view.indexPathsForSelectedItems(), (QList<IndexPath>{{0, 4}}));
+    ASSERT_NE(view.cellForItemAtIndexPath({0, 4}), nullptr);
+    EXPECT_TRUE(view.cellForItemAtIndexPath({0, 4})->isSelected());
+}

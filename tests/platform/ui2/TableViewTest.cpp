@@ -120,6 +120,9 @@ TEST_F(Tables, InsertAndDeleteKeepTheSelectionOnItsRow)
     rows.rowsPerSection = {6};
     table.insertRowsAtIndexPaths({{0, 0}});
     EXPECT_EQ(table.indexPathForSelectedRow(), (IndexPath{0, 3}));
+    ASSERT_NE(table.cellForRowAtIndexPath({0, 2}), nullptr);
+    EXPECT_FALSE(table.cellForRowAtIndexPath({0, 2})->isSelected());
+    EXPECT_TRUE(table.cellForRowAtIndexPath({0, 3})->isSelected());
     EXPECT_EQ(table.numberOfRowsInSection(0), 6);
     rows.rowsPerSection = {5};
     table.deleteRowsAtIndexPaths({{0, 1}});
@@ -175,4 +178,28 @@ TEST_F(Tables, ScrollToRowPutsItAtTheTop)
     EXPECT_DOUBLE_EQ(table.contentOffset().y(), 30 + 100 * 44);
     EXPECT_NE(table.cellForRowAtIndexPath({0, 100}), nullptr);
     EXPECT_EQ(table.cellForRowAtIndexPath({0, 0}), nullptr);
+}
+
+TEST(IndexPathShift, InsertionsAndDeletionsMoveAPathAsTheListDoes)
+{
+    struct Case {
+        const char* what;
+        IndexPath path;
+        QList<IndexPath> inserted;
+        IndexPath expected;
+    };
+    const Case insertions[] = {
+        {"above", {0, 2}, {{0, 0}}, {0, 3}},
+        {"at the path", {0, 2}, {{0, 2}}, {0, 3}},
+        {"below", {0, 2}, {{0, 3}}, {0, 2}},
+        {"another section", {1, 2}, {{0, 0}}, {1, 2}},
+        // Final positions 0 and 3 are new, so old rows 0, 1, 2 land on 1, 2, 4.
+        {"out of order", {0, 2}, {{0, 3}, {0, 0}}, {0, 4}},
+    };
+    for (const Case& c : insertions)
+        EXPECT_EQ(platform::indexPathAfterInserting(c.path, c.inserted), c.expected) << c.what;
+
+    EXPECT_EQ(platform::indexPathAfterDeleting({0, 4}, {{0, 3}, {0, 0}, {1, 0}}), (IndexPath{0, 2}));
+    EXPECT_EQ(platform::indexPathAfterDeleting({0, 4}, {{0, 5}}), (IndexPath{0, 4}));
+    EXPECT_FALSE(platform::indexPathAfterDeleting({0, 4}, {{0, 1}, {0, 4}}).has_value());
 }
