@@ -143,6 +143,7 @@ TEST(RoomAudio, TheHostsRelayArrivesAtTheRtmpServerAsStereo48kHzAac)
     ASSERT_TRUE(bltest::waitUntil([&] { return recordedBytes() >= kEnoughBytes; }, 15s)) << host->transcript();
     host->command(QStringLiteral("leave"));
     EXPECT_EQ(host->waitForExit(), 0) << host->transcript();
+    EXPECT_TRUE(nginx.waitUntilClientsLeft());
     nginx.stop();
 
     const QStringList files = nginx.recordings();
