@@ -385,33 +385,8 @@ int CollectionView::liveCellCount() const
 void CollectionView::scrollToItemAtIndexPath(const IndexPath& indexPath, ScrollPosition position, bool animated)
 {
     const QRectF rect = frameForItemAtIndexPath(indexPath);
-    if (rect.isNull())
-        return;
-    QPointF target = contentOffset();
-    switch (position) {
-    case ScrollPosition::Top:
-        target.setY(rect.top());
-        break;
-    case ScrollPosition::CenteredVertically:
-        target.setY(rect.center().y() - height() / 2);
-        break;
-    case ScrollPosition::Bottom:
-        target.setY(rect.bottom() - height());
-        break;
-    case ScrollPosition::Left:
-        target.setX(rect.left());
-        break;
-    case ScrollPosition::CenteredHorizontally:
-        target.setX(rect.center().x() - width() / 2);
-        break;
-    case ScrollPosition::Right:
-        target.setX(rect.right() - width());
-        break;
-    case ScrollPosition::None:
-        scrollRectToVisible(rect, animated);
-        return;
-    }
-    setContentOffset(clampedOffset(target), animated);
+    if (!rect.isNull())
+        scrollRectToPosition(rect, position, animated);
 }
 
 QList<IndexPath> CollectionView::indexPathsForSelectedItems() const

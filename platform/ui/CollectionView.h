@@ -82,7 +82,6 @@ public:
 class CollectionView : public ScrollView {
     Q_OBJECT
 public:
-    enum class ScrollPosition { None, Top, CenteredVertically, Bottom, Left, CenteredHorizontally, Right };
     using CellFactory = std::function<CollectionViewCell*(const QString& reuseIdentifier)>;
 
     explicit CollectionView(const CollectionViewFlowLayout& layout = {}, QWidget* parent = nullptr);

@@ -347,6 +347,35 @@ void ScrollView::scrollRectToVisible(const QRectF& rect, bool animated)
     setContentOffset(clampedOffset(target), animated);
 }
 
+void ScrollView::scrollRectToPosition(const QRectF& rect, ScrollPosition position, bool animated)
+{
+    QPointF target = m_offset;
+    switch (position) {
+    case ScrollPosition::None:
+        scrollRectToVisible(rect, animated);
+        return;
+    case ScrollPosition::Top:
+        target.setY(rect.top());
+        break;
+    case ScrollPosition::Middle:
+        target.setY(rect.center().y() - height() / 2);
+        break;
+    case ScrollPosition::Bottom:
+        target.setY(rect.bottom() - height());
+        break;
+    case ScrollPosition::Left:
+        target.setX(rect.left());
+        break;
+    case ScrollPosition::CenteredHorizontally:
+        target.setX(rect.center().x() - width() / 2);
+        break;
+    case ScrollPosition::Right:
+        target.setX(rect.right() - width());
+        break;
+    }
+    setContentOffset(clampedOffset(target), animated);
+}
+
 void ScrollView::startGlide(const QPointF& target, bool followClamp, bool decelerating)
 {
     m_glide.active = true;

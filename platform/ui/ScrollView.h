@@ -104,6 +104,11 @@ public:
     // The smallest scroll that shows the rectangle (content coordinates).
     void scrollRectToVisible(const QRectF& rect, bool animated);
 
+    // Where a row or item should come to rest; None scrolls as little as
+    // shows it. Middle is the collection view's CenteredVertically.
+    enum class ScrollPosition { None, Top, Middle, Bottom, Left, CenteredHorizontally, Right, CenteredVertically = Middle };
+    void scrollRectToPosition(const QRectF& rect, ScrollPosition position, bool animated);
+
     // The page nearest to the offset when paging (bounds-sized pages).
     QPointF pagedOffset(const QPointF& offset) const;
 

@@ -543,24 +543,8 @@ void TableView::tile()
 void TableView::scrollToRowAtIndexPath(const IndexPath& indexPath, ScrollPosition position, bool animated)
 {
     const QRectF rect = rectForRowAtIndexPath(indexPath);
-    if (rect.isNull())
-        return;
-    QPointF target = contentOffset();
-    switch (position) {
-    case ScrollPosition::Top:
-        target.setY(rect.top());
-        break;
-    case ScrollPosition::Middle:
-        target.setY(rect.center().y() - height() / 2);
-        break;
-    case ScrollPosition::Bottom:
-        target.setY(rect.bottom() - height());
-        break;
-    case ScrollPosition::None:
-        scrollRectToVisible(rect, animated);
-        return;
-    }
-    setContentOffset(clampedOffset(target), animated);
+    if (!rect.isNull())
+        scrollRectToPosition(rect, position, animated);
 }
 
 std::optional<IndexPath> TableView::indexPathForSelectedRow() const

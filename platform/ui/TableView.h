@@ -121,7 +121,6 @@ class TableView : public ScrollView {
     Q_OBJECT
 public:
     enum class Style { Plain, Grouped };
-    enum class ScrollPosition { None, Top, Middle, Bottom };
     enum class SeparatorStyle { None, SingleLine };
     using CellFactory = std::function<TableViewCell*(const QString& reuseIdentifier)>;
 

@@ -105,3 +105,31 @@ TEST_F(Scrolling, ScrollingCanBeLocked)
     view.setScrollEnabled(true);
     EXPECT_TRUE(view.isScrollEnabled());
 }
+
+TEST_F(Scrolling, ARectComesToRestWhereAsked)
+{
+    using Position = ScrollView::ScrollPosition;
+    view.setContentSize(QSizeF(2000, 2000));
+    const QRectF rect(1000, 1000, 40, 60);
+    const struct {
+        Position position;
+        QPointF offset;
+    } cases[] = {
+        {Position::None, {1040 - 320, 1060 - 480}}, // as little as shows it
+        {Position::Top, {0, 1000}},
+        {Position::Middle, {0, 1030 - 240}},
+        {Position::Bottom, {0, 1060 - 480}},
+        {Position::Left, {1000, 0}},
+        {Position::CenteredHorizontally, {1020 - 160, 0}},
+        {Position::Right, {1040 - 320, 0}},
+    };
+    for (const auto& c : cases) {
+        view.setContentOffset(QPointF(0, 0));
+        view.scrollRectToPosition(rect, c.position, false);
+        EXPECT_EQ(view.contentOffset(), c.offset) << int(c.position);
+    }
+    // Never past the end of the content.
+    view.setContentOffset(QPointF(0, 0));
+    view.scrollRectToPosition(QRectF(1960, 1960, 40, 40), Position::Top, false);
+    EXPECT_EQ(view.contentOffset(), QPointF(0, 2000 - 480));
+}
