@@ -110,6 +110,7 @@ void ScrollView::setContentInset(const EdgeInsets& inset)
     if (m_scroller && m_scroller->state() != QScroller::Inactive)
         m_scroller->resendPrepareEvent();
     emit contentInsetChanged();
+    layoutContent();
 }
 
 void ScrollView::updateContentViewGeometry()

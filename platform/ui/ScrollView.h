@@ -119,7 +119,7 @@ signals:
     void panStateChanged(platform::ScrollView::PanState state);
 
 protected:
-    // Called after every change of offset, size or bounds: subclasses place
+    // Called after every change of offset, size, inset or bounds: subclasses place
     // their content here.
     virtual void layoutContent() {}
 

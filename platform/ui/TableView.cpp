@@ -453,6 +453,20 @@ void TableView::layoutContent()
     tile();
 }
 
+QRectF TableView::sectionHeaderFrame(const SectionLayout& section) const
+{
+    QRectF frame(0, section.top, width(), section.headerHeight);
+    if (m_style != Style::Plain)
+        return frame;
+    // A plain table pins the header under the top edge (below the inset, so
+    // under a refreshing pull-down header) while its section scrolls past,
+    // until the section's end pushes it up.
+    const double pinnedTop = contentOffset().y() + contentInset().top;
+    const double lowest = section.bottom() - section.footerHeight - section.headerHeight;
+    frame.moveTop(std::max(section.top, std::min(pinnedTop, lowest)));
+    return frame;
+}
+
 void TableView::tile()
 {
     if (m_tiling)
@@ -480,7 +494,7 @@ void TableView::tile()
         const SectionLayout& section = m_sections[size_t(s)];
         const bool sectionVisible = section.bottom() > top && section.top < bottom;
         // Section header and footer views.
-        const QRectF headerRect(0, section.top, width(), section.headerHeight);
+        const QRectF headerRect = sectionHeaderFrame(section);
         if (sectionVisible && section.headerHeight > 0 && headerRect.bottom() > top && delegate) {
             if (!m_headerViews.contains(s)) {
                 QWidget* view = delegate->viewForHeaderInSection(this, s);
@@ -488,8 +502,10 @@ void TableView::tile()
                 if (view)
                     addSubview(contentView(), view);
             }
-            if (QWidget* view = m_headerViews.value(s))
+            if (QWidget* view = m_headerViews.value(s)) {
                 setFrame(view, headerRect);
+                view->raise();
+            }
         }
         const QRectF footerRect(0, section.bottom() - section.footerHeight, width(), section.footerHeight);
         if (sectionVisible && section.footerHeight > 0 && footerRect.top() < bottom && delegate) {

@@ -221,6 +221,7 @@ private:
     void recycleAllCells();
     void recycle(TableViewCell* cell);
     void tile();
+    QRectF sectionHeaderFrame(const SectionLayout& section) const;
     bool isValid(const IndexPath& indexPath) const;
     void clearSectionViews();
     void relayoutKeepingSelection(std::optional<IndexPath> selected);

@@ -180,6 +180,32 @@ TEST_F(Tables, ScrollToRowPutsItAtTheTop)
     EXPECT_EQ(table.cellForRowAtIndexPath({0, 0}), nullptr);
 }
 
+TEST_F(Tables, APlainTablePinsTheHeaderUntilTheNextSectionPushesItOut)
+{
+    rows.rowsPerSection = {20, 20}; // sections of 30 + 20 * 44 = 910
+    table.reloadData();
+    const auto headerTop = [&](int section) { return platform::frame(table.headerViewForSection(section)).top(); };
+    table.setContentOffset(QPointF(0, 100));
+    EXPECT_EQ(headerTop(0), 100);
+    table.setContentOffset(QPointF(0, 900));
+    EXPECT_EQ(headerTop(0), 910 - 30) << "pushed up by the next section";
+    EXPECT_EQ(headerTop(1), 910);
+    table.setContentOffset(QPointF(0, 1000));
+    EXPECT_EQ(headerTop(1), 1000);
+    // A refreshing pull-down header widens the inset: the header rests below it.
+    table.setContentInset({54, 0, 0, 0});
+    table.setContentOffset(QPointF(0, 1000));
+    EXPECT_EQ(headerTop(1), 1054);
+
+    TableView grouped(TableView::Style::Grouped);
+    platform::setFrame(&grouped, QRectF(0, 0, 375, 600));
+    grouped.setDataSource(&rows);
+    grouped.setTableDelegate(&rows);
+    grouped.reloadData();
+    grouped.setContentOffset(QPointF(0, 100));
+    EXPECT_EQ(platform::frame(grouped.headerViewForSection(0)).top(), 0) << "a grouped table's headers scroll";
+}
+
 TEST(IndexPathShift, InsertionsAndDeletionsMoveAPathAsTheListDoes)
 {
     struct Case {
