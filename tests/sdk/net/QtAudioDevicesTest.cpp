@@ -37,11 +37,13 @@ public:
         environment.insert("HOME", m_folder.path());
         m_process.setProcessEnvironment(environment);
         m_process.setProgram(program);
+        // Modules load in order: the socket appears only once the devices
+        // exist, so a client that connects as soon as it sees the socket
+        // finds them.
         m_process.setArguments({"--daemonize=no", "--exit-idle-time=-1", "-n", "--use-pid-file=no",
-                                "--disable-shm=yes", "--load=module-native-protocol-unix socket=" + socket,
-                                "--load=module-null-sink sink_name=nullsink",
-                                "--load=module-null-source source_name=nullsrc",
-                                "--load=module-always-sink"});
+                                "--disable-shm=yes", "--load=module-null-sink sink_name=nullsink",
+                                "--load=module-null-source source_name=nullsrc", "--load=module-always-sink",
+                                "--load=module-native-protocol-unix socket=" + socket});
         m_process.start();
         if (!m_process.waitForStarted(5000))
             return;
