@@ -1,11 +1,14 @@
 // Tables and the image cache: the time to reload and lay out a table of
 // 1,000 rows (and to scroll through it), and the memory the shared image
-// cache takes for 100 avatars.
+// cache takes for 100 avatars. The blur view: the time to copy and blur what
+// lies behind it, a navigation bar's strip and a whole screen.
 #include "BLUI/Common/BLBaseTableViewCell.h"
 #include "BLUI/Common/BLTableTarget.h"
 #include "platform/ImageCache.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/View.h"
+#include "platform/ui/VisualEffectView.h"
 
 #include <QApplication>
 #include <QFile>
@@ -120,6 +123,28 @@ void ImageCacheHolding100Avatars(benchmark::State& state)
     state.counters["residentDeltaBytes"] = residentDelta;
 }
 BENCHMARK(ImageCacheHolding100Avatars)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Over a screen of coloured rows with text, the way a list lies behind
+// the navigation bar or a finished live's page.
+void BlurViewRefresh(benchmark::State& state)
+{
+    platform::View screen;
+    screen.setGeometry(0, 0, 375, 667);
+    for (int i = 0; i < 24; ++i) {
+        auto* row = new platform::View(&screen);
+        row->setBackgroundColor(QColor::fromHsv(i * 15, 200, 220));
+        row->setGeometry(0, i * 28, 375, 28);
+        auto* label = new platform::Label(row);
+        label->setText(QStringLiteral("第 %1 行").arg(i));
+        label->setGeometry(12, 4, 300, 20);
+    }
+    auto* blur = new platform::VisualEffectView(platform::VisualEffectView::BlurStyle::Dark, &screen);
+    blur->setGeometry(0, 0, 375, int(state.range(0)));
+    screen.show();
+    for (auto _ : state)
+        blur->refreshBackdrop();
+}
+BENCHMARK(BlurViewRefresh)->Arg(64)->Arg(667)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

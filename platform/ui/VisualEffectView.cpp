@@ -1,13 +1,89 @@
 #include "platform/ui/VisualEffectView.h"
 
+#include <QApplication>
+#include <QPaintEvent>
 #include <QPainter>
 
+#include <vector>
+
 namespace platform {
+
+namespace {
+
+// Set while a view renders what lies behind it: the paints that rendering
+// causes are not changes of the content.
+bool s_capturing = false;
+
+constexpr int kRefreshIntervalMs = 16;
+// The copy is blurred at a quarter of its size, with three box passes:
+// close to a Gaussian of about 12 points, at a small cost.
+constexpr int kDownscale = 4;
+constexpr int kBoxRadius = 2;
+constexpr int kBoxPasses = 3;
+
+// One box pass along rows (step 1) or columns (step = the row length) of
+// a 32-bit image, each of the four channels on its own, edges clamped.
+void boxPass(uchar* bits, int lines, int length, int lineStride, int step, int radius)
+{
+    std::vector<uchar> line(std::size_t(length) * 4);
+    const int window = 2 * radius + 1;
+    for (int l = 0; l < lines; ++l) {
+        uchar* first = bits + std::size_t(l) * lineStride;
+        for (int i = 0; i < length; ++i)
+            std::copy_n(first + std::size_t(i) * step * 4, 4, &line[std::size_t(i) * 4]);
+        for (int c = 0; c < 4; ++c) {
+            auto at = [&](int i) { return int(line[std::size_t(std::clamp(i, 0, length - 1)) * 4 + c]); };
+            int sum = 0;
+            for (int i = -radius; i <= radius; ++i)
+                sum += at(i);
+            for (int i = 0; i < length; ++i) {
+                first[std::size_t(i) * step * 4 + c] = uchar(sum / window);
+                sum += at(i + radius + 1) - at(i - radius);
+            }
+        }
+    }
+}
+
+QImage blurred(const QImage& source)
+{
+    const QSize smallSize(std::max(1, source.width() / kDownscale), std::max(1, source.height() / kDownscale));
+    QImage small = source.scaled(smallSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                       .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int rowStride = int(small.bytesPerLine());
+    for (int pass = 0; pass < kBoxPasses; ++pass) {
+        boxPass(small.bits(), small.height(), small.width(), rowStride, 1, kBoxRadius);
+        boxPass(small.bits(), small.width(), small.height(), 4, rowStride / 4, kBoxRadius);
+    }
+    QImage result = small.scaled(source.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    result.setDevicePixelRatio(source.devicePixelRatio());
+    return result;
+}
+
+// Renders the part of `widget` under `area` (window coordinates) into the
+// image, which covers `area`.
+void renderPart(QImage& image, QWidget* widget, const QRect& area, QWidget::RenderFlags flags)
+{
+    const QPoint at = widget->mapTo(widget->window(), QPoint(0, 0));
+    const QRect source = QRect(area.topLeft() - at, area.size()) & widget->rect();
+    if (source.isEmpty())
+        return;
+    widget->render(&image, source.topLeft() + at - area.topLeft(), QRegion(source), flags);
+}
+
+} // namespace
 
 VisualEffectView::VisualEffectView(BlurStyle style, QWidget* parent)
     : QWidget(parent)
     , m_style(style)
 {
+    m_refreshTimer.setSingleShot(true);
+    m_refreshTimer.setInterval(kRefreshIntervalMs);
+    connect(&m_refreshTimer, &QTimer::timeout, this, &VisualEffectView::refreshBackdrop);
+}
+
+VisualEffectView::~VisualEffectView()
+{
+    qApp->removeEventFilter(this);
 }
 
 QColor VisualEffectView::tintColor() const
@@ -23,10 +99,130 @@ QColor VisualEffectView::tintColor() const
     return {};
 }
 
+void VisualEffectView::refreshBackdrop()
+{
+    m_refreshTimer.stop();
+    if (!isVisible() || width() <= 0 || height() <= 0)
+        return;
+    m_backdrop = blurred(renderBehind());
+    ++m_backdropCount;
+    // The copy covers every pixel, so nothing behind needs painting with
+    // the view: a repaint of the view alone can't look like a change behind.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    update();
+}
+
+QImage VisualEffectView::renderBehind() const
+{
+    QWidget* top = window();
+    const QRect area(mapTo(top, QPoint(0, 0)), size());
+    const qreal ratio = devicePixelRatioF();
+    QImage image((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+
+    // From the window down to this view: each ancestor's own painting, then
+    // its children stacked below the next ancestor, whole.
+    std::vector<QWidget*> chain;
+    for (QWidget* w = const_cast<VisualEffectView*>(this); w; w = w->isWindow() ? nullptr : w->parentWidget())
+        chain.insert(chain.begin(), w);
+    s_capturing = true;
+    for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
+        QWidget* ancestor = chain[i];
+        renderPart(image, ancestor, area,
+                   ancestor == top ? QWidget::DrawWindowBackground : QWidget::RenderFlags());
+        for (QObject* child : ancestor->children()) {
+            if (child == chain[i + 1])
+                break;
+            auto* sibling = qobject_cast<QWidget*>(child);
+            if (sibling && !sibling->isWindow() && sibling->isVisible())
+                renderPart(image, sibling, area, QWidget::DrawChildren);
+        }
+    }
+    s_capturing = false;
+    return image;
+}
+
 void VisualEffectView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    if (!m_backdrop.isNull())
+        painter.drawImage(rect(), m_backdrop);
     painter.fillRect(rect(), tintColor());
+}
+
+void VisualEffectView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    qApp->installEventFilter(this);
+    scheduleRefresh();
+}
+
+void VisualEffectView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    qApp->removeEventFilter(this);
+    m_refreshTimer.stop();
+}
+
+void VisualEffectView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    scheduleRefresh();
+}
+
+void VisualEffectView::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    scheduleRefresh();
+}
+
+bool VisualEffectView::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (s_capturing || (type != QEvent::Paint && type != QEvent::Move && type != QEvent::Resize)
+        || !watched->isWidgetType())
+        return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    if (type != QEvent::Paint) {
+        // An ancestor that moves or changes size carries this view along.
+        if (widget->isAncestorOf(this))
+            scheduleRefresh();
+        return false;
+    }
+    if (!liesBehind(widget))
+        return false;
+    const QRect painted = static_cast<QPaintEvent*>(event)->rect().translated(widget->mapTo(window(), QPoint(0, 0)));
+    if (painted.intersects(QRect(mapTo(window(), QPoint(0, 0)), size())))
+        scheduleRefresh();
+    return false;
+}
+
+void VisualEffectView::scheduleRefresh()
+{
+    if (isVisible() && !m_refreshTimer.isActive())
+        m_refreshTimer.start();
+}
+
+bool VisualEffectView::liesBehind(const QWidget* widget) const
+{
+    if (widget == this || widget->window() != window() || isAncestorOf(widget))
+        return false;
+    if (widget->isAncestorOf(this))
+        return true;
+    // Below the nearest common ancestor, the branch that comes first among
+    // its children is stacked below the other.
+    const QWidget* theirs = widget;
+    while (theirs->parentWidget() && !theirs->parentWidget()->isAncestorOf(this))
+        theirs = theirs->parentWidget();
+    const QWidget* common = theirs->parentWidget();
+    if (!common)
+        return false;
+    const QWidget* mine = this;
+    while (mine->parentWidget() != common)
+        mine = mine->parentWidget();
+    const QObjectList& children = common->children();
+    return children.indexOf(const_cast<QWidget*>(theirs)) < children.indexOf(const_cast<QWidget*>(mine));
 }
 
 } // namespace platform

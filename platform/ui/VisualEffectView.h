@@ -1,7 +1,14 @@
 #pragma once
-// The platform's blur-effect view, as far as widgets allow: it frosts what
-// lies behind it with a light or dark tint. Widgets cannot sample what is
-// painted behind them cheaply, so the blur itself is left to the tint.
+// The platform's blur-effect view: it shows a blurred copy of what lies
+// behind it (its ancestors' own painting and the views stacked below it,
+// never the views in front) under a light or dark tint.
+//
+// Widgets cannot sample what is painted behind them, so the view renders
+// that part of the window into an image of its own and blurs it. It takes
+// a new copy when it is shown, moved or resized, and when a view behind it
+// repaints, at most once per display frame. Main thread only.
+#include <QImage>
+#include <QTimer>
 #include <QWidget>
 
 namespace platform {
@@ -12,15 +19,36 @@ public:
     enum class BlurStyle { ExtraLight, Light, Dark };
 
     explicit VisualEffectView(BlurStyle style, QWidget* parent = nullptr);
+    ~VisualEffectView() override;
 
     BlurStyle blurStyle() const { return m_style; }
     QColor tintColor() const;
 
+    // The blurred copy of what lies behind, as last taken (null before the
+    // first), and how many copies were taken.
+    QImage backdrop() const { return m_backdrop; }
+    int backdropCount() const { return m_backdropCount; }
+
+    // Takes a new copy now instead of at the next frame.
+    void refreshBackdrop();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void scheduleRefresh();
+    bool liesBehind(const QWidget* widget) const;
+    QImage renderBehind() const;
+
     BlurStyle m_style;
+    QImage m_backdrop;
+    int m_backdropCount = 0;
+    QTimer m_refreshTimer;
 };
 
 } // namespace platform
