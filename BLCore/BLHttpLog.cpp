@@ -80,12 +80,15 @@ QString requestFields(const QJsonObject& fields)
 
 QString answerBody(const QByteArray& body)
 {
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
-    if (error.error == QJsonParseError::NoError && document.isObject())
+    return answerBody(body, QJsonDocument::fromJson(body));
+}
+
+QString answerBody(const QByteArray& body, const QJsonDocument& document)
+{
+    if (document.isObject())
         return cut(QString::fromUtf8(
             QJsonDocument(maskedObject(document.object(), answerSecretKeys(), 0)).toJson(QJsonDocument::Compact)));
-    if (error.error == QJsonParseError::NoError && document.isArray())
+    if (document.isArray())
         return cut(QString::fromUtf8(
             QJsonDocument(masked(document.array(), answerSecretKeys(), 0).toArray()).toJson(QJsonDocument::Compact)));
     return cut(QString::fromUtf8(body.left(kMaxLoggedChars * 4)));

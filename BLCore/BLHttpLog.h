@@ -4,6 +4,7 @@
 // social access tokens) are replaced by a presence mark and a short digest,
 // and long bodies are cut.
 #include <QByteArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
 #include <QNetworkReply>
@@ -15,6 +16,9 @@ namespace BLHttpLog {
 QString requestFields(const QJsonObject& fields);
 // An answer body: JSON with its secret entries masked, other text cut.
 QString answerBody(const QByteArray& body);
+// The same for a body already parsed into `document` (null when it is not
+// JSON), so that an answer is parsed once for the log and the caller.
+QString answerBody(const QByteArray& body, const QJsonDocument& document);
 // Answer header fields with the token header masked.
 QString headerFields(const QList<QNetworkReply::RawHeaderPair>& headers);
 // A GET address whose query may carry request parameters.

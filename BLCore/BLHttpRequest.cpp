@@ -416,6 +416,7 @@ void BLHttpRequest::requestFinished(QNetworkReply& reply)
 {
     markEnd();
     const QByteArray body = reply.readAll();
+    m_answerDocument = QJsonDocument::fromJson(body);
     m_answerAccessToken = QString::fromUtf8(reply.rawHeader(kAuthTokenHeader));
     const auto headers = reply.rawHeaderPairs();
     detachReply();
@@ -431,7 +432,7 @@ void BLHttpRequest::requestFinished(QNetworkReply& reply)
     }
     spdlog::info("\n======== 【网络】answer ({} ms) ========\n{} {}\n{}\n========================================",
                  m_duration, methodName(m_httpMethod).toStdString(), BLHttpLog::address(m_address).toStdString(),
-                 BLHttpLog::answerBody(body).toStdString());
+                 BLHttpLog::answerBody(body, m_answerDocument).toStdString());
     if (m_delegate)
         m_delegate->httpRequestFinishWithData(*this, body, m_requestId);
 }

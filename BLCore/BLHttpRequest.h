@@ -6,6 +6,7 @@
 // delegate. Lives on the main thread: created anywhere, but started,
 // stopped and destroyed there. Destroying it cancels the exchange and
 // nobody hears of it.
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -73,6 +74,9 @@ public:
     double endRequestTime() const { return m_endRequestTime; }
     // The "x-auth-token" header of the answer, empty when it had none.
     const QString& answerAccessToken() const { return m_answerAccessToken; }
+    // The answer body parsed as JSON once it has arrived (null when it is
+    // not JSON), for the log and the request's owner alike.
+    const QJsonDocument& answerDocument() const { return m_answerDocument; }
 
     // The network access manager of the main thread that every request uses.
     static QNetworkAccessManager& networkAccessManager();
@@ -106,6 +110,7 @@ private:
     QString m_address;
     QString m_sentAccessToken;
     QString m_answerAccessToken;
+    QJsonDocument m_answerDocument;
     std::chrono::milliseconds m_timeout{0};
     QPointer<QNetworkReply> m_reply;
     // Receiver of every connection to the reply: deleting it cuts them all,

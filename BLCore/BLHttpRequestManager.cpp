@@ -36,9 +36,12 @@ QString BLHttpRequestManager::generateRequestIDWithPassKey(const QString& passKe
 
 std::optional<QJsonObject> BLHttpRequestManager::jsonObjectFromData(const QByteArray& data)
 {
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(data, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    return jsonObjectFromDocument(QJsonDocument::fromJson(data));
+}
+
+std::optional<QJsonObject> BLHttpRequestManager::jsonObjectFromDocument(const QJsonDocument& document)
+{
+    if (!document.isObject())
         return std::nullopt;
     QJsonObject object = document.object();
     if (object.isEmpty())
@@ -157,10 +160,10 @@ void BLHttpRequestManager::httpRequestFinishWithData(BLHttpRequest& request, con
         return;
     BLHttpResponse response;
     response.answerAccessToken = request.answerAccessToken();
-    response.json = jsonObjectFromData(data);
+    response.json = jsonObjectFromDocument(request.answerDocument());
     if (!response.json) {
         spdlog::error("HTTP Respond not json: requestId = {} \n jsonValue = {}", requestId.toStdString(),
-                      BLHttpLog::answerBody(data).toStdString());
+                      BLHttpLog::answerBody(data, request.answerDocument()).toStdString());
         response.error = notJsonError();
     }
     discard(std::move(entry->request));

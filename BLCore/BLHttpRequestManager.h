@@ -54,6 +54,7 @@ public:
     static QString generateRequestIDWithPassKey(const QString& passKey, const QJsonObject& requestData);
     // A non-empty JSON object, or nothing.
     static std::optional<QJsonObject> jsonObjectFromData(const QByteArray& data);
+    static std::optional<QJsonObject> jsonObjectFromDocument(const QJsonDocument& document);
     static BLHttpError notJsonError();
 
     int runningRequestCount() const;
