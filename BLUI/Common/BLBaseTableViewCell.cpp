@@ -1,11 +1,8 @@
 #include "BLUI/Common/BLBaseTableViewCell.h"
 
 #include "BLCore/UIColor+BL.h"
+#include "BLUI/Common/BLClassName.h"
 #include "platform/ui/View.h"
-
-#include <cxxabi.h>
-
-#include <cstdlib>
 
 BLBaseTableViewCell::BLBaseTableViewCell(const QString& reuseIdentifier, QWidget* parent)
     : platform::TableViewCell(Style::Default, reuseIdentifier, parent)
@@ -16,11 +13,7 @@ BLBaseTableViewCell::~BLBaseTableViewCell() = default;
 
 QString BLBaseTableViewCell::classNameOf(const std::type_info& type)
 {
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
-    const QString name = QString::fromLatin1(status == 0 && demangled ? demangled : type.name());
-    std::free(demangled);
-    return name;
+    return BLClassName(type);
 }
 
 void BLBaseTableViewCell::prepareLoadedCell()

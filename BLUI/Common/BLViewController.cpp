@@ -2,9 +2,9 @@
 
 #include "BLCore/BLClick.h"
 #include "BLCore/UIColor+BL.h"
+#include "BLUI/Common/BLClassName.h"
 #include "platform/ui/View.h"
 
-#include <cxxabi.h>
 #include <typeinfo>
 
 BLViewController::BLViewController()
@@ -17,12 +17,7 @@ BLViewController::~BLViewController() = default;
 QString BLViewController::pageName() const
 {
     // The dynamic class name, whether or not the subclass declares Q_OBJECT.
-    const char* mangled = typeid(*this).name();
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-    const QString name = QString::fromLatin1(status == 0 && demangled ? demangled : mangled);
-    std::free(demangled);
-    return name;
+    return BLClassName(typeid(*this));
 }
 
 void BLViewController::viewDidLoad()
