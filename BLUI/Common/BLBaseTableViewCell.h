@@ -29,7 +29,9 @@ public:
     template <class Cell = BLBaseTableViewCell>
     static QString reuseIdentifier()
     {
-        return classNameOf(typeid(Cell));
+        // Asked for every cell a table hands out: demangle once per class.
+        static const QString identifier = classNameOf(typeid(Cell));
+        return identifier;
     }
     template <class Cell = BLBaseTableViewCell>
     static QString type()
