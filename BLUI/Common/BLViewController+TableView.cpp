@@ -80,10 +80,10 @@ void BLViewController::resizeTableViewHeader()
     QWidget* header = m_tableView->tableHeaderView();
     platform::layoutIfNeeded(header);
     QRectF frame = platform::frame(header);
-    double height = header->sizeHint().height();
-    if (auto* layout = qobject_cast<platform::ConstraintLayout*>(header->layout()))
-        height = layout->fittingSize().height();
-    frame.setHeight(height);
+    // A constrained header's exact fitting height (its size hint is that
+    // height rounded up, from the same solve).
+    auto* layout = qobject_cast<platform::ConstraintLayout*>(header->layout());
+    frame.setHeight(layout ? layout->fittingSize().height() : header->sizeHint().height());
     platform::setFrame(header, frame);
     m_tableView->setTableHeaderView(header);
 }
