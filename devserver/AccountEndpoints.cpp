@@ -70,14 +70,10 @@ ApiReply AccountEndpoints::microblogLogin(ApiRequest& request)
     const QString accessToken = request.text("accessToken", 256);
     if (request.integer("type") != 1)
         throw ApiError::badInput("type");
-    const auto identity = ctx.db.row(
-        "SELECT weibo_uid, nickname, avatar FROM weibo_tokens WHERE token_hash = ? AND expires_ms > ?",
-        {QString::fromLatin1(Sessions::digest(accessToken.toUtf8())), nowMs()});
-    if (!identity)
-        throw ApiError(Code::Forbidden, QStringLiteral("微博授权无效，请重新授权"));
-    const qint64 uid = ctx.users.signInWeibo(identity->value("weibo_uid").toString(),
-                                             identity->value("nickname").toString(),
-                                             identity->value("avatar").toString());
+    const QVariantMap identity = ctx.users.weiboIdentity(accessToken);
+    const qint64 uid = ctx.users.signInWeibo(identity.value("weibo_uid").toString(),
+                                             identity.value("nickname").toString(),
+                                             identity.value("avatar").toString());
     return signedIn(uid);
 }
 

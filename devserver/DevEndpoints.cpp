@@ -6,6 +6,7 @@
 #include "devserver/Rooms.h"
 #include "devserver/Sessions.h"
 #include "devserver/SmsCodes.h"
+#include "devserver/Users.h"
 
 #include <QHostAddress>
 #include <QRegularExpression>
@@ -69,15 +70,10 @@ ApiReply DevEndpoints::weiboToken(ApiRequest& request)
 
 ApiReply DevEndpoints::weiboProfile(ApiRequest& request)
 {
-    const QString token = request.text("accessToken", 256);
-    const auto identity =
-        ctx.db.row("SELECT weibo_uid, nickname, avatar FROM weibo_tokens WHERE token_hash = ? AND expires_ms > ?",
-                   {QString::fromLatin1(Sessions::digest(token.toUtf8())), nowMs()});
-    if (!identity)
-        throw ApiError(Code::Forbidden, QStringLiteral("微博授权无效，请重新授权"));
-    return QJsonObject{{"weiboUid", identity->value("weibo_uid").toString()},
-                       {"nickname", identity->value("nickname").toString()},
-                       {"avatarUrl", identity->value("avatar").toString()}};
+    const QVariantMap identity = ctx.users.weiboIdentity(request.text("accessToken", 256));
+    return QJsonObject{{"weiboUid", identity.value("weibo_uid").toString()},
+                       {"nickname", identity.value("nickname").toString()},
+                       {"avatarUrl", identity.value("avatar").toString()}};
 }
 
 ApiReply DevEndpoints::fault(ApiRequest& request)

@@ -4,6 +4,7 @@
 #include "devserver/Clock.h"
 #include "devserver/Database.h"
 #include "devserver/PublicUrls.h"
+#include "devserver/Sessions.h"
 
 namespace devserver {
 
@@ -97,6 +98,16 @@ qint64 Users::createPhoneUser(const QString& mobile)
     return m_db.exec("INSERT INTO users(cellphone, source, created_ms) VALUES(?, ?, ?)",
                      {mobile, int(Source::Phone), nowMs()})
         .lastInsertId;
+}
+
+QVariantMap Users::weiboIdentity(const QString& accessToken)
+{
+    const auto identity =
+        m_db.row("SELECT weibo_uid, nickname, avatar FROM weibo_tokens WHERE token_hash = ? AND expires_ms > ?",
+                 {QString::fromLatin1(Sessions::digest(accessToken.toUtf8())), nowMs()});
+    if (!identity)
+        throw ApiError(Code::Forbidden, QStringLiteral("微博授权无效，请重新授权"));
+    return *identity;
 }
 
 qint64 Users::signInWeibo(const QString& weiboUid, const QString& nickname, const QString& avatar)

@@ -30,6 +30,9 @@ public:
 
     std::optional<qint64> byPhone(const QString& mobile);
     qint64 createPhoneUser(const QString& mobile);
+    // The Weibo identity (weibo_uid, nickname, avatar) a live access token
+    // stands for; refuses an unknown or expired token.
+    QVariantMap weiboIdentity(const QString& accessToken);
     // Finds or creates the user of a Weibo identity and refreshes its
     // social-service name and avatar.
     qint64 signInWeibo(const QString& weiboUid, const QString& nickname, const QString& avatar);
