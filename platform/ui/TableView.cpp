@@ -502,10 +502,10 @@ void TableView::tile()
                 if (view)
                     addSubview(contentView(), view);
             }
-            if (QWidget* view = m_headerViews.value(s)) {
+            // Rows are lowered as they are shown, so a pinned header stays
+            // in front of them without being raised on every scroll step.
+            if (QWidget* view = m_headerViews.value(s))
                 setFrame(view, headerRect);
-                view->raise();
-            }
         }
         const QRectF footerRect(0, section.bottom() - section.footerHeight, width(), section.footerHeight);
         if (sectionVisible && section.footerHeight > 0 && footerRect.top() < bottom && delegate) {

@@ -192,6 +192,10 @@ TEST_F(Tables, APlainTablePinsTheHeaderUntilTheNextSectionPushesItOut)
     EXPECT_EQ(headerTop(1), 910);
     table.setContentOffset(QPointF(0, 1000));
     EXPECT_EQ(headerTop(1), 1000);
+    // It stays in front of the rows that scroll under it.
+    const QObjectList stack = table.contentView()->children();
+    for (TableViewCell* cell : table.visibleCells())
+        EXPECT_LT(stack.indexOf(cell), stack.indexOf(table.headerViewForSection(1)));
     // A refreshing pull-down header widens the inset: the header rests below it.
     table.setContentInset({54, 0, 0, 0});
     table.setContentOffset(QPointF(0, 1000));
