@@ -1,11 +1,11 @@
 #include "BLCore/BLImageUtil.h"
 
+#include "BLCore/UIImage+BL.h"
 #include "platform/Dispatch.h"
 #include "platform/ImageCache.h"
 #include "platform/ImageDownloader.h"
 #include "platform/ImageManager.h"
 
-#include <QBuffer>
 #include <QUrl>
 
 #include <spdlog/spdlog.h>
@@ -17,15 +17,6 @@ bool isValid(const QString& text)
     return !text.isEmpty();
 }
 
-QByteArray jpegData(const QImage& image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", BLImageUtil::kCachedJpegQuality);
-    return bytes;
-}
-
 } // namespace
 
 void BLImageUtil::loadImageWithURLString(const QString& urlString, LoadBlock block)
@@ -33,7 +24,7 @@ void BLImageUtil::loadImageWithURLString(const QString& urlString, LoadBlock blo
     const QImage cached = getImageByKey(urlString);
     if (!cached.isNull()) {
         if (block)
-            block(cached, jpegData(cached), true);
+            block(cached, BLImage::jpegData(cached, kCachedJpegQuality), true);
         return;
     }
     const QUrl url(urlString);

@@ -3,12 +3,25 @@
 #include "platform/Assets.h"
 #include "platform/DeviceFacts.h"
 
+#include <QBuffer>
 #include <QPainter>
 
 #include <cmath>
 #include <stdexcept>
 
 namespace BLImage {
+
+QByteArray jpegData(const QImage& image, int quality)
+{
+    if (image.isNull())
+        return {};
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "JPEG", quality))
+        return {};
+    return bytes;
+}
 
 QImage imageWithColor(const QColor& color, const QSizeF& size)
 {

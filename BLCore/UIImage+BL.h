@@ -1,7 +1,8 @@
 #pragma once
-// Image helpers: plain-colour images, resizing, and the resolution-
+// Image helpers: JPEG bytes, plain-colour images, resizing, and the resolution-
 // independent resource files of the frame animations. Images carry their
 // scale as the device pixel ratio; sizes are in points.
+#include <QByteArray>
 #include <QColor>
 #include <QImage>
 #include <QSizeF>
@@ -10,6 +11,10 @@
 namespace BLImage {
 
 enum class InterpolationQuality { Default, None, Low, Medium, High };
+
+// The JPEG bytes of the image at the quality (0 to 100); empty for a null
+// image or when it cannot be encoded.
+QByteArray jpegData(const QImage& image, int quality);
 
 // An image of the size (scale 1) filled with the colour.
 QImage imageWithColor(const QColor& color, const QSizeF& size);

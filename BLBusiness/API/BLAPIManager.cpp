@@ -1,11 +1,10 @@
 #include "BLBusiness/API/BLAPIManager.h"
 
-#include <QBuffer>
-
 #include <spdlog/spdlog.h>
 
 #include "BLBusiness/API/BLAPIFilter.h"
 #include "BLBusiness/Session/BLUserInfo.h"
+#include "BLCore/UIImage+BL.h"
 
 namespace {
 
@@ -75,14 +74,7 @@ QJsonObject BLAPIManager::parametersFor(const BLAPIEndpoint& endpoint, const Arg
 
 QByteArray BLAPIManager::jpegData(const QImage& image)
 {
-    if (image.isNull())
-        return {};
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "JPEG", kJpegQuality))
-        return {};
-    return bytes;
+    return BLImage::jpegData(image, kJpegQuality);
 }
 
 QString BLAPIManager::send(BLAPIEndpointId id, const Args& args, Callback callback, bool callerForce,
