@@ -2,6 +2,7 @@
 // arrays, wrong types, nulls, huge, without a header. Decoding must neither
 // crash nor hang, and a header-less answer must never pass as a success.
 #include <QByteArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <cstdint>
@@ -14,8 +15,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
-    (void)BLHttpLog::answerBody(bytes);
-    const std::optional<QJsonObject> json = BLHttpRequestManager::jsonObjectFromData(bytes);
+    // Parsed once, as an arriving answer is, for the log and the decoding.
+    const QJsonDocument document = QJsonDocument::fromJson(bytes);
+    (void)BLHttpLog::answerBody(bytes, document);
+    const std::optional<QJsonObject> json = BLHttpRequestManager::jsonObjectFromDocument(document);
     if (!json)
         return 0;
     const BLAPIResult result = BLAPICoreManager::resultWithJson(*json);
