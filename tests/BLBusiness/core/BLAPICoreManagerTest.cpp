@@ -1,8 +1,6 @@
 // The envelope into results, local codes, the token-error announcement and
 // the request filter.
-#include <QCoreApplication>
 #include <QJsonArray>
-#include <QThread>
 #include <QJsonDocument>
 #include <QTcpServer>
 
@@ -12,6 +10,7 @@
 #include "BLBusiness/API/BLAPIManager.h"
 #include "BLBusiness/API/BLCoreService.h"
 #include "BLBusiness/core/BusinessTestSupport.h"
+#include "platform/Dispatch.h"
 #include "platform/ManualTime.h"
 #include "platform/NotificationCenter.h"
 
@@ -87,7 +86,7 @@ TEST_F(BLAPICoreManagerTest, CodeTenAnswersTheCallerFirstThenPostsTokenErrorOnTh
     const platform::ObserverToken observer(platform::NotificationCenter::defaultCenter().addObserver(
         QString::fromLatin1(BLAPICoreManager::kTokenErrorNotification), [&](const platform::Notification&) {
             events << QStringLiteral("token_error");
-            postedOnMain = QThread::currentThread() == QCoreApplication::instance()->thread();
+            postedOnMain = platform::dispatch::isMainThread();
         }));
     BLAPIManager::fetchWalletBalanceWithCallback([&](const BLAPIResult& result) {
         events << QStringLiteral("answer %1").arg(result.code());

@@ -1,21 +1,16 @@
 #pragma once
 // Shared pieces of the service tests: a recorder of completion calls and a
 // fixture over the scripted loopback server.
-#include <QCoreApplication>
-#include <QThread>
-
 #include <functional>
 #include <tuple>
 #include <type_traits>
 
 #include "BLBusiness/core/BusinessTestSupport.h"
+#include "platform/Dispatch.h"
 
 namespace bltest {
 
-inline bool isMainThread()
-{
-    return QThread::currentThread() == QCoreApplication::instance()->thread();
-}
+using platform::dispatch::isMainThread;
 
 // Every call of a completion: how many, the last arguments and whether all
 // came on the main thread.

@@ -1,8 +1,6 @@
 #pragma once
 // Shared pieces of the HTTP layer tests: a recorder of answers and a
 // fixture that starts from a clean session and default settings.
-#include <QCoreApplication>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,6 +9,7 @@
 #include "BLCore/BLHttpRequestManager.h"
 #include "BLCore/BLHttpSettings.h"
 #include "BLCore/http/LoopbackHttpServer.h"
+#include "platform/Dispatch.h"
 #include "support/TestSupport.h"
 
 namespace bltest {
@@ -25,7 +24,7 @@ struct Answers {
         return [this](const BLHttpResponse& response) {
             ++count;
             last = response;
-            allOnMainThread = allOnMainThread && QThread::currentThread() == QCoreApplication::instance()->thread();
+            allOnMainThread = allOnMainThread && platform::dispatch::isMainThread();
         };
     }
 };
