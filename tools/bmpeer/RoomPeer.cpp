@@ -13,8 +13,8 @@
 #include "realtime/BMSDKClient.h"
 #include "sdk/audio/devices/VirtualDevices.h"
 #include "sdk/audio/net/NetAVContext.h"
-#include "sdk/im/net/NetIMClient.h"
-#include "sdk/net/RealtimeServer.h"
+#include "sdk/im/IMTypes.h"
+#include "sdk/net/NetworkedClients.h"
 
 #include <QJsonDocument>
 #include <QPointer>
@@ -43,10 +43,8 @@ constexpr auto kSignOutWait = 3000ms;
 
 BMSDKFactories makeFactories(const PeerOptions& options)
 {
-    namespace audio = sdk::audio;
     namespace devices = sdk::audio::devices;
     const QUrl server = sdk::net::realtimeServerUrl(QUrl(options.apiRoot));
-    auto credentials = std::make_shared<sdk::net::SessionCredentials>();
 
     devices::VirtualDeviceFactory::MakeInput input = [] { return std::make_unique<devices::SilenceInput>(); };
     if (options.toneHz) {
@@ -61,17 +59,9 @@ BMSDKFactories makeFactories(const PeerOptions& options)
         const QString path = options.recordPath;
         output = [path] { return std::make_unique<devices::WavFileOutput>(path); };
     }
-    auto deviceFactory = std::make_shared<devices::VirtualDeviceFactory>(std::move(input), std::move(output));
-
-    BMSDKFactories factories;
-    factories.imClient = [server, credentials]() -> std::shared_ptr<sdk::im::IMClient> {
-        return std::make_shared<sdk::im::NetIMClient>(sdk::im::NetIMSettings{server, credentials});
-    };
-    factories.avContext = [server, credentials, deviceFactory](const audio::ContextConfig& config)
-        -> std::shared_ptr<audio::AVContext> {
-        return std::make_shared<audio::NetAVContext>(config, audio::NetAVSettings{server, credentials, deviceFactory});
-    };
-    return factories;
+    const sdk::net::NetworkedClients clients = sdk::net::makeNetworkedClients(
+        server, std::make_shared<devices::VirtualDeviceFactory>(std::move(input), std::move(output)));
+    return BMSDKFactories{clients.imClient, clients.avContext};
 }
 
 QJsonObject figuresJson(const BLLiveEnd& end)
@@ -208,13 +198,6 @@ void RoomPeer::signInRealtime()
             if (code != 0)
                 return self->shutDown(kExitSignIn, QStringLiteral("the real-time sign-in failed with code %1").arg(code));
             self->m_realtimeSignedIn = true;
-            // The sign-in hands the context to the audio-room manager right
-            // after asking for its start, on the messaging client's thread,
-            // so the start's answer can overtake it; handing the same
-            // objects again changes nothing and closes that gap.
-            auto manager = self->m_client->multiLiveManager();
-            manager->setAvContext(self->m_client->avContent());
-            manager->setImManager(self->m_client->imManager());
             self->lookUpRoom();
         });
     });
