@@ -13,6 +13,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <vector>
 
 namespace sdk::audio {
 
@@ -483,14 +484,15 @@ private:
         }
         deliver(source::kMic, mic, m_config.identifier);
 
-        std::vector<const QByteArray*> fronts;
+        m_fronts.clear();
         for (auto& [uid, speaker] : m_speakers) {
             if (!speaker.playing && speaker.frames.size() >= kPrebufferFrames)
                 speaker.playing = true;
             if (speaker.playing && !speaker.frames.empty())
-                fronts.push_back(&speaker.frames.front());
+                m_fronts.push_back(&speaker.frames.front());
         }
-        const QByteArray playout = mixFrames(fronts);
+        const QByteArray playout = mixFrames(m_fronts);
+        m_fronts.clear();
         for (auto& [uid, speaker] : m_speakers) {
             if (!speaker.playing)
                 continue;
@@ -546,6 +548,8 @@ private:
     bool m_micSent = false;
     quint32 m_sequence = 0;
     std::map<qint64, Speaker> m_speakers;
+    // The frames mixed in one tick; kept so that a tick allocates nothing.
+    std::vector<const QByteArray*> m_fronts;
     std::unique_ptr<devices::AudioInput> m_input;
     std::unique_ptr<devices::AudioOutput> m_output;
 
