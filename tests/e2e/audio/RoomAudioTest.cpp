@@ -73,7 +73,7 @@ struct Microphone {
     double hz;
 };
 
-class RoomAudioMicrophone : public ::testing::TestWithParam<Microphone> {};
+class RoomAudioMicrophone : public SharedWorldTest<::testing::TestWithParam<Microphone>> {};
 
 TEST_P(RoomAudioMicrophone, WhatTheHostPlaysIsInTheListenersRecording)
 {
@@ -88,8 +88,6 @@ TEST_P(RoomAudioMicrophone, WhatTheHostPlaysIsInTheListenersRecording)
         hostMicrophone << QString::number(microphone.hz);
     }
 
-    RoomWorld world;
-    ASSERT_TRUE(world.start()) << world.serviceLog();
     const qint64 roomId = world.createRoom(RoomWorld::hostMobile(0));
     ASSERT_GT(roomId, 0);
     auto host = world.host(roomId, RoomWorld::hostMobile(0), hostMicrophone);

@@ -28,11 +28,13 @@ PeerProcess::Predicate commentFrom(const QString& uid, const QString& text)
     };
 }
 
-class RoomTest : public ::testing::Test {
+class RoomTest : public SharedWorldTest<> {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(world.start()) << world.serviceLog();
+        SharedWorldTest::SetUp();
+        if (HasFatalFailure())
+            return;
         roomId = world.createRoom(RoomWorld::hostMobile(0));
         ASSERT_GT(roomId, 0);
         host = world.host(roomId, RoomWorld::hostMobile(0));
@@ -45,7 +47,6 @@ protected:
         return world.listener(roomId, RoomWorld::listenerMobile(index), extra);
     }
 
-    RoomWorld world;
     qint64 roomId = 0;
     std::unique_ptr<PeerProcess> host;
     QString hostUid;

@@ -1,8 +1,8 @@
 #pragma once
-// The world of one end-to-end test: its own stand-in service (demo data, a
-// fixed SMS code) on an ephemeral loopback port, a fresh room that its host
-// starts, and the bmpeer processes of the host and the listeners. Everything
-// it started stops with it.
+// The world of end-to-end tests: their own stand-in service (demo data, a
+// fixed SMS code) on an ephemeral loopback port, fresh rooms that their
+// hosts start, and the bmpeer processes of the hosts and the listeners.
+// Everything it started stops with it.
 #include "e2e/support/PeerProcess.h"
 
 #include "devserver/support/ApiClient.h"
@@ -10,6 +10,8 @@
 
 #include <QJsonObject>
 #include <QStringList>
+
+#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -65,6 +67,28 @@ private:
     devservertest::DevServerProcess m_server;
     std::unique_ptr<devservertest::ApiClient> m_api;
     bool m_verbosePeers = true;
+};
+
+// A test suite whose tests share one service, started before its first test
+// and stopped after its last: starting the service costs more than most
+// tests, and each test makes its own room, whose peers stop with the test.
+template <class Base = ::testing::Test>
+class SharedWorldTest : public Base {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_world = std::make_unique<RoomWorld>();
+        s_started = s_world->start();
+    }
+    static void TearDownTestSuite() { s_world.reset(); }
+
+    void SetUp() override { ASSERT_TRUE(s_started) << world.serviceLog(); }
+
+    RoomWorld& world = *s_world;
+
+private:
+    static inline std::unique_ptr<RoomWorld> s_world;
+    static inline bool s_started = false;
 };
 
 // The uid a peer announced in its "ready" line.
