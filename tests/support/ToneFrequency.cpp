@@ -1,6 +1,9 @@
 #include "support/ToneFrequency.h"
 
+#include <QProcess>
+
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace bltest {
@@ -25,6 +28,20 @@ double peakFrequency(const qint16* samples, std::size_t count)
         }
     }
     return bestHz;
+}
+
+std::vector<qint16> decodeMono(const QString& file)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), file,
+                                            QStringLiteral("-f"), QStringLiteral("s16le"), QStringLiteral("-ac"),
+                                            QStringLiteral("1"), QStringLiteral("-ar"), QStringLiteral("48000"),
+                                            QStringLiteral("-")});
+    ffmpeg.waitForFinished(60000);
+    const QByteArray pcm = ffmpeg.readAllStandardOutput();
+    std::vector<qint16> samples(std::size_t(pcm.size()) / sizeof(qint16));
+    std::memcpy(samples.data(), pcm.constData(), samples.size() * sizeof(qint16));
+    return samples;
 }
 
 } // namespace bltest

@@ -11,9 +11,8 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
-#include <cstring>
-
 #include "support/TestSupport.h"
+#include "support/ToneFrequency.h"
 
 #include <gtest/gtest.h>
 
@@ -31,21 +30,6 @@ QJsonObject probe(const QString& file)
                                               QStringLiteral("-of"), QStringLiteral("json"), file});
     ffprobe.waitForFinished(30000);
     return QJsonDocument::fromJson(ffprobe.readAllStandardOutput()).object();
-}
-
-// The file's audio as mono 16-bit samples at 48 kHz.
-std::vector<qint16> decodeMono(const QString& file)
-{
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), file,
-                                            QStringLiteral("-f"), QStringLiteral("s16le"), QStringLiteral("-ac"),
-                                            QStringLiteral("1"), QStringLiteral("-ar"), QStringLiteral("48000"),
-                                            QStringLiteral("-")});
-    ffmpeg.waitForFinished(30000);
-    const QByteArray pcm = ffmpeg.readAllStandardOutput();
-    std::vector<qint16> samples(std::size_t(pcm.size()) / sizeof(qint16));
-    std::memcpy(samples.data(), pcm.constData(), samples.size() * sizeof(qint16));
-    return samples;
 }
 
 PeerProcess::Predicate relayState(int state)
@@ -154,7 +138,7 @@ TEST(RoomAudio, TheHostsRelayArrivesAtTheRtmpServerAsStereo48kHzAac)
     EXPECT_EQ(audio.value(QStringLiteral("channels")).toInt(), 2);
     EXPECT_EQ(audio.value(QStringLiteral("sample_rate")).toString(), QLatin1String("48000"));
     // What was relayed is the host's microphone.
-    const std::vector<qint16> samples = decodeMono(files.constFirst());
+    const std::vector<qint16> samples = bltest::decodeMono(files.constFirst());
     ASSERT_GE(samples.size(), std::size_t(48000));
     EXPECT_NEAR(peakFrequency(samples), kToneHz, kToleranceHz);
 }
