@@ -6,6 +6,7 @@
 //
 // It starts its own server (demo data) on an ephemeral loopback port and
 // stops exactly that process at the end.
+#include "bench/support/Figures.h"
 #include "devserver/support/ApiClient.h"
 #include "devserver/support/DevServerProcess.h"
 
@@ -73,12 +74,9 @@ private:
     QElapsedTimer m_timer;
 };
 
-double percentile(std::vector<qint64>& sorted, double p)
+double percentileMs(const std::vector<qint64>& sortedNanoseconds, double p)
 {
-    if (sorted.empty())
-        return 0;
-    const size_t index = std::min(sorted.size() - 1, size_t(p / 100.0 * double(sorted.size())));
-    return double(sorted[index]) / 1e6;
+    return double(blbench::percentile(sortedNanoseconds, p)) / 1e6;
 }
 
 } // namespace
@@ -88,12 +86,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     Options options;
     const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == "--requests")
-            options.requests = args[i + 1].toInt();
-        else if (args[i] == "--connections")
-            options.connections = args[i + 1].toInt();
-    }
+    options.requests = blbench::intOption(args, "--requests", options.requests);
+    options.connections = blbench::intOption(args, "--connections", options.connections);
 
     devservertest::DevServerProcess server;
     if (!server.start({"--seed", "demo", "--sms-code", "1234"})) {
@@ -139,7 +133,7 @@ int main(int argc, char** argv)
     std::printf("homeTimeline page 1 (demo data), %d connections, %zu requests in %.2f s\n", options.connections,
                 latencies.size(), seconds);
     std::printf("  %.0f requests/s, latency p50 %.2f ms, p99 %.2f ms, max %.2f ms\n", double(latencies.size()) / seconds,
-                percentile(latencies, 50), percentile(latencies, 99), percentile(latencies, 100));
+                percentileMs(latencies, 50), percentileMs(latencies, 99), percentileMs(latencies, 100));
 
     server.stop();
     return latencies.size() == size_t(options.requests) ? 0 : 1;

@@ -11,6 +11,7 @@
 #include "e2e/support/RoomWorld.h"
 #include "e2e/support/ToneCheck.h"
 
+#include "bench/support/Figures.h"
 #include "bench/support/ProcessCpu.h"
 #include "support/TestSupport.h"
 
@@ -30,15 +31,6 @@ namespace {
 
 constexpr qint64 kFirstExtraMobile = 13900000000LL;
 constexpr int kFanOutRate = 20; // comments per second during the window
-
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t index = std::min(values.size() - 1, std::size_t(p / 100.0 * double(values.size())));
-    return values[index];
-}
 
 // Latencies in ms of the host's burst comments that the peer received.
 std::vector<double> burstLatencies(const PeerProcess& peer, const QString& hostUid)
@@ -107,8 +99,10 @@ int latencyBench(int messages)
         }
         auto latencies = burstLatencies(listener, hostUid);
         latencies.erase(latencies.begin(), latencies.begin() + qsizetype(before));
+        std::sort(latencies.begin(), latencies.end());
         std::printf("  %-18s p50 %.2f ms  p99 %.2f ms  max %.2f ms  (%zu received)\n", run.name,
-                    percentile(latencies, 50), percentile(latencies, 99), percentile(latencies, 100), latencies.size());
+                    blbench::percentile(latencies, 50), blbench::percentile(latencies, 99),
+                    blbench::percentile(latencies, 100), latencies.size());
     }
     return leaveAll(host, listeners) ? 0 : 1;
 }
@@ -170,6 +164,7 @@ int fanOutBench(int listenerCount, int windowSeconds)
         const auto own = burstLatencies(*listener, hostUid);
         latencies.insert(latencies.end(), own.begin(), own.end());
     }
+    std::sort(latencies.begin(), latencies.end());
     const bool clean = leaveAll(host, listeners);
     const ToneReport heard = analyseWav(recording);
 
@@ -179,8 +174,8 @@ int fanOutBench(int listenerCount, int windowSeconds)
     std::printf("  CPU: service %.1f %%, one listener %.1f %%, host %.1f %% (of one core)\n",
                 100 * (service1 - service0) / wall, 100 * (listener1 - listener0) / wall, 100 * (host1 - host0) / wall);
     std::printf("  comments: %d of %d listeners got all %d; latency p50 %.2f ms p99 %.2f ms over %zu receipts\n",
-                complete, listenerCount, comments, percentile(latencies, 50), percentile(latencies, 99),
-                latencies.size());
+                complete, listenerCount, comments, blbench::percentile(latencies, 50),
+                blbench::percentile(latencies, 99), latencies.size());
     std::printf("  audio at listener 0: %.1f s of %.1f s with sound, peak %.0f Hz\n", heard.soundSeconds, heard.seconds,
                 heard.peakHz);
     std::printf("  everybody left cleanly: %s\n", clean ? "yes" : "no");

@@ -10,6 +10,7 @@
 //
 // It starts its own server (demo data, its own signing secret) on an
 // ephemeral loopback port and stops exactly that process at the end.
+#include "bench/support/Figures.h"
 #include "bench/support/ProcessCpu.h"
 #include "devserver/TxSign.h"
 #include "devserver/support/DevServerProcess.h"
@@ -179,13 +180,6 @@ public:
     Awaited entered;
 };
 
-double percentileMs(std::vector<double>& sorted, double p)
-{
-    if (sorted.empty())
-        return 0;
-    return sorted[std::min(sorted.size() - 1, size_t(p / 100.0 * double(sorted.size())))];
-}
-
 struct ImPeer {
     std::shared_ptr<sdk::net::SessionCredentials> credentials = std::make_shared<sdk::net::SessionCredentials>();
     std::unique_ptr<sdk::im::NetIMClient> client;
@@ -225,17 +219,10 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     Options options;
     const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); i += 2) {
-        const int value = args[i + 1].toInt();
-        if (args[i] == "--messages")
-            options.messages = value;
-        else if (args[i] == "--listeners")
-            options.listeners = value;
-        else if (args[i] == "--rate")
-            options.rate = value;
-        else if (args[i] == "--seconds")
-            options.seconds = value;
-    }
+    options.messages = blbench::intOption(args, "--messages", options.messages);
+    options.listeners = blbench::intOption(args, "--listeners", options.listeners);
+    options.rate = blbench::intOption(args, "--rate", options.rate);
+    options.seconds = blbench::intOption(args, "--seconds", options.seconds);
 
     devservertest::DevServerProcess server;
     if (!server.start({"--seed", "demo", "--sign-secret", QString::fromLatin1(kSecret)})) {
@@ -288,8 +275,8 @@ int main(int argc, char** argv)
         }
         std::sort(latencies.begin(), latencies.end());
         std::printf("room message latency, host -> listener through the IM hub, %zu messages\n", latencies.size());
-        std::printf("  p50 %.3f ms, p99 %.3f ms, max %.3f ms\n", percentileMs(latencies, 50), percentileMs(latencies, 99),
-                    percentileMs(latencies, 100));
+        std::printf("  p50 %.3f ms, p99 %.3f ms, max %.3f ms\n", blbench::percentile(latencies, 50),
+                    blbench::percentile(latencies, 99), blbench::percentile(latencies, 100));
         host.call([&](auto done) { host.client->deleteGroup(groupId, done); });
     }
 
