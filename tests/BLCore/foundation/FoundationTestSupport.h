@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "platform/Profile.h"
+#include "support/ScopedEnv.h"
 
 namespace bltest {
 
@@ -25,35 +26,6 @@ public:
 private:
     QString m_previous;
     QTemporaryDir m_dir;
-};
-
-// Sets an environment variable for the scope of one test.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const QByteArray& value)
-        : m_name(name)
-        , m_had(qEnvironmentVariableIsSet(name))
-        , m_old(qgetenv(name))
-    {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
-    ~ScopedEnv()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* m_name;
-    bool m_had;
-    QByteArray m_old;
 };
 
 } // namespace bltest

@@ -6,7 +6,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Window.h"
 
-#include "BLUI/common/ScreenGrab.h"
+#include "support/ScreenGrab.h"
 
 #include <QTest>
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 #include "platform/ui/Window.h"
 #include "sdk/analytics/RecordingAnalyticsClient.h"
 
-#include "BLUI/common/ScreenGrab.h"
+#include "support/ScreenGrab.h"
 
 #include <QLineEdit>
 #include <QTest>

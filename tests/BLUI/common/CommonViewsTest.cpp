@@ -12,7 +12,7 @@
 #include "platform/ui/VisualEffectView.h"
 #include "platform/ui/Window.h"
 
-#include "BLUI/common/ScreenGrab.h"
+#include "support/ScreenGrab.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -20,26 +20,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-// Points the assets folder elsewhere for one scope.
-class ScopedAssets {
-public:
-    explicit ScopedAssets(const QString& path)
-        : m_old(qgetenv("BL_ASSETS_DIR"))
-    {
-        qputenv("BL_ASSETS_DIR", path.toUtf8());
-    }
-    ~ScopedAssets()
-    {
-        if (m_old.isEmpty())
-            qunsetenv("BL_ASSETS_DIR");
-        else
-            qputenv("BL_ASSETS_DIR", m_old);
-    }
-
-private:
-    QByteArray m_old;
-};
 
 QStringList names(const QList<platform::Image>& frames)
 {
@@ -144,7 +124,7 @@ TEST(BLDiscoveryLivingImageView, WithoutHeadFilesStartFallsBackToOneSharedTimer)
 {
     platform::ManualTime time;
     QTemporaryDir empty;
-    ScopedAssets assets(empty.path());
+    bltest::ScopedEnv assets("BL_ASSETS_DIR", empty.path().toUtf8());
     BLDiscoveryLivingImageView view;
     view.setupLiveAnimatedWithDuration(1.0);
     EXPECT_TRUE(view.imageArray().isEmpty());

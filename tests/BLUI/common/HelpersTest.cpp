@@ -11,7 +11,7 @@
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 
-#include "BLUI/common/ScreenGrab.h"
+#include "support/ScreenGrab.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -214,8 +214,7 @@ TEST(BLImage, ResolutionIndependentFileFollowsTheScreenScale)
     QImage two(4, 4, QImage::Format_ARGB32);
     two.fill(Qt::blue);
     ASSERT_TRUE(two.save(assets.filePath(QStringLiteral("live@2x.png"))));
-    const QByteArray old = qgetenv("BL_ASSETS_DIR");
-    qputenv("BL_ASSETS_DIR", assets.path().toUtf8());
+    const bltest::ScopedEnv assetsDir("BL_ASSETS_DIR", assets.path().toUtf8());
     {
         bltest::ScopedScreen screen(QStringLiteral("375x667@2"));
         EXPECT_EQ(BLImage::imageWithContentsOfResolutionIndependentFile(QStringLiteral("live")).size(), QSize(4, 4));
@@ -225,9 +224,6 @@ TEST(BLImage, ResolutionIndependentFileFollowsTheScreenScale)
         EXPECT_FALSE(BLImage::imageWithContentsOfResolutionIndependentFile(QStringLiteral("live")).isNull());
     }
     EXPECT_TRUE(BLImage::imageWithContentsOfResolutionIndependentFile(QStringLiteral("dead")).isNull());
-    qputenv("BL_ASSETS_DIR", old);
-    if (old.isEmpty())
-        qunsetenv("BL_ASSETS_DIR");
 }
 
 TEST(BLLabel, FactoriesSetTextFontAndColour)

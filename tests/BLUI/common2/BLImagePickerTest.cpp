@@ -7,7 +7,7 @@
 #include "platform/ui/ImagePickerController.h"
 #include "platform/ui/Window.h"
 
-#include "BLUI/common/ScreenGrab.h"
+#include "support/ScreenGrab.h"
 
 #include <gtest/gtest.h>
 

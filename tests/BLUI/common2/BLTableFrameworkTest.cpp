@@ -10,7 +10,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Window.h"
 
-#include "BLUI/common/ScreenGrab.h"
+#include "support/ScreenGrab.h"
 
 #include <QTest>
 #include <gtest/gtest.h>

@@ -11,7 +11,7 @@
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
 
-#include "BLUI/common/ScreenGrab.h"
+#include "support/ScreenGrab.h"
 #include "platform/ui2/RoutedHttpServer.h"
 
 #include <QDir>
@@ -90,11 +90,9 @@ TEST_F(WebScreens, TheBundledAgreementPageOpensFromItsPath)
     ASSERT_TRUE(page.open(QIODevice::WriteOnly));
     page.write("<html><head><title>用户协议</title></head><body>条款</body></html>");
     page.close();
-    qputenv("BL_ASSETS_DIR", assets.path().toUtf8());
+    const bltest::ScopedEnv assetsDir("BL_ASSETS_DIR", assets.path().toUtf8());
     open(page.fileName());
-    const bool done = finishedLoading();
-    qunsetenv("BL_ASSETS_DIR");
-    ASSERT_TRUE(done);
+    ASSERT_TRUE(finishedLoading());
     EXPECT_EQ(barTitle(), QStringLiteral("用户协议"));
 }
 

@@ -8,7 +8,7 @@
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
 
-#include "BLUI/common/ScreenGrab.h"
+#include "support/ScreenGrab.h"
 
 #include <gtest/gtest.h>
 

@@ -10,6 +10,7 @@
 #include "platform/ui/Window.h"
 
 #include "platform/ui2/RoutedHttpServer.h"
+#include "support/ScopedEnv.h"
 #include "support/TestSupport.h"
 
 #include <QBuffer>
@@ -195,10 +196,8 @@ TEST_F(Pages, BundledPagesLoadFromTheResources)
     ASSERT_TRUE(page.open(QIODevice::WriteOnly));
     page.write("<html><head><title>用户协议</title></head><body>条款</body></html>");
     page.close();
-    qputenv("BL_ASSETS_DIR", assets.path().toUtf8());
-    const bool loaded = load(QUrl::fromLocalFile(page.fileName()).toString());
-    qunsetenv("BL_ASSETS_DIR");
-    ASSERT_TRUE(loaded);
+    const bltest::ScopedEnv assetsDir("BL_ASSETS_DIR", assets.path().toUtf8());
+    ASSERT_TRUE(load(QUrl::fromLocalFile(page.fileName()).toString()));
     EXPECT_EQ(web.documentTitle(), QStringLiteral("用户协议"));
 }
 

@@ -10,7 +10,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 
-#include "BLUI/common/ScreenGrab.h"
+#include "support/ScreenGrab.h"
 
 #include <gtest/gtest.h>
 

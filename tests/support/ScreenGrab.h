@@ -2,6 +2,7 @@
 // Helpers for tests of screens and views: pictures of any view saved as PNG
 // under the build folder (for review, not for pixel comparison), and the
 // logical screen switched for one scope.
+#include "support/ScopedEnv.h"
 #include "support/TestSupport.h"
 
 #include <QByteArray>
@@ -41,27 +42,12 @@ inline QStringList logicalScreens()
 }
 
 // Sets BL_SCREEN while it lives; windows created meanwhile take that size.
-class ScopedScreen {
+class ScopedScreen : public ScopedEnv {
 public:
     explicit ScopedScreen(const QString& screen)
-        : m_had(qEnvironmentVariableIsSet("BL_SCREEN"))
-        , m_old(qgetenv("BL_SCREEN"))
+        : ScopedEnv("BL_SCREEN", screen.toUtf8())
     {
-        qputenv("BL_SCREEN", screen.toUtf8());
     }
-    ~ScopedScreen()
-    {
-        if (m_had)
-            qputenv("BL_SCREEN", m_old);
-        else
-            qunsetenv("BL_SCREEN");
-    }
-    ScopedScreen(const ScopedScreen&) = delete;
-    ScopedScreen& operator=(const ScopedScreen&) = delete;
-
-private:
-    bool m_had;
-    QByteArray m_old;
 };
 
 } // namespace bltest
