@@ -53,19 +53,6 @@ QJsonObject probe(const QString& file)
         .object();
 }
 
-// Mono 16-bit PCM at 48 kHz decoded from the file.
-std::vector<qint16> decode(const QString& file)
-{
-    const QByteArray pcm = runTool(QStringLiteral("ffmpeg"),
-                                   {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), file,
-                                    QStringLiteral("-f"), QStringLiteral("s16le"), QStringLiteral("-ac"),
-                                    QStringLiteral("1"), QStringLiteral("-ar"), QStringLiteral("48000"),
-                                    QStringLiteral("-")});
-    std::vector<qint16> samples(std::size_t(pcm.size() / 2));
-    std::memcpy(samples.data(), pcm.constData(), samples.size() * 2);
-    return samples;
-}
-
 // A loopback port with nothing listening on it.
 int closedPort()
 {
@@ -231,7 +218,7 @@ TEST(RtmpRelayTest, ToneArrivesAsAacThatDecodesBackToTheTone)
     const double kbps = bytes * 8 / audioSeconds / 1000;
     EXPECT_NEAR(kbps, 32, 4) << "measured from packet sizes";
 
-    const std::vector<qint16> pcm = decode(recordings[0]);
+    const std::vector<qint16> pcm = bltest::decodeMono(recordings[0]);
     EXPECT_NEAR(pcm.size() / 48000.0, 5.0, 0.3);
     ASSERT_GT(pcm.size(), 48000u * 3);
     EXPECT_NEAR(bltest::peakFrequency(pcm.data() + 48000, 24000), 1000, 10);
@@ -321,7 +308,7 @@ TEST(RtmpRelayTest, ServerRestartResumesTheStreamOnTheSameTimeBase)
     ASSERT_EQ(resumed.value("streams").toArray().size(), 1);
     EXPECT_EQ(resumed.value("streams").toArray()[0].toObject().value("codec_name").toString(), "aac");
     EXPECT_GT(resumed.value("packets").toArray().size(), 30);
-    const std::vector<qint16> pcm = decode(recordings[1]);
+    const std::vector<qint16> pcm = bltest::decodeMono(recordings[1]);
     ASSERT_GT(pcm.size(), 24000u);
     EXPECT_NEAR(bltest::peakFrequency(pcm.data() + 4800, 9600), 1000, 10);
 }
