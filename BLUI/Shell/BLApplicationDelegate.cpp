@@ -1,0 +1,15 @@
+#include "BLUI/Shell/BLApplicationDelegate.h"
+
+namespace {
+BLApplicationDelegate* sharedDelegate = nullptr;
+}
+
+BLApplicationDelegate* BLApplicationDelegate::shared()
+{
+    return sharedDelegate;
+}
+
+void BLApplicationDelegate::setShared(BLApplicationDelegate* delegate)
+{
+    sharedDelegate = delegate;
+}
