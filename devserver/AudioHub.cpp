@@ -4,6 +4,7 @@
 #include "devserver/Database.h"
 #include "devserver/HubLink.h"
 #include "devserver/HubSignIn.h"
+#include "devserver/Rooms.h"
 
 #include <QJsonArray>
 #include <QtEndian>
@@ -116,13 +117,15 @@ void AudioHub::enter(HubLink* link, qint64 id, const QJsonObject& args)
         || hubargs::text(args, "role").size() > kMaxRoleLength)
         return link->reply(id, audiocode::kInvalidParameter);
     const auto room = *roomId > wire::kShortIdBase
-        ? m_db.row(QStringLiteral("SELECT uid FROM rooms WHERE id = ?"), {*roomId - wire::kShortIdBase})
+        ? m_db.row(QStringLiteral("SELECT r.uid, r.price, ") + Rooms::paidColumn()
+                       + QStringLiteral(" FROM rooms r WHERE r.id = ?"),
+                   {link->uid, *roomId - wire::kShortIdBase})
         : std::nullopt;
     if (!room)
         return link->reply(id, audiocode::kNoSuchRoom);
     const qint64 owner = room->value("uid").toLongLong();
     const bool isHost = link->uid == owner;
-    if (create.toBool() && !isHost)
+    if ((create.toBool() && !isHost) || !Rooms::mayHear(*room, link->uid))
         return link->reply(id, audiocode::kNotAllowed);
     auto it = m_rooms.find(quint32(*roomId));
     if (it == m_rooms.end()) {

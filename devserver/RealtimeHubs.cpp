@@ -26,6 +26,7 @@ void RealtimeHubs::takePending()
         std::unique_ptr<QWebSocket> socket = m_frontend.nextPendingWebSocketConnection();
         if (!socket)
             continue;
+        m_frontend.webSocketTaken(*socket);
         const QString path = socket->requestUrl().path();
         if (path == QLatin1String(hubprotocol::im::kPath))
             m_im->accept(std::move(socket));
