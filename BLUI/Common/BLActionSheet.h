@@ -33,7 +33,9 @@ public:
 
     static constexpr double kButtonHeight = 44;
     static constexpr double kTitleHeight = 30;
+    // A title wider than one line takes two, and its header this much more.
     static constexpr double kLongTitleRise = 15;
+    static constexpr int kTitleFontSize = 13;
 
     BLActionSheet(const QString& title, const QStringList& buttonTitles, int redButtonIndex, ClickedBlock clicked);
     BLActionSheet(const QString& title, const QStringList& buttonTitles, int redButtonIndex,
@@ -90,6 +92,10 @@ public:
 
 private:
     void build();
+    void buildDarkView(const QSizeF& screen);
+    // The header's height; 0 without a title.
+    double buildTitleHeader(double width);
+    void buildButtons(double width, double top);
     void animateIn(QWidget* target);
     void animateOut(std::function<void()> beforeLeaving);
     void leave();

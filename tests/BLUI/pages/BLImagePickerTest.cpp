@@ -1,13 +1,11 @@
 #include "BLUI/Common/BLActionSheet.h"
 #include "BLUI/Common/BLAlertView.h"
-#include "BLUI/Common/BLNavigationController.h"
 #include "BLUI/Common/BLViewController.h"
 #include "BLUI/Common/UIViewController+ImagePicker.h"
 #include "platform/ManualTime.h"
 #include "platform/ui/ImagePickerController.h"
-#include "platform/ui/Window.h"
 
-#include "support/ScreenGrab.h"
+#include "support/ScreenHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +15,9 @@ using Source = platform::ImagePickerController::SourceType;
 namespace {
 
 struct Picking : ::testing::Test {
-    platform::ManualTime time;
-    platform::Window window;
-    BLViewController* screen = new BLViewController;
+    bltest::ScreenHarness harness;
+    platform::ManualTime& time = harness.time;
+    BLViewController* screen = harness.show<BLViewController>();
     QList<QImage> picked;
     QList<Source> asked;
     QImage photo{40, 30, QImage::Format_ARGB32};
@@ -28,9 +26,6 @@ struct Picking : ::testing::Test {
     Picking()
     {
         photo.fill(Qt::green);
-        window.setRootViewController(new BLNavigationController(screen));
-        window.makeKeyAndVisible();
-        time.advance(1s);
         platform::ImagePickerController::setChooser([this](Source source) {
             asked << source;
             return chooserCancels ? std::optional<QImage>() : std::optional<QImage>(photo);
@@ -43,7 +38,7 @@ struct Picking : ::testing::Test {
         platform::CameraAuthorization::setStatus(platform::CameraAuthorization::Status::NotDetermined);
     }
     BLActionSheet* sheet() const { return screen->view()->findChild<BLActionSheet*>(); }
-    BLAlertView* alert() const { return window.findChild<BLAlertView*>(); }
+    BLAlertView* alert() { return harness.window().findChild<BLAlertView*>(); }
     void settle()
     {
         for (int i = 0; i < 6; ++i) {
@@ -75,7 +70,7 @@ TEST_F(Picking, TheSheetOffersTheAlbumAndTheCamera)
     EXPECT_EQ(titles, (QStringList{"选取相册照片", "拍一张新的", "取消"}));
     EXPECT_TRUE(sheet()->title().isEmpty());
     EXPECT_FALSE(BLImagePicker::isAllowEditing(screen));
-    EXPECT_FALSE(bltest::grabToPng(&window, QStringLiteral("image-picking-sheet")).isEmpty());
+    EXPECT_FALSE(harness.grab(QStringLiteral("image-picking-sheet")).isEmpty());
 }
 
 TEST_F(Picking, TheAlbumHandsBackTheImageAfterThePickerLeaves)

@@ -1,21 +1,16 @@
 #include "BLUI/Common/BLBaseTableViewCell.h"
 #include "BLUI/Common/BLLiveTableHeaderView.h"
-#include "BLUI/Common/BLNavigationController.h"
 #include "BLUI/Common/BLTableEmptyView.h"
 #include "BLUI/Common/BLTableTarget.h"
 #include "BLUI/Common/BLViewController.h"
-#include "platform/ManualTime.h"
 #include "platform/ui/ConstraintLayout.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/Window.h"
 
-#include "support/ScreenGrab.h"
+#include "support/ScreenHarness.h"
 
-#include <QTest>
 #include <gtest/gtest.h>
 
-using namespace std::chrono_literals;
 using platform::IndexPath;
 
 namespace {
@@ -34,9 +29,10 @@ public:
     }
 };
 
-// A list screen built the way the design's list screens build theirs.
+// A list screen: it makes the cells, takes the selection and supplies the
+// empty-state view; the nodes answer counts and heights.
 class ListScreen : public BLViewController,
-                   public platform::TableViewDataSource,
+                   public platform::TableViewCellSource,
                    public platform::TableViewDelegate,
                    public platform::EmptyDataSetSource {
 public:
@@ -48,7 +44,7 @@ public:
         BLViewController::viewDidLoad();
         addNavigation();
         setupTableTarget();
-        setupTableView(0);
+        setupTableView(platform::TableView::Style::Plain);
     }
     platform::TableViewCell* cellForRowAtIndexPath(platform::TableView* table, const IndexPath& path) override
     {
@@ -56,7 +52,6 @@ public:
         cell->label->setText(tableTarget()->rowNodeAtIndexPath(path)->title());
         return cell;
     }
-    int numberOfRowsInSection(platform::TableView*, int) override { return 0; } // never asked: the target answers
     void didSelectRowAtIndexPath(platform::TableView* table, const IndexPath& path) override
     {
         if (log)
@@ -80,7 +75,7 @@ public:
     {
         BLViewController::viewDidLoad();
         setupTableTarget();
-        setupTableView(0);
+        setupTableView(platform::TableView::Style::Plain);
     }
 };
 
@@ -105,21 +100,14 @@ BLTableData rowsData(int sections, int rows, QStringList* log = nullptr, bool wi
 }
 
 struct Tables : ::testing::Test {
-    platform::ManualTime time;
-    std::unique_ptr<platform::Window> window;
+    bltest::ScreenHarness harness;
     QStringList log;
     Tables() { CountingCell::built = 0; }
 
     template <class Screen>
     Screen* show()
     {
-        window = std::make_unique<platform::Window>();
-        auto* screen = new Screen;
-        window->setRootViewController(new BLNavigationController(screen));
-        window->makeKeyAndVisible();
-        time.advance(1s);
-        platform::layoutIfNeeded(screen->view());
-        return screen;
+        return harness.show<Screen>();
     }
 };
 
@@ -159,7 +147,7 @@ TEST_F(Tables, ATapDeselectsThenRunsTheNodeActionThenTheScreen)
     auto* screen = show<ListScreen>();
     screen->log = &log;
     screen->reloadTableView(rowsData(1, 3, &log));
-    QTest::mouseClick(screen->tableView()->cellForRowAtIndexPath({0, 2}), Qt::LeftButton);
+    harness.tap(screen->tableView()->cellForRowAtIndexPath({0, 2}));
     EXPECT_EQ(log, (QStringList{"action 2 行 2", "screen 2 selected=0"}));
     EXPECT_FALSE(screen->tableView()->indexPathForSelectedRow().has_value());
 }
@@ -170,7 +158,7 @@ TEST_F(Tables, ATapWithoutActionOrSelectionOnlyDeselects)
     screen->reloadTableViewNormal(rowsData(1, 3, nullptr, false));
     platform::TableView* table = screen->tableView();
     ASSERT_EQ(table->visibleCells().size(), 3) << "cells of the platform's default kind";
-    QTest::mouseClick(table->cellForRowAtIndexPath({0, 0}), Qt::LeftButton);
+    harness.tap(table->cellForRowAtIndexPath({0, 0}));
     EXPECT_FALSE(table->indexPathForSelectedRow().has_value());
 }
 
@@ -254,6 +242,23 @@ TEST_F(Tables, AReusedCellIsNotBuiltAgain)
     EXPECT_DOUBLE_EQ(BLBaseTableViewCell::heightOfDefault(), 0);
 }
 
+TEST_F(Tables, InterfaceFileLoadersMakeTheCellInCode)
+{
+    auto* screen = show<ListScreen>();
+    EXPECT_EQ(BLBaseTableViewCell::xibFileName<CountingCell>(), QStringLiteral("(anonymous namespace)::CountingCell"));
+    std::unique_ptr<CountingCell> loaded(BLBaseTableViewCell::loadCellFromXib<CountingCell>());
+    EXPECT_EQ(CountingCell::built, 1);
+    ASSERT_NE(loaded->label, nullptr) << "built in code";
+    EXPECT_EQ(loaded->reuseIdentifier(), BLBaseTableViewCell::xibFileName<CountingCell>());
+
+    screen->reloadTableView(rowsData(1, 3));
+    const int shown = CountingCell::built;
+    screen->reloadTableView(rowsData(1, 1));
+    auto* reused = BLBaseTableViewCell::loadCellFromXib4TableView<CountingCell>(screen->tableView());
+    EXPECT_EQ(CountingCell::built, shown) << "a waiting cell is handed out as it is";
+    EXPECT_NE(reused, nullptr);
+}
+
 TEST_F(Tables, TheHeaderViewTakesItsFittingHeight)
 {
     auto* screen = show<ListScreen>();
@@ -296,14 +301,8 @@ class EmptyViewScreens : public ::testing::TestWithParam<QString> {};
 
 TEST_P(EmptyViewScreens, EmptyViewSitsAboveTheCentre)
 {
-    bltest::ScopedScreen screenSize(GetParam());
-    platform::ManualTime time;
-    platform::Window window;
-    auto* screen = new ListScreen;
-    window.setRootViewController(new BLNavigationController(screen));
-    window.makeKeyAndVisible();
-    time.advance(1s);
-    platform::layoutIfNeeded(screen->view());
+    bltest::ScreenHarness harness(GetParam());
+    auto* screen = harness.show<ListScreen>();
     screen->reloadTableView(BLMakeTableData());
     BLTableEmptyView* empty = screen->emptyView;
     ASSERT_NE(empty, nullptr);
@@ -318,7 +317,7 @@ TEST_P(EmptyViewScreens, EmptyViewSitsAboveTheCentre)
     EXPECT_EQ(platform::frame(empty->label()), QRectF(30, 80, table.width() - 60, 20));
     EXPECT_EQ(empty->label()->textColor(), QColor(0x9B, 0x9B, 0x98));
     EXPECT_EQ(BLTableEmptyView().label()->text(), QStringLiteral("暂无关注"));
-    EXPECT_FALSE(bltest::grabToPng(&window, QStringLiteral("table-empty-") + GetParam()).isEmpty());
+    EXPECT_FALSE(harness.grab(QStringLiteral("table-empty-") + GetParam()).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(BLTableEmptyView, EmptyViewScreens, ::testing::ValuesIn(bltest::logicalScreens()),

@@ -11,8 +11,8 @@
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
 
-#include "support/ScreenGrab.h"
 #include "support/RoutedHttpServer.h"
+#include "support/ScreenHarness.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -24,9 +24,9 @@ using namespace std::chrono_literals;
 namespace {
 
 struct WebScreens : ::testing::Test {
-    platform::ManualTime time;
+    bltest::ScreenHarness harness;
+    platform::ManualTime& time = harness.time;
     bltest::RoutedHttpServer server;
-    platform::Window window;
     BLWebViewController* screen = new BLWebViewController;
 
     WebScreens()
@@ -38,9 +38,7 @@ struct WebScreens : ::testing::Test {
     void open(const QString& address)
     {
         screen->setUrlString(address);
-        window.setRootViewController(new BLNavigationController(screen));
-        window.makeKeyAndVisible();
-        time.advance(1s);
+        harness.showScreen(screen);
     }
     QString barTitle() const { return screen->navigationBar()->titleLabel()->text(); }
     bool finishedLoading()
@@ -63,8 +61,8 @@ TEST_F(WebScreens, ThePagesTitleBecomesTheScreensTitle)
     EXPECT_EQ(barTitle(), QStringLiteral("春季活动"));
     EXPECT_FALSE(progressShown());
     EXPECT_EQ(platform::frame(screen->webView()).top(), 64);
-    EXPECT_EQ(platform::frame(screen->webView()).bottom(), window.contentView()->height());
-    EXPECT_FALSE(bltest::grabToPng(&window, QStringLiteral("web-page")).isEmpty());
+    EXPECT_EQ(platform::frame(screen->webView()).bottom(), harness.contentView()->height());
+    EXPECT_FALSE(harness.grab(QStringLiteral("web-page")).isEmpty());
 }
 
 TEST_F(WebScreens, APageWithoutTitleLeavesTheTitleEmpty)
@@ -156,6 +154,7 @@ TEST_F(LogPages, WithoutALogFileOnlyTheHeaderLinesShow)
     EXPECT_EQ(page->navigationBar()->titleLabel()->text(), QStringLiteral("日志"));
     EXPECT_EQ(page->versionLabel()->text(),
               QStringLiteral("V%1_%2").arg(BLHttpSettings::bundleShortVersion(), BLHttpSettings::bundleVersion()));
+    EXPECT_NE(BLHttpSettings::bundleShortVersion(), BLHttpSettings::bundleVersion()) << "the release and the build";
     EXPECT_EQ(platform::frame(page->versionLabel()).top(), 64);
     EXPECT_FALSE(page->textView()->isEditable());
     EXPECT_EQ(page->textView()->backgroundColor(), QColor(255, 255, 0));

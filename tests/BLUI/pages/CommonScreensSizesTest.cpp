@@ -1,14 +1,12 @@
 #include "BLUI/Common/BLCodeButton.h"
 #include "BLUI/Common/BLLiveTableHeaderView.h"
 #include "BLUI/Common/BLLogViewController.h"
-#include "BLUI/Common/BLNavigationController.h"
 #include "BLUI/Common/BLWebViewController.h"
 #include "platform/ManualTime.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextView.h"
-#include "platform/ui/Window.h"
 
-#include "support/ScreenGrab.h"
+#include "support/ScreenHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -20,27 +18,18 @@ class CommonScreens : public ::testing::TestWithParam<QString> {};
 
 TEST_P(CommonScreens, PagesAndViewsSpanTheScreen)
 {
-    bltest::ScopedScreen screen(GetParam());
-    platform::ManualTime time;
+    bltest::ScreenHarness harness(GetParam());
+    platform::ManualTime& time = harness.time;
     const QRectF bounds = platform::mainScreenBounds();
 
-    platform::Window logWindow;
-    auto* log = new BLLogViewController;
-    logWindow.setRootViewController(log);
-    logWindow.makeKeyAndVisible();
-    time.advance(1s);
-    platform::layoutIfNeeded(log->view());
+    auto* log = harness.show<BLLogViewController>();
     EXPECT_DOUBLE_EQ(platform::frame(log->textView()).width(), bounds.width());
     EXPECT_DOUBLE_EQ(platform::frame(log->textView()).bottom(), log->view()->height());
     EXPECT_DOUBLE_EQ(platform::frame(log->navigationBar()).width(), bounds.width());
 
-    platform::Window webWindow;
     auto* web = new BLWebViewController;
     web->setUrlString(QStringLiteral("about:blank"));
-    webWindow.setRootViewController(new BLNavigationController(web));
-    webWindow.makeKeyAndVisible();
-    time.advance(1s);
-    platform::layoutIfNeeded(web->view());
+    harness.showScreen(web);
     EXPECT_EQ(platform::frame(web->webView()), QRectF(0, 64, bounds.width(), web->view()->height() - 64));
 
     platform::TableView table;
