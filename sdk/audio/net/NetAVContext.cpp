@@ -1,19 +1,17 @@
 #include "sdk/audio/net/NetAVContext.h"
 
+#include "sdk/audio/net/AudioWire.h"
+#include "sdk/audio/net/FrameClock.h"
+#include "sdk/audio/net/SpeakerMix.h"
 #include "sdk/net/LinkThread.h"
 #include "sdk/net/WsRpcLink.h"
 
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QLoggingCategory>
 #include <QTimer>
-#include <QtEndian>
 
-#include <deque>
-#include <map>
 #include <mutex>
 #include <set>
-#include <vector>
 
 namespace sdk::audio {
 
@@ -24,52 +22,6 @@ namespace {
 namespace wire = hubprotocol::audio;
 
 constexpr qint64 kMaxIncomingBytes = 64 * 1024;
-// The clock ticks once a frame on a precise timer, which keeps its phase
-// (a late tick does not push the next one back), and makes as many frames
-// as are due; after a stall it catches up at most this many at once and
-// lets the rest go.
-constexpr qint64 kMaxCatchUpFrames = 5;
-// A speaker is played once this many of its frames wait, so that the two
-// clocks' jitter does not starve the mix.
-constexpr size_t kPrebufferFrames = 2;
-
-// Frames travel little-endian; the delegates get the machine's order.
-QByteArray wireToHost(QByteArray pcm)
-{
-    if constexpr (Q_BYTE_ORDER == Q_BIG_ENDIAN) {
-        auto* samples = reinterpret_cast<qint16*>(pcm.data());
-        for (qsizetype i = 0; i < pcm.size() / 2; ++i)
-            samples[i] = qFromLittleEndian(samples[i]);
-    }
-    return pcm;
-}
-
-void hostToWire(const QByteArray& pcm, char* out)
-{
-    std::memcpy(out, pcm.constData(), size_t(pcm.size()));
-    if constexpr (Q_BYTE_ORDER == Q_BIG_ENDIAN) {
-        auto* samples = reinterpret_cast<qint16*>(out);
-        for (qsizetype i = 0; i < pcm.size() / 2; ++i)
-            samples[i] = qToLittleEndian(samples[i]);
-    }
-}
-
-QByteArray mixFrames(const std::vector<const QByteArray*>& frames)
-{
-    if (frames.empty())
-        return devices::silentFrame();
-    if (frames.size() == 1)
-        return *frames.front();
-    QByteArray mix(kFrameBytes, Qt::Uninitialized);
-    auto* out = reinterpret_cast<qint16*>(mix.data());
-    for (int i = 0; i < kFrameBytes / 2; ++i) {
-        int sum = 0;
-        for (const QByteArray* frame : frames)
-            sum += reinterpret_cast<const qint16*>(frame->constData())[i];
-        out[i] = qint16(std::clamp(sum, -32768, 32767));
-    }
-    return mix;
-}
 
 class NetRoom;
 
@@ -255,11 +207,6 @@ public:
     }
 
 private:
-    struct Speaker {
-        std::deque<QByteArray> frames;
-        bool playing = false;
-    };
-
     // Under m_mutex: forgets the room; an entry still on its way is told
     // it was abandoned.
     void clearRoom()
@@ -355,7 +302,7 @@ private:
                 endpoints.append(Endpoint{endpoint.value(QLatin1String("identifier")).toString(),
                                           endpoint.value(QLatin1String("hasAudio")).toBool()});
                 if (eventId == endpointevent::kNoAudio)
-                    m_speakers.erase(endpoint.value(QLatin1String("identifier")).toString().toLongLong());
+                    m_speakers.forget(endpoint.value(QLatin1String("identifier")).toString().toLongLong());
             }
             if (delegate)
                 delegate->onEndpointsUpdateInfo(eventId, endpoints);
@@ -376,20 +323,16 @@ private:
 
     void onBinary(const QByteArray& data)
     {
-        if (data.size() != wire::kDownHeaderBytes + kFrameBytes || !m_tick->isActive())
+        if (!m_tick->isActive())
             return;
-        const qint64 sender = qFromLittleEndian<qint64>(data.constData() + 8);
-        Speaker& speaker = m_speakers[sender];
-        speaker.frames.push_back(wireToHost(data.mid(wire::kDownHeaderBytes)));
-        while (speaker.frames.size() > size_t(kMaxQueuedFrames))
-            speaker.frames.pop_front();
+        if (auto frame = AudioWire::readDownFrame(data))
+            m_speakers.push(frame->sender, std::move(frame->pcm));
     }
 
     void startAudio()
     {
         m_speakers.clear();
         m_sequence = 0;
-        m_framesMade = 0;
         applySpeaker();
         m_clock.restart();
         m_tick->start();
@@ -456,15 +399,12 @@ private:
 
     void onTick()
     {
-        const qint64 due = m_clock.elapsed() / kFrameMs;
-        if (due - m_framesMade > kMaxCatchUpFrames)
-            m_framesMade = due - kMaxCatchUpFrames;
-        while (m_framesMade < due) {
-            ++m_framesMade;
+        for (qint64 due = m_clock.takeDueFrames(); due > 0; --due)
             makeFrame();
-        }
     }
 
+    // One 20 ms frame: the microphone's goes up and to the delegate, the
+    // mix of the others to the speaker and the delegate.
     void makeFrame()
     {
         if (m_paused)
@@ -474,38 +414,24 @@ private:
             std::lock_guard lock(m_mutex);
             sending = m_micOn && (m_auth & wire::auth::kSend);
         }
-        QByteArray mic = sending && m_input ? m_input->readFrame() : devices::silentFrame();
-        if (mic.size() != kFrameBytes)
-            mic.resize(kFrameBytes, '\0');
-        if (sending && m_micSent) {
-            QByteArray up(wire::kUpHeaderBytes + kFrameBytes, Qt::Uninitialized);
-            qToLittleEndian<quint32>(m_sequence++, up.data());
-            qToLittleEndian<quint32>(0, up.data() + 4);
-            hostToWire(mic, up.data() + wire::kUpHeaderBytes);
-            m_link->sendBinary(up);
-        }
+        const QByteArray mic = readMicrophone(sending);
+        if (sending && m_micSent)
+            m_link->sendBinary(AudioWire::upFrame(m_sequence++, mic));
         deliver(source::kMic, mic, m_config.identifier);
 
-        m_fronts.clear();
-        for (auto& [uid, speaker] : m_speakers) {
-            if (!speaker.playing && speaker.frames.size() >= kPrebufferFrames)
-                speaker.playing = true;
-            if (speaker.playing && !speaker.frames.empty())
-                m_fronts.push_back(&speaker.frames.front());
-        }
-        const QByteArray playout = mixFrames(m_fronts);
-        m_fronts.clear();
-        for (auto& [uid, speaker] : m_speakers) {
-            if (!speaker.playing)
-                continue;
-            if (speaker.frames.empty())
-                speaker.playing = false;
-            else
-                speaker.frames.pop_front();
-        }
+        const QByteArray playout = m_speakers.mixNext();
         deliver(source::kPlayout, playout, QString());
         if (m_output)
             m_output->writeFrame(playout);
+    }
+
+    // Silence while the microphone is off or could not be opened.
+    QByteArray readMicrophone(bool sending)
+    {
+        QByteArray mic = sending && m_input ? m_input->readFrame() : devices::silentFrame();
+        if (mic.size() != kFrameBytes)
+            mic.resize(kFrameBytes, '\0');
+        return mic;
     }
 
     void deliver(int source, const QByteArray& data, const QString& identifier)
@@ -544,14 +470,11 @@ private:
     // The thread's own.
     net::WsRpcLink* m_link = nullptr;
     QTimer* m_tick = nullptr;
-    QElapsedTimer m_clock;
-    qint64 m_framesMade = 0;
+    FrameClock m_clock{kFrameMs};
     bool m_signedIn = false;
     bool m_micSent = false;
     quint32 m_sequence = 0;
-    std::map<qint64, Speaker> m_speakers;
-    // The frames mixed in one tick; kept so that a tick allocates nothing.
-    std::vector<const QByteArray*> m_fronts;
+    SpeakerMix m_speakers{std::size_t(kMaxQueuedFrames)};
     std::unique_ptr<devices::AudioInput> m_input;
     std::unique_ptr<devices::AudioOutput> m_output;
 

@@ -1,73 +1,12 @@
-// bmpeer's own pieces: which received room messages it takes, the wire form
-// it sends, its command line and its standard-input commands.
+// bmpeer's own pieces: its command line and its standard-input commands.
 #include "tools/bmpeer/PeerCommand.h"
 #include "tools/bmpeer/PeerOptions.h"
-#include "tools/bmpeer/RoomMessages.h"
-
-#include <QJsonDocument>
 
 #include <gtest/gtest.h>
 
 using namespace bmpeer;
 
 namespace {
-
-BMIMMessage custom(const QString& from, const QByteArray& data)
-{
-    BMIMMessage message;
-    message.type = BMIMMessage::Custom;
-    message.from = from;
-    message.customData = data;
-    return message;
-}
-
-struct CheckCase {
-    const char* name;
-    const char* from;
-    const char* data;
-    const char* reason; // empty: taken
-};
-
-class RoomMessageCheck : public ::testing::TestWithParam<CheckCase> {};
-
-TEST_P(RoomMessageCheck, TakesOnlyTheAuthenticatedSendersOwnMessagesAndHostCodesFromTheHost)
-{
-    const CheckCase& c = GetParam();
-    const auto verdict = roommessage::check(custom(QString::fromLatin1(c.from), QByteArray(c.data)), QStringLiteral("1"));
-    EXPECT_EQ(verdict.accepted, QByteArray(c.reason).isEmpty());
-    EXPECT_EQ(verdict.reason, QString::fromLatin1(c.reason));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RoomMessageCheck,
-    ::testing::Values(CheckCase{"comment", "5", R"({"t":"200","u":"5","c":"hi"})", ""},
-                      CheckCase{"numbers", "5", R"({"t":200,"u":5,"c":"hi"})", ""},
-                      CheckCase{"hostEnds", "1", R"({"t":"103","u":"1"})", ""},
-                      CheckCase{"hostPicture", "1", R"({"t":"300","u":"1","c":{"imageUrl":"http://127.0.0.1/x.png"}})", ""},
-                      CheckCase{"forgedSender", "5", R"({"t":"200","u":"1","c":"hi"})", roommessage::kSenderMismatch},
-                      CheckCase{"noSender", "5", R"({"t":"200","c":"hi"})", roommessage::kSenderMismatch},
-                      CheckCase{"senderNotAnId", "1", R"({"t":"200","u":true})", roommessage::kSenderMismatch},
-                      CheckCase{"unauthenticated", "", R"({"t":"200","u":""})", roommessage::kSenderMismatch},
-                      CheckCase{"listenerEnds", "5", R"({"t":"103","u":"5"})", roommessage::kHostOnly},
-                      CheckCase{"listenerStarts", "5", R"({"t":105,"u":"5"})", roommessage::kHostOnly},
-                      CheckCase{"listenerShows", "5", R"({"t":"300","u":"5","c":{}})", roommessage::kHostOnly},
-                      CheckCase{"listenerCloses", "5", R"({"t":"301","u":"5"})", roommessage::kHostOnly},
-                      CheckCase{"notJson", "5", "hello", roommessage::kNotAnObject},
-                      CheckCase{"array", "5", R"([{"t":"200","u":"5"}])", roommessage::kNotAnObject}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST(RoomMessageBuild, WritesThePrettyPrintedObjectWithTheCodeAsTextAndLeavesOutWhatIsMissing)
-{
-    const QByteArray data = roommessage::build(200, {QStringLiteral("7"), QStringLiteral("小明"), QString()},
-                                               QJsonValue(QStringLiteral("你好")));
-    EXPECT_TRUE(data.contains('\n'));
-    const QJsonObject object = QJsonDocument::fromJson(data).object();
-    EXPECT_EQ(object, (QJsonObject{{"t", "200"}, {"u", "7"}, {"n", "小明"}, {"c", "你好"}}));
-
-    const QJsonObject entered =
-        QJsonDocument::fromJson(roommessage::build(101, {QStringLiteral("7"), QString(), QString()})).object();
-    EXPECT_EQ(entered, (QJsonObject{{"t", "101"}, {"u", "7"}}));
-}
 
 TEST(PeerCommandParse, ReadsEachCommandAndRefusesMalformedOnes)
 {

@@ -17,19 +17,21 @@
 
 #include <optional>
 
-namespace bmpeer::roommessage {
+enum BLRoomMessageType : qint32 {
+    BLRoomMessageTypeEnterRoom = 101,
+    BLRoomMessageTypeEndRoom = 103,
+    BLRoomMessageTypeLiveStarted = 105,
+    BLRoomMessageTypeComment = 200,
+    BLRoomMessageTypeLike = 210,
+    BLRoomMessageTypeFirstLike = 211,
+    BLRoomMessageTypeGift = 220,
+    BLRoomMessageTypeFollow = 230,
+    BLRoomMessageTypeShowPicture = 300,
+    BLRoomMessageTypeClosePicture = 301,
+    BLRoomMessageTypeHostNotice = 511,
+};
 
-constexpr int kEnterRoom = 101;
-constexpr int kEndRoom = 103;
-constexpr int kLiveStarted = 105;
-constexpr int kComment = 200;
-constexpr int kLike = 210;
-constexpr int kFirstLike = 211;
-constexpr int kGift = 220;
-constexpr int kFollow = 230;
-constexpr int kShowPicture = 300;
-constexpr int kClosePicture = 301;
-constexpr int kHostNotice = 511;
+namespace BLRoomMessage {
 
 bool isHostOnly(qint64 type);
 
@@ -41,7 +43,7 @@ struct Sender {
 
 // The wire form of a message of this code from this sender; "n" and "a"
 // are left out when the sender has none, "c" when there is no content.
-QByteArray build(int type, const Sender& sender, const std::optional<QJsonValue>& content = std::nullopt);
+QByteArray build(qint32 type, const Sender& sender, const std::optional<QJsonValue>& content = std::nullopt);
 
 struct Verdict {
     bool accepted = false;
@@ -59,4 +61,4 @@ constexpr const char* kNotAnObject = "not a JSON object";
 constexpr const char* kSenderMismatch = "sender mismatch";
 constexpr const char* kHostOnly = "host-only code from a non-host";
 
-} // namespace bmpeer::roommessage
+} // namespace BLRoomMessage

@@ -1,34 +1,27 @@
-#include "tools/bmpeer/RoomMessages.h"
+#include "realtime/BLRoomMessage.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
 
-namespace bmpeer::roommessage {
-
-namespace {
-constexpr const char* kKeyType = "t";
-constexpr const char* kKeyUid = "u";
-constexpr const char* kKeyName = "n";
-constexpr const char* kKeyAvatar = "a";
-constexpr const char* kKeyContent = "c";
-} // namespace
+namespace BLRoomMessage {
 
 bool isHostOnly(qint64 type)
 {
-    return type == kEndRoom || type == kLiveStarted || type == kShowPicture || type == kClosePicture;
+    return type == BLRoomMessageTypeEndRoom || type == BLRoomMessageTypeLiveStarted || type == BLRoomMessageTypeShowPicture
+           || type == BLRoomMessageTypeClosePicture;
 }
 
-QByteArray build(int type, const Sender& sender, const std::optional<QJsonValue>& content)
+QByteArray build(qint32 type, const Sender& sender, const std::optional<QJsonValue>& content)
 {
     QJsonObject object;
-    object.insert(QLatin1String(kKeyType), QString::number(type));
-    object.insert(QLatin1String(kKeyUid), sender.uid);
+    object.insert(QLatin1String(BLMessage::kKeyType), QString::number(type));
+    object.insert(QLatin1String(BLMessage::kKeyUid), sender.uid);
     if (!sender.name.isEmpty())
-        object.insert(QLatin1String(kKeyName), sender.name);
+        object.insert(QLatin1String(BLMessage::kKeyName), sender.name);
     if (!sender.avatar.isEmpty())
-        object.insert(QLatin1String(kKeyAvatar), sender.avatar);
+        object.insert(QLatin1String(BLMessage::kKeyAvatar), sender.avatar);
     if (content && !content->isNull() && !content->isUndefined())
-        object.insert(QLatin1String(kKeyContent), *content);
+        object.insert(QLatin1String(BLMessage::kKeyContent), *content);
     return QJsonDocument(object).toJson(QJsonDocument::Indented);
 }
 
@@ -47,7 +40,7 @@ Verdict check(const BMIMMessage& received, const QString& hostUid)
     // "u" names the sender as a decimal text (or a number); anything else,
     // or another id than the one the service authenticated, is not the
     // sender's own message.
-    const QJsonValue uid = verdict.object.value(QLatin1String(kKeyUid));
+    const QJsonValue uid = verdict.object.value(QLatin1String(BLMessage::kKeyUid));
     const bool uidIsId = uid.isString() || uid.isDouble();
     if (received.from.isEmpty() || !uidIsId || verdict.message.senderID != received.from) {
         verdict.reason = QString::fromLatin1(kSenderMismatch);
@@ -61,4 +54,4 @@ Verdict check(const BMIMMessage& received, const QString& hostUid)
     return verdict;
 }
 
-} // namespace bmpeer::roommessage
+} // namespace BLRoomMessage
