@@ -1,10 +1,11 @@
 // The client process: one phone-sized window on the main run loop. Until
 // the app shell exists it shows a base screen with its navigation bar.
 //
-//   bemolive [--profile DIR] [--quit-after-ms N]
+//   bemolive [--profile DIR] [--automation PATH] [--quit-after-ms N]
 #include "BLUI/Common/BLNavigationController.h"
 #include "BLUI/Common/BLViewController.h"
 #include "platform/Profile.h"
+#include "platform/automation/AutomationServer.h"
 #include "platform/ui/Window.h"
 
 #include <QApplication>
@@ -43,6 +44,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("bemolive"));
     platform::Profile::applyArguments(app.arguments());
+    if (!platform::AutomationServer::openFromArguments(app.arguments()))
+        return 2;
 
     platform::Window window;
     window.setRootViewController(new BLNavigationController(new BLStartViewController));

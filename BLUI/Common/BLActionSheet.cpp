@@ -119,6 +119,12 @@ QList<platform::Button*> BLActionSheet::buttons() const
     return result;
 }
 
+QWidget* BLActionSheet::promptButton(int index) const
+{
+    const QList<platform::Button*> built = buttons();
+    return index >= 0 && index < built.size() ? built[index] : nullptr;
+}
+
 void BLActionSheet::build()
 {
     // A sheet is built anew at each show from its current settings.

@@ -10,6 +10,7 @@
 // it leaves. Settings take effect at the next show.
 #include "platform/WeakDelegate.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ChoicePrompt.h"
 #include "platform/ui/View.h"
 
 #include <QFont>
@@ -26,7 +27,7 @@ public:
     virtual void actionSheet(BLActionSheet* actionSheet, int didClickedButtonAtIndex) {}
 };
 
-class BLActionSheet : public platform::View {
+class BLActionSheet : public platform::View, public platform::ChoicePrompt {
     Q_OBJECT
 public:
     using ClickedBlock = std::function<void(int buttonIndex)>;
@@ -89,6 +90,13 @@ public:
     QWidget* backWindow() const { return m_backWindow; }
     // The buttons built at the last show, the cancel button last.
     QList<platform::Button*> buttons() const;
+
+    // Read from outside as a prompt: its buttons, then cancel.
+    QString promptTitle() const override { return m_title; }
+    QString promptMessage() const override { return QString(); }
+    QStringList promptButtonTitles() const override { return m_buttonTitles + QStringList{cancelText()}; }
+    QWidget* promptButton(int index) const override;
+    bool isPromptShown() const override { return isVisible() && !m_leaving; }
 
 private:
     void build();
