@@ -39,14 +39,14 @@ HubLink::~HubLink()
 
 QString HubLink::encodeEvent(const QString& name, QJsonObject body)
 {
-    body.insert(QStringLiteral("event"), name);
+    body.insert(QLatin1String(hubprotocol::key::kEvent), name);
     return QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact));
 }
 
 void HubLink::reply(qint64 id, int code, QJsonObject results)
 {
-    results.insert(QStringLiteral("id"), id);
-    results.insert(QStringLiteral("code"), code);
+    results.insert(QLatin1String(hubprotocol::key::kId), id);
+    results.insert(QLatin1String(hubprotocol::key::kCode), code);
     sendText(QString::fromUtf8(QJsonDocument(results).toJson(QJsonDocument::Compact)));
 }
 
@@ -107,12 +107,12 @@ HubLink::Request HubLink::decodeRequest(const QString& text)
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return {0, {}, {}, hubcode::kBadRequest, QStringLiteral("not a JSON object")};
     request.args = document.object();
-    const QJsonValue idValue = request.args.value(QLatin1String("id"));
+    const QJsonValue idValue = request.args.value(QLatin1String(hubprotocol::key::kId));
     const double idNumber = idValue.toDouble(-1);
     if (!idValue.isDouble() || idNumber < 1 || idNumber > double(kMaxRequestId) || std::floor(idNumber) != idNumber)
         return {0, {}, {}, hubcode::kBadRequest, QStringLiteral("bad id")};
     request.id = qint64(idNumber);
-    const QJsonValue op = request.args.value(QLatin1String("op"));
+    const QJsonValue op = request.args.value(QLatin1String(hubprotocol::key::kOp));
     if (!op.isString() || op.toString().isEmpty()) {
         request.refusal = hubcode::kBadRequest;
         request.why = QStringLiteral("bad op");
@@ -137,7 +137,7 @@ void HubLink::onBinary(const QByteArray& data)
 
 void HubLink::badFrame(qint64 id, int code, const QString& why)
 {
-    reply(id, code, {{QStringLiteral("msg"), why}});
+    reply(id, code, {{QLatin1String(hubprotocol::key::kMessage), why}});
     if (++m_badFrames >= kMaxBadFrames)
         close(quint16(QWebSocketProtocol::CloseCodePolicyViolated), QStringLiteral("too many bad frames"));
 }
@@ -145,9 +145,9 @@ void HubLink::badFrame(qint64 id, int code, const QString& why)
 void HubOps::dispatch(HubLink* link, qint64 id, const QString& op, const QJsonObject& args) const
 {
     try {
-        if (op == QLatin1String("ping"))
+        if (op == QLatin1String(hubprotocol::op::kPing))
             return link->reply(id, hubcode::kOk);
-        if (op == QLatin1String("login"))
+        if (op == QLatin1String(hubprotocol::op::kLogin))
             return login(link, id, args);
         if (link->uid == 0)
             return link->reply(id, notSignedIn);

@@ -3,6 +3,8 @@
 // text frames, answers them, pushes events and binary frames, and closes a
 // link that keeps sending garbage. Everything runs on the main thread, like
 // the rest of the service; nothing a peer sends can make it throw.
+#include "hubprotocol/HubProtocol.h"
+
 #include <QHash>
 #include <QJsonObject>
 #include <QObject>
@@ -12,11 +14,7 @@
 
 namespace devserver {
 
-namespace hubcode {
-constexpr int kOk = 0;
-constexpr int kBadRequest = 4000;  // not a JSON object with a numeric id and an op
-constexpr int kUnknownOp = 4001;
-} // namespace hubcode
+namespace hubcode = hubprotocol::code;
 
 class HubLink : public QObject {
     Q_OBJECT
@@ -31,7 +29,7 @@ public:
     static constexpr qint64 kMaxBacklogBytes = 1024 * 1024;
     static constexpr qint64 kMaxBehindMs = 5000;
     // Close codes of our own (4000-4999 is the application range).
-    static constexpr quint16 kCloseReplaced = 4001; // the account signed in elsewhere
+    static constexpr quint16 kCloseReplaced = hubprotocol::kCloseReplaced; // the account signed in elsewhere
 
     HubLink(std::unique_ptr<QWebSocket> socket, qint64 maxMessageBytes, QObject* parent = nullptr);
     ~HubLink() override;
