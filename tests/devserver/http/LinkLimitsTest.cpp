@@ -5,9 +5,11 @@
 #include "devserver/support/ApiClient.h"
 #include "devserver/support/DevServerProcess.h"
 #include "devserver/support/RawLink.h"
+#include "support/TestSupport.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QWebSocket>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -138,4 +140,26 @@ TEST(Links, OpenLinksAreCappedBelowTheDescriptorLimitAndNewClientsGetIn)
         closed += link->waitClosed(20) ? 1 : 0;
     EXPECT_GE(closed, 150 - 96) << "the oldest idle links made room";
     EXPECT_EQ(limited.stop(), 0);
+}
+
+TEST(Links, AWebSocketAHubTookOutlivesTheLinkTimeout)
+{
+    QUrl url = server().baseUrl();
+    url.setScheme("ws");
+    url.setPath("/ws/im");
+    QWebSocket socket;
+    int pongs = 0;
+    bool closed = false;
+    QObject::connect(&socket, &QWebSocket::textMessageReceived, &socket, [&](const QString& text) {
+        pongs += text.contains("\"code\":0") ? 1 : 0;
+    });
+    QObject::connect(&socket, &QWebSocket::disconnected, &socket, [&] { closed = true; });
+    socket.open(url);
+    ASSERT_TRUE(bltest::waitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }));
+    QElapsedTimer clock;
+    clock.start();
+    bltest::waitUntil([&] { return closed || clock.elapsed() > 2500; });
+    EXPECT_FALSE(closed) << "closed by the link timeout";
+    socket.sendTextMessage(R"({"id":1,"op":"ping"})");
+    EXPECT_TRUE(bltest::waitUntil([&] { return pongs == 1; }));
 }

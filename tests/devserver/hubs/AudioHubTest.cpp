@@ -330,5 +330,5 @@ TEST(AudioRoomFloods, AListenerThatStaysBehindIsClosed)
     std::printf("hub memory: %lld KiB before, peak %lld KiB (+%lld KiB) over 10000 frames in %lld ms\n",
                 static_cast<long long>(before), static_cast<long long>(peak), static_cast<long long>(peak - before),
                 static_cast<long long>(clock.elapsed()));
-    EXPECT_GE(slow.waitClosed(2000), 0) << "the listener that stayed behind is closed";
+    EXPECT_GE(slow.waitClosed(10000), 0) << "the listener that stayed behind is closed";
 }

@@ -130,6 +130,7 @@ int RawHubLink::countBinaryFrames(int waitMs)
 
 int RawHubLink::waitClosed(int waitMs)
 {
+    m_socket.setReadBufferSize(0);
     QDeadlineTimer deadline(waitMs);
     int opcode = 0;
     QByteArray payload;
