@@ -21,8 +21,8 @@ Q_LOGGING_CATEGORY(lcNetAudio, "sdk.audio.net")
 
 namespace {
 
-constexpr int kUpHeaderBytes = 8;
-constexpr int kDownHeaderBytes = 16;
+namespace wire = hubprotocol::audio;
+
 constexpr qint64 kMaxIncomingBytes = 64 * 1024;
 // The clock ticks once a frame on a precise timer, which keeps its phase
 // (a late tick does not push the next one back), and makes as many frames
@@ -113,7 +113,7 @@ public:
             if (m_started) {
                 m_thread.post([completion] {
                     if (completion)
-                        completion(netcode::kAlreadyStarted);
+                        completion(code::kAlreadySignedIn);
                 });
                 return;
             }
@@ -166,7 +166,7 @@ public:
                     delegate->onExitRoomComplete(code::kOk);
                 return;
             }
-            m_link->request(QStringLiteral("exit"), {}, [delegate](int code, const QJsonObject&) {
+            m_link->request(QLatin1String(wire::op::kExit), {}, [delegate](int code, const QJsonObject&) {
                 if (delegate)
                     delegate->onExitRoomComplete(code == netcode::kNetworkFailure ? netcode::kRoomClosed : code);
             });
@@ -197,7 +197,7 @@ public:
         {
             std::lock_guard lock(m_mutex);
             // Only a member the service lets speak opens its microphone.
-            if (on && (!m_entered || !(m_auth & authbits::kSend)))
+            if (on && (!m_entered || !(m_auth & wire::auth::kSend)))
                 return false;
             m_micOn = on;
         }
@@ -239,12 +239,12 @@ public:
     void changeAuthority(quint64 bits, RoomDelegate* delegate)
     {
         m_thread.post([this, bits, delegate] {
-            m_link->request(QStringLiteral("authority"), {{"authBits", QString::number(bits)}},
+            m_link->request(QLatin1String(wire::op::kAuthority), {{"authBits", QString::number(bits)}},
                             [this, delegate](int code, const QJsonObject& reply) {
                                 if (code == code::kOk) {
                                     std::lock_guard lock(m_mutex);
                                     m_auth = reply.value(QLatin1String("authBits")).toString().toULongLong();
-                                    if (!(m_auth & authbits::kSend))
+                                    if (!(m_auth & wire::auth::kSend))
                                         m_micOn = false;
                                 }
                                 applyMic();
@@ -286,10 +286,12 @@ private:
             qCWarning(lcNetAudio) << "no usable real-time server address" << m_settings.serverUrl;
             return then(netcode::kNetworkFailure);
         }
-        m_link->open(net::hubUrl(m_settings.serverUrl, kHubPath));
-        m_link->request(QStringLiteral("login"), {{"uid", credentials->uid}, {"sig", credentials->signature}},
+        m_link->open(net::hubUrl(m_settings.serverUrl, wire::kPath));
+        m_link->request(QLatin1String(wire::op::kLogin),
+                        {{hubprotocol::loginarg::kUid, credentials->uid},
+                         {hubprotocol::loginarg::kSignature, credentials->signature}},
                         [this, then](int code, const QJsonObject&) {
-                            if (code == netcode::kAlreadyStarted)
+                            if (code == code::kAlreadySignedIn)
                                 code = code::kOk;
                             m_signedIn = code == code::kOk;
                             then(code);
@@ -303,7 +305,7 @@ private:
             if (entry != m_entry) {
                 // Left (or stopped) before the service answered.
                 if (code == code::kOk && m_link->isOpen())
-                    m_link->request(QStringLiteral("exit"), {}, nullptr);
+                    m_link->request(QLatin1String(wire::op::kExit), {}, nullptr);
                 code = netcode::kRoomClosed;
             } else if (code == code::kOk) {
                 m_entered = true;
@@ -336,9 +338,9 @@ private:
 
     void onEvent(const QString& name, const QJsonObject& body)
     {
-        if (name == QLatin1String("roomClosed")) {
+        if (name == QLatin1String(wire::event::kRoomClosed)) {
             roomLost();
-        } else if (name == QLatin1String("endpoints")) {
+        } else if (name == QLatin1String(wire::event::kEndpoints)) {
             RoomDelegate* delegate;
             {
                 std::lock_guard lock(m_mutex);
@@ -374,11 +376,11 @@ private:
 
     void onBinary(const QByteArray& data)
     {
-        if (data.size() != kDownHeaderBytes + kFrameBytes || !m_tick->isActive())
+        if (data.size() != wire::kDownHeaderBytes + kFrameBytes || !m_tick->isActive())
             return;
         const qint64 sender = qFromLittleEndian<qint64>(data.constData() + 8);
         Speaker& speaker = m_speakers[sender];
-        speaker.frames.push_back(wireToHost(data.mid(kDownHeaderBytes)));
+        speaker.frames.push_back(wireToHost(data.mid(wire::kDownHeaderBytes)));
         while (speaker.frames.size() > size_t(kMaxQueuedFrames))
             speaker.frames.pop_front();
     }
@@ -426,7 +428,7 @@ private:
         }
         if (on != m_micSent && m_link->isOpen()) {
             m_micSent = on;
-            m_link->request(QStringLiteral("audio"), {{"on", on}}, [](int code, const QJsonObject&) {
+            m_link->request(QLatin1String(wire::op::kAudio), {{"on", on}}, [](int code, const QJsonObject&) {
                 if (code != code::kOk)
                     qCWarning(lcNetAudio) << "the service refused the microphone switch:" << code;
             });
@@ -470,16 +472,16 @@ private:
         bool sending;
         {
             std::lock_guard lock(m_mutex);
-            sending = m_micOn && (m_auth & authbits::kSend);
+            sending = m_micOn && (m_auth & wire::auth::kSend);
         }
         QByteArray mic = sending && m_input ? m_input->readFrame() : devices::silentFrame();
         if (mic.size() != kFrameBytes)
             mic.resize(kFrameBytes, '\0');
         if (sending && m_micSent) {
-            QByteArray up(kUpHeaderBytes + kFrameBytes, Qt::Uninitialized);
+            QByteArray up(wire::kUpHeaderBytes + kFrameBytes, Qt::Uninitialized);
             qToLittleEndian<quint32>(m_sequence++, up.data());
             qToLittleEndian<quint32>(0, up.data() + 4);
-            hostToWire(mic, up.data() + kUpHeaderBytes);
+            hostToWire(mic, up.data() + wire::kUpHeaderBytes);
             m_link->sendBinary(up);
         }
         deliver(source::kMic, mic, m_config.identifier);
@@ -580,11 +582,11 @@ int NetAVContext::Engine::enterRoom(RoomDelegate* delegate, const EnterRoomParam
     {
         std::lock_guard lock(m_mutex);
         if (!m_started)
-            refused = netcode::kNotStarted;
+            refused = code::kNotSignedIn;
         else if (m_roomId != 0)
-            refused = netcode::kAlreadyInRoom;
+            refused = code::kAlreadyInRoom;
         else if (param.roomId == 0)
-            refused = netcode::kInvalidParameter;
+            refused = code::kInvalidParameter;
         if (refused == code::kOk) {
             m_roomId = param.roomId;
             m_entered = false;
@@ -610,7 +612,7 @@ int NetAVContext::Engine::enterRoom(RoomDelegate* delegate, const EnterRoomParam
         signIn([this, entry, args, delegate](int code) {
             if (code != code::kOk)
                 return finishEntry(entry, code, 0, delegate);
-            m_link->request(QStringLiteral("enter"), args, [this, entry, delegate](int code, const QJsonObject& reply) {
+            m_link->request(QLatin1String(wire::op::kEnter), args, [this, entry, delegate](int code, const QJsonObject& reply) {
                 finishEntry(entry, code, reply.value(QLatin1String("authBits")).toString().toULongLong(), delegate);
             });
         });

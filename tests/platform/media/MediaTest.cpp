@@ -9,7 +9,7 @@
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 
-#include "platform/ui2/RoutedHttpServer.h"
+#include "support/RoutedHttpServer.h"
 #include "support/ScopedEnv.h"
 #include "support/TestSupport.h"
 

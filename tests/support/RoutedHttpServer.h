@@ -2,7 +2,7 @@
 // The shared loopback test server with a fixed answer per path: the page
 // and image tests only need "this path answers that", and count how often
 // a path was asked for.
-#include "BLCore/http/LoopbackHttpServer.h"
+#include "support/LoopbackHttpServer.h"
 
 #include <QHash>
 #include <QString>

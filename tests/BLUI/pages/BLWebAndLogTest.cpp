@@ -12,7 +12,7 @@
 #include "platform/ui/Window.h"
 
 #include "support/ScreenGrab.h"
-#include "platform/ui2/RoutedHttpServer.h"
+#include "support/RoutedHttpServer.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "BLCore/http/LoopbackHttpServer.h"
+#include "support/LoopbackHttpServer.h"
 
 #include <QHostAddress>
 #include <QTcpSocket>

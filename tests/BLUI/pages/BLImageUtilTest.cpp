@@ -1,7 +1,7 @@
 #include "BLCore/BLImageUtil.h"
 #include "platform/ImageCache.h"
 
-#include "platform/ui2/RoutedHttpServer.h"
+#include "support/RoutedHttpServer.h"
 #include "support/TestSupport.h"
 
 #include <QBuffer>

@@ -1,0 +1,1 @@
+#include "BLUI/Shell/BLLoginViewController.h"
