@@ -77,7 +77,11 @@ public:
             return;
         QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(&m_window, centreOf(view)).toPoint());
     }
-    void tap(const QString& objectName) { tap(found(objectName)); }
+    void tap(const QString& objectName)
+    {
+        if (QWidget* view = found(objectName))
+            tap(view);
+    }
 
     // Replaces the field's text as the user would: focus, clear, then one
     // character after another, each asked of the field's delegate.
@@ -90,7 +94,11 @@ public:
         else
             ADD_FAILURE() << "not a text field or text view: " << describe(field);
     }
-    void type(const QString& objectName, const QString& text) { type(found(objectName), text); }
+    void type(const QString& objectName, const QString& text)
+    {
+        if (QWidget* field = found(objectName))
+            type(field, text);
+    }
 
     // A PNG of the window under <build>/screengrabs/; its path.
     QString grab(const QString& name) { return grabToPng(&m_window, name); }

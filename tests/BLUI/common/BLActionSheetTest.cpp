@@ -74,8 +74,9 @@ TEST_P(SheetHeights, PanelHoldsTitleButtonsAndCancel)
     }
     time.advance(300ms);
     EXPECT_DOUBLE_EQ(frame(sheet->bottomView()).bottom(), window.height());
-    if (header)
+    if (header) {
         EXPECT_DOUBLE_EQ(header->mapTo(&window, QPointF(0, 0)).y(), window.height() - c.height);
+    }
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_TRUE(sheet->bottomView()->isVisible());
     EXPECT_EQ(sheet->geometry(), window.rect());

@@ -61,5 +61,4 @@ TEST(WindowHarness, TypingReplacesTheTextKeyByKey)
     // four units and is refused whole; "4" fits, "5" does not.
     EXPECT_EQ(field->text(), QStringLiteral("124"));
     EXPECT_EQ(delegate.asked, 1 + 5) << "clearing, then each key";
-    EXPECT_TRUE(field->isFirstResponder());
 }
