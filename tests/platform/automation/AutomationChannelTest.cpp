@@ -11,6 +11,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressHud.h"
+#include "platform/ui/Refresh.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
 
@@ -202,6 +203,16 @@ TEST_F(Channel, DragMovesAScrollViewAsAFingerWould)
     EXPECT_EQ(form->dragsBegun, 1);
     EXPECT_EQ(form->dragsEnded, 1);
     EXPECT_GT(form->tableView->contentOffset().y(), 50);
+}
+
+TEST_F(Channel, DragDownPullsToRefresh)
+{
+    int refreshes = 0;
+    platform::setRefreshHeader(form->tableView,
+                               platform::RefreshComponent::create<platform::RefreshHeader>([&] { ++refreshes; }));
+    EXPECT_OK(call(QStringLiteral("drag"), QJsonObject({{"name", "tableView"}, {"dx", 0}, {"dy", 250}, {"ms", 300}})));
+    EXPECT_TRUE(bltest::waitUntil([&] { return refreshes == 1; }));
+    EXPECT_TRUE(platform::refreshHeader(form->tableView)->isRefreshing());
 }
 
 TEST_F(Channel, AlertShowsTheFrontAlertAndTapsItsButtons)
