@@ -22,6 +22,7 @@ void DevEndpoints::registerRoutes()
     devPost("/dev/fault", [this](ApiRequest& r) { return fault(r); });
     devPost("/dev/room/state", [this](ApiRequest& r) { return roomState(r); });
     devPost("/dev/session/expire", [this](ApiRequest& r) { return expireSession(r); });
+    devPost("/dev/im/signature/expire", [this](ApiRequest& r) { return expireSignature(r); });
 }
 
 void DevEndpoints::devGet(const QString& path, Router::Handler handler)
@@ -118,6 +119,14 @@ ApiReply DevEndpoints::expireSession(ApiRequest& request)
 {
     if (!ctx.sessions.expire(request.token()))
         throw ApiError(Code::NotFound, QStringLiteral("会话不存在"));
+    return ApiReply();
+}
+
+ApiReply DevEndpoints::expireSignature(ApiRequest& request)
+{
+    const qint64 uid = request.integer("uid");
+    if (!m_im || !m_im->expireSignature(uid))
+        throw ApiError(Code::NotFound, QStringLiteral("用户不在线"));
     return ApiReply();
 }
 

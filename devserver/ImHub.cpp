@@ -98,6 +98,16 @@ void ImHub::login(HubLink* link, qint64 id, const QJsonObject& args)
     link->reply(id, hubcode::kOk);
 }
 
+bool ImHub::expireSignature(qint64 uid)
+{
+    HubLink* link = m_online.value(uid);
+    if (!link)
+        return false;
+    link->event(QStringLiteral("sigExpired"));
+    signOut(link);
+    return true;
+}
+
 void ImHub::armExpiry(HubLink* link, qint64 expiresAtSeconds)
 {
     QTimer*& timer = m_expiry[link];
