@@ -90,15 +90,14 @@ bool NginxRtmpServer::launch()
     QFile::setPermissions(prefix + QStringLiteral("/rec"), QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                                                 | QFileDevice::ExeOwner | QFileDevice::ReadOther
                                                                 | QFileDevice::WriteOther | QFileDevice::ExeOther);
-    const QString config = QStringLiteral(
-        "load_module %1;\n"
-        "daemon off;\nmaster_process off;\nworker_processes 1;\n"
-        "error_log %2/logs/error.log info;\npid %2/logs/nginx.pid;\n"
-        "events { worker_connections 64; }\n"
-        "rtmp { server { listen 127.0.0.1:%3; application live { live on; record all; "
-        "record_path %2/rec; record_unique on; } } }\n")
-                               .arg(modulePath(), prefix)
-                               .arg(m_port);
+    // The configuration scripts/run starts nginx with, for this prefix and port.
+    QFile templateFile(bltest::sourceDir() + QStringLiteral("/scripts/nginx-rtmp.conf.in"));
+    if (!templateFile.open(QIODevice::ReadOnly))
+        return false;
+    const QString config = QString::fromUtf8(templateFile.readAll())
+                               .replace(QStringLiteral("@MODULE@"), modulePath())
+                               .replace(QStringLiteral("@PREFIX@"), prefix)
+                               .replace(QStringLiteral("@PORT@"), QString::number(m_port));
     QFile file(prefix + QStringLiteral("/nginx.conf"));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
