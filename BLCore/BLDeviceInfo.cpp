@@ -2,9 +2,15 @@
 
 #include "platform/DeviceFacts.h"
 
+#include <QRegularExpression>
+
 double BLDeviceInfo::getOSVersionFloat()
 {
-    return getOSVersionString().toDouble();
+    // The leading number of the version text: "9.3.5" is 9.3, as screens
+    // compare it with 8.0.
+    static const QRegularExpression leadingNumber(QStringLiteral(R"(^\s*\d+(\.\d+)?)"));
+    const QRegularExpressionMatch match = leadingNumber.match(getOSVersionString());
+    return match.hasMatch() ? match.captured(0).trimmed().toDouble() : 0;
 }
 
 QString BLDeviceInfo::getOSVersionString()

@@ -4,6 +4,7 @@
 
 class BLDeviceInfo {
 public:
+    // The leading number of the version text ("9.3.5" gives 9.3).
     static double getOSVersionFloat();
     static QString getOSVersionString();
     static QString getDeviceModel();

@@ -1,7 +1,7 @@
 #pragma once
 // The parameters of one API request: the plain fields (strings and numbers,
 // sent in the query, the form or as multipart fields) and, for an upload,
-// the file parts that the design files under "multipartFile".
+// the file parts, which callers list under the parameter "multipartFile".
 #include <QJsonObject>
 #include <QList>
 #include <QString>

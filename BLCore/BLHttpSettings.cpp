@@ -109,13 +109,13 @@ bool BLHttpSettings::isAllowedAddress(const QUrl& url)
 
 QString BLHttpSettings::bundleVersion()
 {
-    const QString version = QCoreApplication::applicationVersion();
-    return version.isEmpty() ? QStringLiteral(BL_APP_VERSION) : version;
+    return QStringLiteral(BL_BUILD_VERSION);
 }
 
 QString BLHttpSettings::bundleShortVersion()
 {
-    return bundleVersion();
+    const QString version = QCoreApplication::applicationVersion();
+    return version.isEmpty() ? QStringLiteral(BL_APP_VERSION) : version;
 }
 
 QString BLHttpSettings::bundleDisplayName()

@@ -39,9 +39,10 @@ public:
     static bool isAllowedAddress(const QUrl& url);
     static bool isLoopbackHost(const QString& host);
 
-    // The application's "CFBundleVersion", "CFBundleShortVersionString" and
-    // "CFBundleDisplayName": the Qt application's version and display name,
-    // falling back to the project's version and name.
+    // The application's "CFBundleVersion" (the build version, a build
+    // setting), "CFBundleShortVersionString" (the released version: the Qt
+    // application's version, else the project's) and "CFBundleDisplayName"
+    // (the Qt application's display name, else the project's name).
     static QString bundleVersion();
     static QString bundleShortVersion();
     static QString bundleDisplayName();

@@ -3,12 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
 #include <QSaveFile>
 
 #include <sys/xattr.h>
 
 #include "platform/Profile.h"
+#include "platform/PropertyList.h"
 #include "platform/SerialQueue.h"
 
 namespace BLFileManager {
@@ -39,16 +39,13 @@ bool writeAtomically(const QString& path, const QByteArray& bytes)
     return file.commit();
 }
 
-std::optional<QJsonDocument> readDocument(const QString& path)
+// A file of another form (JSON left by an earlier build) reads as none.
+std::optional<QJsonValue> readPropertyList(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-    if (error.error != QJsonParseError::NoError)
-        return std::nullopt;
-    return document;
+    return platform::PropertyList::fromXml(file.readAll());
 }
 
 bool usableFolder(const QString& folder)
@@ -56,14 +53,14 @@ bool usableFolder(const QString& folder)
     return folder.isEmpty() || isValidFolder(folder);
 }
 
-std::optional<QJsonArray> contentOf(const QJsonDocument& document, const QJsonArray*)
+std::optional<QJsonArray> contentOf(const QJsonValue& root, const QJsonArray*)
 {
-    return document.isArray() ? std::optional(document.array()) : std::nullopt;
+    return root.isArray() ? std::optional(root.toArray()) : std::nullopt;
 }
 
-std::optional<QJsonObject> contentOf(const QJsonDocument& document, const QJsonObject*)
+std::optional<QJsonObject> contentOf(const QJsonValue& root, const QJsonObject*)
 {
-    return document.isObject() ? std::optional(document.object()) : std::nullopt;
+    return root.isObject() ? std::optional(root.toObject()) : std::nullopt;
 }
 
 template <typename Json>
@@ -71,10 +68,10 @@ std::optional<Json> load(const QString& fileName, const QString& folder)
 {
     if (!isValidFileName(fileName) || !usableFolder(folder))
         return std::nullopt;
-    const auto document = readDocument(joined(folder, fileName));
-    if (!document)
+    const auto root = readPropertyList(joined(folder, fileName));
+    if (!root)
         return std::nullopt;
-    return contentOf(*document, static_cast<const Json*>(nullptr));
+    return contentOf(*root, static_cast<const Json*>(nullptr));
 }
 
 template <typename Json>
@@ -156,7 +153,7 @@ bool saveArray(const QJsonArray& array, const QString& fileName, const QString& 
         return false;
     if (!createPathIfNecessary(joined(folder, {})))
         return false;
-    return writeAtomically(joined(folder, fileName), QJsonDocument(array).toJson(QJsonDocument::Compact));
+    return writeAtomically(joined(folder, fileName), platform::PropertyList::toXml(array));
 }
 
 std::optional<QJsonArray> loadArrayFromFile(const QString& fileName, const QString& folder)
@@ -180,7 +177,7 @@ bool saveDictionary(const QJsonObject& dict, const QString& fileName, const QStr
     if (!isValidFileName(fileName) || !usableFolder(folder))
         return false;
     // The folder is not created: a save into a missing folder fails.
-    return writeAtomically(joined(folder, fileName), QJsonDocument(dict).toJson(QJsonDocument::Compact));
+    return writeAtomically(joined(folder, fileName), platform::PropertyList::toXml(dict));
 }
 
 std::optional<QJsonObject> loadDictionaryFromFile(const QString& fileName, const QString& folder)

@@ -1,6 +1,7 @@
 #pragma once
-// Property-list files under Documents, kept as JSON and written atomically,
-// synchronously or on the one serial file queue. Completions of the async
+// Property-list files under Documents, written atomically as XML property
+// lists (platform/PropertyList.h), synchronously or on the one serial file
+// queue. Completions of the async
 // forms run on that queue, never on the main thread.
 //
 // A file name must be non-empty and a plain name: "/", "..", "." and NUL are

@@ -6,6 +6,7 @@
 #include "platform/Dispatch.h"
 #include "platform/Profile.h"
 #include "platform/UrlEntry.h"
+#include "platform/automation/AutomationServer.h"
 #include "platform/ui/Window.h"
 #include "realtime/BMSDKClient.h"
 #include "sdk/audio/devices/QtAudioDevices.h"
@@ -51,6 +52,8 @@ int main(int argc, char** argv)
         platform::Profile::setDirectory(options.profile);
     if (!platform::Profile::ensureDirectory(platform::Profile::directory()))
         return fail(QStringLiteral("cannot use the profile folder %1").arg(platform::Profile::directory()));
+    if (!platform::AutomationServer::openFromArguments(app.arguments()))
+        return 2;
 
     // One client per profile: a second start hands its URL over and ends.
     platform::UrlEntry& urlEntry = platform::UrlEntry::shared();

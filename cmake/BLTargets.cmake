@@ -4,6 +4,30 @@ set(BL_PCH_HEADERS <QtCore/QObject> <QtCore/QString> <QtCore/QByteArray>
     <QtCore/QJsonObject> <QtCore/QJsonArray> <QtCore/QJsonDocument> <QtCore/QVariant>
     <QtCore/QList> <QtCore/QHash> <QtCore/QPointer> <functional> <memory> <string> <vector>)
 
+# Two precompiled headers for the whole build, one for code and one for
+# tests, each compiled once and reused by every target (a header of these
+# Qt headers is some 150 MB, so one per target made the build folder and
+# its disk traffic many times larger). Every target uses the same compiler
+# flags, so the compiler accepts them; a target whose flags differ must not
+# reuse them.
+add_library(blpch STATIC ${CMAKE_CURRENT_LIST_DIR}/PrecompiledHeader.cpp)
+target_link_libraries(blpch PRIVATE Qt6::Core)
+target_precompile_headers(blpch PRIVATE ${BL_PCH_HEADERS})
+
+add_library(bltestpch STATIC ${CMAKE_CURRENT_LIST_DIR}/PrecompiledHeader.cpp)
+target_link_libraries(bltestpch PRIVATE Qt6::Core GTest::gtest)
+target_precompile_headers(bltestpch PRIVATE ${BL_PCH_HEADERS} <gtest/gtest.h>)
+set_target_properties(blpch bltestpch PROPERTIES AUTOMOC OFF)
+
+# bl_use_pch(TARGET [TEST]): the target compiles with the shared header.
+function(bl_use_pch target)
+  if(ARGV1 STREQUAL "TEST")
+    target_precompile_headers(${target} REUSE_FROM bltestpch)
+  else()
+    target_precompile_headers(${target} REUSE_FROM blpch)
+  endif()
+endfunction()
+
 # bl_add_library(NAME DIRS dir... LIBS lib...)
 # A static library of every .cpp/.h in the given folders (relative to the
 # current source folder). Include paths are the project root, so code writes
@@ -35,7 +59,7 @@ function(bl_add_library name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
-  target_precompile_headers(${name} PRIVATE ${BL_PCH_HEADERS})
+  bl_use_pch(${name})
 endfunction()
 
 # bl_add_test(NAME LABEL label SOURCES file... LIBS lib... [TIMEOUT s])
@@ -48,7 +72,7 @@ function(bl_add_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE bltestsupport ${ARG_LIBS})
-  target_precompile_headers(${name} PRIVATE ${BL_PCH_HEADERS} <gtest/gtest.h>)
+  bl_use_pch(${name} TEST)
   add_test(NAME ${name} COMMAND ${name})
   # The shared main chooses the offscreen platform and the test support
   # knows the source and build folders, so no environment is needed here.

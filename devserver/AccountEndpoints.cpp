@@ -30,7 +30,15 @@ ApiReply AccountEndpoints::sendValidateCode(ApiRequest& request)
     const QString mobile = request.text("mobile", 32);
     if (!isMobileNumber(mobile))
         throw ApiError(Code::BadInput, QStringLiteral("手机号码格式错误"));
-    const QString code = ctx.sms.issue(mobile, nowMs());
+    QString code;
+    switch (ctx.sms.issue(mobile, nowMs(), &code)) {
+    case SmsCodes::Issue::Sent:
+        break;
+    case SmsCodes::Issue::TooSoon:
+        throw ApiError(Code::TooManyAttempts, QStringLiteral("验证码发送太频繁，请一分钟后再试"));
+    case SmsCodes::Issue::DailyLimit:
+        throw ApiError(Code::TooManyAttempts, QStringLiteral("今日获取验证码次数已达上限，请明天再试"));
+    }
     // The stand-in's way of delivering the SMS: the operator reads the log.
     qInfo("devserver: SMS code for %s***%s is %s", qPrintable(mobile.left(3)), qPrintable(mobile.right(4)),
           qPrintable(code));
@@ -57,6 +65,8 @@ ApiReply AccountEndpoints::cellPhoneLogin(ApiRequest& request)
         throw ApiError(Code::BadInput, QStringLiteral("验证码已过期，请重新获取"));
     case SmsCodes::Check::Locked:
         throw ApiError(Code::TooManyAttempts, QStringLiteral("验证码错误次数过多，请重新获取"));
+    case SmsCodes::Check::Blocked:
+        throw ApiError(Code::TooManyAttempts, QStringLiteral("验证码错误次数过多，请明天再试"));
     }
     const qint64 uid = ctx.db.transaction([&] {
         const auto existing = ctx.users.byPhone(mobile);

@@ -4,6 +4,7 @@
 #include "devserver/Database.h"
 #include "devserver/HubLink.h"
 #include "devserver/HubSignIn.h"
+#include "devserver/Rooms.h"
 
 #include <QJsonArray>
 #include <QtEndian>
@@ -12,6 +13,8 @@
 namespace devserver {
 
 namespace {
+
+namespace wire = hubprotocol::audio;
 
 constexpr int kInternalError = 1010;
 constexpr qsizetype kMaxRoleLength = 32;
@@ -51,10 +54,10 @@ AudioHub::AudioHub(Database& db, const TxSign& txSign, QObject* parent) : QObjec
     m_ops.internalError = kInternalError;
     m_ops.login = std::bind(&AudioHub::login, this, _1, _2, _3);
     m_ops.signedIn = {
-        {"enter", std::bind(&AudioHub::enter, this, _1, _2, _3)},
-        {"exit", std::bind(&AudioHub::exit, this, _1, _2, _3)},
-        {"audio", std::bind(&AudioHub::setSending, this, _1, _2, _3)},
-        {"authority", std::bind(&AudioHub::changeAuthority, this, _1, _2, _3)},
+        {wire::op::kEnter, std::bind(&AudioHub::enter, this, _1, _2, _3)},
+        {wire::op::kExit, std::bind(&AudioHub::exit, this, _1, _2, _3)},
+        {wire::op::kAudio, std::bind(&AudioHub::setSending, this, _1, _2, _3)},
+        {wire::op::kAuthority, std::bind(&AudioHub::changeAuthority, this, _1, _2, _3)},
     };
 }
 
@@ -62,7 +65,7 @@ AudioHub::~AudioHub() = default;
 
 void AudioHub::accept(std::unique_ptr<QWebSocket> socket)
 {
-    HubLink* link = m_ops.attach(std::move(socket), kMaxFrameBytes, this);
+    HubLink* link = m_ops.attach(std::move(socket), wire::kMaxFrameBytes, this);
     connect(link, &HubLink::binary, this, [this, link](const QByteArray& data) { onBinary(link, data); });
     connect(link, &HubLink::closed, this, [this, link] { onClosed(link); });
 }
@@ -113,14 +116,16 @@ void AudioHub::enter(HubLink* link, qint64 id, const QJsonObject& args)
     if (!roomId || !requested || (!create.isUndefined() && !create.isBool())
         || hubargs::text(args, "role").size() > kMaxRoleLength)
         return link->reply(id, audiocode::kInvalidParameter);
-    const auto room = *roomId > kShortIdBase
-        ? m_db.row(QStringLiteral("SELECT uid FROM rooms WHERE id = ?"), {*roomId - kShortIdBase})
+    const auto room = *roomId > wire::kShortIdBase
+        ? m_db.row(QStringLiteral("SELECT r.uid, r.price, ") + Rooms::paidColumn()
+                       + QStringLiteral(" FROM rooms r WHERE r.id = ?"),
+                   {link->uid, *roomId - wire::kShortIdBase})
         : std::nullopt;
     if (!room)
         return link->reply(id, audiocode::kNoSuchRoom);
     const qint64 owner = room->value("uid").toLongLong();
     const bool isHost = link->uid == owner;
-    if (create.toBool() && !isHost)
+    if ((create.toBool() && !isHost) || !Rooms::mayHear(*room, link->uid))
         return link->reply(id, audiocode::kNotAllowed);
     auto it = m_rooms.find(quint32(*roomId));
     if (it == m_rooms.end()) {
@@ -139,7 +144,7 @@ void AudioHub::enter(HubLink* link, qint64 id, const QJsonObject& args)
             senders.append(QJsonObject{{"identifier", QString::number(member.link->uid)}, {"hasAudio", true}});
     }
     if (!senders.isEmpty())
-        link->event(QStringLiteral("endpoints"), {{"eventId", kEndpointHasAudio}, {"endpoints", senders}});
+        link->event(QLatin1String(wire::event::kEndpoints), {{"eventId", wire::endpointevent::kHasAudio}, {"endpoints", senders}});
 }
 
 void AudioHub::setSending(HubLink* link, qint64 id, const QJsonObject& args)
@@ -155,7 +160,7 @@ void AudioHub::setSending(HubLink* link, qint64 id, const QJsonObject& args)
     member->sending = on.toBool();
     link->reply(id, hubcode::kOk);
     if (changed)
-        announce(*roomIt, link, member->sending ? kEndpointHasAudio : kEndpointNoAudio, link->uid);
+        announce(*roomIt, link, member->sending ? wire::endpointevent::kHasAudio : wire::endpointevent::kNoAudio, link->uid);
 }
 
 void AudioHub::changeAuthority(HubLink* link, qint64 id, const QJsonObject& args)
@@ -171,15 +176,15 @@ void AudioHub::changeAuthority(HubLink* link, qint64 id, const QJsonObject& args
         member->sending = false;
     link->reply(id, hubcode::kOk, {{"authBits", QString::number(member->auth)}});
     if (stopped)
-        announce(*roomIt, link, kEndpointNoAudio, link->uid);
+        announce(*roomIt, link, wire::endpointevent::kNoAudio, link->uid);
 }
 
 void AudioHub::announce(Room& room, HubLink* except, int eventId, qint64 uid)
 {
     const QString frame = HubLink::encodeEvent(
-        QStringLiteral("endpoints"),
+        QLatin1String(wire::event::kEndpoints),
         {{"eventId", eventId},
-         {"endpoints", QJsonArray{QJsonObject{{"identifier", QString::number(uid)}, {"hasAudio", eventId == kEndpointHasAudio}}}}});
+         {"endpoints", QJsonArray{QJsonObject{{"identifier", QString::number(uid)}, {"hasAudio", eventId == wire::endpointevent::kHasAudio}}}}});
     for (const Member& member : room.members) {
         if (member.link != except)
             member.link->sendText(frame);
@@ -207,17 +212,17 @@ void AudioHub::leaveRoom(HubLink* link)
         m_rooms.erase(roomIt);
         for (const Member& member : others) {
             m_roomOf.remove(member.link);
-            member.link->event(QStringLiteral("roomClosed"), {{"code", audiocode::kRoomClosed}});
+            member.link->event(QLatin1String(wire::event::kRoomClosed), {{"code", audiocode::kRoomClosed}});
         }
         return;
     }
     if (wasSending)
-        announce(room, link, kEndpointNoAudio, link->uid);
+        announce(room, link, wire::endpointevent::kNoAudio, link->uid);
 }
 
 void AudioHub::onBinary(HubLink* link, const QByteArray& data)
 {
-    if (data.size() != kUpHeaderBytes + kPcmBytes)
+    if (data.size() != wire::kUpHeaderBytes + wire::kPcmBytes)
         return;
     auto roomIt = m_rooms.find(m_roomOf.value(link));
     if (roomIt == m_rooms.end())
@@ -226,12 +231,12 @@ void AudioHub::onBinary(HubLink* link, const QByteArray& data)
     // Frames of a member that may not speak, or did not say it does, are dropped.
     if (!sender || !sender->sending || !(sender->auth & audioauth::kSend))
         return;
-    QByteArray frame(kDownHeaderBytes + kPcmBytes, Qt::Uninitialized);
+    QByteArray frame(wire::kDownHeaderBytes + wire::kPcmBytes, Qt::Uninitialized);
     char* out = frame.data();
     std::memcpy(out, data.constData(), 4); // the sender's sequence number
     qToLittleEndian<quint32>(0, out + 4);
     qToLittleEndian<qint64>(link->uid, out + 8);
-    std::memcpy(out + kDownHeaderBytes, data.constData() + kUpHeaderBytes, kPcmBytes);
+    std::memcpy(out + wire::kDownHeaderBytes, data.constData() + wire::kUpHeaderBytes, wire::kPcmBytes);
     for (const Member& member : roomIt->members) {
         if (member.link != link && (member.auth & audioauth::kReceive))
             member.link->sendBinary(frame);

@@ -10,6 +10,8 @@
 // Protocol: PROTOCOL.md.
 #include "devserver/HubLink.h"
 
+#include "hubprotocol/AudioHubProtocol.h"
+
 #include <QHash>
 #include <QObject>
 #include <memory>
@@ -22,37 +24,12 @@ namespace devserver {
 class Database;
 class TxSign;
 
-namespace audiocode {
-constexpr int kNotSignedIn = 1001;
-constexpr int kAlreadyInRoom = 1002;
-constexpr int kAlreadySignedIn = 1003;
-constexpr int kInvalidParameter = 1004;
-constexpr int kRoomClosed = 1005;
-constexpr int kHostAbsent = 10003;
-constexpr int kNotAllowed = 10004;
-constexpr int kNoSuchRoom = 10010;
-} // namespace audiocode
-
-namespace audioauth {
-constexpr quint64 kCreate = 0x1;
-constexpr quint64 kJoin = 0x2;
-constexpr quint64 kSend = 0x4;
-constexpr quint64 kReceive = 0x8;
-constexpr quint64 kListener = kJoin | kReceive;
-} // namespace audioauth
+namespace audiocode = hubprotocol::audio::code;
+namespace audioauth = hubprotocol::audio::auth;
 
 class AudioHub : public QObject {
     Q_OBJECT
 public:
-    static constexpr const char* kPath = "/ws/audio";
-    static constexpr qint64 kMaxFrameBytes = 16 * 1024;
-    static constexpr int kPcmBytes = 3840; // 20 ms, 48000 Hz, 2 channels, 16 bit
-    static constexpr int kUpHeaderBytes = 8;
-    static constexpr int kDownHeaderBytes = 16;
-    static constexpr qint64 kShortIdBase = 100000;
-    static constexpr int kEndpointHasAudio = 5;
-    static constexpr int kEndpointNoAudio = 6;
-
     AudioHub(Database& db, const TxSign& txSign, QObject* parent = nullptr);
     ~AudioHub() override;
 

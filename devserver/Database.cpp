@@ -161,14 +161,19 @@ bool Database::open(const QString& file, QString* error)
         *error = m_db.lastError().text();
         return false;
     }
+    // Before anything writes: a damaged file is left exactly as it is.
+    const QString damage = damageReport();
+    if (!damage.isEmpty()) {
+        *error = QStringLiteral("database %1 is damaged (%2); not serving it").arg(file, damage);
+        return false;
+    }
     try {
         exec("PRAGMA journal_mode=WAL");
         exec("PRAGMA synchronous=NORMAL");
         exec("PRAGMA foreign_keys=ON");
         const qint64 version = integer("PRAGMA user_version");
         if (version == 0) {
-            createSchema();
-            m_createdNow = true;
+            m_isNew = true;
         } else if (version != kSchemaVersion) {
             *error = QStringLiteral("database schema version %1 is not %2").arg(version).arg(kSchemaVersion);
             return false;
@@ -198,6 +203,17 @@ void Database::createSchema()
             exec(QString::fromUtf8(statement));
         exec(QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion));
     });
+    m_isNew = false;
+}
+
+QString Database::damageReport()
+{
+    QSqlQuery check(m_db);
+    if (!check.exec(QStringLiteral("PRAGMA quick_check(1)")))
+        return check.lastError().text();
+    const QString verdict = check.next() ? check.value(0).toString() : QStringLiteral("no answer");
+    // SQLite's report may run over several lines: the refusal is one.
+    return verdict == QLatin1String("ok") ? QString() : verdict.simplified();
 }
 
 QSqlQuery& Database::run(const QString& sql, const QVariantList& binds)

@@ -26,8 +26,11 @@ public:
     void close();
     ~Database();
 
-    // True when open() created the schema (the folder held no database).
-    bool createdNow() const { return m_createdNow; }
+    // True while the file holds no schema yet: the caller creates it with
+    // createSchema(), in the same transaction as the data it first puts in,
+    // so that a start stopped half-way leaves nothing behind.
+    bool isNew() const { return m_isNew; }
+    void createSchema();
 
     // Each statement is prepared once and kept. A failing statement throws
     // ApiError (internal) after logging the SQL error.
@@ -65,7 +68,8 @@ public:
 
 private:
     QSqlQuery& run(const QString& sql, const QVariantList& binds);
-    void createSchema();
+    // Why SQLite's quick check finds the file damaged; empty when sound.
+    QString damageReport();
     void begin();
     void commit();
     void rollback();
@@ -75,7 +79,7 @@ private:
     QHash<QString, QSqlQuery> m_statements;
     int m_depth = 0;
     bool m_failed = false;
-    bool m_createdNow = false;
+    bool m_isNew = false;
 };
 
 } // namespace devserver

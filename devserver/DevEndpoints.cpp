@@ -3,10 +3,12 @@
 #include "devserver/Clock.h"
 #include "devserver/Database.h"
 #include "devserver/FaultInjector.h"
+#include "devserver/RateLimiter.h"
 #include "devserver/Rooms.h"
 #include "devserver/Sessions.h"
 #include "devserver/SmsCodes.h"
 #include "devserver/Users.h"
+#include "devserver/WalletEndpoints.h"
 
 #include <QHostAddress>
 #include <QRegularExpression>
@@ -17,10 +19,12 @@ namespace devserver {
 void DevEndpoints::registerRoutes()
 {
     devGet("/dev/sms/last", [this](ApiRequest& r) { return lastSms(r); });
+    devPost("/dev/limits/reset", [this](ApiRequest& r) { return resetLimits(r); });
     devPost("/dev/weibo/token", [this](ApiRequest& r) { return weiboToken(r); });
     devGet("/dev/weibo/profile", [this](ApiRequest& r) { return weiboProfile(r); });
     devPost("/dev/fault", [this](ApiRequest& r) { return fault(r); });
     devPost("/dev/room/state", [this](ApiRequest& r) { return roomState(r); });
+    devPost("/dev/order/paid", [this](ApiRequest& r) { return markOrderPaid(r); });
     devPost("/dev/session/expire", [this](ApiRequest& r) { return expireSession(r); });
     devPost("/dev/im/signature/expire", [this](ApiRequest& r) { return expireSignature(r); });
 }
@@ -42,6 +46,17 @@ ApiReply DevEndpoints::lastSms(ApiRequest& request)
     if (!code)
         throw ApiError(Code::NotFound, QStringLiteral("没有发送过验证码"));
     return QJsonObject{{"mobile", mobile}, {"code", *code}};
+}
+
+ApiReply DevEndpoints::resetLimits(ApiRequest& request)
+{
+    if (request.optionalInteger("resendOnly").value_or(0) != 0) {
+        ctx.sms.liftResendWait();
+        return ApiReply();
+    }
+    ctx.sms.resetLimits();
+    ctx.inviteTries.clearAll();
+    return ApiReply();
 }
 
 ApiReply DevEndpoints::weiboToken(ApiRequest& request)
@@ -113,6 +128,20 @@ ApiReply DevEndpoints::roomState(ApiRequest& request)
             ctx.db.exec("UPDATE rooms SET end_ms = ? WHERE id = ? AND end_ms = 0", {now, roomId});
     });
     return QJsonObject{{"roomId", roomId}, {"status", state}};
+}
+
+ApiReply DevEndpoints::markOrderPaid(ApiRequest& request)
+{
+    // What the outside payment service's notice does once a room order is
+    // settled.
+    const qint64 orderId = request.integer("orderId");
+    const int changed = ctx.db
+                            .exec("UPDATE orders SET status = ? WHERE id = ? AND order_type = ?",
+                                  {WalletEndpoints::kOrderPaid, orderId, int(WalletEndpoints::RoomTicket)})
+                            .rowsAffected;
+    if (changed == 0)
+        throw ApiError(Code::NotFound, QStringLiteral("订单不存在"));
+    return QJsonObject{{"orderId", orderId}};
 }
 
 ApiReply DevEndpoints::expireSession(ApiRequest& request)

@@ -25,10 +25,12 @@ private:
     void devPost(const QString& path, Router::Handler handler);
 
     ApiReply lastSms(ApiRequest& request);
+    ApiReply resetLimits(ApiRequest& request);
     ApiReply weiboToken(ApiRequest& request);
     ApiReply weiboProfile(ApiRequest& request);
     ApiReply fault(ApiRequest& request);
     ApiReply roomState(ApiRequest& request);
+    ApiReply markOrderPaid(ApiRequest& request);
     ApiReply expireSession(ApiRequest& request);
     ApiReply expireSignature(ApiRequest& request);
 

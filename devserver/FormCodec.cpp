@@ -9,7 +9,14 @@ namespace devserver {
 
 namespace {
 
-int hexValue(char c)
+ApiError malformed()
+{
+    return ApiError(Code::BadInput, QStringLiteral("请求格式错误"));
+}
+
+} // namespace
+
+int FormCodec::hexValue(char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -19,13 +26,6 @@ int hexValue(char c)
         return c - 'A' + 10;
     return -1;
 }
-
-ApiError malformed()
-{
-    return ApiError(Code::BadInput, QStringLiteral("请求格式错误"));
-}
-
-} // namespace
 
 QString FormCodec::decodeComponent(const QByteArray& component)
 {
@@ -57,18 +57,23 @@ QString FormCodec::decodeComponent(const QByteArray& component)
 
 QList<QPair<QString, QString>> FormCodec::parse(const QByteArray& encoded)
 {
+    // Walked in place: a body of separators alone allocates nothing, and
+    // empty pieces count against the limit like fields.
     QList<QPair<QString, QString>> fields;
-    if (encoded.isEmpty())
-        return fields;
-    const QList<QByteArray> pieces = encoded.split('&');
-    for (const QByteArray& piece : pieces) {
+    int pieces = 0;
+    for (qsizetype start = 0; start < encoded.size();) {
+        qsizetype end = encoded.indexOf('&', start);
+        if (end < 0)
+            end = encoded.size();
+        if (++pieces > kMaxFields)
+            throw malformed();
+        const QByteArrayView piece = QByteArrayView(encoded).sliced(start, end - start);
+        start = end + 1;
         if (piece.isEmpty())
             continue;
-        if (fields.size() >= kMaxFields)
-            throw malformed();
         const qsizetype eq = piece.indexOf('=');
-        const QString key = decodeComponent(eq < 0 ? piece : piece.left(eq));
-        const QString value = eq < 0 ? QString() : decodeComponent(piece.mid(eq + 1));
+        const QString key = decodeComponent((eq < 0 ? piece : piece.first(eq)).toByteArray());
+        const QString value = eq < 0 ? QString() : decodeComponent(piece.sliced(eq + 1).toByteArray());
         if (key.isEmpty())
             throw malformed();
         fields.append({key, value});

@@ -19,6 +19,9 @@ public:
     // build signed payment parameters and by tests).
     static QByteArray encode(const QList<QPair<QString, QString>>& fields);
 
+    // The value of a hexadecimal digit, or -1 (also for chunk sizes).
+    static int hexValue(char c);
+
 private:
     static QString decodeComponent(const QByteArray& component);
 };

@@ -2,10 +2,12 @@
 
 #include "devserver/ApiError.h"
 #include "devserver/Envelope.h"
+#include "devserver/LinkGuard.h"
+#include "devserver/LinkServer.h"
 
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
-#include <QTcpServer>
+#include <QWebSocket>
 
 namespace devserver {
 
@@ -14,13 +16,14 @@ HttpFrontend::HttpFrontend(Handler handler, QObject* parent)
 {
 }
 
-bool HttpFrontend::listenOn(const QHostAddress& address, quint16 port, QString* error)
+bool HttpFrontend::listenOn(const QHostAddress& address, quint16 port, qint64 maxBodyBytes, int timeoutMs,
+                            QString* error)
 {
     if (!address.isLoopback()) {
         *error = QStringLiteral("refusing to listen on %1: loopback addresses only").arg(address.toString());
         return false;
     }
-    auto* tcp = new QTcpServer(this);
+    auto* tcp = new LinkServer(maxBodyBytes, timeoutMs, this);
     if (!tcp->listen(address, port)) {
         *error = tcp->errorString();
         delete tcp;
@@ -29,6 +32,14 @@ bool HttpFrontend::listenOn(const QHostAddress& address, quint16 port, QString* 
     m_tcp = tcp;
     bind(tcp);
     return true;
+}
+
+void HttpFrontend::webSocketTaken(const QWebSocket& socket)
+{
+    if (!m_tcp)
+        return;
+    if (LinkGuard* guard = m_tcp->guardOf(socket.peerAddress(), socket.peerPort()))
+        guard->takenByHub();
 }
 
 quint16 HttpFrontend::port() const

@@ -15,9 +15,12 @@
 #include <QSet>
 #include <functional>
 
-class QTcpServer;
+class QWebSocket;
+
 
 namespace devserver {
+
+class LinkServer;
 
 class HttpFrontend : public QAbstractHttpServer {
     Q_OBJECT
@@ -27,8 +30,13 @@ public:
     explicit HttpFrontend(Handler handler, QObject* parent = nullptr);
 
     // Listens on a loopback address only; false with a reason otherwise.
-    bool listenOn(const QHostAddress& address, quint16 port, QString* error);
+    // Links are guarded (LinkServer): requests over maxBodyBytes are refused
+    // before their body is read, and a link idle for timeoutMs is closed.
+    bool listenOn(const QHostAddress& address, quint16 port, qint64 maxBodyBytes, int timeoutMs, QString* error);
     quint16 port() const;
+
+    // Tells the guard of the link that a hub took it.
+    void webSocketTaken(const QWebSocket& socket);
 
     // The paths on which a WebSocket upgrade is taken.
     void setWebSocketPaths(QSet<QString> paths) { m_webSocketPaths = std::move(paths); }
@@ -42,7 +50,7 @@ private:
 
     Handler m_handler;
     QSet<QString> m_webSocketPaths;
-    QPointer<QTcpServer> m_tcp;
+    QPointer<LinkServer> m_tcp;
 };
 
 } // namespace devserver

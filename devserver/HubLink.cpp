@@ -1,5 +1,6 @@
 #include "devserver/HubLink.h"
 
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonParseError>
 
@@ -38,14 +39,14 @@ HubLink::~HubLink()
 
 QString HubLink::encodeEvent(const QString& name, QJsonObject body)
 {
-    body.insert(QStringLiteral("event"), name);
+    body.insert(QLatin1String(hubprotocol::key::kEvent), name);
     return QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact));
 }
 
 void HubLink::reply(qint64 id, int code, QJsonObject results)
 {
-    results.insert(QStringLiteral("id"), id);
-    results.insert(QStringLiteral("code"), code);
+    results.insert(QLatin1String(hubprotocol::key::kId), id);
+    results.insert(QLatin1String(hubprotocol::key::kCode), code);
     sendText(QString::fromUtf8(QJsonDocument(results).toJson(QJsonDocument::Compact)));
 }
 
@@ -56,14 +57,39 @@ void HubLink::event(const QString& name, QJsonObject body)
 
 void HubLink::sendText(const QString& text)
 {
+    if (!m_closed && m_socket->bytesToWrite() > kMaxBacklogBytes)
+        dropSlowPeer();
     if (!m_closed)
         m_socket->sendTextMessage(text);
 }
 
 void HubLink::sendBinary(const QByteArray& data)
 {
-    if (!m_closed)
+    if (!m_closed && keepsUp(kAudioBacklogBytes))
         m_socket->sendBinaryMessage(data);
+}
+
+bool HubLink::keepsUp(qint64 backlogLimit)
+{
+    if (m_socket->bytesToWrite() <= backlogLimit) {
+        m_behindSinceMs = 0;
+        return true;
+    }
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (m_behindSinceMs == 0)
+        m_behindSinceMs = now;
+    else if (now - m_behindSinceMs > kMaxBehindMs)
+        dropSlowPeer();
+    return false;
+}
+
+void HubLink::dropSlowPeer()
+{
+    // Later, not inside the fan-out loop that found it behind: closing
+    // takes the link out of its rooms and groups.
+    m_closed = true;
+    QMetaObject::invokeMethod(m_socket.get(), &QWebSocket::abort, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { emit closed(); }, Qt::QueuedConnection);
 }
 
 void HubLink::close(quint16 code, const QString& reason)
@@ -73,28 +99,35 @@ void HubLink::close(quint16 code, const QString& reason)
     m_socket->close(QWebSocketProtocol::CloseCode(code), reason);
 }
 
-void HubLink::onText(const QString& text)
+HubLink::Request HubLink::decodeRequest(const QString& text)
 {
+    Request request;
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        badFrame(0, hubcode::kBadRequest, QStringLiteral("not a JSON object"));
-        return;
-    }
-    const QJsonObject object = document.object();
-    const QJsonValue idValue = object.value(QLatin1String("id"));
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return {0, {}, {}, hubcode::kBadRequest, QStringLiteral("not a JSON object")};
+    request.args = document.object();
+    const QJsonValue idValue = request.args.value(QLatin1String(hubprotocol::key::kId));
     const double idNumber = idValue.toDouble(-1);
-    if (!idValue.isDouble() || idNumber < 1 || idNumber > double(kMaxRequestId) || std::floor(idNumber) != idNumber) {
-        badFrame(0, hubcode::kBadRequest, QStringLiteral("bad id"));
-        return;
-    }
-    const qint64 id = qint64(idNumber);
-    const QJsonValue op = object.value(QLatin1String("op"));
+    if (!idValue.isDouble() || idNumber < 1 || idNumber > double(kMaxRequestId) || std::floor(idNumber) != idNumber)
+        return {0, {}, {}, hubcode::kBadRequest, QStringLiteral("bad id")};
+    request.id = qint64(idNumber);
+    const QJsonValue op = request.args.value(QLatin1String(hubprotocol::key::kOp));
     if (!op.isString() || op.toString().isEmpty()) {
-        badFrame(id, hubcode::kBadRequest, QStringLiteral("bad op"));
-        return;
+        request.refusal = hubcode::kBadRequest;
+        request.why = QStringLiteral("bad op");
+        return request;
     }
-    emit request(id, op.toString(), object);
+    request.op = op.toString();
+    return request;
+}
+
+void HubLink::onText(const QString& text)
+{
+    const Request decoded = decodeRequest(text);
+    if (decoded.refusal != 0)
+        return badFrame(decoded.id, decoded.refusal, decoded.why);
+    emit request(decoded.id, decoded.op, decoded.args);
 }
 
 void HubLink::onBinary(const QByteArray& data)
@@ -104,7 +137,7 @@ void HubLink::onBinary(const QByteArray& data)
 
 void HubLink::badFrame(qint64 id, int code, const QString& why)
 {
-    reply(id, code, {{QStringLiteral("msg"), why}});
+    reply(id, code, {{QLatin1String(hubprotocol::key::kMessage), why}});
     if (++m_badFrames >= kMaxBadFrames)
         close(quint16(QWebSocketProtocol::CloseCodePolicyViolated), QStringLiteral("too many bad frames"));
 }
@@ -112,9 +145,9 @@ void HubLink::badFrame(qint64 id, int code, const QString& why)
 void HubOps::dispatch(HubLink* link, qint64 id, const QString& op, const QJsonObject& args) const
 {
     try {
-        if (op == QLatin1String("ping"))
+        if (op == QLatin1String(hubprotocol::op::kPing))
             return link->reply(id, hubcode::kOk);
-        if (op == QLatin1String("login"))
+        if (op == QLatin1String(hubprotocol::op::kLogin))
             return login(link, id, args);
         if (link->uid == 0)
             return link->reply(id, notSignedIn);

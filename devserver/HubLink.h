@@ -3,6 +3,8 @@
 // text frames, answers them, pushes events and binary frames, and closes a
 // link that keeps sending garbage. Everything runs on the main thread, like
 // the rest of the service; nothing a peer sends can make it throw.
+#include "hubprotocol/HubProtocol.h"
+
 #include <QHash>
 #include <QJsonObject>
 #include <QObject>
@@ -12,19 +14,22 @@
 
 namespace devserver {
 
-namespace hubcode {
-constexpr int kOk = 0;
-constexpr int kBadRequest = 4000;  // not a JSON object with a numeric id and an op
-constexpr int kUnknownOp = 4001;
-} // namespace hubcode
+namespace hubcode = hubprotocol::code;
 
 class HubLink : public QObject {
     Q_OBJECT
 public:
     // A link that sent this many frames that could not be read is closed.
     static constexpr int kMaxBadFrames = 20;
+    // What a link may have queued towards a peer that reads slowly: past
+    // the first, audio frames for it are dropped; past the second, or when
+    // it has dropped audio for kMaxBehindMs on end, the link is closed. The
+    // other members never wait for it.
+    static constexpr qint64 kAudioBacklogBytes = 100 * 3856; // 2 s of audio
+    static constexpr qint64 kMaxBacklogBytes = 1024 * 1024;
+    static constexpr qint64 kMaxBehindMs = 5000;
     // Close codes of our own (4000-4999 is the application range).
-    static constexpr quint16 kCloseReplaced = 4001; // the account signed in elsewhere
+    static constexpr quint16 kCloseReplaced = hubprotocol::kCloseReplaced; // the account signed in elsewhere
 
     HubLink(std::unique_ptr<QWebSocket> socket, qint64 maxMessageBytes, QObject* parent = nullptr);
     ~HubLink() override;
@@ -38,6 +43,18 @@ public:
 
     static QString encodeEvent(const QString& name, QJsonObject body);
 
+    // A text frame read as a request: its id, op and arguments, or the
+    // answer it gets instead (kBadRequest with the id it could read, 0
+    // when none) and why.
+    struct Request {
+        qint64 id = 0;
+        QString op;
+        QJsonObject args;
+        int refusal = 0;
+        QString why;
+    };
+    static Request decodeRequest(const QString& text);
+
     // The signed-in user; 0 before login.
     qint64 uid = 0;
 
@@ -50,10 +67,14 @@ private:
     void onText(const QString& text);
     void onBinary(const QByteArray& data);
     void badFrame(qint64 id, int code, const QString& why);
+    // False (and the link closing) when the peer is too far behind.
+    bool keepsUp(qint64 backlogLimit);
+    void dropSlowPeer();
 
     std::unique_ptr<QWebSocket> m_socket;
     int m_badFrames = 0;
     bool m_closed = false;
+    qint64 m_behindSinceMs = 0;
 };
 
 // The ops of a hub, as a table: `ping` answers 0 at any time, `login` runs

@@ -2,16 +2,15 @@
 // The sign-in both hubs share: a user id and the "txSign" the HTTP login
 // issued, checked by HMAC; an expired signature is told apart from a forged
 // one so that the client can report it.
+#include "hubprotocol/HubProtocol.h"
+
 #include <QJsonObject>
 
 namespace devserver {
 
 class TxSign;
 
-namespace signincode {
-constexpr int kSignatureExpired = 70001;
-constexpr int kSignatureInvalid = 70003;
-} // namespace signincode
+namespace signincode = hubprotocol::code;
 
 struct SignInCheck {
     int code = signincode::kSignatureInvalid;

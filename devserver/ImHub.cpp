@@ -15,7 +15,8 @@ namespace devserver {
 
 namespace {
 
-constexpr const char* kGroupType = "AVChatRoom";
+namespace wire = hubprotocol::im;
+
 constexpr int kInternalError = 6017;
 // QTimer counts in int milliseconds; a signature that runs out later than
 // this is looked at again when the timer fires.
@@ -39,14 +40,14 @@ ImHub::ImHub(Database& db, const TxSign& txSign, QObject* parent) : QObject(pare
     m_ops.internalError = kInternalError;
     m_ops.login = std::bind(&ImHub::login, this, _1, _2, _3);
     m_ops.signedIn = {
-        {"logout", std::bind(&ImHub::logout, this, _1, _2, _3)},
-        {"createGroup", std::bind(&ImHub::createGroup, this, _1, _2, _3)},
-        {"joinGroup", std::bind(&ImHub::joinGroup, this, _1, _2, _3)},
-        {"quitGroup", std::bind(&ImHub::quitGroup, this, _1, _2, _3)},
-        {"deleteGroup", std::bind(&ImHub::deleteGroup, this, _1, _2, _3)},
-        {"groupInfo", std::bind(&ImHub::groupInfo, this, _1, _2, _3)},
-        {"groupMembers", std::bind(&ImHub::groupMembers, this, _1, _2, _3)},
-        {"send", std::bind(&ImHub::send, this, _1, _2, _3)},
+        {wire::op::kLogout, std::bind(&ImHub::logout, this, _1, _2, _3)},
+        {wire::op::kCreateGroup, std::bind(&ImHub::createGroup, this, _1, _2, _3)},
+        {wire::op::kJoinGroup, std::bind(&ImHub::joinGroup, this, _1, _2, _3)},
+        {wire::op::kQuitGroup, std::bind(&ImHub::quitGroup, this, _1, _2, _3)},
+        {wire::op::kDeleteGroup, std::bind(&ImHub::deleteGroup, this, _1, _2, _3)},
+        {wire::op::kGroupInfo, std::bind(&ImHub::groupInfo, this, _1, _2, _3)},
+        {wire::op::kGroupMembers, std::bind(&ImHub::groupMembers, this, _1, _2, _3)},
+        {wire::op::kSend, std::bind(&ImHub::send, this, _1, _2, _3)},
     };
 }
 
@@ -54,7 +55,7 @@ ImHub::~ImHub() = default;
 
 void ImHub::accept(std::unique_ptr<QWebSocket> socket)
 {
-    HubLink* link = m_ops.attach(std::move(socket), kMaxFrameBytes, this);
+    HubLink* link = m_ops.attach(std::move(socket), wire::kMaxFrameBytes, this);
     connect(link, &HubLink::closed, this, [this, link] { onClosed(link); });
 }
 
@@ -74,7 +75,7 @@ void ImHub::login(HubLink* link, qint64 id, const QJsonObject& args)
 {
     const SignInCheck check = checkSignIn(m_txSign, args, nowMs() / 1000);
     if (check.code == signincode::kSignatureExpired) {
-        link->event(QStringLiteral("sigExpired"));
+        link->event(QLatin1String(wire::event::kSignatureExpired));
         return link->reply(id, check.code);
     }
     if (check.code != hubcode::kOk)
@@ -87,7 +88,7 @@ void ImHub::login(HubLink* link, qint64 id, const QJsonObject& args)
         signOut(link);
     if (HubLink* older = m_online.value(check.uid)) {
         // The account's groups stay: the account is still online, here.
-        older->event(QStringLiteral("forceOffline"));
+        older->event(QLatin1String(wire::event::kForceOffline));
         delete m_expiry.take(older);
         older->uid = 0;
         older->close(HubLink::kCloseReplaced, QStringLiteral("signed in elsewhere"));
@@ -103,7 +104,7 @@ bool ImHub::expireSignature(qint64 uid)
     HubLink* link = m_online.value(uid);
     if (!link)
         return false;
-    link->event(QStringLiteral("sigExpired"));
+    link->event(QLatin1String(wire::event::kSignatureExpired));
     signOut(link);
     return true;
 }
@@ -120,7 +121,7 @@ void ImHub::armExpiry(HubLink* link, qint64 expiresAtSeconds)
     connect(timer, &QTimer::timeout, this, [this, link, expiresAtSeconds] {
         if (expiresAtSeconds * 1000 > nowMs())
             return armExpiry(link, expiresAtSeconds);
-        link->event(QStringLiteral("sigExpired"));
+        link->event(QLatin1String(wire::event::kSignatureExpired));
         signOut(link);
     });
     timer->start(int(remaining));
@@ -148,8 +149,8 @@ void ImHub::addMember(const QString& groupId, Group& group, qint64 uid)
     group.members.emplace(uid, member);
     m_groupsOf[uid].insert(groupId);
     broadcast(group, uid,
-              HubLink::encodeEvent(QStringLiteral("memberUpdate"),
-                                   {{"groupId", groupId}, {"tip", kTipJoin}, {"members", QJsonArray{memberJson(uid, member)}}}));
+              HubLink::encodeEvent(QLatin1String(wire::event::kMemberUpdate),
+                                   {{"groupId", groupId}, {"tip", wire::tip::kJoin}, {"members", QJsonArray{memberJson(uid, member)}}}));
 }
 
 void ImHub::removeMember(const QString& groupId, Group& group, qint64 uid)
@@ -166,8 +167,8 @@ void ImHub::removeMember(const QString& groupId, Group& group, qint64 uid)
             m_groupsOf.erase(groups);
     }
     broadcast(group, uid,
-              HubLink::encodeEvent(QStringLiteral("memberUpdate"),
-                                   {{"groupId", groupId}, {"tip", kTipQuit}, {"members", QJsonArray{left}}}));
+              HubLink::encodeEvent(QLatin1String(wire::event::kMemberUpdate),
+                                   {{"groupId", groupId}, {"tip", wire::tip::kQuit}, {"members", QJsonArray{left}}}));
 }
 
 void ImHub::broadcast(const Group& group, qint64 except, const QString& frame)
@@ -194,7 +195,8 @@ QJsonObject ImHub::memberJson(qint64 uid, const Member& member)
 void ImHub::createGroup(HubLink* link, qint64 id, const QJsonObject& args)
 {
     const QString groupId = hubargs::text(args, "groupId");
-    if (groupId.isEmpty() || groupId.size() > kMaxGroupIdLength || hubargs::text(args, "groupType") != QLatin1String(kGroupType))
+    if (groupId.isEmpty() || groupId.size() > wire::kMaxGroupIdLength
+        || hubargs::text(args, "groupType") != QLatin1String(wire::kGroupTypeAVChatRoom))
         return link->reply(id, imcode::kInvalidParameter);
     auto existing = m_groups.find(groupId);
     if (existing != m_groups.end()) {
@@ -213,7 +215,7 @@ void ImHub::createGroup(HubLink* link, qint64 id, const QJsonObject& args)
         return link->reply(id, imcode::kGroupIdUsedByOther);
     Group& group = m_groups[groupId];
     group.owner = link->uid;
-    group.name = hubargs::text(args, "groupName").left(kMaxGroupIdLength);
+    group.name = hubargs::text(args, "groupName").left(wire::kMaxGroupIdLength);
     addMember(groupId, group, link->uid);
     link->reply(id, hubcode::kOk);
 }
@@ -265,15 +267,15 @@ void ImHub::deleteGroup(HubLink* link, qint64 id, const QJsonObject& args)
                              {"sender", QString()},
                              {"conversation", QStringLiteral("system")},
                              {"elements", QJsonArray{QJsonObject{{"type", QStringLiteral("groupSystem")},
-                                                                 {"kind", kGroupDismissed},
+                                                                 {"kind", wire::kGroupSystemDismissed},
                                                                  {"groupId", groupId}}}}};
-    broadcast(group, link->uid, HubLink::encodeEvent(QStringLiteral("message"), notice));
+    broadcast(group, link->uid, HubLink::encodeEvent(QLatin1String(wire::event::kMessage), notice));
 }
 
 void ImHub::groupInfo(HubLink* link, qint64 id, const QJsonObject& args)
 {
     const QJsonValue ids = args.value(QLatin1String("groupIds"));
-    if (!ids.isArray() || ids.toArray().size() > kMaxGroupsPerQuery)
+    if (!ids.isArray() || ids.toArray().size() > wire::kMaxGroupsPerQuery)
         return link->reply(id, imcode::kInvalidParameter);
     QJsonArray groups;
     for (const QJsonValue& value : ids.toArray()) {
@@ -301,7 +303,7 @@ void ImHub::groupMembers(HubLink* link, qint64 id, const QJsonObject& args)
     std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.second.order < b.second.order; });
     QJsonArray members;
     const qint64 first = std::min<qint64>(*offset, qint64(ordered.size()));
-    const qint64 end = std::min<qint64>(first + kMembersPageSize, qint64(ordered.size()));
+    const qint64 end = std::min<qint64>(first + wire::kMembersPageSize, qint64(ordered.size()));
     for (qint64 i = first; i < end; ++i)
         members.append(memberJson(ordered[size_t(i)].first, ordered[size_t(i)].second));
     const qint64 next = end < qint64(ordered.size()) ? end : 0;
@@ -312,7 +314,7 @@ void ImHub::send(HubLink* link, qint64 id, const QJsonObject& args)
 {
     const QString groupId = hubargs::text(args, "groupId");
     const QJsonValue elementsValue = args.value(QLatin1String("elements"));
-    if (!elementsValue.isArray() || elementsValue.toArray().isEmpty() || elementsValue.toArray().size() > kMaxElements)
+    if (!elementsValue.isArray() || elementsValue.toArray().isEmpty() || elementsValue.toArray().size() > wire::kMaxElements)
         return link->reply(id, imcode::kInvalidParameter);
     // Only what was checked goes out: the sender and everything else of the
     // request are the hub's, never the client's.
@@ -336,7 +338,7 @@ void ImHub::send(HubLink* link, qint64 id, const QJsonObject& args)
             return link->reply(id, imcode::kInvalidParameter);
         }
     }
-    if (bytes > kMaxMessageBytes)
+    if (bytes > wire::kMaxMessageBytes)
         return link->reply(id, imcode::kMessageTooLong);
     const auto it = m_groups.constFind(groupId);
     if (it == m_groups.constEnd())
@@ -348,7 +350,7 @@ void ImHub::send(HubLink* link, qint64 id, const QJsonObject& args)
     const QString sender = QString::number(link->uid);
     link->reply(id, hubcode::kOk, {{"msgId", msgId}, {"time", time}, {"sender", sender}});
     broadcast(*it, link->uid,
-              HubLink::encodeEvent(QStringLiteral("message"), {{"msgId", msgId},
+              HubLink::encodeEvent(QLatin1String(wire::event::kMessage), {{"msgId", msgId},
                                                                {"time", time},
                                                                {"sender", sender},
                                                                {"conversation", QStringLiteral("group")},

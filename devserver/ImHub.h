@@ -8,6 +8,8 @@
 // in memory for the life of the process. Protocol: PROTOCOL.md.
 #include "devserver/HubLink.h"
 
+#include "hubprotocol/ImHubProtocol.h"
+
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -23,33 +25,11 @@ namespace devserver {
 class Database;
 class TxSign;
 
-namespace imcode {
-constexpr int kAlreadySignedIn = 1003;
-constexpr int kNotSignedIn = 6014;
-constexpr int kInvalidParameter = 10004;
-constexpr int kNotAllowed = 10007;
-constexpr int kGroupNotFound = 10010;
-constexpr int kNoSuchRoom = 10015;
-constexpr int kGroupIdUsedByOther = 10021;
-constexpr int kGroupIdUsedBySelf = 10025;
-constexpr int kMessageTooLong = 80002;
-} // namespace imcode
+namespace imcode = hubprotocol::im::code;
 
 class ImHub : public QObject {
     Q_OBJECT
 public:
-    static constexpr const char* kPath = "/ws/im";
-    static constexpr qint64 kMaxFrameBytes = 64 * 1024;
-    // The text and data of one message together.
-    static constexpr qsizetype kMaxMessageBytes = 8 * 1024;
-    static constexpr int kMaxElements = 8;
-    static constexpr int kMembersPageSize = 100;
-    static constexpr int kMaxGroupsPerQuery = 50;
-    static constexpr qsizetype kMaxGroupIdLength = 64;
-    static constexpr int kGroupDismissed = 5;
-    static constexpr int kTipJoin = 1;
-    static constexpr int kTipQuit = 2;
-
     ImHub(Database& db, const TxSign& txSign, QObject* parent = nullptr);
     ~ImHub() override;
 

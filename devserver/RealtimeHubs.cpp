@@ -11,7 +11,7 @@ namespace devserver {
 RealtimeHubs::RealtimeHubs(HttpFrontend& frontend, Database& db, const TxSign& txSign, QObject* parent)
     : QObject(parent), m_frontend(frontend), m_im(new ImHub(db, txSign, this)), m_audio(new AudioHub(db, txSign, this))
 {
-    m_frontend.setWebSocketPaths({QString::fromLatin1(ImHub::kPath), QString::fromLatin1(AudioHub::kPath)});
+    m_frontend.setWebSocketPaths({QString::fromLatin1(hubprotocol::im::kPath), QString::fromLatin1(hubprotocol::audio::kPath)});
     connect(&m_frontend, &HttpFrontend::newWebSocketConnection, this, &RealtimeHubs::takePending);
 }
 
@@ -26,10 +26,11 @@ void RealtimeHubs::takePending()
         std::unique_ptr<QWebSocket> socket = m_frontend.nextPendingWebSocketConnection();
         if (!socket)
             continue;
+        m_frontend.webSocketTaken(*socket);
         const QString path = socket->requestUrl().path();
-        if (path == QLatin1String(ImHub::kPath))
+        if (path == QLatin1String(hubprotocol::im::kPath))
             m_im->accept(std::move(socket));
-        else if (path == QLatin1String(AudioHub::kPath))
+        else if (path == QLatin1String(hubprotocol::audio::kPath))
             m_audio->accept(std::move(socket));
         else
             socket->abort();

@@ -59,6 +59,7 @@ ApiReply RecordEndpoints::readMsg(ApiRequest& request)
     if (cursor < 0)
         throw ApiError::badInput("cursor");
     const QVariantMap room = ctx.rooms.require(roomId, request.user());
+    Rooms::requireHearing(room, request.user());
     const qint64 windowEnd = cursor + minutes * 60 * 1000;
     QJsonArray records;
     for (const QVariantMap& row :

@@ -98,6 +98,7 @@ ApiReply RoomEndpoints::countWatcher(ApiRequest& request)
     const qint64 state = room.value("status").toLongLong();
     if (state != Rooms::NotStarted && !Rooms::isLive(state))
         throw ApiError(Code::Conflict, Rooms::stateRefusal(state));
+    Rooms::requireHearing(room, request.user());
     // The host enters its own room too; it is not one of its listeners.
     if (room.value("uid").toLongLong() != request.user()) {
         ctx.db.exec("INSERT OR IGNORE INTO room_watchers(room_id, uid, entered_ms) VALUES(?, ?, ?)",
@@ -192,7 +193,17 @@ ApiReply RoomEndpoints::countLikes(ApiRequest& request)
     const qint64 likes = request.integer("likes");
     if (likes < 0)
         throw ApiError::badInput("likes");
-    ctx.rooms.require(roomId, request.user());
+    const QVariantMap room = ctx.rooms.require(roomId, request.user());
+    if (!Rooms::isLive(room.value("status").toLongLong()))
+        throw ApiError(Code::Conflict, Rooms::stateRefusal(room.value("status").toLongLong()));
+    const bool isHost = room.value("uid").toLongLong() == request.user();
+    if (!isHost
+        && ctx.db.integer("SELECT COUNT(*) FROM room_watchers WHERE room_id = ? AND uid = ?", {roomId, request.user()}) == 0)
+        throw ApiError(Code::Forbidden, QStringLiteral("请先进入直播间"));
+    const qint64 members = room.value("watch_number").toLongLong() + 1;
+    const qint64 seconds = qMax<qint64>(0, nowMs() - room.value("actual_ms").toLongLong()) / 1000 + kLikeSlackSeconds;
+    if (likes > room.value("like_count").toLongLong() && likes > members * seconds * kMaxLikesPerMemberSecond)
+        throw ApiError::badInput("likes");
     // Every member uploads the total it has seen, its own likes and the
     // others' alike: the largest total is the room's count.
     ctx.db.exec("UPDATE rooms SET like_count = MAX(like_count, ?) WHERE id = ?", {likes, roomId});

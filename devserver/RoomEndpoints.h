@@ -13,6 +13,11 @@ public:
     // A planned start may lie this far in the past (clocks differ a little).
     static constexpr qint64 kStartTolerance = 10LL * 60 * 1000;
     static constexpr qint64 kMaxPlanAhead = 366LL * 24 * 3600 * 1000;
+    // Nobody taps faster than this: a like total above what every member
+    // tapping at this rate since the start (plus a minute) could reach is
+    // refused.
+    static constexpr qint64 kMaxLikesPerMemberSecond = 20;
+    static constexpr qint64 kLikeSlackSeconds = 60;
 
     using EndpointGroup::EndpointGroup;
     void registerRoutes() override;

@@ -12,10 +12,8 @@ namespace {
 const QString kSelect = QStringLiteral(
     "SELECT r.*,"
     " (SELECT COUNT(*) FROM room_watchers w WHERE w.room_id = r.id) AS watch_number,"
-    " (SELECT COUNT(*) FROM orders o WHERE o.room_id = r.id AND o.order_type = 3 AND o.status = 1) AS pay_number,"
-    " EXISTS(SELECT 1 FROM orders o WHERE o.room_id = r.id AND o.order_type = 3 AND o.status = 1 AND o.uid = ?)"
-    " AS paid"
-    " FROM rooms r ");
+    " (SELECT COUNT(*) FROM orders o WHERE o.room_id = r.id AND o.order_type = 3 AND o.status = 1) AS pay_number, ")
+    + Rooms::paidColumn() + QStringLiteral(" FROM rooms r ");
 
 } // namespace
 
@@ -55,6 +53,24 @@ QVariantMap Rooms::requireHosted(qint64 roomId, qint64 user)
     if (room.value("uid").toLongLong() != user)
         throw ApiError(Code::Forbidden, QStringLiteral("只有播主本人可以操作"));
     return room;
+}
+
+QString Rooms::paidColumn()
+{
+    return QStringLiteral("EXISTS(SELECT 1 FROM orders o WHERE o.room_id = r.id AND o.order_type = 3 AND o.status = 1"
+                          " AND o.uid = ?) AS paid");
+}
+
+bool Rooms::mayHear(const QVariantMap& row, qint64 viewer)
+{
+    return row.value("price").toDouble() <= 0 || row.value("uid").toLongLong() == viewer
+        || row.value("paid").toLongLong() != 0;
+}
+
+void Rooms::requireHearing(const QVariantMap& row, qint64 viewer)
+{
+    if (!mayHear(row, viewer))
+        throw ApiError(Code::Forbidden, QStringLiteral("请先购买该直播"));
 }
 
 QString Rooms::stateRefusal(qint64 state)
@@ -110,7 +126,7 @@ QJsonObject Rooms::json(const QVariantMap& row, qint64 viewer) const
         {"diamonds", row.value("diamonds").toLongLong()},
         {"watchNumber", watchers},
         {"paid", row.value("paid").toLongLong() != 0},
-        {"videoUrl", isEnded(state) ? m_urls.file(row.value("video").toString()) : QString()},
+        {"videoUrl", isEnded(state) && mayHear(row, viewer) ? m_urls.file(row.value("video").toString()) : QString()},
         // The push address lets its holder publish the room's audio: only the host gets it.
         {"pushFlow", viewer == host ? m_urls.pushFlow(id) : QString()},
         {"likeCount", row.value("like_count").toLongLong()},

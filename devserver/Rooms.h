@@ -38,6 +38,15 @@ public:
     // The end-of-live figures.
     QJsonObject endJson(const QVariantMap& row) const;
 
+    // The column "paid" of a query over "rooms r": whether the user bound
+    // to its one parameter has a paid room order of the room.
+    static QString paidColumn();
+    // A priced live is heard, and its recording and playback records are
+    // seen, only by its host and by those who paid for it.
+    static bool mayHear(const QVariantMap& row, qint64 viewer);
+    // mayHear() or a refusal.
+    static void requireHearing(const QVariantMap& row, qint64 viewer);
+
     static bool isLive(qint64 state) { return state == Live || state == LiveOther; }
     static bool isEnded(qint64 state) { return state == Ended || state == EndedOther; }
     static QString stateRefusal(qint64 state);

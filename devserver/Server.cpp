@@ -11,12 +11,14 @@
 #include "devserver/HttpFrontend.h"
 #include "devserver/PictureEndpoints.h"
 #include "devserver/PublicUrls.h"
+#include "devserver/RateLimiter.h"
 #include "devserver/RealtimeHubs.h"
 #include "devserver/RecordEndpoints.h"
 #include "devserver/RelationEndpoints.h"
 #include "devserver/RoomEndpoints.h"
 #include "devserver/Rooms.h"
 #include "devserver/Router.h"
+#include "devserver/SecretFile.h"
 #include "devserver/Seed.h"
 #include "devserver/Sessions.h"
 #include "devserver/SmsCodes.h"
@@ -69,16 +71,25 @@ bool Server::start(QString* error)
     m_urls = std::make_unique<PublicUrls>();
     m_sessions = std::make_unique<Sessions>(*m_db);
     m_sms = std::make_unique<SmsCodes>(m_options.smsCode);
-    m_txSign = std::make_unique<TxSign>(m_options.signSecret);
-    m_receipts = std::make_unique<StoreReceipt>(m_options.storeSecret);
+    const QByteArray signSecret = m_options.signSecret.isEmpty()
+        ? SecretFile::loadOrCreate(QDir(dataDir).filePath(QStringLiteral("sign.secret")), error)
+        : m_options.signSecret;
+    const QByteArray storeSecret = m_options.storeSecret.isEmpty()
+        ? SecretFile::loadOrCreate(QDir(dataDir).filePath(QStringLiteral("store.secret")), error)
+        : m_options.storeSecret;
+    if (signSecret.isEmpty() || storeSecret.isEmpty())
+        return false;
+    m_txSign = std::make_unique<TxSign>(signSecret);
+    m_receipts = std::make_unique<StoreReceipt>(storeSecret);
     m_faults = std::make_unique<FaultInjector>();
     m_router = std::make_unique<Router>(*m_sessions, *m_faults);
     m_router->setVerbose(m_options.verbose);
     m_users = std::make_unique<Users>(*m_db, *m_urls);
     m_rooms = std::make_unique<Rooms>(*m_db, *m_urls);
     m_recording = std::make_unique<StandInRecording>(*m_db, *m_files);
+    m_inviteTries = std::make_unique<RateLimiter>(UserEndpoints::kMaxInviteTriesPerHour, UserEndpoints::kInviteWindowMs);
     m_context.reset(new ServerContext{*m_db, *m_router, *m_sessions, *m_sms, *m_txSign, *m_receipts, *m_files,
-                                      *m_urls, *m_users, *m_rooms, *m_faults, *m_recording});
+                                      *m_urls, *m_users, *m_rooms, *m_faults, *m_recording, *m_inviteTries});
 
     m_groups.push_back(std::make_unique<AccountEndpoints>(*m_context));
     m_groups.push_back(std::make_unique<UserEndpoints>(*m_context));
@@ -97,17 +108,22 @@ bool Server::start(QString* error)
     for (const auto& group : m_groups)
         group->registerRoutes();
 
-    if (m_db->createdNow() && m_options.seed == ServerOptions::Seed::Demo) {
+    if (m_db->isNew()) {
         try {
-            Seed(*m_db, *m_files, *m_recording).demo();
+            m_db->transaction([&] {
+                m_db->createSchema();
+                if (m_options.seed == ServerOptions::Seed::Demo)
+                    Seed(*m_db, *m_files, *m_recording).demo();
+            });
         } catch (const std::exception& failure) {
-            *error = QStringLiteral("seeding failed: %1").arg(QString::fromUtf8(failure.what()));
+            *error = QStringLiteral("preparing the new database failed: %1").arg(QString::fromUtf8(failure.what()));
             return false;
         }
     }
 
     m_frontend = new HttpFrontend([this](const QHttpServerRequest& request) { return route(request); }, this);
-    if (!m_frontend->listenOn(m_options.address, m_options.port, error))
+    if (!m_frontend->listenOn(m_options.address, m_options.port, Router::kMaxBodyBytes, m_options.linkTimeoutSeconds * 1000,
+                              error))
         return false;
     m_hubs = new RealtimeHubs(*m_frontend, *m_db, *m_txSign, this);
     if (m_dev)

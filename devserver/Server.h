@@ -20,6 +20,7 @@ class FaultInjector;
 class FileStore;
 class HttpFrontend;
 class PublicUrls;
+class RateLimiter;
 class RealtimeHubs;
 class Rooms;
 class Router;
@@ -63,6 +64,7 @@ private:
     std::unique_ptr<Users> m_users;
     std::unique_ptr<Rooms> m_rooms;
     std::unique_ptr<StandInRecording> m_recording;
+    std::unique_ptr<RateLimiter> m_inviteTries;
     std::unique_ptr<ServerContext> m_context;
     std::vector<std::unique_ptr<EndpointGroup>> m_groups;
     HttpFrontend* m_frontend = nullptr;

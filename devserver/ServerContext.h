@@ -6,6 +6,7 @@ class Database;
 class FaultInjector;
 class FileStore;
 class PublicUrls;
+class RateLimiter;
 class Rooms;
 class Router;
 class Sessions;
@@ -28,6 +29,8 @@ struct ServerContext {
     Rooms& rooms;
     FaultInjector& faults;
     StandInRecording& recording;
+    // Failed invite-code checks per user.
+    RateLimiter& inviteTries;
 };
 
 } // namespace devserver

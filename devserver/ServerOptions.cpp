@@ -1,8 +1,5 @@
 #include "devserver/ServerOptions.h"
 
-#include "devserver/StoreReceipt.h"
-#include "devserver/TxSign.h"
-
 #include <QCommandLineParser>
 #include <QRegularExpression>
 
@@ -55,7 +52,9 @@ std::optional<ServerOptions> ServerOptions::parse(const QStringList& arguments, 
     const QCommandLineOption sign("sign-secret", "HMAC secret of the real-time signatures.", "secret");
     const QCommandLineOption store("store-secret", "HMAC secret of the development store receipts.", "secret");
     const QCommandLineOption verbose("verbose", "Log every request.");
-    parser.addOptions({listen, data, seed, sms, dev, rtmp, sign, store, verbose});
+    const QCommandLineOption timeout("link-timeout", "Seconds a link may stay idle or take to send a request.",
+                                     "seconds", "15");
+    parser.addOptions({listen, data, seed, sms, dev, rtmp, sign, store, verbose, timeout});
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
         return std::nullopt;
@@ -95,13 +94,18 @@ std::optional<ServerOptions> ServerOptions::parse(const QStringList& arguments, 
         *error = QStringLiteral("--rtmp-port must be a port number");
         return std::nullopt;
     }
-    options.signSecret = parser.isSet(sign) ? parser.value(sign).toUtf8() : TxSign::defaultSecret();
-    options.storeSecret = parser.isSet(store) ? parser.value(store).toUtf8() : StoreReceipt::defaultSecret();
-    if (options.signSecret.isEmpty() || options.storeSecret.isEmpty()) {
+    options.signSecret = parser.value(sign).toUtf8();
+    options.storeSecret = parser.value(store).toUtf8();
+    if ((parser.isSet(sign) && options.signSecret.isEmpty()) || (parser.isSet(store) && options.storeSecret.isEmpty())) {
         *error = QStringLiteral("secrets may not be empty");
         return std::nullopt;
     }
     options.verbose = parser.isSet(verbose);
+    options.linkTimeoutSeconds = parser.value(timeout).toInt(&ok);
+    if (!ok || options.linkTimeoutSeconds < 1 || options.linkTimeoutSeconds > 3600) {
+        *error = QStringLiteral("--link-timeout must be 1 to 3600 seconds");
+        return std::nullopt;
+    }
     return options;
 }
 

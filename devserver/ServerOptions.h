@@ -18,9 +18,12 @@ struct ServerOptions {
     std::optional<QString> smsCode;
     bool devControls = false;
     int rtmpPort = 1935;
+    // Empty: the secret kept in the data folder (made at first start).
     QByteArray signSecret;
     QByteArray storeSecret;
     bool verbose = false;
+    // How long a link may stay idle, or take to send one request.
+    int linkTimeoutSeconds = 15;
 
     // The options, or nothing with a reason (a non-loopback address among them).
     static std::optional<ServerOptions> parse(const QStringList& arguments, QString* error);

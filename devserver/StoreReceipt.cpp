@@ -15,12 +15,6 @@ constexpr qsizetype kMaxIdLength = 64;
 
 StoreReceipt::StoreReceipt(QByteArray secret) : m_secret(std::move(secret)) {}
 
-QByteArray StoreReceipt::defaultSecret()
-{
-    const QByteArray fromEnv = qgetenv("BL_DEV_STORE_SECRET");
-    return fromEnv.isEmpty() ? QByteArrayLiteral("bemolive-dev-store-secret") : fromEnv;
-}
-
 QByteArray StoreReceipt::makeFile(const QList<Transaction>& transactions) const
 {
     QJsonArray list;

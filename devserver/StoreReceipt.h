@@ -20,8 +20,6 @@ public:
 
     explicit StoreReceipt(QByteArray secret);
 
-    // The secret of a development run: BL_DEV_STORE_SECRET, or a fixed text.
-    static QByteArray defaultSecret();
 
     // The receipt file's content for these transactions.
     QByteArray makeFile(const QList<Transaction>& transactions) const;

@@ -9,12 +9,6 @@ namespace devserver {
 
 TxSign::TxSign(QByteArray secret) : m_secret(std::move(secret)) {}
 
-QByteArray TxSign::defaultSecret()
-{
-    const QByteArray fromEnv = qgetenv("BL_DEV_SIGN_SECRET");
-    return fromEnv.isEmpty() ? QByteArrayLiteral("bemolive-dev-sign-secret") : fromEnv;
-}
-
 QByteArray TxSign::sign(qint64 uid, qint64 expiresAtSeconds) const
 {
     return SignedToken::make(m_secret, QJsonObject{{"uid", uid}, {"exp", expiresAtSeconds}});

@@ -12,8 +12,6 @@ public:
 
     explicit TxSign(QByteArray secret);
 
-    // The secret of a development run: BL_DEV_SIGN_SECRET, or a fixed text.
-    static QByteArray defaultSecret();
 
     QByteArray sign(qint64 uid, qint64 expiresAtSeconds) const;
     QByteArray signForNow(qint64 uid) const;

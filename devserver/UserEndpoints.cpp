@@ -5,6 +5,7 @@
 #include "devserver/FileStore.h"
 #include "devserver/InviteCodes.h"
 #include "devserver/Paging.h"
+#include "devserver/RateLimiter.h"
 #include "devserver/Users.h"
 
 #include <QJsonArray>
@@ -116,6 +117,22 @@ ApiReply UserEndpoints::checkInviteCode(ApiRequest& request)
         reply.message = QStringLiteral("您已开通语音直播");
         return reply;
     }
+    const QString limitKey = QString::number(uid);
+    if (!ctx.inviteTries.allows(limitKey, nowMs()))
+        throw ApiError(Code::TooManyAttempts, QStringLiteral("邀请码错误次数过多，请一小时后再试"));
+    try {
+        useInviteCode(code, uid);
+    } catch (const ApiError&) {
+        ctx.inviteTries.record(limitKey, nowMs());
+        throw;
+    }
+    ApiReply reply(ctx.users.json(uid, uid));
+    reply.message = QStringLiteral("开通成功");
+    return reply;
+}
+
+void UserEndpoints::useInviteCode(const QString& code, qint64 uid)
+{
     ctx.db.transaction([&] {
         const auto found = ctx.db.row("SELECT owner_uid, invite_uid FROM invite_codes WHERE code = ?", {code});
         if (!found)
@@ -132,9 +149,6 @@ ApiReply UserEndpoints::checkInviteCode(ApiRequest& request)
         ctx.db.exec("UPDATE users SET is_anchor = 1 WHERE id = ?", {uid});
         InviteCodes::grant(ctx.db, uid);
     });
-    ApiReply reply(ctx.users.json(uid, uid));
-    reply.message = QStringLiteral("开通成功");
-    return reply;
 }
 
 ApiReply UserEndpoints::report(ApiRequest& request)

@@ -8,6 +8,9 @@ class UserEndpoints : public EndpointGroup {
 public:
     static constexpr int kMaxNickname = 15;
     static constexpr int kMaxIntroduction = 100;
+    // Invite codes are short: a user gets this many failed checks an hour.
+    static constexpr int kMaxInviteTriesPerHour = 10;
+    static constexpr qint64 kInviteWindowMs = 3600 * 1000;
 
     using EndpointGroup::EndpointGroup;
     void registerRoutes() override;
@@ -18,6 +21,7 @@ private:
     ApiReply bindGt(ApiRequest& request);
     ApiReply queryInviteCodes(ApiRequest& request);
     ApiReply checkInviteCode(ApiRequest& request);
+    void useInviteCode(const QString& code, qint64 uid);
     ApiReply report(ApiRequest& request);
     ApiReply queryAnchors(ApiRequest& request);
 };

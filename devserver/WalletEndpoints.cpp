@@ -14,8 +14,6 @@ namespace devserver {
 
 namespace {
 constexpr int kMaxReceiptChars = 512 * 1024;
-constexpr int kOrderPending = 0;
-constexpr int kOrderPaid = 1;
 } // namespace
 
 void WalletEndpoints::registerRoutes()

@@ -9,6 +9,10 @@ class WalletEndpoints : public EndpointGroup {
 public:
     enum OrderType { Charge = 1, Gift = 2, RoomTicket = 3 };
     enum GoodsType { GiftGoods = 1, GoldGoods = 2 };
+    // "status" of an order row; a room order is paid once the outside
+    // payment service has settled it.
+    static constexpr int kOrderPending = 0;
+    static constexpr int kOrderPaid = 1;
     // "payStatus" of a charge: settled (credited now or before), or refused
     // for good (the client drops the purchase either way).
     static constexpr int kPaySettled = 0;

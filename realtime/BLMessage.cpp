@@ -4,12 +4,6 @@
 #include "BLCore/NSObject+BL.h"
 
 namespace {
-constexpr const char* kKeyName = "n";
-constexpr const char* kKeyUid = "u";
-constexpr const char* kKeyAvatar = "a";
-constexpr const char* kKeyType = "t";
-constexpr const char* kKeyContent = "c";
-
 QString stringOrNull(const QJsonValue& value)
 {
     return BLObject::isString(value) ? value.toString() : QString();

@@ -8,6 +8,13 @@
 
 class BLMessage {
 public:
+    // Keys of the room message's JSON object.
+    static constexpr const char* kKeyType = "t";
+    static constexpr const char* kKeyUid = "u";
+    static constexpr const char* kKeyName = "n";
+    static constexpr const char* kKeyAvatar = "a";
+    static constexpr const char* kKeyContent = "c";
+
     BLMessage() = default;
     // Reads "n", "u", "a", "t" and "c" of the decoded room message; a
     // malformed object gives empty fields, never a failure.

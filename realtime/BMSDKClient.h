@@ -10,8 +10,11 @@
 // carries the identity of the user signed in.
 //
 // Operations are called on the main thread. The completions arrive on the
-// thread on which the messaging or audio client answers; callers move to the
-// main queue before they touch views.
+// thread on which the messaging or audio client answers, as do those of the
+// two managers: a screen hands in its completion wrapped in
+// platform::dispatch::mainGuarded(this, ...), which runs it on the main
+// queue and only while the screen exists (the delegate calls of the managers
+// arrive on the main thread already).
 #include "realtime/BMIMManagerImp.h"
 #include "realtime/BMMultiLiveManagerImp.h"
 #include "realtime/BMRealtimeSettings.h"

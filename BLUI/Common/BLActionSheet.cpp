@@ -2,10 +2,12 @@
 
 #include "BLCore/BLLocalization.h"
 #include "BLCore/NSObject+BL.h"
-#include "BLCore/UIColor+BL.h"
 #include "BLCore/UIFont+BL.h"
 #include "BLCore/UIImage+BL.h"
 #include "BLUI/Common/BLBlurView.h"
+#include "BLUI/Common/BLColors.h"
+#include "BLUI/Common/BLMetrics.h"
+#include "BLUI/Common/UIControl+BL.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
@@ -19,8 +21,6 @@ namespace {
 
 constexpr double kDefaultDuration = 0.3;
 constexpr double kDefaultOpacity = 0.3;
-const char* const kSeparatorColor = "E6E6E3";
-const char* const kHighlightColor = "E5E5E5";
 
 // The dimmed background: a tap on it closes the sheet.
 class DimView : public platform::View {
@@ -86,12 +86,12 @@ QString BLActionSheet::cancelText() const
 
 QFont BLActionSheet::textFont() const
 {
-    return m_hasTextFont ? m_textFont : BLFont::fontOfSize(16);
+    return m_hasTextFont ? m_textFont : BLFont::fontOfSize(BLMetrics::kBodyFontSize);
 }
 
 QColor BLActionSheet::textColor() const
 {
-    return m_textColor.isValid() ? m_textColor : BLColor::colorWithHexString(QStringLiteral("#2B2727"));
+    return m_textColor.isValid() ? m_textColor : BLColors::kText;
 }
 
 double BLActionSheet::animationDuration() const
@@ -119,6 +119,12 @@ QList<platform::Button*> BLActionSheet::buttons() const
     return result;
 }
 
+QWidget* BLActionSheet::promptButton(int index) const
+{
+    const QList<platform::Button*> built = buttons();
+    return index >= 0 && index < built.size() ? built[index] : nullptr;
+}
+
 void BLActionSheet::build()
 {
     // A sheet is built anew at each show from its current settings.
@@ -130,16 +136,29 @@ void BLActionSheet::build()
     m_leaving = false;
 
     const QRectF screen = platform::mainScreenBounds();
-    const double W = screen.width();
-    const double H = screen.height();
-    const bool hasTitle = BLObject::isValidString(m_title);
-    const double T = hasTitle ? kTitleHeight : 0;
-    const int n = int(m_buttonTitles.size());
+    buildDarkView(screen.size());
+    auto* bottom = new PanelView;
+    bottom->setBackgroundColor(Qt::transparent);
+    m_bottomView = bottom;
+    // A title too long for one line takes two: its header grows by the
+    // rise, and the panel with it, so all of the title shows.
+    const double titleHeight = buildTitleHeader(screen.width());
+    const double panelHeight = titleHeight + kButtonHeight * (m_buttonTitles.size() + 1);
+    auto* blur = new BLBlurView(0);
+    platform::addSubview(bottom, blur);
+    platform::setFrame(blur, QRectF(0, 0, screen.width(), panelHeight));
+    blur->lower();
+    buildButtons(screen.width(), titleHeight);
+    platform::setFrame(bottom, QRectF(0, screen.height(), screen.width(), panelHeight));
+    platform::setFrame(this, screen);
+}
 
+void BLActionSheet::buildDarkView(const QSizeF& screen)
+{
     auto* dark = new DimView;
-    dark->setBackgroundColor(BLColor::colorWithHexString(QStringLiteral("000000")));
+    dark->setBackgroundColor(Qt::black);
     platform::addSubview(this, dark);
-    platform::setFrame(dark, QRectF(0, 0, W, H));
+    platform::setFrame(dark, QRectF(QPointF(0, 0), screen));
     platform::setAlpha(dark, 0);
     platform::setUserInteractionEnabled(dark, false);
     QPointer<BLActionSheet> self(this);
@@ -148,68 +167,60 @@ void BLActionSheet::build()
             self->dismiss();
     };
     m_darkView = dark;
+}
 
-    auto* bottom = new PanelView;
-    bottom->setBackgroundColor(Qt::transparent);
-    m_bottomView = bottom;
-    const double panelHeight = T + kButtonHeight * n + kButtonHeight;
-    auto* blur = new BLBlurView(0, bottom);
-    platform::setFrame(blur, QRectF(0, 0, W, panelHeight));
-    blur->show();
+double BLActionSheet::buildTitleHeader(double width)
+{
+    if (!BLObject::isValidString(m_title))
+        return 0;
+    const QFont font = BLFont::fontOfSize(kTitleFontSize);
+    const double rise = QFontMetricsF(font).horizontalAdvance(m_title) > width - 30 ? kLongTitleRise : 0;
+    const double height = kTitleHeight + rise;
+    auto* header = new platform::View;
+    header->setObjectName(QStringLiteral("titleHeader"));
+    header->setBackgroundColor(Qt::white);
+    platform::addSubview(m_bottomView, header);
+    platform::setFrame(header, QRectF(0, 0, width, height));
+    auto* label = new platform::Label;
+    label->setText(m_title);
+    label->setNumberOfLines(2);
+    label->setTextColor(BLColors::withAlpha(BLColors::kDialogText, 0.4));
+    label->setTextAlignment(Qt::AlignHCenter);
+    label->setFont(font);
+    platform::addSubview(header, label);
+    platform::setFrame(label, QRectF(15, 0, width - 30, height));
+    return height;
+}
 
-    if (hasTitle) {
-        const QFontMetricsF metrics(BLFont::fontOfSize(13));
-        const double rise = metrics.horizontalAdvance(m_title) > W - 30 ? kLongTitleRise : 0;
-        auto* header = new platform::View(bottom);
-        header->setObjectName(QStringLiteral("titleHeader"));
-        header->setBackgroundColor(Qt::white);
-        platform::setFrame(header, QRectF(0, -rise, W, kTitleHeight + rise));
-        header->show();
-        auto* label = new platform::Label(header);
-        label->setText(m_title);
-        label->setNumberOfLines(2);
-        label->setTextColor(BLColor::colorWithHexString(QStringLiteral("2B2B27"), 0.4));
-        label->setTextAlignment(Qt::AlignHCenter);
-        label->setFont(BLFont::fontOfSize(13));
-        platform::setFrame(label, QRectF(15, 0, W - 30, kTitleHeight + rise));
-        label->show();
-    }
-
-    const platform::Image highlight(
-        BLImage::imageWithColor(BLColor::colorWithHexString(QString::fromLatin1(kHighlightColor)),
-                                QSizeF(W, kButtonHeight)));
-    auto makeButton = [&](int tag, const QString& title, const QColor& color) {
-        auto* button = new platform::Button(bottom);
+void BLActionSheet::buildButtons(double width, double top)
+{
+    const platform::Image highlight(BLImage::imageWithColor(BLColors::kPressedBackground, QSizeF(width, kButtonHeight)));
+    const int n = int(m_buttonTitles.size());
+    for (int tag = 0; tag <= n; ++tag) {
+        const bool cancel = tag == n;
+        auto* button = new platform::Button;
         button->setProperty("tag", tag);
-        platform::setFrame(button, QRectF(0, T + kButtonHeight * tag, W, kButtonHeight));
         button->setBackgroundColor(QColor(255, 255, 255, 178)); // white at 0.7
         button->setBackgroundImage(highlight, platform::Button::Highlighted);
-        button->setTitle(title);
+        button->setTitle(cancel ? cancelText() : m_buttonTitles[tag]);
         button->setTitleFont(textFont());
-        button->setTitleColor(color);
-        button->show();
+        button->setTitleColor(cancel ? BLColors::kText : tag == m_redButtonIndex ? QColor(255, 0, 0) : textColor());
+        platform::addSubview(m_bottomView, button);
+        platform::setFrame(button, QRectF(0, top + kButtonHeight * tag, width, kButtonHeight));
+        QPointer<platform::Button> weakButton(button);
+        BLControl::addActionHandler(button, [this, cancel, weakButton](platform::Control*) {
+            if (cancel)
+                didClickCancelBtn();
+            else
+                didClickBtn(weakButton);
+        });
         m_buttons << button;
-        return button;
-    };
-    for (int i = 0; i < n; ++i) {
-        const QColor color = i == m_redButtonIndex ? QColor(255, 0, 0) : textColor();
-        auto* button = makeButton(i, m_buttonTitles[i], color);
-        connect(button, &QAbstractButton::clicked, this, [this, button] { didClickBtn(button); });
+        // A hairline over the top edge of every button.
+        auto* line = new platform::View;
+        line->setBackgroundColor(BLColors::kLineLight);
+        platform::addSubview(m_bottomView, line);
+        platform::setFrame(line, QRectF(0, top + kButtonHeight * tag, width, BLMetrics::kHairline));
     }
-    auto addLine = [&](int index) {
-        auto* line = new platform::View(bottom);
-        line->setBackgroundColor(BLColor::colorWithHexString(QString::fromLatin1(kSeparatorColor)));
-        platform::setFrame(line, QRectF(0, T + kButtonHeight * index, W, 0.5));
-        line->show();
-    };
-    for (int i = 0; i < n; ++i)
-        addLine(i);
-    auto* cancel = makeButton(n, cancelText(), BLColor::colorWithHexString(QStringLiteral("#2B2727")));
-    connect(cancel, &QAbstractButton::clicked, this, [this] { didClickCancelBtn(); });
-    addLine(n);
-
-    platform::setFrame(bottom, QRectF(0, H, W, panelHeight));
-    platform::setFrame(this, screen);
 }
 
 void BLActionSheet::showInView(QWidget* view)

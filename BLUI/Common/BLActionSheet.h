@@ -10,6 +10,7 @@
 // it leaves. Settings take effect at the next show.
 #include "platform/WeakDelegate.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ChoicePrompt.h"
 #include "platform/ui/View.h"
 
 #include <QFont>
@@ -26,14 +27,16 @@ public:
     virtual void actionSheet(BLActionSheet* actionSheet, int didClickedButtonAtIndex) {}
 };
 
-class BLActionSheet : public platform::View {
+class BLActionSheet : public platform::View, public platform::ChoicePrompt {
     Q_OBJECT
 public:
     using ClickedBlock = std::function<void(int buttonIndex)>;
 
     static constexpr double kButtonHeight = 44;
     static constexpr double kTitleHeight = 30;
+    // A title wider than one line takes two, and its header this much more.
     static constexpr double kLongTitleRise = 15;
+    static constexpr int kTitleFontSize = 13;
 
     BLActionSheet(const QString& title, const QStringList& buttonTitles, int redButtonIndex, ClickedBlock clicked);
     BLActionSheet(const QString& title, const QStringList& buttonTitles, int redButtonIndex,
@@ -88,8 +91,19 @@ public:
     // The buttons built at the last show, the cancel button last.
     QList<platform::Button*> buttons() const;
 
+    // Read from outside as a prompt: its buttons, then cancel.
+    QString promptTitle() const override { return m_title; }
+    QString promptMessage() const override { return QString(); }
+    QStringList promptButtonTitles() const override { return m_buttonTitles + QStringList{cancelText()}; }
+    QWidget* promptButton(int index) const override;
+    bool isPromptShown() const override { return isVisible() && !m_leaving; }
+
 private:
     void build();
+    void buildDarkView(const QSizeF& screen);
+    // The header's height; 0 without a title.
+    double buildTitleHeader(double width);
+    void buildButtons(double width, double top);
     void animateIn(QWidget* target);
     void animateOut(std::function<void()> beforeLeaving);
     void leave();

@@ -1,7 +1,7 @@
 #include "BLUI/Common/BLBaseTableViewCell.h"
 
-#include "BLCore/UIColor+BL.h"
 #include "BLUI/Common/BLClassName.h"
+#include "BLUI/Common/BLColors.h"
 #include "platform/ui/View.h"
 
 BLBaseTableViewCell::BLBaseTableViewCell(const QString& reuseIdentifier, QWidget* parent)
@@ -35,7 +35,7 @@ void BLBaseTableViewCell::setBLCellSelectedStyle()
 {
     setSelectionStyle(SelectionStyle::Gray);
     auto* background = new platform::View;
-    background->setBackgroundColor(BLColor::colorWithHexString(QString::fromLatin1(kSelectedBackgroundColor)));
+    background->setBackgroundColor(BLColors::kPressedBackground);
     setSelectedBackgroundView(background);
     platform::setFrame(background, platform::bounds(this));
 }

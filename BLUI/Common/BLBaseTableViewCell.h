@@ -8,6 +8,10 @@
 //
 // A derived cell inherits the constructor (using BLBaseTableViewCell::
 // BLBaseTableViewCell) and hides heightOfDefault with its own row height.
+//
+// There are no interface files: the loaders by interface file (xibFileName,
+// loadCellFromXib...) make the cell in code exactly as the code loaders do,
+// so a cell class written for either kind of loader works with both.
 #include "platform/ui/TableView.h"
 
 #include <QString>
@@ -16,8 +20,6 @@
 class BLBaseTableViewCell : public platform::TableViewCell {
     Q_OBJECT
 public:
-    static constexpr const char* kSelectedBackgroundColor = "E5E5E5";
-
     explicit BLBaseTableViewCell(const QString& reuseIdentifier = QString(), QWidget* parent = nullptr);
     ~BLBaseTableViewCell() override;
 
@@ -35,6 +37,11 @@ public:
     }
     template <class Cell = BLBaseTableViewCell>
     static QString type()
+    {
+        return reuseIdentifier<Cell>();
+    }
+    template <class Cell = BLBaseTableViewCell>
+    static QString xibFileName()
     {
         return reuseIdentifier<Cell>();
     }
@@ -65,6 +72,22 @@ public:
     static Cell* loadCellFromCode4TableView(platform::TableView* tableView)
     {
         return loadCellFromCode4TableView<Cell>(tableView, reuseIdentifier<Cell>());
+    }
+
+    template <class Cell = BLBaseTableViewCell>
+    static Cell* loadCellFromXib()
+    {
+        return loadCellFromCode<Cell>();
+    }
+    template <class Cell = BLBaseTableViewCell>
+    static Cell* loadCellFromXib4TableView(platform::TableView* tableView, const QString& reuseIdentifier)
+    {
+        return loadCellFromCode4TableView<Cell>(tableView, reuseIdentifier);
+    }
+    template <class Cell = BLBaseTableViewCell>
+    static Cell* loadCellFromXib4TableView(platform::TableView* tableView)
+    {
+        return loadCellFromCode4TableView<Cell>(tableView);
     }
 
     void initializeOnCellLoadedPre();

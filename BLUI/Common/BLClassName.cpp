@@ -1,14 +1,8 @@
 #include "BLUI/Common/BLClassName.h"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
+#include "platform/ClassName.h"
 
 QString BLClassName(const std::type_info& type)
 {
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
-    const QString name = QString::fromLatin1(status == 0 && demangled ? demangled : type.name());
-    std::free(demangled);
-    return name;
+    return platform::className(type);
 }

@@ -1,6 +1,7 @@
 #include "BLUI/Common/BLCodeButton.h"
 
 #include "BLCore/BLLocalization.h"
+#include "BLUI/Common/UIControl+BL.h"
 #include "platform/Clock.h"
 #include "platform/Timer.h"
 
@@ -66,8 +67,7 @@ void BLCodeButton::setStateTitles(const TitleBlock& block, qint64 seconds, const
 void BLCodeButton::addToucheHandler(TouchedBlock block)
 {
     m_touchedDownBlock = std::move(block);
-    disconnect(this, &QAbstractButton::clicked, this, nullptr);
-    connect(this, &QAbstractButton::clicked, this, [this] { touched(); });
+    BLControl::addActionHandler(this, [this](platform::Control*) { touched(); });
 }
 
 void BLCodeButton::touched()

@@ -1,4 +1,5 @@
 #include "BLUI/Common/BLLogViewController.h"
+#include "BLUI/Common/BLMetrics.h"
 
 #include "BLCore/BLHttpSettings.h"
 #include "BLCore/BLLocalization.h"
@@ -47,7 +48,7 @@ void BLLogViewController::viewDidLoad()
     label->setBackgroundColor(QColor::fromRgbF(0.667, 0.667, 0.667, 1));
     platform::addSubview(view(), label);
     m_label = label;
-    platform::Constraints::make(label).top(BLNavigationBar::kHeight).left(0).right(0);
+    platform::Constraints::make(label).top(BLMetrics::kNavigationBarHeight).left(0).right(0);
 
     auto* textView = new platform::TextView;
     textView->setObjectName(QStringLiteral("logTextView"));

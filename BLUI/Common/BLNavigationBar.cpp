@@ -1,7 +1,8 @@
 #include "BLUI/Common/BLNavigationBar.h"
 
 #include "BLCore/BLDeviceInfo.h"
-#include "BLCore/UIColor+BL.h"
+#include "BLUI/Common/BLColors.h"
+#include "BLUI/Common/BLMetrics.h"
 #include "BLCore/UIImage+BL.h"
 #include "BLUI/Common/BLBlurView.h"
 #include "BLUI/Common/UILabel+BL.h"
@@ -20,7 +21,7 @@ BLNavigationBar::BLNavigationBar(QWidget* parent)
     m_backgroundImageView = background;
     if (BLDeviceInfo::getOSVersionFloat() >= 8.0) {
         background->setImage(
-            platform::Image(BLImage::imageWithColor(BLColor::colorWithHexString(QStringLiteral("FAFAFA"), 0.7),
+            platform::Image(BLImage::imageWithColor(BLColors::withAlpha(BLColors::kNavigationBackground, 0.7),
                                                     QSizeF(2, 2))));
     }
 
@@ -30,17 +31,17 @@ BLNavigationBar::BLNavigationBar(QWidget* parent)
     platform::setBackgroundColor(blur, QColor(255, 255, 255, 178)); // white at 0.7
 
     auto* line = new platform::View;
-    line->setBackgroundColor(BLColor::colorWithHexString(QStringLiteral("#C7C7C7")));
+    line->setBackgroundColor(BLColors::kLine);
     platform::addSubview(background, line);
-    Constraints::make(line).left(0).right(0).bottom(0).height(0.5);
+    Constraints::make(line).left(0).right(0).bottom(0).height(BLMetrics::kHairline);
 }
 
 platform::Label* BLNavigationBar::titleLabel()
 {
     if (!m_titleLabel) {
-        auto* label = BLLabel::labelWithFontSize(18, BLColor::colorWithHexString(QStringLiteral("2B2727")));
+        auto* label = BLLabel::labelWithFontSize(BLMetrics::kTitleFontSize, BLColors::kText);
         platform::addSubview(this, label);
-        Constraints::make(label).centerX(0).centerY(kContentOffset);
+        Constraints::make(label).centerX(0).centerY(BLMetrics::kNavigationItemOffset);
         m_titleLabel = label;
     }
     return m_titleLabel;
@@ -90,7 +91,7 @@ void BLNavigationBar::addSideView(QWidget* view, const QSizeF& size, double marg
     const QList<QWidget*> existing = alive(side);
     QWidget* previous = existing.isEmpty() ? nullptr : existing.last();
     auto make = Constraints::make(view);
-    make.size(size).centerY(kContentOffset);
+    make.size(size).centerY(BLMetrics::kNavigationItemOffset);
     if (left && previous)
         make.left(platform::rightOf(previous), margin);
     else if (left)

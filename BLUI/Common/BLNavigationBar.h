@@ -3,7 +3,7 @@
 // tinted, frosted background with a hairline at its foot (faded together
 // through the background image view's alpha), a centred title, and views
 // stacked from the left edge rightwards and from the right edge leftwards,
-// each centred 10 points below the bar's middle.
+// each centred 10 points below the bar's middle (BLMetrics).
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
@@ -15,11 +15,6 @@
 class BLNavigationBar : public platform::View {
     Q_OBJECT
 public:
-    static constexpr double kHeight = 64;
-    // Content sits this far below the bar's vertical centre (under the
-    // status bar's 20 points).
-    static constexpr double kContentOffset = 10;
-
     explicit BLNavigationBar(QWidget* parent = nullptr);
 
     platform::ImageView* backgroundImageView() const { return m_backgroundImageView; }

@@ -1,7 +1,8 @@
 #include "BLUI/Common/BLTableEmptyView.h"
 
 #include "BLCore/BLLocalization.h"
-#include "BLCore/UIColor+BL.h"
+#include "BLUI/Common/BLColors.h"
+#include "BLUI/Common/BLMetrics.h"
 #include "BLUI/Common/UILabel+BL.h"
 #include "platform/ui/ConstraintLayout.h"
 #include "platform/ui/ImageView.h"
@@ -17,8 +18,8 @@ BLTableEmptyView::BLTableEmptyView()
     platform::addSubview(container, imageView);
     m_imageView = imageView;
 
-    auto* label = BLLabel::labelWithText(BLLocalizedString(QString::fromUtf8(kDefaultText)), 14,
-                                         BLColor::colorWithHexString(QString::fromLatin1(kTextColor)));
+    auto* label = BLLabel::labelWithText(BLLocalizedString(QString::fromUtf8(kDefaultText)),
+                                         BLMetrics::kDetailFontSize, BLColors::kTextHint);
     label->setTextAlignment(Qt::AlignHCenter);
     platform::addSubview(container, label);
     m_label = label;

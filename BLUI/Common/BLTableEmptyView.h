@@ -16,7 +16,6 @@ class BLTableEmptyView : public platform::View {
     Q_OBJECT
 public:
     static constexpr const char* kDefaultText = "暂无关注";
-    static constexpr const char* kTextColor = "#9B9B98";
     static constexpr double kImageSize = 60;
     static constexpr double kCentreRise = 64;
 

@@ -18,7 +18,7 @@ bool BLTableTarget::respondsToSelector(Selector selector) const
     case Selector::DidSelectRow:
         return true;
     case Selector::CellForRow:
-        return delegateAs<platform::TableViewDataSource>() != nullptr;
+        return delegateAs<platform::TableViewCellSource>() != nullptr;
     case Selector::ViewForHeader:
     case Selector::ViewForFooter:
     case Selector::WillDisplayCell:
@@ -97,7 +97,7 @@ void BLTableTarget::didSelectRowAtIndexPath(platform::TableView* tableView, cons
 platform::TableViewCell* BLTableTarget::cellForRowAtIndexPath(platform::TableView* tableView,
                                                               const platform::IndexPath& indexPath)
 {
-    auto* d = delegateAs<platform::TableViewDataSource>();
+    auto* d = delegateAs<platform::TableViewCellSource>();
     return d ? d->cellForRowAtIndexPath(tableView, indexPath) : nullptr;
 }
 

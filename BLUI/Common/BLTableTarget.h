@@ -4,10 +4,11 @@
 // handles selection (deselect, the node's action, then the screen's own
 // selection call); every other question goes to its delegate, the screen,
 // when the screen adopts the interface the question belongs to
-// (platform::TableViewDataSource for cells, platform::TableViewDelegate
+// (platform::TableViewCellSource for cells, platform::TableViewDelegate
 // for header views and display, platform::ScrollViewDelegate for scrolling,
 // platform::EmptyDataSetSource for the empty-state placeholder); otherwise
-// the platform's default answers.
+// the platform's default answers. A list screen thus writes only what its
+// table shows: cells, and whatever else it wants to decide.
 //
 // The delegate is held weakly; the screen owns the target.
 #include "BLUI/Common/BLTableSectionNode.h"

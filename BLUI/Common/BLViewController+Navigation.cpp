@@ -1,3 +1,4 @@
+#include "BLUI/Common/BLMetrics.h"
 #include "BLUI/Common/BLNavigationBar.h"
 #include "BLUI/Common/BLViewController.h"
 #include "BLUI/Common/UIButton+BL.h"
@@ -16,7 +17,7 @@ void BLViewController::addNavigation()
     auto* bar = new BLNavigationBar;
     platform::addSubview(view(), bar);
     m_navigationBar = bar;
-    platform::Constraints::make(bar).left(0).top(0).right(0).height(BLNavigationBar::kHeight);
+    platform::Constraints::make(bar).left(0).top(0).right(0).height(BLMetrics::kNavigationBarHeight);
     if (!m_isLeftBackButtonHidden)
         addNavigationLeftView(backButton(), QSizeF(44, 44), 0);
 }

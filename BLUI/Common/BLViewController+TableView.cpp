@@ -1,3 +1,4 @@
+#include "BLUI/Common/BLMetrics.h"
 #include "BLUI/Common/BLTableTarget.h"
 #include "BLUI/Common/BLViewController.h"
 
@@ -38,10 +39,9 @@ void BLViewController::setTableView(platform::TableView* tableView)
     m_tableView = tableView;
 }
 
-void BLViewController::setupTableView(int style)
+void BLViewController::setupTableView(platform::TableView::Style style)
 {
-    auto* table = new platform::TableView(style == 1 ? platform::TableView::Style::Grouped
-                                                     : platform::TableView::Style::Plain);
+    auto* table = new platform::TableView(style);
     table->setObjectName(QStringLiteral("tableView"));
     // An empty footer: no separator lines below the last row.
     auto* footer = new platform::View;
@@ -53,7 +53,7 @@ void BLViewController::setupTableView(int style)
     table->setTableDelegate(m_tableTarget);
     platform::addSubview(view(), table);
     m_tableView = table;
-    platform::Constraints::make(table).left(0).right(0).bottom(0).top(BLNavigationBar::kHeight);
+    platform::Constraints::make(table).left(0).right(0).bottom(0).top(BLMetrics::kNavigationBarHeight);
     platform::layoutIfNeeded(view());
 }
 

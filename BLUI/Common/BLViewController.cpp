@@ -1,15 +1,15 @@
 #include "BLUI/Common/BLViewController.h"
 
 #include "BLCore/BLClick.h"
-#include "BLCore/UIColor+BL.h"
 #include "BLUI/Common/BLClassName.h"
+#include "BLUI/Common/BLColors.h"
 #include "platform/ui/View.h"
 
 #include <typeinfo>
 
 BLViewController::BLViewController()
 {
-    setStatusBarStyle(2);
+    setStatusBarStyle(StatusBarStyle::Default);
 }
 
 BLViewController::~BLViewController() = default;
@@ -23,7 +23,7 @@ QString BLViewController::pageName() const
 void BLViewController::viewDidLoad()
 {
     platform::ViewController::viewDidLoad();
-    platform::setBackgroundColor(view(), BLColor::colorWithHexString(QString::fromLatin1(kBackgroundColor)));
+    platform::setBackgroundColor(view(), BLColors::kBackground);
     // Our navigation controller draws no bar and our scroll views are never
     // inset by the platform, so there is nothing to switch off here.
 }
@@ -58,7 +58,7 @@ void BLViewController::touchesBegan(QMouseEvent* event)
     platform::endEditing(view(), true);
 }
 
-void BLViewController::setStatusBarStyle(unsigned style)
+void BLViewController::setStatusBarStyle(StatusBarStyle style)
 {
     if (m_statusBarStyle == style)
         return;
@@ -68,10 +68,11 @@ void BLViewController::setStatusBarStyle(unsigned style)
 
 bool BLViewController::prefersStatusBarHidden() const
 {
-    return m_statusBarStyle == 0;
+    return m_statusBarStyle == StatusBarStyle::Hidden;
 }
 
 platform::StatusBarStyle BLViewController::preferredStatusBarStyle() const
 {
-    return m_statusBarStyle == 1 ? platform::StatusBarStyle::LightContent : platform::StatusBarStyle::Default;
+    return m_statusBarStyle == StatusBarStyle::LightContent ? platform::StatusBarStyle::LightContent
+                                                            : platform::StatusBarStyle::Default;
 }

@@ -1,9 +1,8 @@
 #pragma once
-// The base of every screen: background "#EDEDED", a status-bar style of
-// its own (0 hidden, 1 light content, anything else the default dark
-// content; 2 at creation), editing ended on a touch of the background and
-// on leaving, and the page time reported to analytics under the screen's
-// class name from appearance to disappearance.
+// The base of every screen: the palette's background, a status-bar style of
+// its own (the default dark content at creation), editing ended on a touch
+// of the background and on leaving, and the page time reported to analytics
+// under the screen's class name from appearance to disappearance.
 //
 // Extensions add members here and define them in their own files:
 // navigation (BLViewController+Navigation.cpp): the screen's own 64-point
@@ -13,11 +12,26 @@
 // a tab's root page, whose taps every screen answers.
 //
 // Subclasses call the base first in viewDidLoad, viewWillAppear,
-// viewDidAppear, viewWillDisappear and viewDidDisappear.
+// viewDidAppear, viewWillDisappear and viewDidDisappear, and build their
+// views in viewDidLoad.
+//
+// A subview is made without a parent, named after its field, added with
+// platform::addSubview(superview, view) and placed with
+// platform::Constraints::make(view) (or platform::setFrame where the screen
+// computes frames).
+// A tap is taken with BLControl::addActionHandler(control, handler) on a
+// button or other control, and with a platform::TapGestureRecognizer
+// attached to any other view; the handler may capture the screen, since
+// the control dies with the screen's view.
+// Colours come from BLColors.h and shared measures from BLMetrics.h;
+// answers of services arrive on the main thread already, and completions of
+// BMSDKClient are wrapped in platform::dispatch::mainGuarded(this, ...).
+// BLUI/README.md walks through a whole screen.
 #include "BLUI/Common/BLNavigationBar.h"
 #include "BLUI/Common/BLTableSectionNode.h"
 #include "BLUI/Common/BLTabBarDelegate.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
 
 #include <QColor>
@@ -27,7 +41,6 @@
 
 namespace platform {
 class Button;
-class TableView;
 } // namespace platform
 
 class BLTableTarget;
@@ -35,7 +48,9 @@ class BLTableTarget;
 class BLViewController : public platform::ViewController, public BLTabBarDelegate {
     Q_OBJECT
 public:
-    static constexpr const char* kBackgroundColor = "#EDEDED";
+    // The status bar a screen asks for. The numbers are the ones screens
+    // were specified with; any other number shows the default.
+    enum class StatusBarStyle : unsigned { Hidden = 0, LightContent = 1, Default = 2 };
 
     BLViewController();
     ~BLViewController() override;
@@ -47,8 +62,8 @@ public:
     void viewDidDisappear(bool animated) override;
     void touchesBegan(QMouseEvent* event) override;
 
-    unsigned statusBarStyle() const { return m_statusBarStyle; }
-    void setStatusBarStyle(unsigned style);
+    StatusBarStyle statusBarStyle() const { return m_statusBarStyle; }
+    void setStatusBarStyle(StatusBarStyle style);
     bool prefersStatusBarHidden() const override;
     platform::StatusBarStyle preferredStatusBarStyle() const override;
 
@@ -80,9 +95,9 @@ public:
     // ---- Table view ------------------------------------------------------
     // The screen's target (screen as its delegate); before setupTableView.
     void setupTableTarget();
-    // A table of the style (0 plain, 1 grouped) under the 64-point bar,
-    // served by the current target.
-    void setupTableView(int style);
+    // A table of the style under the 64-point bar, served by the current
+    // target.
+    void setupTableView(platform::TableView::Style style);
     // New data, then a reload with the empty-state check (the screen's
     // placeholder over an empty table) or a plain one.
     void reloadTableView(const BLTableData& data);
@@ -107,7 +122,7 @@ public:
     void tabBar(BLTabBar* tabBar, int didSelectType) override;
 
 private:
-    unsigned m_statusBarStyle = 0;
+    StatusBarStyle m_statusBarStyle = StatusBarStyle::Hidden;
     QPointer<BLNavigationBar> m_navigationBar;
     bool m_isLeftBackButtonHidden = false;
     QPointer<BLTableTarget> m_tableTarget;

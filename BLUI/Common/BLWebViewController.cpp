@@ -1,4 +1,5 @@
 #include "BLUI/Common/BLWebViewController.h"
+#include "BLUI/Common/BLMetrics.h"
 
 #include "BLCore/BLToast.h"
 #include "platform/ui/ConstraintLayout.h"
@@ -29,7 +30,7 @@ void BLWebViewController::viewDidLoad()
     platform::addSubview(view(), webView);
     m_webView = webView;
     setupRequest();
-    platform::Constraints::make(webView).top(BLNavigationBar::kHeight).left(0).right(0).bottom(0);
+    platform::Constraints::make(webView).top(BLMetrics::kNavigationBarHeight).left(0).right(0).bottom(0);
     addNavigation();
 }
 

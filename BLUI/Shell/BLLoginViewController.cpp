@@ -1,1 +1,469 @@
 #include "BLUI/Shell/BLLoginViewController.h"
+
+#include "BLBusiness/Services/BLLoginService.h"
+#include "BLBusiness/Social/BLSocialManager.h"
+#include "BLCore/BLHttpSettings.h"
+#include "BLCore/BLLocalization.h"
+#include "BLCore/BLToast.h"
+#include "BLCore/NSString+BL.h"
+#include "BLCore/UIColor+BL.h"
+#include "BLCore/UIFont+BL.h"
+#include "BLUI/Common/BLCodeButton.h"
+#include "BLUI/Common/BLWebViewController.h"
+#include "BLUI/Common/UIButton+BL.h"
+#include "BLUI/Common/UILabel+BL.h"
+#include "BLUI/Shell/BLApplicationDelegate.h"
+#include "BLUI/Shell/BLKeyboardObserver.h"
+#include "BLUI/Shell/BLPhoneLoginView.h"
+#include "BLUI/Shell/BLSetUserInfoForFirstViewController.h"
+#include "platform/Assets.h"
+#include "platform/Dispatch.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ConstraintLayout.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/LinkLabel.h"
+#include "platform/ui/NavigationController.h"
+#include "realtime/BMSDKClient.h"
+
+#include <spdlog/spdlog.h>
+
+namespace {
+
+constexpr double kShortScreenHeight = 480;
+constexpr double kMiddleScreenHeight = 568;
+constexpr double kKeyboardFormBottom = 20;
+constexpr double kKeyboardAnimation = 0.5;
+constexpr double kGreetingOffset = 18;
+constexpr double kOtherLoginFontSize = 16;
+constexpr double kOtherLoginLineInset = 30;
+constexpr double kOtherLoginLineGap = 15;
+constexpr double kWeiboButtonGap = 28;
+constexpr double kWeiboButtonWidth = 44;
+constexpr double kWeiboButtonHeight = 65;
+constexpr double kWeiboFontSize = 12;
+constexpr double kWeiboImageSpace = 4;
+constexpr double kAgreementHeight = 17;
+constexpr double kAgreementFontSize = 12;
+constexpr double kAgreementLineWidth = 130;
+constexpr double kHairline = 0.5;
+constexpr int kSignInSucceeded = 0;
+constexpr int kSignInAlreadyOnline = 1003;
+constexpr const char* kGreetingImage = "pic_login_hello";
+constexpr const char* kWeiboImage = "icon_login_weibo_n";
+constexpr const char* kWeiboPressedImage = "icon_login_weibo_p";
+constexpr const char* kDarkTextColor = "#2B2727";
+constexpr const char* kWeiboPressedColor = "#9B9B98";
+constexpr const char* kOtherLoginLineColor = "#C7C7C7";
+constexpr const char* kAgreementColor = "9B9898";
+
+QColor color(const char* hex)
+{
+    return BLColor::colorWithHexString(QString::fromLatin1(hex));
+}
+
+QString text(const char* chinese)
+{
+    return BLLocalizedString(QString::fromUtf8(chinese));
+}
+
+platform::View* addLine(QWidget* superview, const char* hex)
+{
+    auto* line = new platform::View;
+    line->setBackgroundColor(color(hex));
+    platform::addSubview(superview, line);
+    return line;
+}
+
+} // namespace
+
+BLLoginViewController::BLLoginViewController() = default;
+BLLoginViewController::~BLLoginViewController() = default;
+
+BLLoginViewController::Distances BLLoginViewController::distancesForScreenHeight(double height)
+{
+    if (height == kShortScreenHeight)
+        return {40, 50, 14};
+    if (height == kMiddleScreenHeight)
+        return {20, 60, 34};
+    return {0, 80, 34};
+}
+
+bool BLLoginViewController::isShortScreen()
+{
+    return platform::mainScreenBounds().height() == kShortScreenHeight;
+}
+
+void BLLoginViewController::viewDidLoad()
+{
+    BLViewController::viewDidLoad();
+    m_isTapWeibo = false;
+    m_isShowSinaLoginLoading = false;
+    m_loginService = new BLLoginService(this);
+    setStatusBarStyle(2);
+    setupViews();
+    m_becomeActiveObserver = platform::ObserverToken(platform::NotificationCenter::defaultCenter().addObserver(
+        QString::fromLatin1(platform::Application::kDidBecomeActiveNotification),
+        [self = QPointer<BLLoginViewController>(this)](const platform::Notification&) {
+            if (self)
+                self->becomeAtive();
+        }));
+}
+
+void BLLoginViewController::viewWillAppear(bool animated)
+{
+    BLViewController::viewWillAppear(animated);
+    if (m_isShowSinaLoginLoading)
+        BLToast::showProgress(text(kLoggingInProgress));
+    if (isShortScreen())
+        m_keyboardObserver.start(
+            this, [this] { keyboardWillShown(); }, [this] { keyboardWillBeHidden(); });
+}
+
+void BLLoginViewController::viewWillDisappear(bool animated)
+{
+    BLViewController::viewWillDisappear(animated);
+    BLToast::hideProgress();
+    m_keyboardObserver.stop();
+}
+
+// ---- Views -----------------------------------------------------------------
+
+void BLLoginViewController::setupViews()
+{
+    const Distances distances = distancesForScreenHeight(platform::mainScreenBounds().height());
+    setupPhoneLoginView();
+    moveFormBottom(distances.formBottom);
+    setupGreeting();
+    setupOtherLoginView(distances);
+    setupAgreement(distances);
+}
+
+void BLLoginViewController::setupPhoneLoginView()
+{
+    auto* form = new BLPhoneLoginView(0);
+    form->setObjectName(QStringLiteral("phoneLoginView"));
+    platform::addSubview(view(), form);
+    m_phoneLoginView = form;
+    QPointer<BLLoginViewController> self(this);
+    form->setSendCodeCallBack([self](BLCodeButton* button, const QString& phone, const QString&) {
+        if (self)
+            self->sendCode(button, phone);
+    });
+    form->setLoginClickCallBack([self](platform::Button*, const QString& phone, const QString& code) {
+        if (self)
+            self->loginWithPhone(phone, code);
+    });
+}
+
+void BLLoginViewController::moveFormBottom(double distance)
+{
+    if (!m_phoneLoginView)
+        return;
+    platform::Constraints::make(m_phoneLoginView)
+        .left(0)
+        .right(0)
+        .height(BLPhoneLoginView::kContentHeight)
+        .bottom(platform::centerYOf(view()), distance);
+}
+
+void BLLoginViewController::setupGreeting()
+{
+    auto* greeting = new platform::ImageView(platform::Image::named(QString::fromLatin1(kGreetingImage)));
+    greeting->setObjectName(QStringLiteral("greetingImageView"));
+    platform::addSubview(view(), greeting);
+    platform::Constraints::make(greeting)
+        .bottom(platform::topOf(m_phoneLoginView), 0)
+        .left(platform::centerXOf(view()), -kGreetingOffset);
+}
+
+void BLLoginViewController::setupOtherLoginView(const Distances& distances)
+{
+    auto* block = new platform::View;
+    block->setObjectName(QStringLiteral("otherLoginView"));
+    platform::addSubview(view(), block);
+    m_otherLoginView = block;
+
+    auto* title = BLLabel::labelWithText(text(kOtherLoginTitle), kOtherLoginFontSize, color(kDarkTextColor));
+    title->setObjectName(QStringLiteral("otherLoginLabel"));
+    title->setTextAlignment(Qt::AlignHCenter);
+    platform::addSubview(block, title);
+    platform::Constraints::make(title).top(0).centerX(0);
+
+    // The lines run from 30 points inside the screen's edges to 15 points
+    // from the title.
+    platform::View* leftLine = addLine(block, kOtherLoginLineColor);
+    platform::Constraints::make(leftLine)
+        .left(kOtherLoginLineInset)
+        .right(platform::leftOf(title), -kOtherLoginLineGap)
+        .centerY(platform::centerYOf(title), 0)
+        .height(kHairline);
+    platform::View* rightLine = addLine(block, kOtherLoginLineColor);
+    platform::Constraints::make(rightLine)
+        .left(platform::rightOf(title), kOtherLoginLineGap)
+        .right(-kOtherLoginLineInset)
+        .centerY(platform::centerYOf(title), 0)
+        .height(kHairline);
+
+    auto* weibo = new platform::Button;
+    weibo->setObjectName(QStringLiteral("weiboButton"));
+    weibo->setFocusPolicy(Qt::NoFocus);
+    weibo->setTitle(text(kWeiboTitle));
+    weibo->setTitleFont(BLFont::fontOfSize(kWeiboFontSize));
+    BLButton::setTitleNormalColorHighlightedColor(weibo, color(kDarkTextColor), color(kWeiboPressedColor));
+    BLButton::setImageNormalNameHighlightedName(weibo, QString::fromLatin1(kWeiboImage),
+                                                QString::fromLatin1(kWeiboPressedImage));
+    platform::addSubview(block, weibo);
+    platform::Constraints::make(weibo)
+        .top(platform::bottomOf(title), kWeiboButtonGap)
+        .centerX(0)
+        .size(kWeiboButtonWidth, kWeiboButtonHeight)
+        .bottom(0);
+    BLButton::layoutButtonWithImageStyle(weibo, 0, kWeiboImageSpace);
+    QPointer<BLLoginViewController> self(this);
+    connect(weibo, &QAbstractButton::clicked, this, [self] {
+        if (self)
+            self->weiboLoginButtonDidClicked();
+    });
+    m_weiboButton = weibo;
+
+    platform::Constraints::make(block)
+        .left(platform::leftOf(m_phoneLoginView), 0)
+        .right(platform::rightOf(m_phoneLoginView), 0)
+        .top(platform::bottomOf(m_phoneLoginView), distances.otherLogin);
+}
+
+void BLLoginViewController::setupAgreement(const Distances& distances)
+{
+    const QString prefix = text(kAgreementPrefix);
+    const QString link = text(kAgreementFormat).arg(BLHttpSettings::bundleDisplayName());
+    auto* label = new platform::LinkLabel;
+    label->setObjectName(QStringLiteral("agreementLabel"));
+    label->setText(prefix + link);
+    label->setLinkRange({int(prefix.size()), int(link.size())});
+    label->setFont(BLFont::fontOfSize(kAgreementFontSize));
+    label->setTextColor(color(kAgreementColor));
+    label->setLinkColor(color(kAgreementColor));
+    label->setHighlightColor(Qt::transparent);
+    label->setTextAlignment(Qt::AlignHCenter);
+    platform::addSubview(view(), label);
+    platform::Constraints::make(label).centerX(0).height(kAgreementHeight).bottom(-distances.agreementBottom);
+    QPointer<BLLoginViewController> self(this);
+    connect(label, &platform::LinkLabel::linkTapped, this, [self] {
+        if (self)
+            self->openAgreement();
+    });
+    m_agreementLabel = label;
+
+    platform::View* underline = addLine(view(), kAgreementColor);
+    underline->setObjectName(QStringLiteral("agreementLine"));
+    platform::Constraints::make(underline)
+        .right(platform::rightOf(label), 0)
+        .top(platform::bottomOf(label), 0)
+        .size(kAgreementLineWidth, kHairline);
+}
+
+// ---- Keyboard --------------------------------------------------------------
+
+void BLLoginViewController::keyboardWillShown()
+{
+    moveFormBottom(kKeyboardFormBottom);
+    platform::animate(kKeyboardAnimation, [this] { platform::layoutIfNeeded(view()); });
+}
+
+void BLLoginViewController::keyboardWillBeHidden()
+{
+    moveFormBottom(distancesForScreenHeight(kShortScreenHeight).formBottom);
+    platform::animate(kKeyboardAnimation, [this] { platform::layoutIfNeeded(view()); });
+}
+
+// ---- Agreement -------------------------------------------------------------
+
+void BLLoginViewController::openAgreement()
+{
+    auto* web = new BLWebViewController;
+    web->setUrlString(platform::Assets::pathForFile(QString::fromLatin1(kAgreementPage)));
+    if (platform::NavigationController* navigation = navigationController())
+        navigation->pushViewController(web, true);
+    else
+        delete web;
+}
+
+// ---- Phone login -----------------------------------------------------------
+
+void BLLoginViewController::sendCode(BLCodeButton* codeButton, const QString& phone)
+{
+    if (!BLString::isValidateMobileNumber(phone)) {
+        BLToast::showToast(text(kBadPhoneToast));
+        return;
+    }
+    QPointer<BLCodeButton> button(codeButton);
+    if (button) {
+        button->setEnabled(false);
+        platform::setUserInteractionEnabled(button, false);
+        button->didChange([](BLCodeButton*, qint64 seconds) { return text(kResendFormat).arg(seconds); });
+        button->didFinished([](BLCodeButton* finished, qint64) {
+            platform::setUserInteractionEnabled(finished, true);
+            finished->setEnabled(true);
+            return text(BLPhoneLoginView::kSendCodeTitle);
+        });
+    }
+    BLToast::showProgress(text(kSendingCodeProgress));
+    m_loginService->fetchSMSAuthCodeWithPhone(phone, [button](bool success, const QString& message) {
+        BLToast::hideProgress();
+        if (success) {
+            BLToast::showToast(text(kCodeSentToast));
+            if (button)
+                button->startWithSecond(kCodeCountDownSeconds);
+            return;
+        }
+        if (button) {
+            button->setEnabled(true);
+            platform::setUserInteractionEnabled(button, true);
+        }
+        BLToast::showToast(message);
+    });
+}
+
+void BLLoginViewController::loginWithPhone(const QString& phone, const QString& code)
+{
+    if (!BLString::isValidateMobileNumber(phone) || !BLString::isNSStringPureNumber(code)
+        || code.size() != BLPhoneLoginView::kCodeLength) {
+        BLToast::showToast(text(kBadInputToast));
+        return;
+    }
+    if (m_isLoggingIn)
+        return;
+    m_isLoggingIn = true;
+    if (m_phoneLoginView)
+        m_phoneLoginView->resignFirstResponderForPhoneLoginView();
+    BLToast::showProgress(text(kLoggingInProgress));
+    QPointer<BLLoginViewController> self(this);
+    m_loginService->loginWithPhone(phone, code, [self](std::optional<BLUser> user, bool success, const QString& message) {
+        if (!self)
+            return;
+        if (success && user) {
+            self->loginSDKFromSina(false, *user);
+            return;
+        }
+        self->m_isLoggingIn = false;
+        BLToast::hideProgress();
+        BLToast::showToast(message);
+    });
+}
+
+// ---- Weibo -----------------------------------------------------------------
+
+void BLLoginViewController::weiboLoginButtonDidClicked()
+{
+    if (m_isLoggingIn)
+        return;
+    m_isTapWeibo = true;
+    m_isShowSinaLoginLoading = true;
+    BLToast::showProgress(text(kLoggingInProgress));
+    QPointer<BLLoginViewController> self(this);
+    BLSocialManager::sharedInstance().socialLoginForWeiboAuthWithCompleted(
+        [self](std::optional<BLSocialUser> user, const BLSocialResult& result) {
+            if (!self)
+                return;
+            if (!result.isSucceeded() || !user) {
+                self->endWeiboLoading(kWeiboAuthFailedToast);
+                return;
+            }
+            // The account by its id only: the access token is a secret.
+            spdlog::info("【微博登录】 weiboUser = uid {} provider {}", user->uid.toStdString(),
+                         user->provider.toStdString());
+            self->weiboAuthorised(user->accessToken);
+        });
+}
+
+void BLLoginViewController::weiboAuthorised(const QString& accessToken)
+{
+    // The authorisation may still be waited for without blocking the phone
+    // path; from here on a login runs.
+    if (m_isLoggingIn)
+        return;
+    if (accessToken.isEmpty()) {
+        endWeiboLoading(kWeiboLoginFailedToast);
+        return;
+    }
+    m_isLoggingIn = true;
+    QPointer<BLLoginViewController> self(this);
+    m_loginService->loginWithThirdUser(accessToken, [self](std::optional<BLUser> user, bool success, const QString&) {
+        if (!self)
+            return;
+        if (success && user) {
+            self->loginSDKFromSina(true, *user);
+            return;
+        }
+        // The server's own words are not shown for a Weibo account.
+        self->endWeiboLoading(kWeiboLoginFailedToast);
+    });
+}
+
+void BLLoginViewController::endWeiboLoading(const char* toast)
+{
+    m_isLoggingIn = false;
+    m_isShowSinaLoginLoading = false;
+    BLToast::hideProgress();
+    BLToast::showToast(text(toast));
+}
+
+void BLLoginViewController::becomeAtive()
+{
+    if (!m_isTapWeibo)
+        return;
+    // An authorisation abandoned in the Weibo client must not leave the
+    // indicator up; the task goes with the screen.
+    QPointer<BLLoginViewController> self(this);
+    m_weiboReturnTask.schedule(kWeiboReturnTimeout, [self] {
+        if (!self)
+            return;
+        self->m_isShowSinaLoginLoading = false;
+        BLToast::hideProgress();
+    });
+}
+
+// ---- Real-time sign-in -----------------------------------------------------
+
+void BLLoginViewController::loginSDKFromSina(bool fromSina, const BLUser& user)
+{
+    m_isLoggingIn = true;
+    const QString uid = QString::number(user.uid());
+    QPointer<BLLoginViewController> self(this);
+    // The result may come on a thread of the real-time services.
+    BMSDKClient::sharedClient().loginWithUid(uid, user.tencentSDKSign(), [self, fromSina, user](int code) {
+        platform::dispatch::mainAsync([self, fromSina, user, code] {
+            if (self)
+                self->didSignIn(fromSina, user, code);
+        });
+    });
+}
+
+void BLLoginViewController::didSignIn(bool fromSina, const BLUser& user, int code)
+{
+    m_isLoggingIn = false;
+    m_isShowSinaLoginLoading = false;
+    BLToast::hideProgress();
+    if (code == kSignInSucceeded || code == kSignInAlreadyOnline) {
+        BLToast::showToast(text(kLoginSucceededToast));
+        // Observers (the signed-in set-up among them) run before the screen
+        // leaves.
+        platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(kBLLoginSuccessedNotificationKey));
+        if (fromSina || !user.name().isEmpty()) {
+            openDiscoveryViewController();
+        } else if (platform::NavigationController* navigation = navigationController()) {
+            navigation->pushViewController(new BLSetUserInfoForFirstViewController, true);
+        }
+    } else {
+        BLToast::showToast(text(kLoginFailedToast));
+    }
+    spdlog::info("【liveSDk】liveSDK登录 {}  状态码 = {}", code == kSignInSucceeded ? "成功" : "失败", code);
+}
+
+void BLLoginViewController::openDiscoveryViewController()
+{
+    if (BLApplicationDelegate* app = BLApplicationDelegate::shared())
+        app->restoreRootViewController();
+}

@@ -1,1 +1,312 @@
 #include "BLUI/Shell/BLSetUserInfoForFirstViewController.h"
+
+#include "BLBusiness/Services/BLMeService.h"
+#include "BLCore/BLHttpSettings.h"
+#include "BLCore/BLLocalization.h"
+#include "BLCore/BLToast.h"
+#include "BLCore/NSString+BL.h"
+#include "BLCore/UIColor+BL.h"
+#include "BLCore/UIFont+BL.h"
+#include "BLCore/UIImage+BL.h"
+#include "BLUI/Common/UIButton+BL.h"
+#include "BLUI/Common/UILabel+BL.h"
+#include "BLUI/Common/UIViewController+ImagePicker.h"
+#include "BLUI/Shell/BLApplicationDelegate.h"
+#include "BLUI/Shell/BLRoundedImage.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ConstraintLayout.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TextField.h"
+
+#include <QTextBoundaryFinder>
+
+namespace {
+
+constexpr double kUploadFontSize = 12;
+constexpr double kUploadLabelBottom = 17;
+constexpr double kFieldGap = 38;
+constexpr double kSideInset = 30;
+constexpr double kFontSize = 16;
+constexpr double kLineGap = 13;
+constexpr double kLineHeight = 0.5;
+constexpr double kButtonGap = 14;
+constexpr double kButtonHeight = 44;
+constexpr double kDisabledTitleAlpha = 0.6;
+constexpr double kKeyboardAnimation = 0.5;
+constexpr const char* kUploadImage = "icon_login_upload_n";
+constexpr const char* kUploadPressedImage = "icon_login_upload_p";
+constexpr const char* kPlaceholderColor = "#C7C7C7";
+constexpr const char* kTextColor = "333333";
+constexpr const char* kTintColor = "#fb5d51";
+constexpr const char* kLineColor = "E5E5E5";
+
+QColor color(const char* hex)
+{
+    return BLColor::colorWithHexString(QString::fromLatin1(hex));
+}
+
+QString text(const char* chinese)
+{
+    return BLLocalizedString(QString::fromUtf8(chinese));
+}
+
+} // namespace
+
+BLSetUserInfoForFirstViewController::BLSetUserInfoForFirstViewController() = default;
+BLSetUserInfoForFirstViewController::~BLSetUserInfoForFirstViewController() = default;
+
+QString BLSetUserInfoForFirstViewController::cutAtCharacterBoundary(const QString& text, int length)
+{
+    if (text.size() <= length)
+        return text;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    finder.setPosition(length);
+    if (!finder.isAtBoundary())
+        finder.toPreviousBoundary();
+    return text.left(std::max<qsizetype>(0, finder.position()));
+}
+
+std::optional<double> BLSetUserInfoForFirstViewController::keyboardAvatarTop(double screenHeight)
+{
+    if (screenHeight == 480)
+        return 0;
+    if (screenHeight == 568)
+        return 80;
+    return std::nullopt;
+}
+
+void BLSetUserInfoForFirstViewController::viewDidLoad()
+{
+    BLViewController::viewDidLoad();
+    platform::setBackgroundColor(view(), Qt::white);
+    m_service = new BLMeService(this);
+    m_user = BLUser();
+    setStatusBarStyle(2);
+    setupViews();
+    setupNavigationBar();
+}
+
+void BLSetUserInfoForFirstViewController::viewWillAppear(bool animated)
+{
+    BLViewController::viewWillAppear(animated);
+    if (keyboardAvatarTop(platform::mainScreenBounds().height()))
+        m_keyboardObserver.start(
+            this, [this] { keyboardWillShown(); }, [this] { keyboardWillBeHidden(); });
+}
+
+void BLSetUserInfoForFirstViewController::viewWillDisappear(bool animated)
+{
+    BLViewController::viewWillDisappear(animated);
+    m_keyboardObserver.stop();
+    // A save still running when the page goes would answer nobody: its
+    // indicator must not stay behind.
+    if (m_isSaving)
+        BLToast::hideProgress();
+}
+
+// ---- Views -----------------------------------------------------------------
+
+void BLSetUserInfoForFirstViewController::setupViews()
+{
+    setupAvatarButton();
+    setupNameField();
+    auto* line = new platform::View;
+    line->setObjectName(QStringLiteral("nameLine"));
+    line->setBackgroundColor(color(kLineColor));
+    platform::addSubview(view(), line);
+    platform::Constraints::make(line)
+        .top(platform::bottomOf(m_nameField), kLineGap)
+        .left(platform::leftOf(m_nameField), 0)
+        .right(platform::rightOf(m_nameField), 0)
+        .height(kLineHeight);
+    setupEnterButton(line);
+}
+
+void BLSetUserInfoForFirstViewController::setupAvatarButton()
+{
+    auto* button = new platform::Button;
+    button->setObjectName(QStringLiteral("avatarButton"));
+    button->setFocusPolicy(Qt::NoFocus);
+    BLButton::setBackgroundImageNormalNameHighlightedName(button, QString::fromLatin1(kUploadImage),
+                                                          QString::fromLatin1(kUploadPressedImage));
+    platform::addSubview(view(), button);
+    m_avatarButton = button;
+    moveAvatarTop(kAvatarTop);
+
+    auto* label = BLLabel::labelWithText(text(kUploadTitle), kUploadFontSize, color(kPlaceholderColor));
+    label->setObjectName(QStringLiteral("uploadLabel"));
+    label->setTextAlignment(Qt::AlignHCenter);
+    platform::addSubview(button, label);
+    platform::Constraints::make(label).centerX(0).bottom(-kUploadLabelBottom);
+    m_uploadLabel = label;
+
+    QPointer<BLSetUserInfoForFirstViewController> self(this);
+    connect(button, &QAbstractButton::clicked, this, [self] {
+        if (self)
+            self->avatarButtonDidClicked();
+    });
+}
+
+void BLSetUserInfoForFirstViewController::moveAvatarTop(double top)
+{
+    if (m_avatarButton)
+        platform::Constraints::make(m_avatarButton).centerX(0).top(top).size(kAvatarSize, kAvatarSize);
+}
+
+void BLSetUserInfoForFirstViewController::setupNameField()
+{
+    auto* field = new platform::TextField;
+    field->setObjectName(QStringLiteral("nameField"));
+    field->setFont(BLFont::fontOfSize(kFontSize));
+    field->setTextColor(color(kTextColor));
+    field->setTintColor(color(kTintColor));
+    field->setKeyboardType(platform::TextField::KeyboardType::Default);
+    // Focus comes from a touch, never from the window's activation.
+    field->setFocusPolicy(Qt::ClickFocus);
+    field->setTextAlignment(Qt::AlignHCenter);
+    field->setPlaceholder(text(kNamePlaceholder));
+    field->setPlaceholderColor(color(kPlaceholderColor));
+    platform::addSubview(view(), field);
+    platform::Constraints::make(field)
+        .top(platform::bottomOf(m_avatarButton), kFieldGap)
+        .left(kSideInset)
+        .right(-kSideInset);
+    connect(field, &platform::TextField::editingChanged, this, [this] { textFieldDidChange(); });
+    m_nameField = field;
+}
+
+void BLSetUserInfoForFirstViewController::setupEnterButton(QWidget* line)
+{
+    auto* button = new platform::Button;
+    button->setObjectName(QStringLiteral("enterButton"));
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setTitle(text(kEnterFormat).arg(BLHttpSettings::bundleDisplayName()));
+    button->setTitleFont(BLFont::fontOfSize(kFontSize));
+    button->setTitleColor(Qt::white, platform::Button::Normal);
+    QColor dimmed(Qt::white);
+    dimmed.setAlphaF(kDisabledTitleAlpha);
+    button->setTitleColor(dimmed, platform::Button::Disabled);
+    const QSizeF size(platform::mainScreenBounds().width() - 2 * kSideInset, kButtonHeight);
+    button->setBackgroundImage(
+        platform::Image(BLRoundedImage::imageWithColor(color(kTintColor), size, kButtonHeight / 2)),
+        platform::Button::Normal);
+    button->setBackgroundImage(
+        platform::Image(BLRoundedImage::imageWithColor(color(kPlaceholderColor), size, kButtonHeight / 2)),
+        platform::Button::Disabled);
+    button->setEnabled(false);
+    platform::addSubview(view(), button);
+    platform::Constraints::make(button)
+        .top(platform::bottomOf(line), kButtonGap)
+        .left(platform::leftOf(line), 0)
+        .right(platform::rightOf(line), 0)
+        .height(kButtonHeight);
+    QPointer<BLSetUserInfoForFirstViewController> self(this);
+    connect(button, &QAbstractButton::clicked, this, [self] {
+        if (self)
+            self->enterButtonDidClicked();
+    });
+    m_enterButton = button;
+}
+
+void BLSetUserInfoForFirstViewController::setupNavigationBar()
+{
+    setLeftBackButtonHidden(true);
+    addNavigation();
+    setTitle(text(kTitle));
+}
+
+// ---- Nickname --------------------------------------------------------------
+
+void BLSetUserInfoForFirstViewController::textFieldDidChange()
+{
+    if (!m_nameField || !m_enterButton)
+        return;
+    // An input method still composing owns the text until it commits.
+    if (!m_nameField->hasMarkedText() && m_nameField->text().size() > kMaxNameLength)
+        m_nameField->setText(cutAtCharacterBoundary(m_nameField->text(), kMaxNameLength));
+    const QString name = m_nameField->text();
+    // Spaces alone are no nickname.
+    if (BLString::trimStringReturnEmptyStringIfNil(name).isEmpty())
+        m_enterButton->setEnabled(false);
+    else if (name.size() <= kMaxNameLength)
+        m_enterButton->setEnabled(true);
+}
+
+void BLSetUserInfoForFirstViewController::enterButtonDidClicked()
+{
+    if (!m_nameField || !m_service || m_isSaving)
+        return;
+    const QString name = BLString::trimStringReturnEmptyStringIfNil(m_nameField->text());
+    if (name.isEmpty())
+        return;
+    m_nameField->resignFirstResponder();
+    m_user.setName(name);
+    m_isSaving = true;
+    BLToast::showProgress(text(kSavingProgress));
+    QPointer<BLSetUserInfoForFirstViewController> self(this);
+    m_service->updateUserInfo(m_user, [self](bool success, std::optional<BLUser>, const QString& message) {
+        BLToast::hideProgress();
+        if (!self)
+            return;
+        self->m_isSaving = false;
+        if (!success) {
+            BLToast::showToast(message);
+            return;
+        }
+        self->openDiscoveryViewController();
+        BLToast::showToast(text(kSavedToast));
+    });
+}
+
+// ---- Avatar ----------------------------------------------------------------
+
+void BLSetUserInfoForFirstViewController::avatarButtonDidClicked()
+{
+    QPointer<BLSetUserInfoForFirstViewController> self(this);
+    platform::ViewController* presenter = navigationController();
+    BLImagePicker::showImagePickerActionSheetWithAllowsEditing(presenter ? presenter : this, true,
+                                                               [self](const QImage& image) {
+                                                                   if (self)
+                                                                       self->didPickAvatar(image);
+                                                               });
+    if (m_nameField)
+        m_nameField->resignFirstResponder();
+}
+
+void BLSetUserInfoForFirstViewController::didPickAvatar(const QImage& image)
+{
+    if (image.isNull())
+        return;
+    m_user.setAvatarData(BLImage::jpegData(image, kAvatarJpegQuality));
+    if (m_uploadLabel)
+        m_uploadLabel->setText(QString());
+    if (m_avatarButton) {
+        const platform::Image avatar(BLRoundedImage::circleImage(image, kAvatarSize));
+        m_avatarButton->setImage(avatar, platform::Button::Normal);
+        m_avatarButton->setImage(avatar, platform::Button::Highlighted);
+    }
+}
+
+void BLSetUserInfoForFirstViewController::openDiscoveryViewController()
+{
+    if (BLApplicationDelegate* app = BLApplicationDelegate::shared())
+        app->restoreRootViewController();
+}
+
+// ---- Keyboard --------------------------------------------------------------
+
+void BLSetUserInfoForFirstViewController::keyboardWillShown()
+{
+    if (const auto top = keyboardAvatarTop(platform::mainScreenBounds().height())) {
+        moveAvatarTop(*top);
+        platform::animate(kKeyboardAnimation, [this] { platform::layoutIfNeeded(view()); });
+    }
+}
+
+void BLSetUserInfoForFirstViewController::keyboardWillBeHidden()
+{
+    moveAvatarTop(kAvatarTop);
+    platform::animate(kKeyboardAnimation, [this] { platform::layoutIfNeeded(view()); });
+}

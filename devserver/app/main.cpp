@@ -12,6 +12,14 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("bemolive-devserver"));
+    // Watched from the start: a stop asked for while the database is
+    // prepared ends the program cleanly once that step is whole.
+    devserver::SignalWatcher stopSignals;
+    bool stopRequested = false;
+    QObject::connect(&stopSignals, &devserver::SignalWatcher::stopRequested, &app, [&] {
+        stopRequested = true;
+        QCoreApplication::quit();
+    });
 
     QString error;
     const auto options = devserver::ServerOptions::parse(app.arguments(), &error);
@@ -24,8 +32,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bemolive-devserver: %s\n", qPrintable(error));
         return 1;
     }
-    devserver::SignalWatcher stopSignals;
-    QObject::connect(&stopSignals, &devserver::SignalWatcher::stopRequested, &app, &QCoreApplication::quit);
+    QCoreApplication::processEvents();
+    if (stopRequested)
+        return 0;
 
     std::printf("listening on %s\n", qPrintable(server.baseUrl().toString()));
     std::fflush(stdout);

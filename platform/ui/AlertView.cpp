@@ -63,6 +63,11 @@ Button* AlertView::buttonAtIndex(int index) const
     return index >= 0 && index < m_buttons.size() ? m_buttons[index] : nullptr;
 }
 
+QWidget* AlertView::promptButton(int index) const
+{
+    return buttonAtIndex(index);
+}
+
 void AlertView::build()
 {
     setBackgroundColor(QColor(0, 0, 0, 102));

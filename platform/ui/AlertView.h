@@ -5,6 +5,7 @@
 // tells the delegate clicked, then will-dismiss, and did-dismiss once the
 // alert has faded out; a shown alert then deletes itself. Main thread only.
 #include "platform/WeakDelegate.h"
+#include "platform/ui/ChoicePrompt.h"
 #include "platform/ui/View.h"
 
 #include <QPointer>
@@ -26,7 +27,7 @@ public:
     virtual void alertViewDidDismissWithButtonIndex(AlertView* alertView, int buttonIndex) {}
 };
 
-class AlertView : public View {
+class AlertView : public View, public ChoicePrompt {
     Q_OBJECT
 public:
     static constexpr double kFadeDuration = 0.2;
@@ -50,6 +51,12 @@ public:
     bool isAlertVisible() const { return m_shown && !m_dismissing; }
     // Dismisses as if the button had been tapped, without the clicked call.
     void dismissWithClickedButtonIndex(int buttonIndex, bool animated);
+
+    QString promptTitle() const override { return m_title; }
+    QString promptMessage() const override { return m_message; }
+    QStringList promptButtonTitles() const override { return m_buttonTitles; }
+    QWidget* promptButton(int index) const override;
+    bool isPromptShown() const override { return isAlertVisible(); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -39,44 +39,49 @@ void Application::setKeyWindow(Window* window)
     m_keyWindow = window;
 }
 
-void Application::setState(State state)
+void Application::post(const char* name)
 {
-    m_state = state;
+    NotificationCenter::defaultCenter().post(QString::fromLatin1(name), this);
+}
+
+void Application::setApplicationState(State state)
+{
+    if (state == m_state)
+        return;
+    if (m_state == State::Background) {
+        m_state = State::Inactive;
+        post(kWillEnterForegroundNotification);
+    }
+    if (m_state == State::Active) {
+        m_state = State::Inactive;
+        post(kWillResignActiveNotification);
+    }
+    if (state == State::Active) {
+        m_state = State::Active;
+        post(kDidBecomeActiveNotification);
+    } else if (state == State::Background) {
+        m_state = State::Background;
+        post(kDidEnterBackgroundNotification);
+    }
 }
 
 void Application::windowActivated(Window* window)
 {
-    if (window != m_keyWindow)
-        return;
-    auto& center = NotificationCenter::defaultCenter();
-    if (m_state == State::Background)
-        center.post(QString::fromLatin1(kWillEnterForegroundNotification), this);
-    if (m_state != State::Active) {
-        setState(State::Active);
-        center.post(QString::fromLatin1(kDidBecomeActiveNotification), this);
-    }
+    if (window == m_keyWindow)
+        setApplicationState(State::Active);
 }
 
 void Application::windowDeactivated(Window* window)
 {
-    if (window != m_keyWindow || m_state != State::Active)
-        return;
-    setState(State::Inactive);
-    NotificationCenter::defaultCenter().post(QString::fromLatin1(kWillResignActiveNotification), this);
+    if (window == m_keyWindow && m_state == State::Active)
+        setApplicationState(State::Inactive);
 }
 
 void Application::windowWentAway(Window* window)
 {
     if (window != m_keyWindow && m_keyWindow)
         return;
-    if (m_state == State::Active) {
-        setState(State::Inactive);
-        NotificationCenter::defaultCenter().post(QString::fromLatin1(kWillResignActiveNotification), this);
-    }
-    if (m_state != State::Background) {
-        setState(State::Background);
-        NotificationCenter::defaultCenter().post(QString::fromLatin1(kDidEnterBackgroundNotification), this);
-    }
+    setApplicationState(State::Background);
 }
 
 bool Application::eventFilter(QObject* watched, QEvent* event)

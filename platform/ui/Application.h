@@ -28,6 +28,11 @@ public:
     // The window made key last that still exists.
     Window* keyWindow() const;
     State applicationState() const { return m_state; }
+    // Moves to the state the way the phone does, posting the notification
+    // of every step on the way (background to active passes through
+    // will-enter-foreground). Windows drive it; tests and the automation
+    // channel may too.
+    void setApplicationState(State state);
 
     // Called by windows.
     void setKeyWindow(Window* window);
@@ -40,7 +45,7 @@ protected:
 
 private:
     Application();
-    void setState(State state);
+    void post(const char* name);
 
     QPointer<Window> m_keyWindow;
     State m_state = State::Inactive;

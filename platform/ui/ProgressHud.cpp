@@ -10,6 +10,7 @@
 
 #include <QEvent>
 #include <QMouseEvent>
+#include <QPointer>
 
 namespace platform {
 
@@ -35,6 +36,7 @@ ProgressHud::ProgressHud(QWidget* superview, const Hud::Options& options)
     m_label->setNumberOfLines(options.labelLines);
     m_label->setText(options.labelText);
     layoutBezel();
+    tellObservers(options.labelText);
 }
 
 ProgressHud::~ProgressHud() = default;
@@ -46,8 +48,44 @@ QString ProgressHud::labelText() const
 
 void ProgressHud::setLabelText(const QString& text)
 {
+    const bool changed = text != m_label->text();
     m_label->setText(text);
     layoutBezel();
+    if (changed)
+        tellObservers(text);
+}
+
+namespace {
+
+struct ObserverEntry {
+    QPointer<QObject> owner;
+    ProgressHud::TextObserver observer;
+};
+
+QList<ObserverEntry>& textObservers()
+{
+    static QList<ObserverEntry> observers;
+    return observers;
+}
+
+} // namespace
+
+void ProgressHud::observeShownTexts(QObject* owner, TextObserver observer)
+{
+    textObservers().append({owner, std::move(observer)});
+}
+
+void ProgressHud::tellObservers(const QString& text)
+{
+    QList<ObserverEntry>& observers = textObservers();
+    observers.removeIf([](const ObserverEntry& entry) { return entry.owner.isNull(); });
+    if (text.isEmpty())
+        return;
+    const QList<ObserverEntry> current = observers;
+    for (const ObserverEntry& entry : current) {
+        if (entry.owner)
+            entry.observer(text);
+    }
 }
 
 void ProgressHud::layoutBezel()

@@ -7,6 +7,8 @@
 #include "platform/ScheduledTask.h"
 #include "platform/ui/View.h"
 
+#include <functional>
+
 namespace platform {
 
 class ActivityIndicatorView;
@@ -34,6 +36,13 @@ public:
     bool isHiding() const { return m_hiding; }
     bool hasFinished() const { return m_finished; }
 
+    // Hears every label text a HUD shows, when it is made and whenever it
+    // changes (empty texts are not told): the automation channel keeps the
+    // toasts and progress captions of a run this way. The observer goes
+    // with its owner. Main thread only.
+    using TextObserver = std::function<void(const QString& text)>;
+    static void observeShownTexts(QObject* owner, TextObserver observer);
+
     View* bezelView() const { return m_bezel; }
     Label* label() const { return m_label; }
     ActivityIndicatorView* indicator() const { return m_indicator; }
@@ -46,6 +55,7 @@ protected:
 private:
     void layoutBezel();
     void done();
+    static void tellObservers(const QString& text);
 
     Hud::Options m_options;
     View* m_bezel = nullptr;

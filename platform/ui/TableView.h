@@ -82,13 +82,21 @@ private:
     TapTracker m_tap;
 };
 
-class TableViewDataSource {
+// Makes the cells. A list whose counts and heights come from elsewhere (a
+// table described by nodes) adopts this alone.
+class TableViewCellSource {
 public:
-    virtual ~TableViewDataSource() = default;
-    virtual int numberOfSectionsInTableView(TableView* tableView);
-    virtual int numberOfRowsInSection(TableView* tableView, int section) = 0;
+    virtual ~TableViewCellSource() = default;
     // Null gives an empty cell.
     virtual TableViewCell* cellForRowAtIndexPath(TableView* tableView, const IndexPath& indexPath) = 0;
+};
+
+// Counts the sections and rows and makes the cells.
+class TableViewDataSource : public TableViewCellSource {
+public:
+    // One section unless answered.
+    virtual int numberOfSectionsInTableView(TableView* tableView);
+    virtual int numberOfRowsInSection(TableView* tableView, int section) = 0;
 };
 
 class TableViewDelegate : public ScrollViewDelegate {

@@ -40,6 +40,7 @@ Window::Window(QWidget* parent)
     m_content = new View(this);
     m_content->setGeometry(rect());
     m_statusBar = new StatusBar(this);
+    m_statusBar->setObjectName(QStringLiteral("statusBar"));
     m_statusBar->setGeometry(0, 0, width(), StatusBar::kHeight);
     m_statusBar->raise();
 }

@@ -26,7 +26,6 @@ public:
     };
     static constexpr std::chrono::milliseconds kDefaultReconnectInterval{3000};
     static constexpr int kDefaultReconnectCount = 20;
-    static constexpr quint32 kOutChunkSize = 4096;
 
     RtmpStreamSocket(const LiveStreamInfo& stream, Options options);
     ~RtmpStreamSocket() override; // stops; never waits for the network
@@ -45,7 +44,7 @@ public:
 
 private:
     struct Shared;
-    static void run(std::shared_ptr<Shared> shared, RtmpStreamSocket* owner);
+    class Publisher;
 
     std::shared_ptr<Shared> m_shared;
     std::atomic<bool> m_started{false};

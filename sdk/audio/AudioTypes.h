@@ -3,14 +3,18 @@
 // configuration, room entry parameters, endpoint records and raw audio
 // frames. Frames are 16-bit interleaved PCM in the machine's byte order; the
 // client delivers 20 ms of stereo at 48000 Hz per frame.
+#include "hubprotocol/AudioHubProtocol.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
 
 namespace sdk::audio {
 
+// Result codes: the service's own (kNotSignedIn, kAlreadyInRoom,
+// kRoomClosed, kHostAbsent, ...).
 namespace code {
-constexpr int kOk = 0;
+using namespace hubprotocol::audio::code;
 } // namespace code
 
 // Sources of raw audio frames.
@@ -23,8 +27,8 @@ constexpr int kPlayout = 4; // the mix that the speaker plays
 namespace endpointevent {
 constexpr int kEnter = 1;
 constexpr int kExit = 2;
-constexpr int kHasAudio = 5;
-constexpr int kNoAudio = 6;
+constexpr int kHasAudio = hubprotocol::audio::endpointevent::kHasAudio;
+constexpr int kNoAudio = hubprotocol::audio::endpointevent::kNoAudio;
 } // namespace endpointevent
 
 constexpr int kFrameSampleRate = 48000;

@@ -140,7 +140,7 @@ void FakeIMClient::login(const LoginParam& param, Completion completion)
             if (result == code::kOk) {
                 std::lock_guard lock(m_mutex);
                 if (m_user == param.identifier)
-                    result = code::kAlreadyLoggedIn;
+                    result = code::kAlreadySignedIn;
                 m_user = param.identifier;
             }
             if (result == code::kOk) {
@@ -189,7 +189,7 @@ void FakeIMClient::createGroup(const CreateGroupParam& param, Completion complet
         std::lock_guard serviceLock(m_service->m_mutex);
         auto it = m_service->m_groups.find(param.groupId);
         if (me.isEmpty())
-            result = code::kNotLoggedIn;
+            result = code::kNotSignedIn;
         else if (it != m_service->m_groups.end())
             result = it->owner == me ? code::kGroupIdUsedBySelf : code::kGroupIdUsedByOther;
         else {
@@ -216,7 +216,7 @@ void FakeIMClient::joinGroup(const QString& groupId, const QString&, Completion 
         std::lock_guard serviceLock(m_service->m_mutex);
         auto it = m_service->m_groups.find(groupId);
         if (me.isEmpty())
-            result = code::kNotLoggedIn;
+            result = code::kNotSignedIn;
         else if (it == m_service->m_groups.end())
             result = code::kGroupNotFound;
         else if (it->members.count(me))
@@ -241,7 +241,7 @@ void FakeIMClient::quitGroup(const QString& groupId, Completion completion)
         if (it == m_service->m_groups.end())
             result = code::kGroupNotFound;
         else if (!it->members.count(me))
-            result = code::kNotGroupMember;
+            result = code::kNotAllowed;
         else
             it->members.erase(me);
     }
@@ -263,7 +263,7 @@ void FakeIMClient::deleteGroup(const QString& groupId, Completion completion)
         if (it == m_service->m_groups.end()) {
             result = code::kGroupNotFound;
         } else if (it->owner != me) {
-            result = code::kNotGroupMember;
+            result = code::kNotAllowed;
         } else {
             for (FakeIMClient* client : m_service->m_clients)
                 if (it->members.count(client->getLoginUser()))
@@ -356,13 +356,13 @@ void FakeIMClient::sendFrom(ConversationType type, const QString& receiver, cons
     if (!result) {
         std::lock_guard serviceLock(m_service->m_mutex);
         if (me.isEmpty()) {
-            result = code::kNotLoggedIn;
+            result = code::kNotSignedIn;
         } else if (type == ConversationType::Group) {
             auto it = m_service->m_groups.constFind(receiver);
             if (it == m_service->m_groups.constEnd())
                 result = code::kGroupNotFound;
             else if (!it->members.count(me))
-                result = code::kNotGroupMember;
+                result = code::kNotAllowed;
             else
                 for (FakeIMClient* client : m_service->m_clients)
                     if (client != this && it->members.count(client->getLoginUser()))

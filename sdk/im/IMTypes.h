@@ -2,6 +2,8 @@
 // Values exchanged with the instant-messaging service client: login
 // parameters, messages with their elements, group and member records, and
 // the numbering of conversation kinds, group system events and member tips.
+#include "hubprotocol/ImHubProtocol.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
@@ -9,18 +11,12 @@
 
 namespace sdk::im {
 
-// Result codes the client reports besides the service's own.
+// Result codes: the service's own (kAlreadySignedIn, kNotSignedIn,
+// kNotAllowed, kGroupNotFound, kGroupIdUsedByOther, kGroupIdUsedBySelf,
+// kSignatureExpired, ...), and those the client reports besides.
 namespace code {
-constexpr int kOk = 0;
-constexpr int kAlreadyLoggedIn = 1003;   // a second login of the signed-in user
-constexpr int kNotLoggedIn = 6014;       // an operation that needs a login
-constexpr int kGroupNotFound = 10010;    // join, quit or dismiss of an unknown group
-constexpr int kNotGroupMember = 10007;   // quit, send or dismiss without the right
-constexpr int kGroupIdUsedByOther = 10021;
+using namespace hubprotocol::im::code;
 constexpr int kAlreadyGroupMember = 10013;
-constexpr int kGroupIdUsedBySelf = 10025;
-constexpr int kSignatureExpired = 70001;
-constexpr int kSignatureInvalid = 70003;
 } // namespace code
 
 enum class ConversationType { C2C = 1, Group = 2, System = 3 };
@@ -29,15 +25,15 @@ enum class ConversationType { C2C = 1, Group = 2, System = 3 };
 // "dismissed" (two kinds: dismissed by the owner, and revoked by the
 // service).
 namespace groupsystem {
-constexpr int kGroupDismissed = 5;
+constexpr int kGroupDismissed = hubprotocol::im::kGroupSystemDismissed;
 constexpr int kGroupCreated = 6;
 constexpr int kGroupRevoked = 11;
 } // namespace groupsystem
 
 // Member change tips of a group.
 namespace membertip {
-constexpr int kJoin = 1;
-constexpr int kQuit = 2;
+constexpr int kJoin = hubprotocol::im::tip::kJoin;
+constexpr int kQuit = hubprotocol::im::tip::kQuit;
 constexpr int kKicked = 3;
 } // namespace membertip
 
@@ -46,7 +42,7 @@ constexpr quint64 kGroupInfoFlagMemberNum = 256;
 constexpr quint32 kMemberFilterAll = 6;
 constexpr quint64 kMemberInfoFlagsIdentifierJoinTimeNameCard = 33;
 
-constexpr const char* kGroupTypeAVChatRoom = "AVChatRoom";
+using hubprotocol::im::kGroupTypeAVChatRoom;
 
 struct LoginParam {
     QString userSig;

@@ -70,8 +70,8 @@ void WsRpcLink::request(const QString& op, QJsonObject args, Reply reply)
 
 void WsRpcLink::transmit(qint64 id, const QString& op, QJsonObject args)
 {
-    args.insert(QStringLiteral("id"), id);
-    args.insert(QStringLiteral("op"), op);
+    args.insert(QLatin1String(hubprotocol::key::kId), id);
+    args.insert(QLatin1String(hubprotocol::key::kOp), op);
     m_socket->sendTextMessage(QString::fromUtf8(QJsonDocument(args).toJson(QJsonDocument::Compact)));
 }
 
@@ -120,18 +120,18 @@ void WsRpcLink::onText(const QString& text)
     const QJsonObject object = QJsonDocument::fromJson(text.toUtf8()).object();
     if (object.isEmpty())
         return;
-    const QJsonValue event = object.value(QLatin1String("event"));
+    const QJsonValue event = object.value(QLatin1String(hubprotocol::key::kEvent));
     if (event.isString()) {
         if (m_handlers.event)
             m_handlers.event(event.toString(), object);
         return;
     }
-    auto it = m_pending.find(object.value(QLatin1String("id")).toInteger(-1));
+    auto it = m_pending.find(object.value(QLatin1String(hubprotocol::key::kId)).toInteger(-1));
     if (it == m_pending.end())
         return;
     Reply reply = std::move(it->second.reply);
     m_pending.erase(it);
-    const QJsonValue code = object.value(QLatin1String("code"));
+    const QJsonValue code = object.value(QLatin1String(hubprotocol::key::kCode));
     if (reply)
         reply(code.isDouble() ? code.toInt(m_failureCode) : m_failureCode, object);
 }

@@ -5,6 +5,8 @@
 // carry it (not open, dropped, or no reply within the time-out). Requests
 // made while the link opens wait for it. Events and binary frames go to the
 // handlers. Lives on, and is used from, one thread (a LinkThread).
+#include "hubprotocol/HubProtocol.h"
+
 #include <QElapsedTimer>
 #include <QJsonObject>
 #include <QObject>
@@ -23,7 +25,8 @@ namespace sdk::net {
 class WsRpcLink : public QObject {
 public:
     static constexpr std::chrono::milliseconds kRequestTimeout{10000};
-    static constexpr quint16 kCloseReplaced = 4001; // the account signed in elsewhere
+    // The account signed in elsewhere.
+    static constexpr quint16 kCloseReplaced = hubprotocol::kCloseReplaced;
 
     struct Handlers {
         std::function<void(const QString& name, const QJsonObject& body)> event;

@@ -41,6 +41,14 @@ bool stopProcess(QProcess& process, std::chrono::milliseconds timeout)
     return false;
 }
 
+std::optional<int> waitForExitCode(QProcess& process, std::chrono::milliseconds timeout)
+{
+    waitUntil([&] { return process.state() == QProcess::NotRunning; }, timeout);
+    if (process.state() != QProcess::NotRunning || process.exitStatus() != QProcess::NormalExit)
+        return std::nullopt;
+    return process.exitCode();
+}
+
 QString sourceDir()
 {
     return qEnvironmentVariable("BL_SOURCE_DIR", QStringLiteral(BL_TEST_SOURCE_DIR));

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 class QProcess;
 
@@ -22,6 +23,10 @@ void processEvents();
 // then SIGKILL when it has not ended within the time. True when it ended
 // on SIGTERM (or had ended already).
 bool stopProcess(QProcess& process, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+// Waits for a child process the test started to end; its exit code, or
+// nothing when it did not end in time or crashed.
+std::optional<int> waitForExitCode(QProcess& process, std::chrono::milliseconds timeout);
 
 // The source folder and the build folder, as CTest passes them.
 QString sourceDir();

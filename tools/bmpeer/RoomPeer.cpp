@@ -1,45 +1,28 @@
 #include "tools/bmpeer/RoomPeer.h"
 
 #include "tools/bmpeer/PeerCommand.h"
-#include "tools/bmpeer/RoomMessages.h"
 
 #include "BLBusiness/API/BLAPICoreManager.h"
+#include "BLBusiness/API/BLAPIManager.h"
+#include "BLBusiness/Services/BLLiveRoomBackend.h"
 #include "BLBusiness/Services/BLLiveService.h"
 #include "BLBusiness/Services/BLLoginService.h"
 #include "BLBusiness/Session/BLUserInfo.h"
+#include "BLCore/BLHttpSettings.h"
 #include "platform/Dispatch.h"
-#include "realtime/BMIMManagerDelegate.h"
-#include "realtime/BMMultiLiveManagerDelegate.h"
 #include "realtime/BMSDKClient.h"
+#include "realtime/publisher/LiveTypes.h"
+#include "realtime/publisher/PushAddress.h"
 #include "sdk/audio/devices/VirtualDevices.h"
-#include "sdk/audio/net/NetAVContext.h"
-#include "sdk/im/IMTypes.h"
 #include "sdk/net/NetworkedClients.h"
 
-#include <QJsonDocument>
 #include <QPointer>
-
-#include <spdlog/spdlog.h>
 
 #include <cstdio>
 
 namespace bmpeer {
 
 namespace {
-
-using namespace std::chrono_literals;
-
-// Codes of the services that the room acts on.
-constexpr int kGroupExistsOther = sdk::im::code::kGroupIdUsedByOther;
-constexpr int kGroupExistsOwn = sdk::im::code::kGroupIdUsedBySelf;
-constexpr int kHostAbsent = sdk::audio::netcode::kHostAbsent;
-
-// The delayed exits of the audio-room manager run 0.1 s after exitRoom; the
-// audio service then answers. Bounds on waiting for what a peer that went
-// away may never answer.
-constexpr auto kAudioExitWait = 2000ms;
-constexpr auto kChatExitGrace = 250ms;
-constexpr auto kSignOutWait = 3000ms;
 
 BMSDKFactories makeFactories(const PeerOptions& options)
 {
@@ -72,48 +55,14 @@ QJsonObject figuresJson(const BLLiveEnd& end)
                        {QStringLiteral("costTime"), end.liveTimeString()}};
 }
 
+// An answer that did not come from the service's envelope: the request
+// never got there, or what came back was not the service's.
+bool isUnanswered(const BLAPIResult& result)
+{
+    return result.code() < 0;
+}
+
 } // namespace
-
-// The managers hold their delegates strongly and call them on the main
-// thread; this forwards to the peer while it exists.
-class RoomPeer::Delegates final : public BMIMManagerDelegate, public BMMultiLiveManagerDelegate {
-public:
-    explicit Delegates(RoomPeer* peer) : m_peer(peer) {}
-
-    void receivedMessage(const QList<BMIMMessage>& messages) override
-    {
-        if (m_peer)
-            m_peer->receivedMessage(messages);
-    }
-    void forceOffline() override
-    {
-        if (m_peer)
-            m_peer->tokenErrorAction(QStringLiteral("forced offline"));
-    }
-    void tokenExpired() override
-    {
-        if (m_peer)
-            m_peer->tokenErrorAction(QStringLiteral("signature expired"));
-    }
-    void enterRoomComplete(qint32 code) override
-    {
-        if (m_peer)
-            m_peer->enterRoomComplete(code);
-    }
-    void exitRoomComplete(qint32 code) override
-    {
-        if (m_peer)
-            m_peer->exitRoomComplete(code);
-    }
-    void pushRTMPStatus(quint64 state) override
-    {
-        if (m_peer)
-            m_peer->pushRTMPStatus(state);
-    }
-
-private:
-    QPointer<RoomPeer> m_peer;
-};
 
 RoomPeer::RoomPeer(PeerOptions options, PeerOutput& output, QObject* parent)
     : QObject(parent),
@@ -122,56 +71,55 @@ RoomPeer::RoomPeer(PeerOptions options, PeerOutput& output, QObject* parent)
       m_client(std::make_unique<BMSDKClient>(makeFactories(m_options))),
       m_loginService(new BLLoginService(this)),
       m_liveService(new BLLiveService(this)),
-      m_delegates(std::make_shared<Delegates>(this))
+      m_backend(std::make_unique<BLLiveRoomBackend>(*m_liveService))
 {
     m_secondsTimer.setSingleShot(true);
     connect(&m_secondsTimer, &QTimer::timeout, this, &RoomPeer::leave);
     connect(&m_burstTimer, &QTimer::timeout, this, [this] {
-        if (m_burstSent >= m_burstCount || !inChatGroup()) {
+        if (m_burstSent >= m_burstCount || !m_flow || !m_flow->inChatGroup()) {
             m_burstTimer.stop();
             return;
         }
         ++m_burstSent;
-        sendText(PeerCommand::burstText(m_burstSent, PeerOutput::monotonicMicros()));
+        m_flow->sendText(PeerCommand::burstText(m_burstSent, PeerOutput::monotonicMicros()));
     });
     m_tokenErrorObserver = platform::ObserverToken(platform::NotificationCenter::defaultCenter().addObserver(
-        QString::fromLatin1(BLAPICoreManager::kTokenErrorNotification),
-        [this](const platform::Notification&) { tokenErrorAction(QStringLiteral("token error")); }));
+        QString::fromLatin1(BLAPICoreManager::kTokenErrorNotification), [this](const platform::Notification&) {
+            const QString reason = QStringLiteral("token error");
+            if (m_flow)
+                m_flow->tokenErrorAction(reason);
+            else
+                loginEnded(reason);
+        }));
 }
 
 RoomPeer::~RoomPeer()
 {
     m_tokenErrorObserver.reset();
-    if (auto manager = m_client->multiLiveManager())
-        manager->removeDelegate(static_cast<BMMultiLiveManagerDelegate*>(m_delegates.get()));
-    if (auto manager = m_client->imManager())
-        manager->removeDelegate(static_cast<BMIMManagerDelegate*>(m_delegates.get()));
+    // The flow leaves the managers before the client that owns them goes.
+    m_flow.reset();
     m_client.reset();
 }
 
-QString RoomPeer::chatRoomId() const
-{
-    return QString::number(m_room.roomID());
-}
-
-// --- Sign-in ---------------------------------------------------------------
+// --- Sign-in and look-up ---------------------------------------------------
 
 void RoomPeer::start()
 {
-    if (m_stage != Stage::Idle)
-        return;
-    m_stage = Stage::SigningIn;
     requestCode();
 }
 
 void RoomPeer::requestCode()
 {
-    m_loginService->fetchSMSAuthCodeWithPhone(m_options.mobile, [this](bool success, const QString& message) {
-        if (m_stage != Stage::SigningIn)
+    QPointer<RoomPeer> self(this);
+    BLAPIManager::fetchSMSAuthCodeForLoginWithPhone(m_options.mobile, [self](const BLAPIResult& result) {
+        if (!self || self->isClosing())
             return;
-        if (!success)
-            return shutDown(kExitSignIn, QStringLiteral("the SMS code was refused: %1").arg(message));
-        loginWithPhone();
+        if (isUnanswered(result))
+            return self->shutDown(kExitSignIn, QStringLiteral("the service at %1 did not answer: %2")
+                                                   .arg(BLHttpSettings::apiRoot(), result.message()));
+        if (!result.isSucceeded())
+            return self->shutDown(kExitSignIn, QStringLiteral("the SMS code was refused: %1").arg(result.message()));
+        self->loginWithPhone();
     });
 }
 
@@ -179,189 +127,101 @@ void RoomPeer::loginWithPhone()
 {
     m_loginService->loginWithPhone(m_options.mobile, m_options.code,
                                    [this](std::optional<BLUser>, bool success, const QString& message) {
-                                       if (m_stage != Stage::SigningIn)
+                                       if (isClosing())
                                            return;
                                        if (!success || !BLUserInfo::isLogined())
                                            return shutDown(kExitSignIn, QStringLiteral("the phone login failed: %1").arg(message));
                                        m_output.write(PeerOutput::kSignedIn, {{QStringLiteral("uid"), BLUserInfo::uidString()}});
-                                       signInRealtime();
+                                       lookUpRoom();
                                    });
-}
-
-void RoomPeer::signInRealtime()
-{
-    QPointer<RoomPeer> self(this);
-    m_client->loginWithUid(BLUserInfo::uidString(), BLUserInfo::tencentSDKSign(), [self](int code) {
-        platform::dispatch::mainAsync([self, code] {
-            if (!self || self->m_stage != Stage::SigningIn)
-                return;
-            if (code != 0)
-                return self->shutDown(kExitSignIn, QStringLiteral("the real-time sign-in failed with code %1").arg(code));
-            self->m_realtimeSignedIn = true;
-            self->lookUpRoom();
-        });
-    });
-    // As the room screen does: a delegate of both managers from the
-    // sign-in on, not waiting for its answer.
-    if (auto manager = m_client->imManager())
-        manager->addDelegate(m_delegates);
-    m_client->multiLiveManager()->addDelegate(m_delegates);
 }
 
 void RoomPeer::lookUpRoom()
 {
     m_liveService->queryRoomWithID(m_options.roomId, [this](bool success, std::optional<BLRoom> room, const QString& message) {
-        if (m_stage != Stage::SigningIn)
+        if (isClosing())
             return;
         if (!success || !room)
             return shutDown(kExitRoom, QStringLiteral("the room could not be looked up: %1").arg(message));
-        m_room = *room;
-        m_hostUid = QString::number(m_room.anthorUID());
-        if (m_options.isHost() && !m_room.isAnthor())
-            return shutDown(kExitRoom, QStringLiteral("this account does not host room %1").arg(m_options.roomId));
-        m_stage = Stage::Entering;
-        enterLiveRoom();
+        if (const QString problem = checkRoom(*room); !problem.isEmpty())
+            return shutDown(kExitRoom, problem);
+        BLLiveRoomFlowDelegate& delegate = *this;
+        m_flow = std::make_unique<BLLiveRoomFlow>(*m_client, *m_backend, delegate, BLLiveRoomBackend::flowRoom(*room));
+        m_flow->setRelayEnabled(m_options.relay);
+        m_flow->loginLiveSDK();
     });
 }
 
-// --- Entering --------------------------------------------------------------
-
-void RoomPeer::enterLiveRoom()
+// Why this run cannot go into the room; empty when it can. A host peer
+// starts a live that has not started, as the start-now choice would.
+QString RoomPeer::checkRoom(BLRoom& room) const
 {
-    const qint64 state = m_room.roomState();
-    if (m_options.isHost()) {
-        if (state == BLRoom::NotStarted) {
-            // A host peer starts its live as the start button would.
-            m_room.setStartNow(true);
-        } else if (state != BLRoom::Living) {
-            return shutDown(kExitRoom, QStringLiteral("room %1 is in state %2: neither waiting nor on air")
-                                           .arg(m_options.roomId)
-                                           .arg(state));
-        }
-        return enterAudioRoom();
-    }
-    if (state == BLRoom::NotStarted && !m_room.startNow())
-        return enterChatOnly(false);
-    enterAudioRoom();
+    if (!m_options.isHost())
+        return {};
+    if (!room.isAnthor())
+        return QStringLiteral("this account does not host room %1").arg(m_options.roomId);
+    const qint64 state = room.roomState();
+    if (state != BLRoom::NotStarted && state != BLRoom::Living)
+        return QStringLiteral("room %1 is in state %2: neither waiting nor on air").arg(m_options.roomId).arg(state);
+    if (m_options.relay && room.pushFlow().isEmpty())
+        return QStringLiteral("the room has no push address to relay to");
+    if (state == BLRoom::NotStarted)
+        room.setStartNow(true);
+    return {};
 }
 
-void RoomPeer::enterChatOnly(bool hostAbsent)
+// --- In the room -----------------------------------------------------------
+
+void RoomPeer::loginLiveSDKFailed(int code)
 {
-    QPointer<RoomPeer> self(this);
-    m_enteredAnything = true;
-    m_client->multiLiveManager()->enterChatRoom(chatRoomId(), m_options.isHost(), [self, hostAbsent](int code) {
-        platform::dispatch::mainAsync([self, code, hostAbsent] {
-            if (!self || self->m_stage != Stage::Entering)
-                return;
-            if (code != 0 && code != kGroupExistsOther && code != kGroupExistsOwn)
-                return self->shutDown(kExitRoom, QStringLiteral("joining the chat group failed with code %1").arg(code));
-            self->m_stage = Stage::ChatOnly;
-            // After the host was found absent the entered message waits for
-            // the audio room entry.
-            if (code == 0 && !hostAbsent && !self->m_options.isHost() && !self->m_hasSendEnterRoomMsg) {
-                self->sendMessage(roommessage::kEnterRoom);
-                self->m_hasSendEnterRoomMsg = true;
-            }
-            self->m_output.write(PeerOutput::kChatEntered,
-                                 {{QStringLiteral("code"), code}, {QStringLiteral("hostAbsent"), hostAbsent}});
-        });
-    });
+    shutDown(kExitSignIn, QStringLiteral("the real-time sign-in failed with code %1").arg(code));
 }
 
-void RoomPeer::enterAudioRoom()
+void RoomPeer::enterChatRoomComplete(int code, bool hostAbsent)
 {
-    m_enteredAnything = true;
-    auto manager = m_client->multiLiveManager();
-    const auto shortId = quint32(m_room.shortRoomID());
-    if (m_options.isHost())
-        manager->createRoom(shortId, chatRoomId());
-    else
-        manager->enterRoom(shortId, chatRoomId());
+    if (m_flow->stage() != BLLiveRoomFlow::Stage::ChatOnly)
+        return shutDown(kExitRoom, QStringLiteral("joining the chat group failed with code %1").arg(code));
+    m_output.write(PeerOutput::kChatEntered, {{QStringLiteral("code"), code}, {QStringLiteral("hostAbsent"), hostAbsent}});
 }
 
-void RoomPeer::enterRoomComplete(int code)
+void RoomPeer::enterRoomFailed(int code)
 {
-    if (m_stage != Stage::Entering && m_stage != Stage::ChatOnly)
-        return;
-    if (code == 0 || code == kGroupExistsOther || code == kGroupExistsOwn)
-        return enterRoomSucceed();
-    if (code == kHostAbsent && !m_options.isHost()) {
-        // The host is not in the audio room: chat only, until the live
-        // starts (105).
-        spdlog::warn("【直播间】the host is not in the audio room yet");
-        m_stage = Stage::Entering;
-        return enterChatOnly(true);
-    }
     shutDown(kExitRoom, QStringLiteral("entering the audio room failed with code %1").arg(code));
 }
 
 void RoomPeer::enterRoomSucceed()
 {
-    m_stage = Stage::Entering;
-    m_audioEntered = true;
-    const QString pushFlow = m_room.pushFlow();
-    if (m_options.isHost() && m_options.relay && !m_relayStarted) {
-        if (pushFlow.isEmpty())
-            return shutDown(kExitRoom, QStringLiteral("the room has no push address to relay to"));
-        m_client->multiLiveManager()->startPushStream(pushFlow);
-        m_relayStarted = true;
-    }
-    const bool startsNow = m_room.roomState() == BLRoom::NotStarted && m_room.isAnthor() && m_room.startNow();
-    m_liveService->enterLive(m_room.roomID(), [](const BLAPIResult&) {});
-    if (!m_options.isHost() && !m_hasSendEnterRoomMsg)
-        sendMessage(roommessage::kEnterRoom);
-    if (startsNow)
-        return timeToStartLive();
+    // A live that starts now is ready once it is on air.
+    if (!m_flow->isStartingLive())
+        becomeReady();
+}
+
+void RoomPeer::liveStarted()
+{
     becomeReady();
 }
 
-void RoomPeer::timeToStartLive()
+void RoomPeer::startLiveFailed(const QString& message)
 {
-    m_liveService->startLive(m_room.roomID(), [this](bool success, std::optional<BLRoom> room, const QString& message) {
-        if (m_stage != Stage::Entering)
-            return;
-        if (!success || !room)
-            return shutDown(kExitRoom, QStringLiteral("starting the live failed: %1").arg(message));
-        m_room = *room;
-        m_room.setRoomState(BLRoom::Living);
-        sendMessage(roommessage::kLiveStarted);
-        becomeReady();
-    });
+    shutDown(kExitRoom, QStringLiteral("starting the live failed: %1").arg(message));
 }
 
 void RoomPeer::becomeReady()
 {
-    m_stage = Stage::InRoom;
+    if (m_ready)
+        return;
+    m_ready = true;
+    const BLLiveRoomFlow::Room& room = m_flow->room();
     m_output.write(PeerOutput::kReady, {{QStringLiteral("role"), m_options.isHost() ? QStringLiteral("host") : QStringLiteral("listener")},
                                         {QStringLiteral("uid"), BLUserInfo::uidString()},
-                                        {QStringLiteral("roomId"), m_room.roomID()},
-                                        {QStringLiteral("shortRoomId"), m_room.shortRoomID()},
-                                        {QStringLiteral("hostUid"), m_hostUid},
-                                        {QStringLiteral("relay"), m_relayStarted}});
+                                        {QStringLiteral("roomId"), room.roomID},
+                                        {QStringLiteral("shortRoomId"), room.shortRoomID},
+                                        {QStringLiteral("hostUid"), room.anchorUid},
+                                        {QStringLiteral("relay"), m_flow->relayStarted()}});
     if (!m_options.say.isEmpty())
-        sendText(m_options.say);
+        m_flow->sendText(m_options.say);
     if (m_options.seconds > 0 && !m_secondsTimer.isActive())
         m_secondsTimer.start(std::chrono::milliseconds(qint64(m_options.seconds * 1000)));
-}
-
-// --- Messages --------------------------------------------------------------
-
-void RoomPeer::sendText(const QString& text)
-{
-    sendMessage(roommessage::kComment, QJsonValue(text));
-}
-
-void RoomPeer::sendMessage(int type, const std::optional<QJsonValue>& content)
-{
-    // Who sends is read from the session store at the moment of sending.
-    const roommessage::Sender sender{BLUserInfo::uidString(), BLUserInfo::userName(), BLUserInfo::userHeadImage()};
-    sendRaw(roommessage::build(type, sender, content));
-}
-
-void RoomPeer::sendRaw(const QByteArray& data)
-{
-    if (auto manager = m_client->imManager())
-        manager->sendCumtomMessage(data);
 }
 
 void RoomPeer::sendBurst(int count, int intervalMs)
@@ -369,7 +229,7 @@ void RoomPeer::sendBurst(int count, int intervalMs)
     m_burstTimer.stop();
     if (intervalMs == 0) {
         for (int i = 1; i <= count; ++i)
-            sendText(PeerCommand::burstText(i, PeerOutput::monotonicMicros()));
+            m_flow->sendText(PeerCommand::burstText(i, PeerOutput::monotonicMicros()));
         return;
     }
     m_burstSent = 0;
@@ -387,27 +247,27 @@ void RoomPeer::handleCommand(const QByteArray& line)
     }
     if (command.kind == PeerCommand::Kind::Leave)
         return leave();
-    if (!inChatGroup()) {
+    if (!m_flow || !m_flow->inChatGroup()) {
         m_output.write(PeerOutput::kError, {{QStringLiteral("message"), QStringLiteral("not in the room yet")}});
         return;
     }
     QJsonObject sent;
     switch (command.kind) {
     case PeerCommand::Kind::Say:
-        sendText(command.text);
-        sent.insert(QStringLiteral("t"), QString::number(roommessage::kComment));
+        m_flow->sendText(command.text);
+        sent.insert(QStringLiteral("t"), QString::number(BLRoomMessageTypeComment));
         break;
     case PeerCommand::Kind::Burst:
         sendBurst(command.count, command.intervalMs);
-        sent.insert(QStringLiteral("t"), QString::number(roommessage::kComment));
+        sent.insert(QStringLiteral("t"), QString::number(BLRoomMessageTypeComment));
         sent.insert(QStringLiteral("count"), command.count);
         break;
     case PeerCommand::Kind::Message:
-        sendMessage(command.type, command.content);
+        m_flow->sendMessage(command.type, command.content);
         sent.insert(QStringLiteral("t"), QString::number(command.type));
         break;
     case PeerCommand::Kind::Send:
-        sendRaw(command.raw);
+        m_flow->sendRaw(command.raw);
         sent.insert(QStringLiteral("raw"), true);
         break;
     default:
@@ -416,81 +276,62 @@ void RoomPeer::handleCommand(const QByteArray& line)
     m_output.write(PeerOutput::kSent, sent);
 }
 
-void RoomPeer::receivedMessage(const QList<BMIMMessage>& messages)
+void RoomPeer::receivedRoomMessage(const BMIMMessage& received, const BLRoomMessage::Verdict& verdict)
 {
-    for (const BMIMMessage& message : messages) {
-        if (m_stage == Stage::Closing || m_stage == Stage::Done)
-            return;
-        dealIMMessage(message);
-    }
-}
-
-void RoomPeer::dealIMMessage(const BMIMMessage& message)
-{
-    switch (message.type) {
-    case BMIMMessage::Custom:
-        return dealIMCustomMessage(message);
-    case BMIMMessage::Text:
-        m_output.write(PeerOutput::kText, {{QStringLiteral("from"), message.from},
-                                           {QStringLiteral("own"), message.isOwner},
-                                           {QStringLiteral("text"), message.text}});
-        return;
-    case BMIMMessage::System:
-        m_output.write(PeerOutput::kSystem, {{QStringLiteral("tips"), message.tips}});
-        if (message.tips == BMIMMessage::TipsGroupDismissed)
-            endRoom(QStringLiteral("dismissed"));
-        return;
-    default:
-        return;
-    }
-}
-
-void RoomPeer::dealIMCustomMessage(const BMIMMessage& message)
-{
-    const roommessage::Verdict verdict = roommessage::check(message, m_hostUid);
-    if (!verdict.accepted) {
-        QJsonObject fields{{QStringLiteral("from"), message.from},
-                           {QStringLiteral("own"), message.isOwner},
-                           {QStringLiteral("reason"), verdict.reason}};
-        if (!verdict.object.isEmpty())
-            fields.insert(QStringLiteral("message"), verdict.object);
-        m_output.write(PeerOutput::kDropped, fields);
-        return;
-    }
-    m_output.write(PeerOutput::kMessage, {{QStringLiteral("from"), message.from},
-                                          {QStringLiteral("own"), message.isOwner},
+    m_output.write(PeerOutput::kMessage, {{QStringLiteral("from"), received.from},
+                                          {QStringLiteral("own"), received.isOwner},
                                           {QStringLiteral("message"), verdict.object}});
-    switch (verdict.message.type) {
-    case roommessage::kEndRoom:
-        return endRoom(QStringLiteral("103"));
-    case roommessage::kLiveStarted:
-        if (!m_options.isHost() && !m_audioEntered && m_stage == Stage::ChatOnly) {
-            m_room.setRoomState(BLRoom::Living);
-            m_stage = Stage::Entering;
-            enterAudioRoom();
-        }
-        return;
-    default:
-        return;
-    }
+}
+
+void RoomPeer::droppedRoomMessage(const BMIMMessage& received, const BLRoomMessage::Verdict& verdict)
+{
+    QJsonObject fields{{QStringLiteral("from"), received.from},
+                       {QStringLiteral("own"), received.isOwner},
+                       {QStringLiteral("reason"), verdict.reason}};
+    if (!verdict.object.isEmpty())
+        fields.insert(QStringLiteral("message"), verdict.object);
+    m_output.write(PeerOutput::kDropped, fields);
+}
+
+void RoomPeer::receivedTextMessage(const BMIMMessage& received)
+{
+    m_output.write(PeerOutput::kText, {{QStringLiteral("from"), received.from},
+                                       {QStringLiteral("own"), received.isOwner},
+                                       {QStringLiteral("text"), received.text}});
+}
+
+void RoomPeer::receivedSystemMessage(const BMIMMessage& received)
+{
+    m_output.write(PeerOutput::kSystem, {{QStringLiteral("tips"), received.tips}});
+}
+
+void RoomPeer::audioRoomExited(int code)
+{
+    m_output.write(PeerOutput::kAudioExit, {{QStringLiteral("code"), code}});
+}
+
+void RoomPeer::pushRTMPStatus(quint64 state)
+{
+    if (state == livestate::kConnected)
+        m_relayConnected = true;
+    m_output.write(PeerOutput::kRelay, {{QStringLiteral("state"), qint64(state)}});
 }
 
 // --- Leaving ---------------------------------------------------------------
 
 void RoomPeer::leave()
 {
-    if (m_stage == Stage::Done)
+    if (isClosing())
         return;
-    if (m_stage == Stage::Closing)
-        return;
-    if (!m_options.isHost() || m_stage != Stage::InRoom || m_room.roomState() != BLRoom::Living)
+    if (!m_options.isHost() || !m_ready || m_flow->room().roomState != BLLiveRoomFlow::kRoomLiving)
         return shutDown(kExitOk, QString());
     // The host ends the live first; its leaving dismisses the chat group,
     // which ends the room for every listener.
-    m_stage = Stage::Closing;
+    m_closing = true;
+    m_flow->close();
     m_secondsTimer.stop();
     m_burstTimer.stop();
-    m_liveService->anthorEndLive(m_room.roomID(), [this](bool success, std::optional<BLLiveEnd> end, const QString& message) {
+    m_liveService->anthorEndLive(m_flow->room().roomID, [this](bool success, std::optional<BLLiveEnd> end, const QString& message) {
         if (success && end) {
             QJsonObject fields = figuresJson(*end);
             fields.insert(QStringLiteral("by"), QStringLiteral("host"));
@@ -498,25 +339,25 @@ void RoomPeer::leave()
         }
         const int code = success ? kExitOk : kExitEnd;
         const QString why = success ? QString() : QStringLiteral("ending the live failed: %1").arg(message);
-        leaveRoomsThen([this, code, why] { signOutThen([this, code, why] { finish(code, why); }); });
+        leaveAndSignOutThen([this, code, why] { finish(code, why); });
     });
 }
 
-void RoomPeer::endRoom(const QString& by)
+void RoomPeer::roomEnded(const QString& by)
 {
-    if (m_stage == Stage::Closing || m_stage == Stage::Done)
+    if (isClosing())
         return;
-    m_stage = Stage::Closing;
+    m_closing = true;
     m_secondsTimer.stop();
     m_burstTimer.stop();
     if (m_options.isHost()) {
         // A host only leaves the rooms.
         m_output.write(PeerOutput::kRoomEnded, {{QStringLiteral("by"), by}});
-        leaveRoomsThen([this] { signOutThen([this] { finish(kExitOk, QString()); }); });
+        leaveAndSignOutThen([this] { finish(kExitOk, QString()); });
         return;
     }
-    leaveRoomsThen([] {});
-    m_liveService->audienceEndLive(m_room.roomID(), [this, by](bool success, std::optional<BLLiveEnd> end, const QString&) {
+    m_flow->leaveRoomsThen([] {});
+    m_liveService->audienceEndLive(m_flow->room().roomID, [this, by](bool success, std::optional<BLLiveEnd> end, const QString&) {
         if (success && end) {
             QJsonObject fields = figuresJson(*end);
             fields.insert(QStringLiteral("by"), by);
@@ -525,9 +366,9 @@ void RoomPeer::endRoom(const QString& by)
         const int code = success && end ? kExitOk : kExitEnd;
         const QString why = code == kExitOk ? QString() : QStringLiteral("退出直播间失败");
         // The rooms are being left; sign out once the exits went out.
-        platform::dispatch::mainAfter(kChatExitGrace, [self = QPointer<RoomPeer>(this), code, why] {
+        platform::dispatch::mainAfter(BLLiveRoomFlow::kChatExitGrace, [self = QPointer<RoomPeer>(this), code, why] {
             if (self)
-                self->signOutThen([self, code, why] {
+                self->m_flow->logoutThen([self, code, why] {
                     if (self)
                         self->finish(code, why);
                 });
@@ -535,9 +376,9 @@ void RoomPeer::endRoom(const QString& by)
     });
 }
 
-void RoomPeer::tokenErrorAction(const QString& reason)
+void RoomPeer::loginEnded(const QString& reason)
 {
-    if (m_stage == Stage::Closing || m_stage == Stage::Done)
+    if (isClosing())
         return;
     m_output.write(PeerOutput::kOffline, {{QStringLiteral("reason"), reason}});
     shutDown(kExitOffline, QStringLiteral("the login ended: %1").arg(reason));
@@ -545,97 +386,40 @@ void RoomPeer::tokenErrorAction(const QString& reason)
 
 void RoomPeer::shutDown(int exitCode, const QString& message)
 {
-    if (m_stage == Stage::Closing || m_stage == Stage::Done)
+    if (isClosing())
         return;
-    m_stage = Stage::Closing;
+    m_closing = true;
     m_secondsTimer.stop();
     m_burstTimer.stop();
     if (!message.isEmpty())
         m_output.write(PeerOutput::kError, {{QStringLiteral("message"), message}});
-    auto done = [this, exitCode, message] { finish(exitCode, message); };
-    if (!m_realtimeSignedIn)
-        return done();
-    leaveRoomsThen([this, done] { signOutThen(done); });
+    leaveAndSignOutThen([this, exitCode, message] { finish(exitCode, message); });
 }
 
-void RoomPeer::leaveRoomsThen(std::function<void()> next)
+void RoomPeer::leaveAndSignOutThen(std::function<void()> next)
 {
-    if (!m_enteredAnything)
+    if (!m_flow)
         return next();
-    m_client->multiLiveManager()->exitRoom();
-    if (!m_audioEntered) {
-        // Only the chat group to leave; its exit goes out after the
-        // manager's short delay, before the sign-out on the same link.
-        platform::dispatch::mainAfter(kChatExitGrace, [self = QPointer<RoomPeer>(this), next] {
-            if (self)
-                next();
-        });
-        return;
-    }
-    auto once = std::make_shared<std::function<void()>>(std::move(next));
-    m_afterAudioExit = [once] {
-        if (auto run = std::exchange(*once, nullptr))
-            run();
-    };
-    platform::dispatch::mainAfter(kAudioExitWait, [self = QPointer<RoomPeer>(this), once] {
-        if (!self)
-            return;
-        if (auto run = std::exchange(*once, nullptr)) {
-            spdlog::warn("【直播间】no answer to the audio room exit; going on");
-            run();
-        }
-    });
-}
-
-void RoomPeer::exitRoomComplete(int code)
-{
-    if (auto next = std::exchange(m_afterAudioExit, nullptr)) {
-        // The chat group's exit follows the audio exit at once.
-        platform::dispatch::mainAfter(std::chrono::milliseconds(50), [self = QPointer<RoomPeer>(this), next] {
-            if (self)
-                next();
-        });
-        return;
-    }
-    // The service closed the room under us (1005) or another exit answered.
-    m_output.write(PeerOutput::kAudioExit, {{QStringLiteral("code"), code}});
-}
-
-void RoomPeer::signOutThen(std::function<void()> next)
-{
-    if (!m_realtimeSignedIn)
-        return next();
-    m_realtimeSignedIn = false;
-    auto once = std::make_shared<std::function<void()>>(std::move(next));
-    QPointer<RoomPeer> self(this);
-    m_client->logout([self, once](int code) {
-        platform::dispatch::mainAsync([self, once, code] {
-            if (code != 0)
-                spdlog::warn("【登录】real-time sign-out answered {}", code);
-            if (auto run = std::exchange(*once, nullptr); run && self)
-                run();
-        });
-    });
-    platform::dispatch::mainAfter(kSignOutWait, [self, once] {
-        if (auto run = std::exchange(*once, nullptr); run && self)
-            run();
-    });
-}
-
-void RoomPeer::pushRTMPStatus(quint64 state)
-{
-    m_output.write(PeerOutput::kRelay, {{QStringLiteral("state"), qint64(state)}});
+    m_flow->leaveRoomsThen([this, next = std::move(next)] { m_flow->logoutThen(next); });
 }
 
 void RoomPeer::finish(int exitCode, const QString& message)
 {
-    if (m_stage == Stage::Done)
+    if (m_done)
         return;
-    m_stage = Stage::Done;
+    m_done = true;
     m_secondsTimer.stop();
     m_burstTimer.stop();
-    if (!message.isEmpty())
-        std::fprintf(stderr, "bmpeer: %s\n", qPrintable(message));
+    QString why = message;
+    // A relay that never got through is no clean run, whatever else went
+    // well.
+    if (exitCode == kExitOk && m_flow && m_flow->relayStarted() && !m_relayConnected) {
+        exitCode = kExitRelay;
+        why = QStringLiteral("the relay never connected to %1").arg(PushAddress::redacted(m_flow->room().pushFlow));
+        m_output.write(PeerOutput::kError, {{QStringLiteral("message"), why}});
+    }
+    if (!why.isEmpty())
+        std::fprintf(stderr, "bmpeer: %s\n", qPrintable(why));
     m_output.write(PeerOutput::kLeft, {{QStringLiteral("exitCode"), exitCode}});
     emit finished(exitCode);
 }

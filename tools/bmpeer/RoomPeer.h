@@ -1,44 +1,40 @@
 #pragma once
 // One member of a live room, run without a screen through the client's own
 // layers: the login service and the session store for the phone login, the
-// live service for the room's endpoints, and BMSDKClient with its IM and
-// audio-room managers over the networked messaging and audio clients.
+// live service to look the room up and to end the live, and the room flow
+// (BLLiveRoomFlow) over BMSDKClient with the networked messaging and audio
+// clients for everything in the room.
 //
-// It goes the live room's way: sign in to the service and to the real-time
-// services, look the room up, then
-// - host: enter (create) the audio room and the chat group, relay the room
-//   audio to the room's push address when asked, start a live that has not
-//   started ("/room/start", then 105), count in ("/room/countwatcher");
-// - listener: for a live not started yet join only the chat group, send 101
-//   and wait for 105; otherwise enter the audio room and the chat group,
-//   count in and send 101.
-// Every received room message is printed as one JSON line. Leaving: the host
-// ends the live ("/room/end") and dismisses the chat group; a listener quits
-// it; both leave the audio room and sign out. The end of the live (103 from
+// A run signs in by phone, looks the room up and hands it to the flow,
+// which enters it by role (a host peer starts a live that has not started,
+// and relays the room audio when asked). Every received room message is
+// printed as one JSON line; commands send messages once in the chat group.
+// Leaving: the host ends the live ("/room/end"), which dismisses the chat
+// group; both leave the rooms and sign out. The end of the live (103 from
 // the host, or the chat group's dismissal) ends a listener's run with
-// "/room/audienceEnd"; being signed in elsewhere ends it with an error.
+// "/room/audienceEnd"; being signed in elsewhere ends it with an error. A
+// relay that never reached its RTMP server fails the run.
 #include "tools/bmpeer/PeerOptions.h"
 #include "tools/bmpeer/PeerOutput.h"
 
-#include "BLBusiness/Models/BLRoom.h"
 #include "platform/NotificationCenter.h"
-#include "realtime/BMIMMessage.h"
+#include "realtime/BLLiveRoomFlow.h"
 
-#include <QJsonValue>
 #include <QObject>
 #include <QTimer>
 
 #include <functional>
 #include <memory>
-#include <optional>
 
+class BLLiveRoomBackend;
 class BLLiveService;
 class BLLoginService;
+class BLRoom;
 class BMSDKClient;
 
 namespace bmpeer {
 
-class RoomPeer : public QObject {
+class RoomPeer : public QObject, private BLLiveRoomFlowDelegate {
     Q_OBJECT
 public:
     // Exit codes of a run.
@@ -48,6 +44,7 @@ public:
     static constexpr int kExitRoom = 4;
     static constexpr int kExitOffline = 5;
     static constexpr int kExitEnd = 6;
+    static constexpr int kExitRelay = 7;
 
     RoomPeer(PeerOptions options, PeerOutput& output, QObject* parent = nullptr);
     ~RoomPeer() override;
@@ -63,62 +60,49 @@ signals:
     void finished(int exitCode);
 
 private:
-    class Delegates;
-    enum class Stage { Idle, SigningIn, Entering, ChatOnly, InRoom, Closing, Done };
-
-    // Sign-in.
+    // Sign-in and look-up, before the flow takes over.
     void requestCode();
     void loginWithPhone();
-    void signInRealtime();
     void lookUpRoom();
-    // Entering.
-    void enterLiveRoom();
-    void enterChatOnly(bool hostAbsent);
-    void enterAudioRoom();
-    void enterRoomSucceed();
-    void timeToStartLive();
+    QString checkRoom(BLRoom& room) const;
     void becomeReady();
-    // Messages.
-    void sendText(const QString& text);
-    void sendMessage(int type, const std::optional<QJsonValue>& content = std::nullopt);
-    void sendRaw(const QByteArray& data);
     void sendBurst(int count, int intervalMs);
-    void dealIMMessage(const BMIMMessage& message);
-    void dealIMCustomMessage(const BMIMMessage& message);
+
     // Leaving.
-    void endRoom(const QString& by);
-    void tokenErrorAction(const QString& reason);
     void shutDown(int exitCode, const QString& message);
-    void leaveRoomsThen(std::function<void()> next);
-    void signOutThen(std::function<void()> next);
+    void leaveAndSignOutThen(std::function<void()> next);
     void finish(int exitCode, const QString& message);
+    bool isClosing() const { return m_closing; }
 
-    // Delegate calls (main thread).
-    void receivedMessage(const QList<BMIMMessage>& messages);
-    void enterRoomComplete(int code);
-    void exitRoomComplete(int code);
-    void pushRTMPStatus(quint64 state);
-
-    QString chatRoomId() const;
-    bool inChatGroup() const { return m_stage == Stage::ChatOnly || m_stage == Stage::InRoom; }
+    // BLLiveRoomFlowDelegate
+    void loginLiveSDKFailed(int code) override;
+    void enterChatRoomComplete(int code, bool hostAbsent) override;
+    void enterRoomFailed(int code) override;
+    void enterRoomSucceed() override;
+    void liveStarted() override;
+    void startLiveFailed(const QString& message) override;
+    void receivedRoomMessage(const BMIMMessage& received, const BLRoomMessage::Verdict& verdict) override;
+    void droppedRoomMessage(const BMIMMessage& received, const BLRoomMessage::Verdict& verdict) override;
+    void receivedTextMessage(const BMIMMessage& received) override;
+    void receivedSystemMessage(const BMIMMessage& received) override;
+    void roomEnded(const QString& by) override;
+    void loginEnded(const QString& reason) override;
+    void audioRoomExited(int code) override;
+    void pushRTMPStatus(quint64 state) override;
 
     const PeerOptions m_options;
     PeerOutput& m_output;
     std::unique_ptr<BMSDKClient> m_client;
     BLLoginService* m_loginService;
     BLLiveService* m_liveService;
-    std::shared_ptr<Delegates> m_delegates;
+    std::unique_ptr<BLLiveRoomBackend> m_backend;
+    std::unique_ptr<BLLiveRoomFlow> m_flow;
     platform::ObserverToken m_tokenErrorObserver;
 
-    Stage m_stage = Stage::Idle;
-    BLRoom m_room;
-    QString m_hostUid;
-    bool m_realtimeSignedIn = false;
-    bool m_enteredAnything = false;
-    bool m_audioEntered = false;
-    bool m_hasSendEnterRoomMsg = false;
-    bool m_relayStarted = false;
-    std::function<void()> m_afterAudioExit;
+    bool m_closing = false;
+    bool m_done = false;
+    bool m_ready = false;
+    bool m_relayConnected = false;
     QTimer m_secondsTimer;
     QTimer m_burstTimer;
     int m_burstSent = 0;

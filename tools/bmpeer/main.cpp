@@ -8,7 +8,8 @@
 // Exit status: 0 after a clean run (also when the host ended the live for a
 // listener); 2 bad arguments; 3 the sign-in failed; 4 the room could not be
 // entered or started; 5 the login ended (signed in elsewhere, signature or
-// session expired); 6 ending the live failed. The reason is on stderr.
+// session expired); 6 ending the live failed; 7 the relay never connected to
+// its RTMP server. The reason is on stderr.
 #include "tools/bmpeer/LineInput.h"
 #include "tools/bmpeer/PeerOptions.h"
 #include "tools/bmpeer/PeerOutput.h"

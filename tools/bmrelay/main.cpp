@@ -5,7 +5,8 @@
 // and publishing session. Feeding starts once the server has accepted the
 // stream. Exit status: 0 after a clean stop; the relay's error code (203 a
 // connect failed before the stream was ever up, 205 reconnection used up)
-// or 2 for bad arguments otherwise.
+// or 2 for bad arguments otherwise. A failure ends with one line on stderr
+// that says what failed, after the relay's own log lines.
 #include "tools/bmrelay/PcmSource.h"
 #include "tools/bmrelay/RelayFeeder.h"
 
@@ -21,6 +22,7 @@
 #include <spdlog/spdlog.h>
 
 #include <cstdio>
+#include <limits>
 
 namespace {
 constexpr int kExitUsage = 2;
@@ -30,6 +32,21 @@ int fail(const QString& text)
 {
     std::fprintf(stderr, "bmrelay: %s\n", qPrintable(text));
     return kExitUsage;
+}
+
+// A whole number of at least 0 (0 keeps the relay's default), or -1.
+qint64 countValue(const QString& text)
+{
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    return ok && value >= 0 && value <= std::numeric_limits<int>::max() ? value : -1;
+}
+
+QString failureSummary(quint64 code, const QString& url)
+{
+    if (code == liveerror::kReconnectExhausted)
+        return QStringLiteral("lost %1 and used up the reconnection attempts (error %2)").arg(url).arg(code);
+    return QStringLiteral("could not publish to %1: no connection (error %2)").arg(url).arg(code);
 }
 } // namespace
 
@@ -51,10 +68,10 @@ int main(int argc, char** argv)
     const QCommandLineOption toneOption(QStringLiteral("tone"), QStringLiteral("Sine tone frequency (default 1000)."),
                                         QStringLiteral("hz"), QStringLiteral("1000"));
     const QCommandLineOption intervalOption(QStringLiteral("reconnect-interval-ms"),
-                                            QStringLiteral("Time between reconnection attempts (default 3000)."),
+                                            QStringLiteral("Time between reconnection attempts (0: the default, 3000)."),
                                             QStringLiteral("ms"), QStringLiteral("0"));
     const QCommandLineOption countOption(QStringLiteral("reconnect-count"),
-                                         QStringLiteral("Reconnection attempts (default 20)."), QStringLiteral("n"),
+                                         QStringLiteral("Reconnection attempts (0: the default, 20)."), QStringLiteral("n"),
                                          QStringLiteral("0"));
     parser.addOptions({urlOption, secondsOption, wavOption, toneOption, intervalOption, countOption});
     parser.process(app);
@@ -81,15 +98,20 @@ int main(int argc, char** argv)
             return fail(QStringLiteral("--tone needs a frequency between 0 and 24000 Hz"));
         source = std::make_unique<bmrelay::TonePcmSource>(hz);
     }
-    const auto interval = std::chrono::milliseconds(parser.value(intervalOption).toLongLong());
-    const int count = parser.value(countOption).toInt();
+    const qint64 intervalMs = countValue(parser.value(intervalOption));
+    if (intervalMs < 0)
+        return fail(QStringLiteral("--reconnect-interval-ms needs a whole number of milliseconds, 0 or more"));
+    const qint64 count = countValue(parser.value(countOption));
+    if (count < 0)
+        return fail(QStringLiteral("--reconnect-count needs a whole number of attempts, 0 or more"));
+    const auto interval = std::chrono::milliseconds(intervalMs);
 
     sdk::audio::FakeAVContext context;
     BMAudioRelay relay;
     relay.setSessionFactory([interval, count](const LiveAudioConfiguration& configuration) {
         auto session = std::make_shared<LiveSession>(configuration, std::nullopt);
         session->reconnectInterval = interval;
-        session->reconnectCount = count;
+        session->reconnectCount = int(count);
         return session;
     });
     bmrelay::RelayFeeder feeder(context, std::move(source), std::make_unique<bmrelay::SilencePcmSource>());
@@ -138,5 +160,8 @@ int main(int argc, char** argv)
     poll.start(100);
     app.exec();
     RtmpStreamSocket::waitForThreads(std::chrono::seconds(2));
+    // Last, after the relay's own lines, so that it is the one a user reads.
+    if (exitCode != 0)
+        std::fprintf(stderr, "bmrelay: %s\n", qPrintable(failureSummary(quint64(exitCode), url)));
     return exitCode;
 }

@@ -1,19 +1,17 @@
 #include "sdk/audio/net/NetAVContext.h"
 
+#include "sdk/audio/net/AudioWire.h"
+#include "sdk/audio/net/FrameClock.h"
+#include "sdk/audio/net/SpeakerMix.h"
 #include "sdk/net/LinkThread.h"
 #include "sdk/net/WsRpcLink.h"
 
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QLoggingCategory>
 #include <QTimer>
-#include <QtEndian>
 
-#include <deque>
-#include <map>
 #include <mutex>
 #include <set>
-#include <vector>
 
 namespace sdk::audio {
 
@@ -21,55 +19,9 @@ Q_LOGGING_CATEGORY(lcNetAudio, "sdk.audio.net")
 
 namespace {
 
-constexpr int kUpHeaderBytes = 8;
-constexpr int kDownHeaderBytes = 16;
+namespace wire = hubprotocol::audio;
+
 constexpr qint64 kMaxIncomingBytes = 64 * 1024;
-// The clock ticks once a frame on a precise timer, which keeps its phase
-// (a late tick does not push the next one back), and makes as many frames
-// as are due; after a stall it catches up at most this many at once and
-// lets the rest go.
-constexpr qint64 kMaxCatchUpFrames = 5;
-// A speaker is played once this many of its frames wait, so that the two
-// clocks' jitter does not starve the mix.
-constexpr size_t kPrebufferFrames = 2;
-
-// Frames travel little-endian; the delegates get the machine's order.
-QByteArray wireToHost(QByteArray pcm)
-{
-    if constexpr (Q_BYTE_ORDER == Q_BIG_ENDIAN) {
-        auto* samples = reinterpret_cast<qint16*>(pcm.data());
-        for (qsizetype i = 0; i < pcm.size() / 2; ++i)
-            samples[i] = qFromLittleEndian(samples[i]);
-    }
-    return pcm;
-}
-
-void hostToWire(const QByteArray& pcm, char* out)
-{
-    std::memcpy(out, pcm.constData(), size_t(pcm.size()));
-    if constexpr (Q_BYTE_ORDER == Q_BIG_ENDIAN) {
-        auto* samples = reinterpret_cast<qint16*>(out);
-        for (qsizetype i = 0; i < pcm.size() / 2; ++i)
-            samples[i] = qToLittleEndian(samples[i]);
-    }
-}
-
-QByteArray mixFrames(const std::vector<const QByteArray*>& frames)
-{
-    if (frames.empty())
-        return devices::silentFrame();
-    if (frames.size() == 1)
-        return *frames.front();
-    QByteArray mix(kFrameBytes, Qt::Uninitialized);
-    auto* out = reinterpret_cast<qint16*>(mix.data());
-    for (int i = 0; i < kFrameBytes / 2; ++i) {
-        int sum = 0;
-        for (const QByteArray* frame : frames)
-            sum += reinterpret_cast<const qint16*>(frame->constData())[i];
-        out[i] = qint16(std::clamp(sum, -32768, 32767));
-    }
-    return mix;
-}
 
 class NetRoom;
 
@@ -113,7 +65,7 @@ public:
             if (m_started) {
                 m_thread.post([completion] {
                     if (completion)
-                        completion(netcode::kAlreadyStarted);
+                        completion(code::kAlreadySignedIn);
                 });
                 return;
             }
@@ -166,7 +118,7 @@ public:
                     delegate->onExitRoomComplete(code::kOk);
                 return;
             }
-            m_link->request(QStringLiteral("exit"), {}, [delegate](int code, const QJsonObject&) {
+            m_link->request(QLatin1String(wire::op::kExit), {}, [delegate](int code, const QJsonObject&) {
                 if (delegate)
                     delegate->onExitRoomComplete(code == netcode::kNetworkFailure ? netcode::kRoomClosed : code);
             });
@@ -197,7 +149,7 @@ public:
         {
             std::lock_guard lock(m_mutex);
             // Only a member the service lets speak opens its microphone.
-            if (on && (!m_entered || !(m_auth & authbits::kSend)))
+            if (on && (!m_entered || !(m_auth & wire::auth::kSend)))
                 return false;
             m_micOn = on;
         }
@@ -239,12 +191,12 @@ public:
     void changeAuthority(quint64 bits, RoomDelegate* delegate)
     {
         m_thread.post([this, bits, delegate] {
-            m_link->request(QStringLiteral("authority"), {{"authBits", QString::number(bits)}},
+            m_link->request(QLatin1String(wire::op::kAuthority), {{"authBits", QString::number(bits)}},
                             [this, delegate](int code, const QJsonObject& reply) {
                                 if (code == code::kOk) {
                                     std::lock_guard lock(m_mutex);
                                     m_auth = reply.value(QLatin1String("authBits")).toString().toULongLong();
-                                    if (!(m_auth & authbits::kSend))
+                                    if (!(m_auth & wire::auth::kSend))
                                         m_micOn = false;
                                 }
                                 applyMic();
@@ -255,11 +207,6 @@ public:
     }
 
 private:
-    struct Speaker {
-        std::deque<QByteArray> frames;
-        bool playing = false;
-    };
-
     // Under m_mutex: forgets the room; an entry still on its way is told
     // it was abandoned.
     void clearRoom()
@@ -286,10 +233,12 @@ private:
             qCWarning(lcNetAudio) << "no usable real-time server address" << m_settings.serverUrl;
             return then(netcode::kNetworkFailure);
         }
-        m_link->open(net::hubUrl(m_settings.serverUrl, kHubPath));
-        m_link->request(QStringLiteral("login"), {{"uid", credentials->uid}, {"sig", credentials->signature}},
+        m_link->open(net::hubUrl(m_settings.serverUrl, wire::kPath));
+        m_link->request(QLatin1String(wire::op::kLogin),
+                        {{hubprotocol::loginarg::kUid, credentials->uid},
+                         {hubprotocol::loginarg::kSignature, credentials->signature}},
                         [this, then](int code, const QJsonObject&) {
-                            if (code == netcode::kAlreadyStarted)
+                            if (code == code::kAlreadySignedIn)
                                 code = code::kOk;
                             m_signedIn = code == code::kOk;
                             then(code);
@@ -303,7 +252,7 @@ private:
             if (entry != m_entry) {
                 // Left (or stopped) before the service answered.
                 if (code == code::kOk && m_link->isOpen())
-                    m_link->request(QStringLiteral("exit"), {}, nullptr);
+                    m_link->request(QLatin1String(wire::op::kExit), {}, nullptr);
                 code = netcode::kRoomClosed;
             } else if (code == code::kOk) {
                 m_entered = true;
@@ -336,9 +285,9 @@ private:
 
     void onEvent(const QString& name, const QJsonObject& body)
     {
-        if (name == QLatin1String("roomClosed")) {
+        if (name == QLatin1String(wire::event::kRoomClosed)) {
             roomLost();
-        } else if (name == QLatin1String("endpoints")) {
+        } else if (name == QLatin1String(wire::event::kEndpoints)) {
             RoomDelegate* delegate;
             {
                 std::lock_guard lock(m_mutex);
@@ -353,7 +302,7 @@ private:
                 endpoints.append(Endpoint{endpoint.value(QLatin1String("identifier")).toString(),
                                           endpoint.value(QLatin1String("hasAudio")).toBool()});
                 if (eventId == endpointevent::kNoAudio)
-                    m_speakers.erase(endpoint.value(QLatin1String("identifier")).toString().toLongLong());
+                    m_speakers.forget(endpoint.value(QLatin1String("identifier")).toString().toLongLong());
             }
             if (delegate)
                 delegate->onEndpointsUpdateInfo(eventId, endpoints);
@@ -374,20 +323,16 @@ private:
 
     void onBinary(const QByteArray& data)
     {
-        if (data.size() != kDownHeaderBytes + kFrameBytes || !m_tick->isActive())
+        if (!m_tick->isActive())
             return;
-        const qint64 sender = qFromLittleEndian<qint64>(data.constData() + 8);
-        Speaker& speaker = m_speakers[sender];
-        speaker.frames.push_back(wireToHost(data.mid(kDownHeaderBytes)));
-        while (speaker.frames.size() > size_t(kMaxQueuedFrames))
-            speaker.frames.pop_front();
+        if (auto frame = AudioWire::readDownFrame(data))
+            m_speakers.push(frame->sender, std::move(frame->pcm));
     }
 
     void startAudio()
     {
         m_speakers.clear();
         m_sequence = 0;
-        m_framesMade = 0;
         applySpeaker();
         m_clock.restart();
         m_tick->start();
@@ -426,7 +371,7 @@ private:
         }
         if (on != m_micSent && m_link->isOpen()) {
             m_micSent = on;
-            m_link->request(QStringLiteral("audio"), {{"on", on}}, [](int code, const QJsonObject&) {
+            m_link->request(QLatin1String(wire::op::kAudio), {{"on", on}}, [](int code, const QJsonObject&) {
                 if (code != code::kOk)
                     qCWarning(lcNetAudio) << "the service refused the microphone switch:" << code;
             });
@@ -454,15 +399,12 @@ private:
 
     void onTick()
     {
-        const qint64 due = m_clock.elapsed() / kFrameMs;
-        if (due - m_framesMade > kMaxCatchUpFrames)
-            m_framesMade = due - kMaxCatchUpFrames;
-        while (m_framesMade < due) {
-            ++m_framesMade;
+        for (qint64 due = m_clock.takeDueFrames(); due > 0; --due)
             makeFrame();
-        }
     }
 
+    // One 20 ms frame: the microphone's goes up and to the delegate, the
+    // mix of the others to the speaker and the delegate.
     void makeFrame()
     {
         if (m_paused)
@@ -470,40 +412,26 @@ private:
         bool sending;
         {
             std::lock_guard lock(m_mutex);
-            sending = m_micOn && (m_auth & authbits::kSend);
+            sending = m_micOn && (m_auth & wire::auth::kSend);
         }
-        QByteArray mic = sending && m_input ? m_input->readFrame() : devices::silentFrame();
-        if (mic.size() != kFrameBytes)
-            mic.resize(kFrameBytes, '\0');
-        if (sending && m_micSent) {
-            QByteArray up(kUpHeaderBytes + kFrameBytes, Qt::Uninitialized);
-            qToLittleEndian<quint32>(m_sequence++, up.data());
-            qToLittleEndian<quint32>(0, up.data() + 4);
-            hostToWire(mic, up.data() + kUpHeaderBytes);
-            m_link->sendBinary(up);
-        }
+        const QByteArray mic = readMicrophone(sending);
+        if (sending && m_micSent)
+            m_link->sendBinary(AudioWire::upFrame(m_sequence++, mic));
         deliver(source::kMic, mic, m_config.identifier);
 
-        m_fronts.clear();
-        for (auto& [uid, speaker] : m_speakers) {
-            if (!speaker.playing && speaker.frames.size() >= kPrebufferFrames)
-                speaker.playing = true;
-            if (speaker.playing && !speaker.frames.empty())
-                m_fronts.push_back(&speaker.frames.front());
-        }
-        const QByteArray playout = mixFrames(m_fronts);
-        m_fronts.clear();
-        for (auto& [uid, speaker] : m_speakers) {
-            if (!speaker.playing)
-                continue;
-            if (speaker.frames.empty())
-                speaker.playing = false;
-            else
-                speaker.frames.pop_front();
-        }
+        const QByteArray playout = m_speakers.mixNext();
         deliver(source::kPlayout, playout, QString());
         if (m_output)
             m_output->writeFrame(playout);
+    }
+
+    // Silence while the microphone is off or could not be opened.
+    QByteArray readMicrophone(bool sending)
+    {
+        QByteArray mic = sending && m_input ? m_input->readFrame() : devices::silentFrame();
+        if (mic.size() != kFrameBytes)
+            mic.resize(kFrameBytes, '\0');
+        return mic;
     }
 
     void deliver(int source, const QByteArray& data, const QString& identifier)
@@ -542,14 +470,11 @@ private:
     // The thread's own.
     net::WsRpcLink* m_link = nullptr;
     QTimer* m_tick = nullptr;
-    QElapsedTimer m_clock;
-    qint64 m_framesMade = 0;
+    FrameClock m_clock{kFrameMs};
     bool m_signedIn = false;
     bool m_micSent = false;
     quint32 m_sequence = 0;
-    std::map<qint64, Speaker> m_speakers;
-    // The frames mixed in one tick; kept so that a tick allocates nothing.
-    std::vector<const QByteArray*> m_fronts;
+    SpeakerMix m_speakers{std::size_t(kMaxQueuedFrames)};
     std::unique_ptr<devices::AudioInput> m_input;
     std::unique_ptr<devices::AudioOutput> m_output;
 
@@ -580,11 +505,11 @@ int NetAVContext::Engine::enterRoom(RoomDelegate* delegate, const EnterRoomParam
     {
         std::lock_guard lock(m_mutex);
         if (!m_started)
-            refused = netcode::kNotStarted;
+            refused = code::kNotSignedIn;
         else if (m_roomId != 0)
-            refused = netcode::kAlreadyInRoom;
+            refused = code::kAlreadyInRoom;
         else if (param.roomId == 0)
-            refused = netcode::kInvalidParameter;
+            refused = code::kInvalidParameter;
         if (refused == code::kOk) {
             m_roomId = param.roomId;
             m_entered = false;
@@ -610,7 +535,7 @@ int NetAVContext::Engine::enterRoom(RoomDelegate* delegate, const EnterRoomParam
         signIn([this, entry, args, delegate](int code) {
             if (code != code::kOk)
                 return finishEntry(entry, code, 0, delegate);
-            m_link->request(QStringLiteral("enter"), args, [this, entry, delegate](int code, const QJsonObject& reply) {
+            m_link->request(QLatin1String(wire::op::kEnter), args, [this, entry, delegate](int code, const QJsonObject& reply) {
                 finishEntry(entry, code, reply.value(QLatin1String("authBits")).toString().toULongLong(), delegate);
             });
         });

@@ -21,24 +21,12 @@
 
 namespace sdk::audio {
 
+// Codes of the networked client: the service's (code::), and its own.
 namespace netcode {
-constexpr int kNotStarted = 1001;
-constexpr int kAlreadyInRoom = 1002;
-constexpr int kAlreadyStarted = 1003;
-constexpr int kInvalidParameter = 1004;
-constexpr int kRoomClosed = 1005;
+using namespace code;
+// The hub could not be reached, the link dropped, or no reply came in time.
 constexpr int kNetworkFailure = 1006;
-constexpr int kHostAbsent = 10003;
-constexpr int kNotAllowed = 10004;
 } // namespace netcode
-
-// Authority bits as the service reads them.
-namespace authbits {
-constexpr quint64 kCreate = 0x1;
-constexpr quint64 kJoin = 0x2;
-constexpr quint64 kSend = 0x4;
-constexpr quint64 kReceive = 0x8;
-} // namespace authbits
 
 struct NetAVSettings {
     // ws://HOST:PORT of the real-time service (see sdk::net::realtimeServerUrl).
@@ -53,7 +41,6 @@ struct NetAVSettings {
 class NetAVContext final : public AVContext, public AudioCtrl {
 public:
     static constexpr const char* kThreadName = "NetAVContext";
-    static constexpr const char* kHubPath = "/ws/audio";
     // Frames kept per remote speaker before the oldest is dropped.
     static constexpr int kMaxQueuedFrames = 10;
 

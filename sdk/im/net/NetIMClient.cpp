@@ -14,6 +14,8 @@ Q_LOGGING_CATEGORY(lcNetIm, "sdk.im.net")
 
 namespace {
 
+namespace wire = hubprotocol::im;
+
 // Member lists of a hundred names and messages of 8 KiB fit easily.
 constexpr qint64 kMaxIncomingBytes = 1024 * 1024;
 
@@ -101,10 +103,11 @@ public:
                 return;
             }
             ++m_generation;
-            m_link->open(net::hubUrl(m_settings.serverUrl, kHubPath));
-            m_link->request(QStringLiteral("login"), {{"uid", param.identifier}, {"sig", param.userSig}},
+            m_link->open(net::hubUrl(m_settings.serverUrl, wire::kPath));
+            m_link->request(QLatin1String(wire::op::kLogin),
+                            {{hubprotocol::loginarg::kUid, param.identifier}, {hubprotocol::loginarg::kSignature, param.userSig}},
                             [this, param, completion](int code, const QJsonObject&) {
-                                if (code == code::kOk || code == code::kAlreadyLoggedIn) {
+                                if (code == code::kOk || code == code::kAlreadySignedIn) {
                                     setUser(param.identifier);
                                     if (m_settings.credentials)
                                         m_settings.credentials->set(param.identifier, param.userSig);
@@ -126,7 +129,7 @@ public:
                 return;
             }
             const quint64 generation = m_generation;
-            m_link->request(QStringLiteral("logout"), {}, [this, completion, generation](int code, const QJsonObject&) {
+            m_link->request(QLatin1String(wire::op::kLogout), {}, [this, completion, generation](int code, const QJsonObject&) {
                 // A login made meanwhile keeps the link.
                 if (generation == m_generation)
                     m_link->close();
@@ -142,7 +145,7 @@ public:
         m_thread.post([this, op, args = std::move(args), reply = std::move(reply)]() mutable {
             if (m_link->isIdle()) {
                 if (reply)
-                    reply(code::kNotLoggedIn, {});
+                    reply(code::kNotSignedIn, {});
                 return;
             }
             m_link->request(op, std::move(args), std::move(reply));
@@ -164,11 +167,11 @@ public:
         if (type != ConversationType::Group || elements.isEmpty()) {
             m_thread.post([failure] {
                 if (failure)
-                    failure(netcode::kInvalidParameter, QStringLiteral("only text and custom data to a group"));
+                    failure(code::kInvalidParameter, QStringLiteral("only text and custom data to a group"));
             });
             return;
         }
-        call(QStringLiteral("send"), {{"groupId", receiver}, {"elements", elements}},
+        call(QLatin1String(wire::op::kSend), {{"groupId", receiver}, {"elements", elements}},
              [message, receiver, success, failure](int code, const QJsonObject& reply) {
                  if (code != code::kOk) {
                      if (failure)
@@ -224,20 +227,20 @@ private:
     void onEvent(const QString& name, const QJsonObject& body)
     {
         std::lock_guard lock(m_listenerMutex);
-        if (name == QLatin1String("message")) {
+        if (name == QLatin1String(wire::event::kMessage)) {
             const Message message = decodeMessage(body);
             if (m_messageListener)
                 m_messageListener->onNewMessage({message});
-        } else if (name == QLatin1String("memberUpdate")) {
+        } else if (name == QLatin1String(wire::event::kMemberUpdate)) {
             if (m_groupMemberListener)
                 m_groupMemberListener->onMemberUpdate(body.value(QLatin1String("groupId")).toString(),
                                                       body.value(QLatin1String("tip")).toInt(),
                                                       decodeMembers(body.value(QLatin1String("members"))));
-        } else if (name == QLatin1String("forceOffline")) {
+        } else if (name == QLatin1String(wire::event::kForceOffline)) {
             signedOut();
             if (m_userStatusListener)
                 m_userStatusListener->onForceOffline();
-        } else if (name == QLatin1String("sigExpired")) {
+        } else if (name == QLatin1String(wire::event::kSignatureExpired)) {
             signedOut();
             if (m_userStatusListener)
                 m_userStatusListener->onUserSigExpired();
@@ -336,7 +339,7 @@ QString NetIMClient::getLoginUser() const
 
 void NetIMClient::createGroup(const CreateGroupParam& param, Completion completion)
 {
-    m_engine->callWithCode(QStringLiteral("createGroup"),
+    m_engine->callWithCode(QLatin1String(wire::op::kCreateGroup),
                            {{"groupId", param.groupId},
                             {"groupType", param.groupType},
                             {"groupName", param.groupName},
@@ -346,23 +349,23 @@ void NetIMClient::createGroup(const CreateGroupParam& param, Completion completi
 
 void NetIMClient::joinGroup(const QString& groupId, const QString&, Completion completion)
 {
-    m_engine->callWithCode(QStringLiteral("joinGroup"), {{"groupId", groupId}}, std::move(completion));
+    m_engine->callWithCode(QLatin1String(wire::op::kJoinGroup), {{"groupId", groupId}}, std::move(completion));
 }
 
 void NetIMClient::quitGroup(const QString& groupId, Completion completion)
 {
-    m_engine->callWithCode(QStringLiteral("quitGroup"), {{"groupId", groupId}}, std::move(completion));
+    m_engine->callWithCode(QLatin1String(wire::op::kQuitGroup), {{"groupId", groupId}}, std::move(completion));
 }
 
 void NetIMClient::deleteGroup(const QString& groupId, Completion completion)
 {
-    m_engine->callWithCode(QStringLiteral("deleteGroup"), {{"groupId", groupId}}, std::move(completion));
+    m_engine->callWithCode(QLatin1String(wire::op::kDeleteGroup), {{"groupId", groupId}}, std::move(completion));
 }
 
 void NetIMClient::getGroupPublicInfo(const QList<QString>& groupIds, quint64, const QList<QString>&,
                                      GroupInfoSuccess success, Failure failure)
 {
-    m_engine->call(QStringLiteral("groupInfo"), {{"groupIds", textList(groupIds)}},
+    m_engine->call(QLatin1String(wire::op::kGroupInfo), {{"groupIds", textList(groupIds)}},
                    [success, failure](int code, const QJsonObject& reply) {
                        if (code != code::kOk) {
                            if (failure)
@@ -383,7 +386,7 @@ void NetIMClient::getGroupPublicInfo(const QList<QString>& groupIds, quint64, co
 void NetIMClient::getGroupMembers(const QString& groupId, quint32, quint64, const QList<QString>&, quint64 nextSeq,
                                   MemberListSuccess success, Failure failure)
 {
-    m_engine->call(QStringLiteral("groupMembers"), {{"groupId", groupId}, {"nextSeq", qint64(nextSeq)}},
+    m_engine->call(QLatin1String(wire::op::kGroupMembers), {{"groupId", groupId}, {"nextSeq", qint64(nextSeq)}},
                    [success, failure](int code, const QJsonObject& reply) {
                        if (code != code::kOk) {
                            if (failure)

@@ -14,10 +14,11 @@
 
 namespace sdk::im {
 
+// Codes of the networked client: the service's (code::), and its own.
 namespace netcode {
+using namespace code;
 // The hub could not be reached, the link dropped, or no reply came in time.
 constexpr int kNetworkFailure = 6012;
-constexpr int kInvalidParameter = 10004;
 } // namespace netcode
 
 struct NetIMSettings {
@@ -31,7 +32,6 @@ struct NetIMSettings {
 class NetIMClient final : public IMClient {
 public:
     static constexpr const char* kThreadName = "NetIMClient";
-    static constexpr const char* kHubPath = "/ws/im";
 
     explicit NetIMClient(NetIMSettings settings);
     ~NetIMClient() override;

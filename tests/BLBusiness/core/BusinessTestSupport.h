@@ -8,7 +8,7 @@
 #include "BLCore/BLHttpRequestManager.h"
 #include "BLCore/BLHttpSettings.h"
 #include "BLCore/BLUserDefaultsUtil.h"
-#include "BLCore/http/LoopbackHttpServer.h"
+#include "support/LoopbackHttpServer.h"
 #include "support/TestSupport.h"
 
 namespace bltest {

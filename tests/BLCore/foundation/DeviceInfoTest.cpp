@@ -37,6 +37,18 @@ TEST(DeviceInfo, OsVersionIsASettingOfEightOrLater)
     EXPECT_EQ(BLDeviceInfo::getOSVersionString(), QStringLiteral("9.3"));
 }
 
+TEST(DeviceInfo, OsVersionNumberIsTheLeadingNumberOfTheText)
+{
+    const std::pair<const char*, double> cases[] = {
+        {"9.3.5", 9.3}, {"9.3", 9.3}, {"10", 10}, {"8.0.2", 8.0}, {"10.12.1", 10.12},
+    };
+    for (const auto& [text, number] : cases) {
+        bltest::ScopedEnv env("BL_OS_VERSION", text);
+        EXPECT_EQ(BLDeviceInfo::getOSVersionString(), QString::fromLatin1(text));
+        EXPECT_DOUBLE_EQ(BLDeviceInfo::getOSVersionFloat(), number) << text;
+    }
+}
+
 TEST(DeviceInfo, IdentifierSurvivesAndBelongsToTheProfile)
 {
     QString first;

@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
@@ -41,6 +42,24 @@ TEST_F(PropertyListFiles, ArraySaveCreatesTheFolderAndLoadsBack)
     EXPECT_TRUE(QFileInfo(documents(QStringLiteral("discovery/discovery"))).isFile());
     EXPECT_EQ(BLFileManager::loadArrayFromFile(QStringLiteral("discovery"), QStringLiteral("discovery")), feed);
     EXPECT_TRUE(BLFileManager::fileExistsAtDocumentsPath(QStringLiteral("discovery"), QStringLiteral("discovery")));
+}
+
+TEST_F(PropertyListFiles, FilesAreXmlPropertyListsAndJsonOfAnEarlierBuildReadsAsNone)
+{
+    ASSERT_TRUE(BLFileManager::saveArray(feed, QStringLiteral("discovery"), QStringLiteral("discovery")));
+    QFile file(documents(QStringLiteral("discovery/discovery")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    file.close();
+    EXPECT_TRUE(written.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")) << written.toStdString();
+    EXPECT_TRUE(written.contains("<plist version=\"1.0\">"));
+    EXPECT_TRUE(written.contains("<key>roomId</key>"));
+    EXPECT_TRUE(written.contains("<integer>7</integer>"));
+
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QJsonDocument(feed).toJson());
+    file.close();
+    EXPECT_FALSE(BLFileManager::loadArrayFromFile(QStringLiteral("discovery"), QStringLiteral("discovery")).has_value());
 }
 
 TEST_F(PropertyListFiles, SaveWithEmptyNameWritesNothing)

@@ -1,5 +1,6 @@
 // What goes over the wire: address, query, form and multipart bodies, the
 // client headers, token adoption, and the transport policy.
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QProcess>
@@ -90,6 +91,17 @@ TEST_F(BLHttpRequestTest, ClientHeadersCarryTokenClientMarkAndUaPiecesInOrder)
     EXPECT_EQ(match.captured(3), BLDeviceInfo::getDeviceModel());
     EXPECT_EQ(match.captured(4), BLDeviceInfo::getScreenSize());
     EXPECT_EQ(match.captured(7), BLHttpSettings::bundleDisplayName());
+}
+
+TEST_F(BLHttpRequestTest, UaCarriesTheBuildVersionAsVcAndTheShortVersionAsVn)
+{
+    const QString before = QCoreApplication::applicationVersion();
+    QCoreApplication::setApplicationVersion(QStringLiteral("2.3.1"));
+    const QString ua = BLHttpRequest::getUA();
+    QCoreApplication::setApplicationVersion(before);
+    EXPECT_TRUE(ua.contains(QStringLiteral("&vc=%1&vn=2.3.1&").arg(BLHttpSettings::bundleVersion()))) << ua.toStdString();
+    EXPECT_NE(BLHttpSettings::bundleVersion(), QStringLiteral("2.3.1"));
+    EXPECT_FALSE(BLHttpSettings::bundleVersion().isEmpty());
 }
 
 TEST_F(BLHttpRequestTest, NoTokenHeaderWithoutAStoredToken)

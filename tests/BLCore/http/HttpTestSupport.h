@@ -8,7 +8,7 @@
 #include "BLCore/BLHttpAccessToken.h"
 #include "BLCore/BLHttpRequestManager.h"
 #include "BLCore/BLHttpSettings.h"
-#include "BLCore/http/LoopbackHttpServer.h"
+#include "support/LoopbackHttpServer.h"
 #include "platform/Dispatch.h"
 #include "support/TestSupport.h"
 

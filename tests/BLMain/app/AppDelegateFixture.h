@@ -7,7 +7,7 @@
 
 #include "BLBusiness/Session/BLUserInfo.h"
 #include "BLCore/BLHttpSettings.h"
-#include "BLCore/http/LoopbackHttpServer.h"
+#include "support/LoopbackHttpServer.h"
 #include "sdk/im/FakeIMClient.h"
 
 #include <gtest/gtest.h>

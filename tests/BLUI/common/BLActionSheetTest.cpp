@@ -6,7 +6,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Window.h"
 
-#include "support/ScreenGrab.h"
+#include "support/ScreenHarness.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -68,11 +68,14 @@ TEST_P(SheetHeights, PanelHoldsTitleButtonsAndCancel)
         EXPECT_EQ(header, nullptr);
     } else {
         ASSERT_NE(header, nullptr);
-        EXPECT_DOUBLE_EQ(frame(header).y(), -c.headerRise);
         EXPECT_DOUBLE_EQ(frame(header).height(), 30 + c.headerRise);
+        EXPECT_TRUE(sheet->bottomView()->rect().contains(header->geometry())) << "all of the title shows";
+        EXPECT_DOUBLE_EQ(frame(sheet->buttons()[0]).top(), 30 + c.headerRise);
     }
     time.advance(300ms);
     EXPECT_DOUBLE_EQ(frame(sheet->bottomView()).bottom(), window.height());
+    if (header)
+        EXPECT_DOUBLE_EQ(header->mapTo(&window, QPointF(0, 0)).y(), window.height() - c.height);
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_TRUE(sheet->bottomView()->isVisible());
     EXPECT_EQ(sheet->geometry(), window.rect());
@@ -84,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
     BLActionSheet, SheetHeights,
     ::testing::Values(HeightCase{"NoTitleTwoButtons", QString(), 2, 132, 0},
                       HeightCase{"ShortTitle", QStringLiteral("选择"), 2, 162, 0},
-                      HeightCase{"LongTitle", QString(80, QChar(0x957F)), 2, 162, 15},
+                      HeightCase{"LongTitle", QString(80, QChar(0x957F)), 2, 177, 15},
                       HeightCase{"NoButtons", QString(), 0, 44, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -185,29 +188,29 @@ TEST_F(Sheets, ShowWithoutViewCoversTheKeyWindow)
 
 TEST(BLActionSheetGrab, SheetRendersItsChineseTexts)
 {
-    platform::ManualTime time;
-    platform::Window window;
-    auto* screen = new BLViewController;
-    window.setRootViewController(screen);
-    window.makeKeyAndVisible();
-    auto* sheet = BLActionSheet::sheetWithTitle(QStringLiteral("请选择图片来源"),
-                                                {QStringLiteral("选取相册照片"), QStringLiteral("拍一张新的")}, 1,
-                                                BLActionSheet::ClickedBlock());
-    sheet->showInView(screen->view());
-    time.advance(300ms);
-    EXPECT_FALSE(bltest::grabToPng(&window, QStringLiteral("action-sheet")).isEmpty());
+    const QString titles[] = {QStringLiteral("请选择图片来源"),
+                              QStringLiteral("这是一段很长的提示标题，一行放不下的时候会折成两行显示，两行都要看得见")};
+    for (const QString& title : titles) {
+        bltest::ScreenHarness harness;
+        auto* screen = harness.show<BLViewController>();
+        auto* sheet = BLActionSheet::sheetWithTitle(title, {QStringLiteral("选取相册照片"), QStringLiteral("拍一张新的")},
+                                                    1, BLActionSheet::ClickedBlock());
+        sheet->showInView(screen->view());
+        harness.settle(300ms);
+        EXPECT_FALSE(harness.grab(title.size() > 10 ? QStringLiteral("action-sheet-two-lines")
+                                                    : QStringLiteral("action-sheet"))
+                         .isEmpty());
+    }
 }
 
 class SheetAndAlertOnEveryScreen : public ::testing::TestWithParam<QString> {};
 
 TEST_P(SheetAndAlertOnEveryScreen, SpanTheScreenAndStayInsideIt)
 {
-    bltest::ScopedScreen size(GetParam());
-    platform::ManualTime time;
-    platform::Window window;
-    auto* screen = new BLViewController;
-    window.setRootViewController(screen);
-    window.makeKeyAndVisible();
+    bltest::ScreenHarness harness(GetParam());
+    auto* screen = harness.show<BLViewController>();
+    platform::ManualTime& time = harness.time;
+    const QWidget& window = harness.window();
     const QRectF bounds = platform::mainScreenBounds();
     QPointer<BLActionSheet> sheet = BLActionSheet::sheetWithTitle(
         QStringLiteral("选择"), {QStringLiteral("选取相册照片"), QStringLiteral("拍一张新的")}, -1,
@@ -227,7 +230,7 @@ TEST_P(SheetAndAlertOnEveryScreen, SpanTheScreenAndStayInsideIt)
     const QRectF box = frame(alert->buttonAtIndex(0)->parentWidget());
     EXPECT_TRUE(bounds.contains(box));
     EXPECT_DOUBLE_EQ(box.center().x(), bounds.width() / 2);
-    bltest::grabToPng(&window, QStringLiteral("alert-") + GetParam());
+    harness.grab(QStringLiteral("alert-") + GetParam());
     alert->buttonAtIndex(1)->click();
     time.advance(1s);
 }

@@ -21,7 +21,8 @@ using platform::frame;
 
 namespace {
 
-// A screen built the way the design's screens build theirs.
+// A screen that builds its bar the way screens do: title, back button,
+// then the bar, then maybe a title again.
 class BarScreen : public BLViewController {
 public:
     bool hideBack = false;
@@ -78,13 +79,15 @@ TEST_F(BaseScreen, NewScreenShowsTheDefaultStatusBarOnItsGreyBackground)
 {
     auto* screen = new BarScreen;
     show(screen);
-    EXPECT_EQ(screen->statusBarStyle(), 2u);
+    EXPECT_EQ(screen->statusBarStyle(), BLViewController::StatusBarStyle::Default);
     EXPECT_FALSE(window->statusBar()->isStatusBarHidden());
     EXPECT_EQ(window->statusBar()->style(), platform::StatusBarStyle::Default);
     EXPECT_EQ(screen->view()->grab().toImage().pixelColor(5, 200), QColor(0xED, 0xED, 0xED));
     EXPECT_EQ(screen->pageName(), QStringLiteral("(anonymous namespace)::BarScreen"));
 }
 
+// Styles by the numbers screens were specified with: 0 hidden, 1 light,
+// anything else the default.
 struct StyleCase {
     unsigned style;
     bool hidden;
@@ -97,7 +100,7 @@ TEST_P(StatusBarStyles, StyleDecidesTheStatusBar)
 {
     auto* screen = new BarScreen;
     show(screen);
-    screen->setStatusBarStyle(GetParam().style);
+    screen->setStatusBarStyle(BLViewController::StatusBarStyle(GetParam().style));
     EXPECT_EQ(window->statusBar()->isStatusBarHidden(), GetParam().hidden);
     EXPECT_EQ(screen->prefersStatusBarHidden(), GetParam().hidden);
     if (!GetParam().hidden) {
@@ -116,20 +119,20 @@ TEST_F(BaseScreen, SettingTheStoredStyleAgainRequestsNoUpdate)
     auto* screen = new BarScreen;
     show(screen);
     const int before = screen->statusBarUpdates;
-    screen->setStatusBarStyle(2);
+    screen->setStatusBarStyle(BLViewController::StatusBarStyle::Default);
     EXPECT_EQ(screen->statusBarUpdates, before);
-    screen->setStatusBarStyle(1);
+    screen->setStatusBarStyle(BLViewController::StatusBarStyle::LightContent);
     EXPECT_EQ(screen->statusBarUpdates, before + 1);
 }
 
 TEST_F(BaseScreen, TopScreenOfTheStackDecidesTheStatusBar)
 {
     auto* first = new BarScreen;
-    first->setStatusBarStyle(1);
+    first->setStatusBarStyle(BLViewController::StatusBarStyle::LightContent);
     auto* nav = show(first);
     EXPECT_EQ(window->statusBar()->style(), platform::StatusBarStyle::LightContent);
     auto* second = new BarScreen;
-    second->setStatusBarStyle(0);
+    second->setStatusBarStyle(BLViewController::StatusBarStyle::Hidden);
     nav->pushViewController(second, true);
     time.advance(1s);
     EXPECT_TRUE(window->statusBar()->isStatusBarHidden());
@@ -234,6 +237,21 @@ TEST_F(BaseScreen, BarColourBecomesATwoByTwoImage)
     const QImage image = screen->navigationBar()->backgroundImageView()->image().image();
     EXPECT_EQ(image.size(), QSize(2, 2));
     EXPECT_EQ(image.pixelColor(1, 1), QColor(0xFB, 0x5D, 0x51));
+}
+
+TEST(BLNavigationBar, PointReleasesKeepTheTintedBackground)
+{
+    for (const char* version : {"9.3", "9.3.5", "10.0.2", "8.0"}) {
+        bltest::ScopedEnv env("BL_OS_VERSION", version);
+        BLNavigationBar bar;
+        const QImage image = bar.backgroundImageView()->image().image();
+        ASSERT_EQ(image.size(), QSize(2, 2)) << version;
+        // "FAFAFA" at 0.7, within the rounding of a premultiplied image.
+        const QColor pixel = image.pixelColor(1, 1);
+        for (int channel : {pixel.red(), pixel.green(), pixel.blue()})
+            EXPECT_NEAR(channel, 0xFA, 1) << version;
+        EXPECT_NEAR(pixel.alphaF(), 0.7, 0.01) << version;
+    }
 }
 
 TEST_F(BaseScreen, BackButtonPopsTheScreen)

@@ -2,7 +2,9 @@
 #include "BLUI/Common/BLBlurView.h"
 #include "BLUI/Common/BLDiscoveryLivingImageView.h"
 #include "BLUI/Common/BLLoadingView.h"
+#include "BLUI/Common/BLColors.h"
 #include "BLUI/Common/BLNavigationController.h"
+#include "BLUI/Common/BLTextView.h"
 #include "BLUI/Common/BLViewController.h"
 #include "platform/ManualTime.h"
 #include "platform/Timer.h"
@@ -13,6 +15,7 @@
 #include "platform/ui/Window.h"
 
 #include "support/ScreenGrab.h"
+#include "support/ScreenHarness.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -30,6 +33,55 @@ QStringList names(const QList<platform::Image>& frames)
 }
 
 } // namespace
+
+struct TextViewCalls : platform::TextViewDelegate {
+    QStringList calls;
+    bool textViewShouldChangeTextInRange(platform::TextView*, const platform::TextRange&, const QString& text) override
+    {
+        calls << QStringLiteral("change ") + text;
+        return true;
+    }
+    void textViewDidChange(platform::TextView*) override { calls << QStringLiteral("did"); }
+};
+
+TEST(BLTextView, PlaceholderLiesOverAnEmptyTextInTheTextViewsLook)
+{
+    bltest::WindowHarness h;
+    auto* view = new BLTextView;
+    platform::addSubview(h.contentView(), view);
+    platform::setFrame(view, QRectF(10, 100, 300, 120));
+    EXPECT_EQ(view->findChild<BLPlaceHolderTextField*>(), nullptr) << "made on first use";
+    TextViewCalls delegate;
+    view->setDelegate(&delegate);
+    view->textView()->setFont(QFont(QStringLiteral("Noto Sans CJK SC"), 20));
+    view->textView()->setTextAlignment(Qt::AlignHCenter);
+    view->setPlaceholder(QStringLiteral("请输入直播简介"));
+    BLPlaceHolderTextField* field = view->placeholderTextField();
+    EXPECT_TRUE(field->isVisible());
+    EXPECT_EQ(field->placeholder(), QStringLiteral("请输入直播简介"));
+    EXPECT_EQ(field->placeholderColor(), QColor(255, 255, 255, 128));
+    EXPECT_EQ(field->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    EXPECT_EQ(field->font().pointSize(), 20);
+
+    h.type(view->textView(), QStringLiteral("你好"));
+    EXPECT_FALSE(field->isVisible());
+    EXPECT_EQ(delegate.calls, (QStringList{"change 你", "did", "change 好", "did"})) << "the delegate hears the typing";
+    view->textView()->selectAll();
+    view->textView()->deleteBackward();
+    EXPECT_TRUE(field->isVisible());
+    view->textView()->setFont(QFont(QStringLiteral("Noto Sans CJK SC"), 12));
+    EXPECT_EQ(field->font().pointSize(), 12);
+}
+
+TEST(BLPlaceHolderTextField, GreyPlaceholderInsetFivePoints)
+{
+    BLPlaceHolderTextField field;
+    EXPECT_EQ(field.placeholderTextColor(), BLColors::kLine);
+    EXPECT_EQ(field.placeholderColor(), BLColors::kLine);
+    EXPECT_EQ(field.textMargins(), QMargins(5, 0, 5, 0));
+    field.setPlaceholderTextColor(Qt::red);
+    EXPECT_EQ(field.placeholderColor(), QColor(Qt::red));
+}
 
 TEST(BLLoadingView, StartsHiddenAndShowTurnsTheSpinner)
 {
@@ -182,16 +234,12 @@ class EveryScreen : public ::testing::TestWithParam<QString> {};
 
 TEST_P(EveryScreen, BaseScreenWithBarLoadingAndToastFitsTheScreen)
 {
-    bltest::ScopedScreen size(GetParam());
-    platform::ManualTime time;
-    platform::Window window;
-    auto* screen = new GrabScreen;
-    window.setRootViewController(new BLNavigationController(new BLViewController));
-    window.makeKeyAndVisible();
-    static_cast<platform::NavigationController*>(window.rootViewController())->pushViewController(screen, false);
+    bltest::ScreenHarness harness(GetParam());
+    harness.show<BLViewController>();
+    auto* screen = harness.show<GrabScreen>();
     BLToast::showToast(QStringLiteral("网络不给力，请稍后再试"));
-    time.advance(300ms);
-    platform::layoutIfNeeded(&window);
+    harness.settle(300ms);
+    const QWidget& window = harness.window();
     const QRectF bounds = platform::mainScreenBounds();
     EXPECT_EQ(QRectF(window.rect()), bounds);
     EXPECT_EQ(screen->view()->geometry(), window.rect());
@@ -200,7 +248,7 @@ TEST_P(EveryScreen, BaseScreenWithBarLoadingAndToastFitsTheScreen)
     ASSERT_NE(loading, nullptr);
     EXPECT_TRUE(QRectF(window.rect()).contains(platform::frame(loading)));
     EXPECT_NEAR(platform::frame(loading).center().x(), bounds.width() / 2, 0.5);
-    const QString path = bltest::grabToPng(&window, QStringLiteral("base-screen-") + GetParam());
+    const QString path = harness.grab(QStringLiteral("base-screen-") + GetParam());
     EXPECT_FALSE(path.isEmpty());
     const QImage grabbed(path);
     EXPECT_EQ(grabbed.size(), bounds.size().toSize());

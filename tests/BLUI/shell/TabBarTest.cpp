@@ -1,6 +1,6 @@
 #include "BLBusiness/Session/BLUserInfo.h"
 #include "BLCore/BLHttpSettings.h"
-#include "BLCore/http/LoopbackHttpServer.h"
+#include "support/LoopbackHttpServer.h"
 #include "BLUI/Common/BLNavigationController.h"
 #include "BLUI/Shell/BLDiscoveryViewController.h"
 #include "BLUI/Shell/BLEnterInviteCodeViewController.h"

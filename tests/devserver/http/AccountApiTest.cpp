@@ -36,7 +36,7 @@ TEST(Account, PhoneLoginIssuesAStoredHashedTokenAndASignedUser)
     EXPECT_FALSE(login.object().value("isNicknameSet").toBool());
     EXPECT_TRUE(login.object().value("statisticInfo").isObject());
 
-    const devserver::TxSign signer(devserver::TxSign::defaultSecret());
+    const devserver::TxSign signer(devservertest::DevServerProcess::kSignSecret);
     const auto signedUid = signer.verify(login.object().value("txSign").toString().toLatin1(),
                                          QDateTime::currentSecsSinceEpoch());
     EXPECT_EQ(signedUid, uid);
@@ -87,7 +87,8 @@ TEST(Account, FiveWrongCodesVoidTheCode)
     const Answer right = api().post("/user/cellPhoneLogin", {{"mobile", mobile}, {"code", "1234"}});
     EXPECT_EQ(right.code, 429);
     EXPECT_TRUE(right.header("x-auth-token").isEmpty());
-    // A new code starts afresh.
+    // A new code, a minute later, starts afresh.
+    ASSERT_EQ(api().post("/dev/limits/reset", {{"resendOnly", "1"}}).code, 200);
     EXPECT_GT(server.signIn(mobile).uid, 0);
 }
 

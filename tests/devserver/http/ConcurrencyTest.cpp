@@ -38,7 +38,7 @@ QByteArray form(const Fields& fields)
 
 QString receipt(const QString& transaction, const char* product)
 {
-    const StoreReceipt store(StoreReceipt::defaultSecret());
+    const StoreReceipt store(devservertest::DevServerProcess::kStoreSecret);
     return QString::fromLatin1(store.makeFile({{transaction, QString::fromLatin1(product), 0}}).toBase64());
 }
 
@@ -74,6 +74,8 @@ TEST(Concurrency, FiftyClientsAtOnceLoseNoWrite)
                                                           {"receipt", receipt(QStringLiteral("start-%1").arg(c), "103")}},
                                         clients[c].token);
         ASSERT_EQ(charged.object().value("golds").toInteger(), kStartGold);
+        // Likes are taken from the listeners in the room.
+        ASSERT_EQ(api.post("/room/countwatcher", {{"roomId", QString::number(room)}}, clients[c].token).code, 200);
     }
 
     int finished = 0;

@@ -87,6 +87,8 @@ TEST(Rooms, ScheduledLivesExpireTwoHoursAfterTheirPlannedStart)
     devserver::Database db;
     QString error;
     ASSERT_TRUE(db.open(folder.filePath("db.sqlite"), &error)) << error.toStdString();
+    ASSERT_TRUE(db.isNew());
+    db.createSchema();
     devserver::PublicUrls urls;
     devserver::Rooms rooms(db, urls);
     const qint64 now = devserver::nowMs();

@@ -1,11 +1,18 @@
 // The program as a process: its first line, its options, its data folder,
 // its stop on SIGTERM, and what it keeps out of its log.
+#include "devserver/TxSign.h"
 #include "devserver/support/ApiClient.h"
 #include "devserver/support/DevServerProcess.h"
+#include "support/TestSupport.h"
 
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QWebSocket>
 #include <gtest/gtest.h>
 
 using namespace devservertest;
@@ -116,4 +123,82 @@ TEST(Process, DataSurvivesARestartWithoutSeedingAgainAndSecretsStayOutOfTheLog)
     EXPECT_EQ(api.get("/room/globalTimeline", {{"uid", QString::number(user.value("id").toInteger())}, {"pageSize", "50"}}, token)
                   .list("data").size(),
               rooms);
+}
+
+namespace {
+
+// The code of a real-time sign-in on the IM hub with this signature.
+int hubSignIn(const QUrl& base, qint64 uid, const QByteArray& signature)
+{
+    QUrl url = base;
+    url.setScheme(QStringLiteral("ws"));
+    url.setPath(QStringLiteral("/ws/im"));
+    QWebSocket socket;
+    int code = -1;
+    QObject::connect(&socket, &QWebSocket::connected, &socket, [&] {
+        socket.sendTextMessage(QString::fromUtf8(QJsonDocument(QJsonObject{{"id", 1}, {"op", "login"},
+                                                                           {"uid", QString::number(uid)},
+                                                                           {"sig", QString::fromLatin1(signature)}})
+                                                     .toJson(QJsonDocument::Compact)));
+    });
+    QObject::connect(&socket, &QWebSocket::textMessageReceived, &socket, [&](const QString& text) {
+        const QJsonObject reply = QJsonDocument::fromJson(text.toUtf8()).object();
+        if (reply.contains("id"))
+            code = reply.value("code").toInt();
+    });
+    socket.open(url);
+    bltest::waitUntil([&] { return code != -1; });
+    return code;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(Process, WithoutSecretOptionsEachDataFolderMakesAndKeepsItsOwnSecrets)
+{
+    const QStringList noSecrets{"--seed", "demo", "--sms-code", "1234"};
+    QTemporaryDir data;
+    QByteArray signSecret;
+    {
+        DevServerProcess server;
+        ASSERT_TRUE(server.start(noSecrets, data.path())) << server.standardError().toStdString();
+        for (const char* name : {"sign.secret", "store.secret"}) {
+            const QFileInfo file(data.filePath(name));
+            EXPECT_TRUE(file.exists()) << name;
+            const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                | QFile::WriteOther | QFile::ExeOther;
+            EXPECT_EQ(file.permissions() & (others | QFile::ReadOwner | QFile::WriteOwner),
+                      QFile::ReadOwner | QFile::WriteOwner)
+                << name << ": mode 0600";
+            EXPECT_EQ(fileBytes(file.filePath()).size(), 64) << name;
+        }
+        signSecret = fileBytes(data.filePath("sign.secret"));
+        EXPECT_NE(signSecret, fileBytes(data.filePath("store.secret")));
+
+        ApiClient api(server.baseUrl());
+        QJsonObject user;
+        ASSERT_FALSE(signIn(api, "13800000002", "1234", &user).isEmpty());
+        const qint64 uid = user.value("id").toInteger();
+        const QByteArray issued = user.value("txSign").toString().toLatin1();
+        EXPECT_TRUE(devserver::TxSign(signSecret).verify(issued, QDateTime::currentSecsSinceEpoch()));
+        // The secret this service once used by default forges nothing now.
+        const QByteArray forged = devserver::TxSign("bemolive-dev-sign-secret").signForNow(uid);
+        EXPECT_EQ(hubSignIn(server.baseUrl(), uid, forged), 70003);
+        EXPECT_EQ(hubSignIn(server.baseUrl(), uid, issued), 0);
+        server.stop();
+        const QByteArray log = server.standardError();
+        EXPECT_FALSE(log.contains(signSecret));
+        EXPECT_FALSE(log.contains(fileBytes(data.filePath("store.secret"))));
+    }
+    DevServerProcess again;
+    ASSERT_TRUE(again.start(noSecrets, data.path()));
+    EXPECT_EQ(fileBytes(data.filePath("sign.secret")), signSecret) << "kept across starts";
+    DevServerProcess other;
+    ASSERT_TRUE(other.start(noSecrets));
+    EXPECT_NE(fileBytes(other.dataDir() + "/sign.secret"), signSecret) << "each data folder has its own";
 }

@@ -145,14 +145,15 @@ INSTANTIATE_TEST_SUITE_P(
                    "--b\r\nContent-Disposition: form-data; name=\"nickname\"\r\n\r\n\xff\xfe\r\n--b--",
                    "multipart/form-data; boundary=b", 400}));
 
-TEST(Protocol, OversizedBodiesAreRefusedWithAnEnvelope)
+TEST(Protocol, OversizedBodiesAreRefusedWithAnEnvelopeBeforeTheyAreRead)
 {
     SharedServer& server = SharedServer::get();
     const Session user = server.signUp();
     const Answer answer = server.api().send("POST", "/user/setUserInfo", "nickname=" + QByteArray(13 * 1024 * 1024, 'a'),
                                             "application/x-www-form-urlencoded", user.token);
-    EXPECT_EQ(answer.http, 200);
+    EXPECT_EQ(answer.http, 413);
     EXPECT_EQ(answer.code, 413);
+    EXPECT_EQ(answer.header("connection"), "close");
 }
 
 TEST(Protocol, WrongTypesAreRefusedAsBadInput)

@@ -228,6 +228,7 @@ TEST(Room, TheLikeCountKeepsTheLargestTotal)
     const Session host = server.makeHost();
     const Session listener = server.signUp();
     const qint64 roomId = server.liveRoom(host).value("roomId").toInteger();
+    ASSERT_EQ(api().post("/room/countwatcher", {{"roomId", text(roomId)}}, listener.token).code, 200);
     auto like = [&](const QString& likes) {
         return api().post("/room/countlikes", {{"roomId", text(roomId)}, {"likes", likes}}, listener.token);
     };
@@ -236,6 +237,41 @@ TEST(Room, TheLikeCountKeepsTheLargestTotal)
     EXPECT_EQ(like("-1").code, 400);
     EXPECT_EQ(like("many").code, 400);
     EXPECT_EQ(query(host, roomId).object().value("likeCount").toInteger(), 10);
+}
+
+TEST(Room, LikesAreTakenOnlyFromTheRoomsMembersWhileItIsLive)
+{
+    SharedServer& server = SharedServer::get();
+    const Session host = server.makeHost();
+    const Session listener = server.signUp();
+    const Session stranger = server.signUp();
+    const qint64 live = server.liveRoom(host).value("roomId").toInteger();
+    ASSERT_EQ(api().post("/room/countwatcher", {{"roomId", text(live)}}, listener.token).code, 200);
+    constexpr qint64 kEndedDemoRoom = 9; // 108 likes
+    const QString absurd = QStringLiteral("999999999999999999");
+
+    struct Case {
+        const char* what;
+        const Session& who;
+        qint64 roomId;
+        QString likes;
+        int code;
+    };
+    const Case cases[] = {
+        {"a stranger", stranger, live, "5", 403},
+        {"a stranger to an ended live", stranger, kEndedDemoRoom, absurd, 409},
+        {"a listener, beyond reach", listener, live, absurd, 400},
+        {"a listener", listener, live, "30", 200},
+        {"the host", host, live, "40", 200},
+    };
+    for (const Case& c : cases) {
+        const Answer answer = api().post("/room/countlikes", {{"roomId", text(c.roomId)}, {"likes", c.likes}}, c.who.token);
+        EXPECT_EQ(answer.code, c.code) << c.what;
+    }
+    EXPECT_EQ(query(host, live).object().value("likeCount").toInteger(), 40);
+    EXPECT_EQ(query(host, kEndedDemoRoom).object().value("likeCount").toInteger(), 108);
+    EXPECT_EQ(api().get("/room/audienceEnd", {{"roomId", text(kEndedDemoRoom)}}, stranger.token).object().value("likeCount").toInteger(),
+              108);
 }
 
 TEST(Room, OnlyTheHostUpdatesTheIntroductionAndCover)

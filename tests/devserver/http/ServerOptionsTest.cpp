@@ -48,8 +48,8 @@ TEST(ServerOptions, DefaultsToALoopbackEphemeralPortAndEmptySeed)
     EXPECT_EQ(options->rtmpPort, 1935);
     EXPECT_FALSE(options->devControls);
     EXPECT_FALSE(options->smsCode);
-    EXPECT_FALSE(options->signSecret.isEmpty());
-    EXPECT_FALSE(options->storeSecret.isEmpty());
+    EXPECT_TRUE(options->signSecret.isEmpty()) << "the data folder's own secret";
+    EXPECT_TRUE(options->storeSecret.isEmpty());
 }
 
 TEST(ServerOptions, ReadsEverySetting)

@@ -11,7 +11,7 @@ using devserver::StoreReceipt;
 
 namespace {
 
-QString receipt(const QList<StoreReceipt::Transaction>& transactions, const QByteArray& secret = StoreReceipt::defaultSecret())
+QString receipt(const QList<StoreReceipt::Transaction>& transactions, const QByteArray& secret = devservertest::DevServerProcess::kStoreSecret)
 {
     return QString::fromLatin1(StoreReceipt(secret).makeFile(transactions).toBase64());
 }

@@ -2,11 +2,18 @@
 // host, endpoint events, frames forwarded from the host to the listeners,
 // and the room closing.
 #include "HubClient.h"
+#include "RawHubLink.h"
+#include "support/TestSupport.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QtEndian>
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 using namespace devservertest;
 
@@ -60,7 +67,44 @@ struct HostedRoom {
     HostedRoom() { EXPECT_EQ(host.enter(shortId, kAllBits, true).value("code").toInt(), 0); }
 };
 
+// A new listener on a raw link enters the room and then stops reading.
+bool enterWithoutReading(RawHubLink& link, qint64 shortId)
+{
+    const Session session = SharedServer::get().signUp();
+    const bool entered = link.isOpen()
+        && link.call(1, {{"op", "login"}, {"uid", QString::number(session.uid)}, {"sig", QString::fromLatin1(signatureOf(session))}})
+                   .value("code").toInt(-1)
+            == 0
+        && link.call(2, {{"op", "enter"}, {"roomId", shortId}, {"authBits", "10"}}).value("code").toInt(-1) == 0;
+    link.stopReading();
+    return entered;
+}
+
 } // namespace
+
+TEST(AudioRooms, APricedLiveLetsInOnlyItsHostAndThoseWhoPaid)
+{
+    SharedServer& server = SharedServer::get();
+    const Session hostSession = server.makeHost();
+    const QJsonObject room = server.createRoom(hostSession, {{"price", "6.000000"}});
+    const qint64 shortId = shortIdOf(room);
+    AudioPeer host(hostSession);
+    ASSERT_EQ(host.enter(shortId, kAllBits, true).value("code").toInt(), 0);
+
+    AudioPeer stranger(server.signUp());
+    EXPECT_EQ(stranger.listen(shortId), 10004);
+    const Session payerSession = server.signUp();
+    server.payForRoom(payerSession, room.value("roomId").toInteger());
+    AudioPeer payer(payerSession);
+    EXPECT_EQ(payer.listen(shortId), 0);
+
+    host.link.code("audio", {{"on", true}});
+    host.link.sendBinary(upFrame(1, pcm(7)));
+    EXPECT_TRUE(payer.link.waitBinaries(1));
+    EXPECT_EQ(payer.link.code("ping"), 0);
+    EXPECT_EQ(stranger.link.code("ping"), 0);
+    EXPECT_TRUE(stranger.link.binaries().empty()) << "nothing of the room reaches the stranger";
+}
 
 TEST(AudioRooms, EntryIsCheckedAgainstTheBackendRoomsHost)
 {
@@ -216,4 +260,75 @@ TEST(AudioRooms, AListenerLeavingKeepsTheRoomOpen)
     ASSERT_EQ(leaving.link.code("ping"), 0);
     EXPECT_TRUE(leaving.link.binaries().empty());
     EXPECT_TRUE(leaving.link.eventsNamed("roomClosed").isEmpty());
+}
+
+// A listener that stops reading: the hub keeps a bounded queue for it and
+// drops the audio past it, while the others get every frame on time.
+TEST(AudioRooms, AListenerThatDoesNotReadLosesFramesAndHoldsNobodyBack)
+{
+    HostedRoom hosted;
+    AudioPeer healthy(SharedServer::get().signUp());
+    ASSERT_EQ(healthy.listen(hosted.shortId), 0);
+    RawHubLink slow("/ws/audio");
+    ASSERT_TRUE(enterWithoutReading(slow, hosted.shortId));
+
+    ASSERT_EQ(hosted.host.link.code("audio", {{"on", true}}), 0);
+    // About 23 MB: several times what the kernel's buffers of one link hold.
+    constexpr int kFrames = 6000;
+    // Faster than a live, in bursts the healthy listener keeps up with.
+    for (int seq = 1; seq <= kFrames; ++seq) {
+        hosted.host.link.sendBinary(upFrame(quint32(seq), pcm(char(seq))));
+        if (seq % 50 == 0)
+            ASSERT_TRUE(healthy.link.waitBinaries(size_t(seq))) << healthy.link.binaries().size() << " of " << seq;
+    }
+    const int reached = slow.countBinaryFrames(2000);
+    EXPECT_GT(reached, 0);
+    EXPECT_LT(reached, kFrames) << "the hub dropped frames for the listener that did not read";
+}
+
+namespace {
+
+qint64 residentKiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+} // namespace
+
+// The long form of the test above (BL_DEVSERVER_FLOODS=1): 10,000 frames at
+// the pace of a live, to a listener that never reads, which the hub closes
+// once it has been behind for five seconds. Prints what the hub grew by.
+TEST(AudioRoomFloods, AListenerThatStaysBehindIsClosed)
+{
+    if (!qEnvironmentVariableIsSet("BL_DEVSERVER_FLOODS"))
+        GTEST_SKIP() << "set BL_DEVSERVER_FLOODS=1 to run the floods";
+    HostedRoom hosted;
+    RawHubLink slow("/ws/audio");
+    ASSERT_TRUE(enterWithoutReading(slow, hosted.shortId));
+    ASSERT_EQ(hosted.host.link.code("audio", {{"on", true}}), 0);
+    const qint64 pid = SharedServer::get().process().pid();
+    const qint64 before = residentKiB(pid);
+    qint64 peak = before;
+    QElapsedTimer clock;
+    clock.start();
+    for (int seq = 1; seq <= 10000; ++seq) {
+        hosted.host.link.sendBinary(upFrame(quint32(seq), pcm(char(seq))));
+        if (seq % 50 == 0) {
+            // 50 frames a second: ten times a live's pace, five times faster
+            // than the hub gives up on a slow listener.
+            bltest::waitUntil([&] { return clock.elapsed() >= seq * 2; });
+            peak = qMax(peak, residentKiB(pid));
+        }
+    }
+    std::printf("hub memory: %lld KiB before, peak %lld KiB (+%lld KiB) over 10000 frames in %lld ms\n",
+                static_cast<long long>(before), static_cast<long long>(peak), static_cast<long long>(peak - before),
+                static_cast<long long>(clock.elapsed()));
+    EXPECT_GE(slow.waitClosed(10000), 0) << "the listener that stayed behind is closed";
 }

@@ -75,7 +75,7 @@ QByteArray signatureOf(const Session& session)
     const QString issued = session.user.value("txSign").toString();
     if (!issued.isEmpty())
         return issued.toLatin1();
-    return devserver::TxSign(devserver::TxSign::defaultSecret()).signForNow(session.uid);
+    return devserver::TxSign(devservertest::DevServerProcess::kSignSecret).signForNow(session.uid);
 }
 
 int HubClient::login(const Session& session)

@@ -14,7 +14,7 @@ namespace {
 devserver::TxSign serverSigner()
 {
     // The shared server runs with the development secret.
-    return devserver::TxSign(devserver::TxSign::defaultSecret());
+    return devserver::TxSign(devservertest::DevServerProcess::kSignSecret);
 }
 
 QByteArray expiredSignature(qint64 uid)

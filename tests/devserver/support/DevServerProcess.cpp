@@ -5,6 +5,8 @@
 #include <QDeadlineTimer>
 #include <QRegularExpression>
 
+#include <sys/resource.h>
+
 namespace devservertest {
 
 namespace {
@@ -18,7 +20,8 @@ DevServerProcess::~DevServerProcess()
 
 QStringList DevServerProcess::defaultArguments()
 {
-    return {"--seed", "demo", "--sms-code", kSmsCode, "--dev-controls"};
+    return {"--seed", "demo", "--sms-code", kSmsCode, "--dev-controls", "--sign-secret", kSignSecret,
+            "--store-secret", kStoreSecret};
 }
 
 bool DevServerProcess::start(const QStringList& arguments, const QString& dataDir)
@@ -33,6 +36,12 @@ bool DevServerProcess::start(const QStringList& arguments, const QString& dataDi
     m_process->setProgram(QStringLiteral(DEVSERVER_PATH));
     m_process->setArguments(QStringList{"--listen", "127.0.0.1:0", "--data", m_dataDir} + arguments);
     m_process->setProcessChannelMode(QProcess::SeparateChannels);
+    if (const int limit = m_openFilesLimit; limit > 0) {
+        m_process->setChildProcessModifier([limit] {
+            const rlimit files{rlim_t(limit), rlim_t(limit)};
+            ::setrlimit(RLIMIT_NOFILE, &files);
+        });
+    }
     m_process->start();
     if (!m_process->waitForStarted(kStartTimeoutMs))
         return false;

@@ -16,14 +16,21 @@ public:
 
     // The SMS code every phone signs in with under the default arguments.
     static constexpr const char* kSmsCode = "1234";
+    // The secrets under the default arguments, so that tests can forge
+    // real-time signatures and store receipts.
+    static constexpr const char* kSignSecret = "test-sign-secret";
+    static constexpr const char* kStoreSecret = "test-store-secret";
 
-    // The usual test set-up: demo data, the SMS code above, development controls.
+    // The usual test set-up: demo data, the SMS code and secrets above,
+    // development controls.
     static QStringList defaultArguments();
 
     // Starts the server with these arguments plus "--listen 127.0.0.1:0" and
     // "--data" (a fresh folder unless one is given) and waits for its first
     // line. False when it did not come up.
     bool start(const QStringList& arguments = defaultArguments(), const QString& dataDir = {});
+    // The open-files limit of the next start (0: inherited).
+    void setOpenFilesLimit(int limit) { m_openFilesLimit = limit; }
     // SIGTERM, then waits; the exit code (or -1 when it had to be killed).
     int stop();
 
@@ -39,6 +46,7 @@ private:
     QString m_dataDir;
     QString m_firstLine;
     QUrl m_baseUrl;
+    int m_openFilesLimit = 0;
 };
 
 } // namespace devservertest

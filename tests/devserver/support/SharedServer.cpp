@@ -142,6 +142,15 @@ QJsonObject SharedServer::liveRoom(const Session& host)
     return started.object();
 }
 
+void SharedServer::payForRoom(const Session& user, qint64 roomId)
+{
+    const Answer order = m_api->post("/order/create", {{"orderType", "3"}, {"roomId", QString::number(roomId)}, {"payChannel", "2"}},
+                                     user.token);
+    ASSERT_EQ(order.code, 200) << order.raw.toStdString();
+    const Answer paid = m_api->post("/dev/order/paid", {{"orderId", QString::number(order.object().value("orderId").toInteger())}});
+    ASSERT_EQ(paid.code, 200) << paid.raw.toStdString();
+}
+
 int SharedServer::storedFileCount() const
 {
     return int(QDir(m_process.dataDir() + "/files").entryList(QDir::Files).size());

@@ -40,6 +40,9 @@ public:
     void setRoomState(qint64 roomId, int state);
     // A room on air: created and started by its host.
     QJsonObject liveRoom(const Session& host);
+    // A room order of the user for a priced room, settled through the
+    // development control as the outside payment service would.
+    void payForRoom(const Session& user, qint64 roomId);
 
     // What the service keeps, read straight from its folder.
     int storedFileCount() const;

@@ -143,4 +143,23 @@ TEST(RoomAudio, TheHostsRelayArrivesAtTheRtmpServerAsStereo48kHzAac)
     EXPECT_NEAR(peakFrequency(samples), kToneHz, kToleranceHz);
 }
 
+TEST(RoomAudio, ARelayThatNeverReachesItsServerFailsTheRun)
+{
+    const int nobodyListens = RoomWorld::closedPort();
+    RoomWorld world;
+    ASSERT_TRUE(world.start(nobodyListens)) << world.serviceLog();
+    const qint64 roomId = world.createRoom(RoomWorld::hostMobile(0));
+    ASSERT_GT(roomId, 0);
+    auto host = world.host(roomId, RoomWorld::hostMobile(0),
+                           {QStringLiteral("--relay"), QStringLiteral("--seconds"), QStringLiteral("1")});
+    ASSERT_TRUE(host);
+    EXPECT_EQ(host->waitForExit(), 7) << host->transcript();
+    EXPECT_TRUE(host->linesWhere(relayState(2)).isEmpty()) << host->transcript();
+    // One line says why.
+    const QStringList reasons = host->standardError().split(QLatin1Char('\n')).filter(QStringLiteral("bmpeer: "));
+    EXPECT_EQ(reasons, QStringList{QStringLiteral("bmpeer: the relay never connected to rtmp://127.0.0.1:%1/live/…")
+                                       .arg(nobodyListens)})
+        << host->transcript();
+}
+
 } // namespace

@@ -191,22 +191,35 @@ TEST_F(RoomTest, RunsThatCannotGetInEndWithTheirExitCodeAndAReason)
         const char* name;
         QStringList arguments;
         int exitCode;
+        const char* reason; // on stderr
     };
     QStringList wrongCode = world.peerArguments(QStringLiteral("listen"), roomId, RoomWorld::listenerMobile(1));
     wrongCode[wrongCode.indexOf(QStringLiteral("--code")) + 1] = QStringLiteral("9999");
+    QStringList unreachable = world.peerArguments(QStringLiteral("listen"), roomId, RoomWorld::listenerMobile(1));
+    unreachable[unreachable.indexOf(QStringLiteral("--api")) + 1] =
+        QStringLiteral("http://127.0.0.1:%1/api/").arg(RoomWorld::closedPort());
     const Case cases[] = {
-        {"wrong SMS code", wrongCode, 3},
-        {"unknown room", world.peerArguments(QStringLiteral("listen"), 999999, RoomWorld::listenerMobile(1)), 4},
-        {"another host's room", world.peerArguments(QStringLiteral("host"), roomId, RoomWorld::hostMobile(1)), 4},
-        {"no room id", world.peerArguments(QStringLiteral("listen"), 0, RoomWorld::listenerMobile(1)), 2},
+        {"wrong SMS code", wrongCode, 3, "bmpeer: the phone login failed"},
+        {"service unreachable", unreachable, 3, "bmpeer: the service at http://127.0.0.1:"},
+        {"unknown room", world.peerArguments(QStringLiteral("listen"), 999999, RoomWorld::listenerMobile(1)), 4,
+         "bmpeer: the room could not be looked up"},
+        {"another host's room", world.peerArguments(QStringLiteral("host"), roomId, RoomWorld::hostMobile(1)), 4,
+         "bmpeer: this account does not host room"},
+        {"no room id", world.peerArguments(QStringLiteral("listen"), 0, RoomWorld::listenerMobile(1)), 2, "bmpeer: "},
     };
     for (const Case& c : cases) {
         auto peer = world.launch(QString::fromLatin1(c.name), c.arguments);
         ASSERT_TRUE(peer);
         EXPECT_EQ(peer->waitForExit(), c.exitCode) << peer->transcript();
         EXPECT_FALSE(peer->linesWhere(PeerProcess::ofKind(QStringLiteral("ready"))).size()) << c.name;
-        EXPECT_TRUE(peer->standardError().contains(QStringLiteral("bmpeer: "))) << peer->transcript();
+        EXPECT_TRUE(peer->standardError().contains(QString::fromUtf8(c.reason))) << peer->transcript();
     }
+    // An unreachable service refused nothing.
+    auto peer = world.launch(QStringLiteral("unreachable again"), unreachable);
+    ASSERT_TRUE(peer);
+    EXPECT_EQ(peer->waitForExit(), 3);
+    EXPECT_TRUE(peer->standardError().contains(QStringLiteral("did not answer"))) << peer->transcript();
+    EXPECT_FALSE(peer->standardError().contains(QStringLiteral("refused"))) << peer->transcript();
     // The room went on for its host.
     EXPECT_TRUE(host->isRunning());
 }

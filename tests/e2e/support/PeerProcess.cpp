@@ -99,11 +99,9 @@ std::optional<int> PeerProcess::waitForExit(std::chrono::milliseconds timeout)
 {
     if (!m_process)
         return std::nullopt;
-    bltest::waitUntil([this] { return m_process->state() == QProcess::NotRunning; }, timeout);
-    if (m_process->state() != QProcess::NotRunning || m_process->exitStatus() != QProcess::NormalExit)
-        return std::nullopt;
+    const std::optional<int> code = bltest::waitForExitCode(*m_process, timeout);
     readLines();
-    return m_process->exitCode();
+    return code;
 }
 
 bool PeerProcess::isRunning() const

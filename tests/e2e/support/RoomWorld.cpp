@@ -1,5 +1,7 @@
 #include "e2e/support/RoomWorld.h"
 
+#include <QTcpServer>
+
 #include <gtest/gtest.h>
 
 namespace e2etest {
@@ -92,6 +94,16 @@ QStringList RoomWorld::peerArguments(const QString& role, qint64 roomId, const Q
     if (m_verbosePeers)
         arguments << QStringLiteral("--verbose");
     return arguments;
+}
+
+int RoomWorld::closedPort()
+{
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    const int port = server.serverPort();
+    server.close();
+    return port;
 }
 
 std::unique_ptr<PeerProcess> RoomWorld::launch(const QString& name, const QStringList& arguments)

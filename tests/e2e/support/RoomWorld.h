@@ -57,6 +57,8 @@ public:
     std::unique_ptr<PeerProcess> launch(const QString& name, const QStringList& arguments);
 
     QStringList peerArguments(const QString& role, qint64 roomId, const QString& mobile) const;
+    // A loopback port where nothing listens (a moment ago a free one).
+    static int closedPort();
     // Peers log the client's steps on stderr (shown when a test fails);
     // on by default, off for measurements.
     void setVerbosePeers(bool verbose) { m_verbosePeers = verbose; }

@@ -38,6 +38,34 @@ TEST(Dispatch, GuardedTaskIsSkippedWhenGuardIsGone)
     EXPECT_FALSE(ran);
 }
 
+TEST(Dispatch, GuardedCompletionRunsOnTheMainThreadWithItsArguments)
+{
+    auto guard = std::make_unique<QObject>();
+    QList<QPair<int, QString>> answers;
+    bool onMain = false;
+    std::function<void(int, const QString&)> completion =
+        platform::dispatch::mainGuarded(guard.get(), [&](int code, const QString& text) {
+            onMain = platform::dispatch::isMainThread();
+            answers << qMakePair(code, text);
+        });
+    std::thread worker([completion] {
+        QString text = QStringLiteral("登录");
+        completion(1003, text);
+        text.clear(); // the main queue got its own copy
+    });
+    worker.join();
+    EXPECT_TRUE(answers.isEmpty()) << "never on the calling thread";
+    ASSERT_TRUE(bltest::waitUntil([&] { return !answers.isEmpty(); }));
+    EXPECT_TRUE(onMain);
+    EXPECT_EQ(answers, (QList<QPair<int, QString>>{{1003, QStringLiteral("登录")}}));
+
+    std::thread late([completion] { completion(0, QString()); });
+    late.join();
+    guard.reset();
+    bltest::processEvents();
+    EXPECT_EQ(answers.size(), 1) << "the guard went before the answer reached the main queue";
+}
+
 TEST(Dispatch, MainAfterUsesTheSystemSchedulerWithoutManualTime)
 {
     bool ran = false;

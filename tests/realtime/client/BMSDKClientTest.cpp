@@ -193,7 +193,7 @@ TEST_F(BMSDKClientTest, FailedMessagingLoginReportsItsCodeAndNeverStartsTheConte
 TEST_F(BMSDKClientTest, AlreadySignedInIsPassedOnUnchanged)
 {
     ASSERT_EQ(signIn(), 0);
-    EXPECT_EQ(signIn(), im::code::kAlreadyLoggedIn);
+    EXPECT_EQ(signIn(), im::code::kAlreadySignedIn);
     EXPECT_EQ(contexts[0]->startCount(), 1);
 }
 
@@ -252,8 +252,8 @@ TEST_F(BMSDKClientTest, SignOutStopsTheContextAndForgetsTheUser)
 TEST_F(BMSDKClientTest, SignOutWhileNobodyIsSignedInStillAsksTheMessagingClient)
 {
     EXPECT_TRUE(client->getLoginUser().isNull());
-    imClient->failNext(im::FakeIMClient::Op::Logout, im::code::kNotLoggedIn);
-    EXPECT_EQ(signOut(), im::code::kNotLoggedIn);
+    imClient->failNext(im::FakeIMClient::Op::Logout, im::code::kNotSignedIn);
+    EXPECT_EQ(signOut(), im::code::kNotSignedIn);
     EXPECT_TRUE(contexts.empty());
     EXPECT_TRUE(client->getLoginUser().isNull());
 }

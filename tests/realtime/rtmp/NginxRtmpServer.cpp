@@ -90,8 +90,8 @@ bool NginxRtmpServer::launch()
     QFile::setPermissions(prefix + QStringLiteral("/rec"), QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                                                 | QFileDevice::ExeOwner | QFileDevice::ReadOther
                                                                 | QFileDevice::WriteOther | QFileDevice::ExeOther);
-    // The configuration scripts/run starts nginx with, for this prefix and port.
-    QFile templateFile(bltest::sourceDir() + QStringLiteral("/scripts/nginx-rtmp.conf.in"));
+    // The same configuration as scripts/rtmp-server starts.
+    QFile templateFile(bltest::sourceDir() + QStringLiteral("/scripts/rtmp/nginx.conf.in"));
     if (!templateFile.open(QIODevice::ReadOnly))
         return false;
     const QString config = QString::fromUtf8(templateFile.readAll())

@@ -108,7 +108,7 @@ TEST_F(FakeIMClientTest, DismissTellsMembersWithAGroupSystemMessage)
     CreateGroupParam create{QString::fromLatin1(kGroupTypeAVChatRoom), {}, "g", "g"};
     ASSERT_EQ(call(host, [&](Completion c) { host.createGroup(create, c); }), 0);
     ASSERT_EQ(call(listener, [&](Completion c) { listener.joinGroup("g", {}, c); }), 0);
-    EXPECT_EQ(call(listener, [&](Completion c) { listener.deleteGroup("g", c); }), code::kNotGroupMember);
+    EXPECT_EQ(call(listener, [&](Completion c) { listener.deleteGroup("g", c); }), code::kNotAllowed);
     EXPECT_EQ(call(host, [&](Completion c) { host.deleteGroup("g", c); }), 0);
     listener.waitIdle();
     EXPECT_FALSE(service->groupExists("g"));

@@ -117,8 +117,8 @@ TEST(NetAVContext, DoesNotStartWithoutAMatchingMessagingLogin)
 TEST(NetAVContext, EnteringBeforeTheStartIsRefused)
 {
     AudioPeer peer(SharedServer::get().signUp());
-    EXPECT_EQ(peer.context.enterRoom(&peer.recorder, listenerParam(100001)), netcode::kNotStarted);
-    EXPECT_EQ(peer.recorder.waitEnter(), netcode::kNotStarted);
+    EXPECT_EQ(peer.context.enterRoom(&peer.recorder, listenerParam(100001)), netcode::kNotSignedIn);
+    EXPECT_EQ(peer.recorder.waitEnter(), netcode::kNotSignedIn);
 }
 
 TEST(NetAVContext, AListenerFindsAnAbsentHostWith10003)
@@ -218,7 +218,7 @@ TEST(NetAVContext, ALinkTakenOverElsewhereEndsTheRoomWith1005)
     ASSERT_EQ(second.start(), 0);
     EXPECT_EQ(first.recorder.waitExit(), netcode::kRoomClosed);
     // A kick does not come back by itself.
-    EXPECT_EQ(first.context.enterRoom(&first.recorder, listenerParam(onAir.shortId)), netcode::kNotStarted);
+    EXPECT_EQ(first.context.enterRoom(&first.recorder, listenerParam(onAir.shortId)), netcode::kNotSignedIn);
 }
 
 TEST(NetAVContext, EnteringTwiceIsRefusedWithOneAnswerEach)

@@ -129,7 +129,7 @@ TEST(NetIMClient, AnExpiredSignatureIsReportedToTheStatusListener)
     const Session user = SharedServer::get().signUp();
     Peer peer;
     const QByteArray expired =
-        devserver::TxSign(devserver::TxSign::defaultSecret()).sign(user.uid, QDateTime::currentSecsSinceEpoch() - 10);
+        devserver::TxSign(devservertest::DevServerProcess::kSignSecret).sign(user.uid, QDateTime::currentSecsSinceEpoch() - 10);
     EXPECT_EQ(peer.login(QString::number(user.uid), QString::fromLatin1(expired)), 70001);
     EXPECT_TRUE(waitFor([&] { return peer.recorder.sigExpiredCount() == 1; }));
     EXPECT_TRUE(peer.client.getLoginUser().isEmpty());

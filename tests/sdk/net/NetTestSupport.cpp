@@ -19,7 +19,7 @@ QString signatureOf(const Session& session)
     const QString issued = session.user.value("txSign").toString();
     if (!issued.isEmpty())
         return issued;
-    return QString::fromLatin1(devserver::TxSign(devserver::TxSign::defaultSecret()).signForNow(session.uid));
+    return QString::fromLatin1(devserver::TxSign(devservertest::DevServerProcess::kSignSecret).signForNow(session.uid));
 }
 
 bool waitFor(const std::function<bool()>& predicate)

@@ -1,0 +1,41 @@
+#include "BLBusiness/Services/BLLiveRoomBackend.h"
+
+#include "BLBusiness/Models/BLRoom.h"
+#include "BLBusiness/Services/BLLiveService.h"
+#include "BLBusiness/Session/BLUserInfo.h"
+
+BLLiveRoomFlow::Room BLLiveRoomBackend::flowRoom(const BLRoom& room)
+{
+    BLLiveRoomFlow::Room flowRoom;
+    flowRoom.roomID = room.roomID();
+    flowRoom.shortRoomID = room.shortRoomID();
+    flowRoom.anchorUid = QString::number(room.anthorUID());
+    flowRoom.roomState = room.roomState();
+    flowRoom.startNow = room.startNow();
+    flowRoom.isAnthor = room.isAnthor();
+    flowRoom.pushFlow = room.pushFlow();
+    return flowRoom;
+}
+
+BLLiveRoomEndpoints::Account BLLiveRoomBackend::signedInUser() const
+{
+    return {BLUserInfo::uidString(), BLUserInfo::userName(), BLUserInfo::userHeadImage()};
+}
+
+QString BLLiveRoomBackend::realtimeSign() const
+{
+    return BLUserInfo::tencentSDKSign();
+}
+
+void BLLiveRoomBackend::startLive(qint64 roomID, StartCallback callback)
+{
+    m_liveService.startLive(roomID, [callback = std::move(callback)](bool success, std::optional<BLRoom> room,
+                                                                      const QString& message) {
+        callback(success && room, message);
+    });
+}
+
+void BLLiveRoomBackend::enterLive(qint64 roomID)
+{
+    m_liveService.enterLive(roomID, [](const BLAPIResult&) {});
+}

@@ -1,0 +1,60 @@
+#pragma once
+// The palette: every colour that recurs on the screens, named once by what
+// it is for. Screens and views take their colours from here, never from a
+// hex text of their own:
+//
+//     label->setTextColor(BLColors::kText);
+//     field->setTintColor(BLColors::kTheme);
+//     line->setBackgroundColor(BLColors::kLine);
+//     title->setTextColor(BLColors::withAlpha(BLColors::kDialogText, 0.4));
+//
+// A colour that appears on one screen only stays a named constant in that
+// screen's source (BLColor::colorWithHexString with its hex text).
+#include <QColor>
+
+namespace BLColors {
+
+// 0xRRGGBB as an opaque colour.
+constexpr QColor rgb(unsigned hex)
+{
+    return QColor(int((hex >> 16) & 0xFF), int((hex >> 8) & 0xFF), int(hex & 0xFF));
+}
+
+// The same colour at the given alpha (0 to 1).
+inline QColor withAlpha(QColor color, double alpha)
+{
+    color.setAlphaF(float(alpha));
+    return color;
+}
+
+// Backgrounds.
+inline constexpr QColor kBackground = rgb(0xEDEDED);        // every screen's background
+inline constexpr QColor kNavigationBackground = rgb(0xFAFAFA); // the bar's tint, at 0.7
+inline constexpr QColor kPressedBackground = rgb(0xE5E5E5); // a pressed row or button
+
+// The brand red: buttons, cursor tints, prices, follow and start buttons.
+inline constexpr QColor kTheme = rgb(0xFB5D51);
+inline constexpr QColor kThemePressed = rgb(0xAF4038);
+// Text and titles drawn on the brand red.
+inline constexpr QColor kTextOnTheme = rgb(0xFCF4F3);
+// The yellow of the room's call-to-action buttons and links.
+inline constexpr QColor kHighlight = rgb(0xFFDB2E);
+// The orange of sender names in the room and of replay counts.
+inline constexpr QColor kSenderName = rgb(0xFCB932);
+inline constexpr QColor kReplayCount = rgb(0xFDB932);
+
+// Texts.
+inline constexpr QColor kText = rgb(0x2B2727);          // titles and body text
+inline constexpr QColor kDialogText = rgb(0x2B2B27);    // sheet titles (at 0.4), room dialog fields
+inline constexpr QColor kNavigationText = rgb(0x030303); // text buttons on the navigation bar
+inline constexpr QColor kTextStrong = rgb(0x333333);    // form texts and picker labels
+inline constexpr QColor kTextSecondary = rgb(0x9B9898); // section headers, pressed titles, used codes
+inline constexpr QColor kTextHint = rgb(0x9B9B98);      // empty lists, times, names under avatars
+inline constexpr QColor kPlaceholder = rgb(0xB6B6AD);   // placeholders, disabled done buttons
+inline constexpr QColor kTitlePressed = rgb(0xB2B2B2);  // pressed light titles
+
+// Lines.
+inline constexpr QColor kLine = rgb(0xC7C7C7);      // hairlines, placeholders, disabled backgrounds
+inline constexpr QColor kLineLight = rgb(0xE6E6E3); // the action sheet's separators
+
+} // namespace BLColors

@@ -1,0 +1,61 @@
+#pragma once
+// Follows the framing of the HTTP/1.1 requests on one link, byte by byte, as
+// they arrive and before anything buffers them: where a request line, a
+// header block and a body (by Content-Length or chunked) begin and end. It
+// keeps nothing of what it reads but one line at a time, and it judges as
+// early as it can: a request line that starts with a byte no method has, a
+// line or a header block over its limit, a declared body over its limit, a
+// bad chunk size or a chunk longer than declared are refused at the byte
+// that shows it. A WebSocket upgrade ends the HTTP part of the link.
+#include <QByteArray>
+#include <QByteArrayView>
+
+namespace devserver {
+
+class HttpFraming {
+public:
+    static constexpr qsizetype kMaxLineBytes = 8 * 1024;
+    static constexpr qsizetype kMaxHeadBytes = 32 * 1024;
+
+    enum class State { Idle, InRequest, Upgraded, Refused };
+
+    explicit HttpFraming(qint64 maxBodyBytes);
+
+    // Reads these bytes of the link; the state after them. Bytes after an
+    // upgrade or a refusal are not looked at.
+    State feed(QByteArrayView bytes);
+
+    State state() const { return m_state; }
+    // The HTTP status of a refusal (400, 413, 414, 431, 501).
+    int refusalStatus() const { return m_refusal; }
+    // Requests read whole so far.
+    int completedRequests() const { return m_completed; }
+
+private:
+    enum class Part { RequestLine, Header, Body, ChunkSize, ChunkData, ChunkEnd, Trailer };
+
+    void step(char c);
+    void endLine();
+    void requestLine();
+    void headerLine();
+    void endHead();
+    void chunkSizeLine();
+    void refuse(int status);
+    void finishRequest();
+
+    qint64 m_maxBody;
+    State m_state = State::Idle;
+    Part m_part = Part::RequestLine;
+    int m_refusal = 0;
+    int m_completed = 0;
+    QByteArray m_line;
+    bool m_sawCarriageReturn = false;
+    qsizetype m_headBytes = 0;
+    qint64 m_contentLength = -1;
+    bool m_chunked = false;
+    bool m_upgrade = false;
+    qint64 m_remaining = 0;
+    qint64 m_bodyBytes = 0;
+};
+
+} // namespace devserver

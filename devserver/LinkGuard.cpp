@@ -1,0 +1,176 @@
+#include "devserver/LinkGuard.h"
+
+#include "devserver/Envelope.h"
+
+#include <QDateTime>
+#include <QTcpSocket>
+
+#include <sys/socket.h>
+
+namespace devserver {
+
+namespace {
+
+// How long a refusal may take to reach a client before the link is cut.
+constexpr int kFarewellMs = 1000;
+
+QByteArray reasonPhrase(int status)
+{
+    switch (status) {
+    case 408:
+        return "Request Timeout";
+    case 413:
+        return "Content Too Large";
+    case 414:
+        return "URI Too Long";
+    case 431:
+        return "Request Header Fields Too Large";
+    case 501:
+        return "Not Implemented";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Bad Request";
+    }
+}
+
+QString refusalText(int status)
+{
+    switch (status) {
+    case 408:
+        return QStringLiteral("请求超时");
+    case 413:
+        return QStringLiteral("请求内容太大");
+    case 503:
+        return QStringLiteral("服务器繁忙，请稍后再试");
+    default:
+        return QStringLiteral("请求格式错误");
+    }
+}
+
+} // namespace
+
+LinkGuard::LinkGuard(QTcpSocket* socket, qint64 maxBodyBytes, int timeoutMs)
+    : QObject(socket), m_socket(socket), m_framing(maxBodyBytes), m_timeoutMs(timeoutMs)
+{
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &LinkGuard::onTimeout);
+    connect(m_socket, &QTcpSocket::readyRead, this, &LinkGuard::onReadyRead);
+    connect(m_socket, &QTcpSocket::disconnected, this, [this] {
+        m_closed = true;
+        m_timer.stop();
+        // Qt HttpServer deletes its closed links too, unless it dropped this
+        // one after a request it could not read. A WebSocket's socket
+        // belongs to its QWebSocket.
+        if (!m_upgraded)
+            m_socket->deleteLater();
+    });
+    becameIdle();
+}
+
+QHostAddress LinkGuard::peerAddress() const
+{
+    return m_socket->peerAddress();
+}
+
+quint16 LinkGuard::peerPort() const
+{
+    return m_socket->peerPort();
+}
+
+bool LinkGuard::isIdle() const
+{
+    return !m_closed && m_framing.state() == HttpFraming::State::Idle;
+}
+
+void LinkGuard::becameIdle()
+{
+    m_idleSinceMs = QDateTime::currentMSecsSinceEpoch();
+    m_timer.start(m_timeoutMs);
+}
+
+void LinkGuard::onReadyRead()
+{
+    if (m_closed)
+        return;
+    const HttpFraming::State before = m_framing.state();
+    const int completedBefore = m_framing.completedRequests();
+    const QByteArray arrived = m_socket->peek(m_socket->bytesAvailable());
+    switch (m_framing.feed(arrived)) {
+    case HttpFraming::State::Refused:
+        return refuse(m_framing.refusalStatus());
+    case HttpFraming::State::Upgraded:
+        // The WebSocket hubs take the link (and the socket) from here; one
+        // no hub takes (a path without a hub) is closed at the timeout.
+        m_upgraded = true;
+        m_timer.start(m_timeoutMs);
+        return;
+    case HttpFraming::State::InRequest:
+        // A request has its whole time from its first byte on.
+        if (before == HttpFraming::State::Idle || m_framing.completedRequests() != completedBefore)
+            m_timer.start(m_timeoutMs);
+        return;
+    case HttpFraming::State::Idle:
+        if (m_framing.completedRequests() != completedBefore)
+            becameIdle();
+        return;
+    }
+}
+
+void LinkGuard::takenByHub()
+{
+    // The hub's QWebSocket reads and times the link from here on.
+    m_timer.stop();
+}
+
+void LinkGuard::onTimeout()
+{
+    if (m_upgraded) {
+        m_socket->abort();
+        return;
+    }
+    if (m_framing.state() == HttpFraming::State::InRequest)
+        return refuse(408);
+    close();
+}
+
+void LinkGuard::refuse(int status)
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    // Nothing more of this link goes to Qt HttpServer, which may hold what
+    // it read so far in a transaction of the socket: dropped here.
+    disconnect(m_socket, &QTcpSocket::readyRead, nullptr, nullptr);
+    if (m_socket->isTransactionStarted())
+        m_socket->commitTransaction();
+    const QByteArray body = Envelope::encode(status, refusalText(status), QJsonValue());
+    m_socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status)
+                    + "\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: "
+                    + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+    m_socket->flush();
+    // Closing a link with unread bytes would reset it and could take the
+    // answer with it: the sending side is shut, and what the client still
+    // sends is read and dropped until it closes or the farewell time ends.
+    ::shutdown(int(m_socket->socketDescriptor()), SHUT_WR);
+    connect(m_socket, &QTcpSocket::readyRead, this, [this] { m_socket->skip(m_socket->bytesAvailable()); });
+    m_socket->skip(m_socket->bytesAvailable());
+    disconnect(&m_timer, &QTimer::timeout, this, nullptr);
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        m_socket->abort();
+        m_socket->deleteLater();
+    });
+    m_timer.start(kFarewellMs);
+}
+
+void LinkGuard::close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    m_timer.stop();
+    m_socket->abort();
+    m_socket->deleteLater();
+}
+
+} // namespace devserver

@@ -1,0 +1,76 @@
+#include "devserver/LinkServer.h"
+
+#include "devserver/LinkGuard.h"
+
+#include <QTcpSocket>
+
+#include <sys/resource.h>
+
+namespace devserver {
+
+namespace {
+
+int descriptorLimit()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return LinkServer::kMaxLinks + LinkServer::kReservedDescriptors;
+    return int(qMin<rlim_t>(limit.rlim_cur, 1 << 20));
+}
+
+} // namespace
+
+LinkServer::LinkServer(qint64 maxBodyBytes, int timeoutMs, QObject* parent)
+    : QTcpServer(parent)
+    , m_maxBody(maxBodyBytes)
+    , m_timeoutMs(timeoutMs)
+    , m_maxLinks(qBound(1, descriptorLimit() - kReservedDescriptors, kMaxLinks))
+{
+}
+
+int LinkServer::openLinks()
+{
+    m_links.removeIf([](const QPointer<LinkGuard>& link) { return !link || !link->isOpen(); });
+    return int(m_links.size());
+}
+
+LinkGuard* LinkServer::oldestIdle() const
+{
+    LinkGuard* oldest = nullptr;
+    for (const QPointer<LinkGuard>& link : m_links) {
+        if (link && link->isIdle() && (!oldest || link->idleSinceMs() < oldest->idleSinceMs()))
+            oldest = link;
+    }
+    return oldest;
+}
+
+LinkGuard* LinkServer::guardOf(const QHostAddress& peer, quint16 port) const
+{
+    for (const QPointer<LinkGuard>& link : m_links) {
+        if (link && link->peerPort() == port && link->peerAddress() == peer)
+            return link;
+    }
+    return nullptr;
+}
+
+void LinkServer::incomingConnection(qintptr descriptor)
+{
+    auto* socket = new QTcpSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        delete socket;
+        return;
+    }
+    auto* guard = new LinkGuard(socket, m_maxBody, m_timeoutMs);
+    if (openLinks() >= m_maxLinks) {
+        if (LinkGuard* idle = oldestIdle()) {
+            idle->close();
+        } else {
+            guard->refuse(503);
+            return;
+        }
+    }
+    m_links.append(guard);
+    addPendingConnection(socket);
+}
+
+} // namespace devserver

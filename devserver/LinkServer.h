@@ -1,0 +1,42 @@
+#pragma once
+// The listening socket of the front end: every accepted link gets a
+// LinkGuard before Qt HttpServer sees it, and open links are capped below
+// the process's descriptor limit. At the cap a new link closes the link
+// that has been idle longest; when none is idle, the new link is answered
+// 503 and closed. Accepting never stops.
+#include <QHostAddress>
+#include <QList>
+#include <QPointer>
+#include <QTcpServer>
+
+namespace devserver {
+
+class LinkGuard;
+
+class LinkServer : public QTcpServer {
+    Q_OBJECT
+public:
+    // Descriptors kept free for the database, stored files and helpers.
+    static constexpr int kReservedDescriptors = 64;
+    static constexpr int kMaxLinks = 4096;
+
+    LinkServer(qint64 maxBodyBytes, int timeoutMs, QObject* parent = nullptr);
+
+    int maxLinks() const { return m_maxLinks; }
+    // The guard of the open link from this peer address and port.
+    LinkGuard* guardOf(const QHostAddress& peer, quint16 port) const;
+
+protected:
+    void incomingConnection(qintptr descriptor) override;
+
+private:
+    int openLinks();
+    LinkGuard* oldestIdle() const;
+
+    qint64 m_maxBody;
+    int m_timeoutMs;
+    int m_maxLinks;
+    QList<QPointer<LinkGuard>> m_links;
+};
+
+} // namespace devserver

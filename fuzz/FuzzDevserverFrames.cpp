@@ -1,0 +1,48 @@
+// What a link of the stand-in service reads before anything else does: the
+// HTTP request framing on bytes split anywhere (the verdict must not depend
+// on the split), and the hubs' reading of a text frame as a request and a
+// sign-in.
+#include "devserver/HttpFraming.h"
+#include "devserver/HubLink.h"
+#include "devserver/HubSignIn.h"
+#include "devserver/TxSign.h"
+
+#include <cstdint>
+
+namespace {
+
+void checkFraming(QByteArrayView bytes, qsizetype split)
+{
+    devserver::HttpFraming whole(4096);
+    whole.feed(bytes);
+    devserver::HttpFraming parts(4096);
+    parts.feed(bytes.first(split));
+    parts.feed(bytes.sliced(split));
+    if (whole.state() != parts.state() || whole.refusalStatus() != parts.refusalStatus()
+        || whole.completedRequests() != parts.completedRequests())
+        __builtin_trap();
+}
+
+void checkRequest(const QByteArray& bytes)
+{
+    static const devserver::TxSign signer("fuzz-secret");
+    const devserver::HubLink::Request request = devserver::HubLink::decodeRequest(QString::fromUtf8(bytes));
+    if (request.refusal != 0)
+        return;
+    if (request.id < 1 || request.op.isEmpty())
+        __builtin_trap();
+    (void)devserver::hubargs::integer(request.args, "roomId", 1, 0xFFFFFFFFLL);
+    (void)devserver::hubargs::text(request.args, "groupId");
+    (void)devserver::checkSignIn(signer, request.args, 1700000000);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArrayView bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    const qsizetype split = size == 0 ? 0 : qsizetype(data[0]) % qsizetype(size + 1);
+    checkFraming(bytes, split);
+    checkRequest(bytes.toByteArray());
+    return 0;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// What the room flow asks of the rest of the client: who is signed in, read
+// at the moment of asking (the room messages carry the sender's id, name
+// and avatar; the real-time sign-in takes the id and the service
+// signature), and the two endpoints of a live that entering calls:
+// "/room/start" and "/room/countwatcher". The business layer answers them
+// over its live service and session store; tests hand in a script.
+// Answers arrive on the main thread.
+#include <QString>
+
+#include <functional>
+
+class BLLiveRoomEndpoints {
+public:
+    struct Account {
+        QString uid;
+        QString name;
+        QString avatar;
+    };
+    using StartCallback = std::function<void(bool success, const QString& message)>;
+
+    virtual ~BLLiveRoomEndpoints() = default;
+
+    virtual Account signedInUser() const = 0;
+    // The service signature of the real-time sign-in ("txSign").
+    virtual QString realtimeSign() const = 0;
+    // "/room/start": the live goes on air.
+    virtual void startLive(qint64 roomID, StartCallback callback) = 0;
+    // "/room/countwatcher": counts the member in; the answer is not needed.
+    virtual void enterLive(qint64 roomID) = 0;
+};

@@ -1,0 +1,399 @@
+#include "realtime/BLLiveRoomFlow.h"
+
+#include "platform/Dispatch.h"
+#include "realtime/BMIMManagerDelegate.h"
+#include "realtime/BMMultiLiveManagerDelegate.h"
+#include "realtime/BMSDKClient.h"
+#include "sdk/audio/AudioTypes.h"
+#include "sdk/im/IMTypes.h"
+
+#include <QPointer>
+
+#include <spdlog/spdlog.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The chat group exists already, or this member is in it already (a
+// listener who waited there for the start): as good as joined.
+bool isJoined(int code)
+{
+    return code == 0 || code == sdk::im::code::kGroupIdUsedByOther || code == sdk::im::code::kGroupIdUsedBySelf
+           || code == sdk::im::code::kAlreadyGroupMember;
+}
+
+// The chat group's exit follows the audio exit at once.
+constexpr auto kAfterAudioExit = 50ms;
+
+// Runs a continuation at most once, whichever of its callers comes first.
+using Once = std::shared_ptr<std::function<void()>>;
+
+void runOnce(const Once& once)
+{
+    if (auto run = std::exchange(*once, nullptr))
+        run();
+}
+
+} // namespace
+
+// The managers hold their delegates strongly and call them on the main
+// thread; this forwards to the flow while it exists.
+class BLLiveRoomFlow::Listener final : public BMIMManagerDelegate, public BMMultiLiveManagerDelegate {
+public:
+    explicit Listener(BLLiveRoomFlow* flow) : m_flow(flow) {}
+
+    void receivedMessage(const QList<BMIMMessage>& messages) override
+    {
+        if (m_flow)
+            m_flow->receivedMessage(messages);
+    }
+    void forceOffline() override
+    {
+        if (m_flow)
+            m_flow->tokenErrorAction(QStringLiteral("forced offline"));
+    }
+    void tokenExpired() override
+    {
+        if (m_flow)
+            m_flow->tokenErrorAction(QStringLiteral("signature expired"));
+    }
+    void enterRoomComplete(qint32 code) override
+    {
+        if (m_flow)
+            m_flow->enterRoomComplete(code);
+    }
+    void exitRoomComplete(qint32 code) override
+    {
+        if (m_flow)
+            m_flow->exitRoomComplete(code);
+    }
+    void pushRTMPStatus(quint64 state) override
+    {
+        if (m_flow)
+            m_flow->pushRTMPStatus(state);
+    }
+
+private:
+    QPointer<BLLiveRoomFlow> m_flow;
+};
+
+BLLiveRoomFlow::BLLiveRoomFlow(BMSDKClient& client, BLLiveRoomEndpoints& endpoints, BLLiveRoomFlowDelegate& delegate,
+                               Room room, QObject* parent)
+    : QObject(parent),
+      m_client(client),
+      m_endpoints(endpoints),
+      m_delegate(delegate),
+      m_room(std::move(room)),
+      m_listener(std::make_shared<Listener>(this))
+{
+}
+
+BLLiveRoomFlow::~BLLiveRoomFlow()
+{
+    if (auto manager = m_client.multiLiveManager())
+        manager->removeDelegate(static_cast<BMMultiLiveManagerDelegate*>(m_listener.get()));
+    if (auto manager = m_client.imManager())
+        manager->removeDelegate(static_cast<BMIMManagerDelegate*>(m_listener.get()));
+}
+
+QString BLLiveRoomFlow::chatRoomId() const
+{
+    return QString::number(m_room.roomID);
+}
+
+// --- Sign-in ---------------------------------------------------------------
+
+void BLLiveRoomFlow::loginLiveSDK()
+{
+    if (m_stage != Stage::Idle)
+        return;
+    m_stage = Stage::SigningIn;
+    listenToManagers();
+    if (!m_client.getLoginUser().isEmpty())
+        return enterLiveRoom();
+    QPointer<BLLiveRoomFlow> self(this);
+    m_client.loginWithUid(m_endpoints.signedInUser().uid, m_endpoints.realtimeSign(), [self](int code) {
+        platform::dispatch::mainAsync([self, code] {
+            if (!self || self->m_stage != Stage::SigningIn)
+                return;
+            if (code != 0) {
+                self->m_stage = Stage::Idle;
+                return self->m_delegate.loginLiveSDKFailed(code);
+            }
+            self->m_realtimeSignedIn = true;
+            self->enterLiveRoom();
+        });
+    });
+}
+
+// A listener of both managers from the sign-in on, not waiting for its
+// answer.
+void BLLiveRoomFlow::listenToManagers()
+{
+    if (auto manager = m_client.imManager())
+        manager->addDelegate(m_listener);
+    if (auto manager = m_client.multiLiveManager())
+        manager->addDelegate(m_listener);
+}
+
+// --- Entering --------------------------------------------------------------
+
+void BLLiveRoomFlow::enterLiveRoom()
+{
+    m_stage = Stage::Entering;
+    if (m_room.roomState == kRoomNotStarted && !m_room.startNow)
+        return enterChatOnly(false);
+    enterAudioRoom();
+}
+
+void BLLiveRoomFlow::enterChatOnly(bool hostAbsent)
+{
+    m_enteredAnything = true;
+    QPointer<BLLiveRoomFlow> self(this);
+    m_client.multiLiveManager()->enterChatRoom(chatRoomId(), isAnchor(), [self, hostAbsent](int code) {
+        platform::dispatch::mainAsync([self, code, hostAbsent] {
+            if (!self || self->m_stage != Stage::Entering)
+                return;
+            self->m_stage = isJoined(code) ? Stage::ChatOnly : Stage::Idle;
+            // After the host was found absent the entered message waits for
+            // the audio room entry.
+            if (code == 0 && !hostAbsent && !self->isAnchor() && !self->m_hasSendEnterRoomMsg) {
+                self->sendEnterRoomMessage();
+                self->m_hasSendEnterRoomMsg = true;
+            }
+            self->m_delegate.enterChatRoomComplete(code, hostAbsent);
+        });
+    });
+}
+
+void BLLiveRoomFlow::enterAudioRoom()
+{
+    m_enteredAnything = true;
+    auto manager = m_client.multiLiveManager();
+    const auto shortId = quint32(m_room.shortRoomID);
+    if (isAnchor())
+        manager->createRoom(shortId, chatRoomId());
+    else
+        manager->enterRoom(shortId, chatRoomId());
+}
+
+void BLLiveRoomFlow::enterRoomComplete(int code)
+{
+    if (m_stage != Stage::Entering && m_stage != Stage::ChatOnly)
+        return;
+    if (isJoined(code))
+        return enterRoomSucceed();
+    if (code == sdk::audio::code::kHostAbsent && !isAnchor()) {
+        // Chat only, until the live starts (105).
+        spdlog::warn("【直播间】the host is not in the audio room yet");
+        m_stage = Stage::Entering;
+        m_delegate.anchorAbsent();
+        return enterChatOnly(true);
+    }
+    m_stage = Stage::Idle;
+    m_delegate.enterRoomFailed(code);
+}
+
+void BLLiveRoomFlow::enterRoomSucceed()
+{
+    m_stage = Stage::InRoom;
+    m_audioEntered = true;
+    if (isAnchor() && m_relayEnabled && !m_relayStarted && !m_room.pushFlow.isEmpty()) {
+        m_client.multiLiveManager()->startPushStream(m_room.pushFlow);
+        m_relayStarted = true;
+    }
+    if (m_room.roomState == kRoomNotStarted && isAnchor() && m_room.startNow)
+        timeToStartLive();
+    m_endpoints.enterLive(m_room.roomID);
+    if (!isAnchor() && !m_hasSendEnterRoomMsg)
+        sendEnterRoomMessage();
+    m_delegate.enterRoomSucceed();
+}
+
+void BLLiveRoomFlow::timeToStartLive()
+{
+    m_startingLive = true;
+    QPointer<BLLiveRoomFlow> self(this);
+    m_endpoints.startLive(m_room.roomID, [self](bool success, const QString& message) {
+        if (!self || self->m_stage != Stage::InRoom)
+            return;
+        self->m_startingLive = false;
+        if (!success)
+            return self->m_delegate.startLiveFailed(message);
+        self->m_room.roomState = kRoomLiving;
+        self->sendMessage(BLRoomMessageTypeLiveStarted);
+        self->m_delegate.liveStarted();
+    });
+}
+
+// --- Messages --------------------------------------------------------------
+
+void BLLiveRoomFlow::sendEnterRoomMessage()
+{
+    sendMessage(BLRoomMessageTypeEnterRoom);
+}
+
+void BLLiveRoomFlow::sendText(const QString& text)
+{
+    sendMessage(BLRoomMessageTypeComment, QJsonValue(text));
+}
+
+void BLLiveRoomFlow::sendMessage(qint32 type, const std::optional<QJsonValue>& content)
+{
+    // Who sends is read at the moment of sending.
+    const BLLiveRoomEndpoints::Account account = m_endpoints.signedInUser();
+    sendRaw(BLRoomMessage::build(type, {account.uid, account.name, account.avatar}, content));
+}
+
+void BLLiveRoomFlow::sendRaw(const QByteArray& data)
+{
+    if (auto manager = m_client.imManager())
+        manager->sendCumtomMessage(data);
+}
+
+void BLLiveRoomFlow::receivedMessage(const QList<BMIMMessage>& messages)
+{
+    for (const BMIMMessage& message : messages) {
+        if (m_stage == Stage::Closing)
+            return;
+        dealIMMessage(message);
+    }
+}
+
+void BLLiveRoomFlow::dealIMMessage(const BMIMMessage& message)
+{
+    switch (message.type) {
+    case BMIMMessage::Custom:
+        return dealIMCustomMessage(message);
+    case BMIMMessage::Text:
+        return m_delegate.receivedTextMessage(message);
+    case BMIMMessage::System:
+        m_delegate.receivedSystemMessage(message);
+        if (message.tips == BMIMMessage::TipsGroupDismissed)
+            endRoom(QStringLiteral("dismissed"));
+        return;
+    default:
+        return;
+    }
+}
+
+void BLLiveRoomFlow::dealIMCustomMessage(const BMIMMessage& message)
+{
+    const BLRoomMessage::Verdict verdict = BLRoomMessage::check(message, m_room.anchorUid);
+    if (!verdict.accepted)
+        return m_delegate.droppedRoomMessage(message, verdict);
+    m_delegate.receivedRoomMessage(message, verdict);
+    switch (verdict.message.type) {
+    case BLRoomMessageTypeEndRoom:
+        return endRoom(QStringLiteral("103"));
+    case BLRoomMessageTypeLiveStarted:
+        if (!isAnchor() && !m_audioEntered && m_stage == Stage::ChatOnly) {
+            m_room.roomState = kRoomLiving;
+            m_stage = Stage::Entering;
+            enterAudioRoom();
+        }
+        return;
+    default:
+        return;
+    }
+}
+
+// --- Leaving ---------------------------------------------------------------
+
+void BLLiveRoomFlow::endRoom(const QString& by)
+{
+    if (m_stage == Stage::Closing)
+        return;
+    m_stage = Stage::Closing;
+    m_delegate.roomEnded(by);
+}
+
+void BLLiveRoomFlow::tokenErrorAction(const QString& reason)
+{
+    if (m_stage == Stage::Closing)
+        return;
+    m_stage = Stage::Closing;
+    m_delegate.loginEnded(reason);
+}
+
+void BLLiveRoomFlow::close()
+{
+    m_stage = Stage::Closing;
+}
+
+void BLLiveRoomFlow::leaveRoomsThen(std::function<void()> next)
+{
+    close();
+    if (!m_enteredAnything)
+        return next();
+    m_enteredAnything = false;
+    m_client.multiLiveManager()->exitRoom();
+    QPointer<BLLiveRoomFlow> self(this);
+    if (!m_audioEntered) {
+        // Only the chat group to leave; its exit goes out after the
+        // manager's short delay, before a sign-out on the same link.
+        platform::dispatch::mainAfter(kChatExitGrace, [self, next] {
+            if (self)
+                next();
+        });
+        return;
+    }
+    m_audioEntered = false;
+    auto once = std::make_shared<std::function<void()>>(std::move(next));
+    m_afterAudioExit = [once] { runOnce(once); };
+    platform::dispatch::mainAfter(kAudioExitWait, [self, once] {
+        if (self && *once) {
+            spdlog::warn("【直播间】no answer to the audio room exit; going on");
+            runOnce(once);
+        }
+    });
+}
+
+void BLLiveRoomFlow::exitRoomComplete(int code)
+{
+    if (auto next = std::exchange(m_afterAudioExit, nullptr)) {
+        platform::dispatch::mainAfter(kAfterAudioExit, [self = QPointer<BLLiveRoomFlow>(this), next] {
+            if (self)
+                next();
+        });
+        return;
+    }
+    // The service closed the room under us (1005), or another exit answered.
+    m_delegate.audioRoomExited(code);
+}
+
+void BLLiveRoomFlow::logoutThen(std::function<void()> next)
+{
+    if (!m_realtimeSignedIn)
+        return next();
+    m_realtimeSignedIn = false;
+    auto once = std::make_shared<std::function<void()>>(std::move(next));
+    QPointer<BLLiveRoomFlow> self(this);
+    m_client.logout([self, once](int code) {
+        platform::dispatch::mainAsync([self, once, code] {
+            if (code != 0)
+                spdlog::warn("【登录】real-time sign-out answered {}", code);
+            if (self)
+                runOnce(once);
+        });
+    });
+    platform::dispatch::mainAfter(kSignOutWait, [self, once] {
+        if (self)
+            runOnce(once);
+    });
+}
+
+void BLLiveRoomFlow::removeSDKDelegate()
+{
+    leaveRoomsThen([] {});
+    if (auto manager = m_client.multiLiveManager())
+        manager->removeDelegate(static_cast<BMMultiLiveManagerDelegate*>(m_listener.get()));
+    if (auto manager = m_client.imManager())
+        manager->removeDelegate(static_cast<BMIMManagerDelegate*>(m_listener.get()));
+}
+
+void BLLiveRoomFlow::pushRTMPStatus(quint64 state)
+{
+    m_delegate.pushRTMPStatus(state);
+}

@@ -1,0 +1,147 @@
+#pragma once
+// One member's way into a live room and out of it, without a screen: the
+// live room screen owns one and shows what it reports; bmpeer drives one
+// from its command line.
+//
+//   BLLiveRoomFlow flow(client, endpoints, delegate, room);
+//   flow.loginLiveSDK();            // signs in when nobody is, then enters
+//   flow.sendText(comment);         // once in the chat group
+//   flow.leaveRoomsThen(next);      // or removeSDKDelegate() from a screen
+//
+// Entering by role and state of the live:
+// - a live that has not started and does not start now: only the chat
+//   group (the host creates it); a listener sends 101 there and enters the
+//   audio room on the host's 105;
+// - otherwise the audio room with the chat group (the host creates both);
+//   a listener whose host is not there yet (10003) waits in the chat group.
+// After a successful entry, in this order: the host's relay to the push
+// address, "/room/start" and 105 for a live that starts now,
+// "/room/countwatcher", and a listener's 101 unless it went out already.
+//
+// Received room messages are taken only from the sender the IM service
+// authenticated, and the host-only codes only from the host
+// (BLRoomMessage::check). The flow acts on two codes itself: 103 ends the
+// room, and 105 takes a waiting listener into the audio room. The end of
+// the live and the end of the login are reported once; the owner then
+// leaves the rooms.
+//
+// Lifetime and threads: main thread only. The delegate and the endpoints
+// belong to the owner and outlive the flow. The managers hold the flow's
+// listener, which forwards only while the flow exists.
+#include "realtime/BLLiveRoomEndpoints.h"
+#include "realtime/BLLiveRoomFlowDelegate.h"
+
+#include <QJsonValue>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class BMSDKClient;
+
+class BLLiveRoomFlow : public QObject {
+    Q_OBJECT
+public:
+    enum class Stage { Idle, SigningIn, Entering, ChatOnly, InRoom, Closing };
+
+    // The live as the flow needs it: the backend room's ids, its host, its
+    // state and its push address (given to the host only).
+    struct Room {
+        qint64 roomID = 0;
+        qint64 shortRoomID = 0;
+        QString anchorUid;
+        qint64 roomState = 0;
+        bool startNow = false;
+        // The signed-in user hosts this live.
+        bool isAnthor = false;
+        QString pushFlow;
+    };
+    static constexpr qint64 kRoomNotStarted = 1;
+    static constexpr qint64 kRoomLiving = 4;
+
+    // Bounds on waiting for what a peer that went away may never answer.
+    // The audio-room manager's delayed exit runs 0.1 s after exitRoom.
+    static constexpr std::chrono::milliseconds kAudioExitWait{2000};
+    static constexpr std::chrono::milliseconds kChatExitGrace{250};
+    static constexpr std::chrono::milliseconds kSignOutWait{3000};
+
+    BLLiveRoomFlow(BMSDKClient& client, BLLiveRoomEndpoints& endpoints, BLLiveRoomFlowDelegate& delegate, Room room,
+                   QObject* parent = nullptr);
+    ~BLLiveRoomFlow() override;
+
+    // The host relays the room audio to the push address; on unless
+    // switched off before entering.
+    void setRelayEnabled(bool enabled) { m_relayEnabled = enabled; }
+
+    // Signs in to the real-time services unless somebody is, then enters.
+    // The flow listens to both managers from here on.
+    void loginLiveSDK();
+
+    // A comment (200), and a room message of any code, from the user
+    // signed in at the moment of sending; raw data goes out unchanged.
+    void sendText(const QString& text);
+    void sendMessage(qint32 type, const std::optional<QJsonValue>& content = std::nullopt);
+    void sendRaw(const QByteArray& data);
+
+    // The end of the login; the IM manager's forced offline and expired
+    // signature come here too. Reported once.
+    void tokenErrorAction(const QString& reason);
+    // Nothing more is entered and no message is acted on.
+    void close();
+    // Leaves the audio room and the chat group, then runs next (also when
+    // the audio service does not answer the exit).
+    void leaveRoomsThen(std::function<void()> next);
+    // Signs out of the real-time services, then runs next.
+    void logoutThen(std::function<void()> next);
+    // Leaves the rooms and stops listening to the managers.
+    void removeSDKDelegate();
+
+    Stage stage() const { return m_stage; }
+    bool inChatGroup() const { return m_stage == Stage::ChatOnly || m_stage == Stage::InRoom; }
+    const Room& room() const { return m_room; }
+    bool isAnchor() const { return m_room.isAnthor; }
+    bool isStartingLive() const { return m_startingLive; }
+    bool hasSendEnterRoomMsg() const { return m_hasSendEnterRoomMsg; }
+    bool relayStarted() const { return m_relayStarted; }
+    bool isSignedIn() const { return m_realtimeSignedIn; }
+
+private:
+    class Listener;
+
+    QString chatRoomId() const;
+    void listenToManagers();
+    void enterLiveRoom();
+    void enterChatOnly(bool hostAbsent);
+    void enterAudioRoom();
+    void enterRoomSucceed();
+    void timeToStartLive();
+    void sendEnterRoomMessage();
+    void endRoom(const QString& by);
+    void dealIMMessage(const BMIMMessage& message);
+    void dealIMCustomMessage(const BMIMMessage& message);
+
+    // Calls of the managers (main thread).
+    void receivedMessage(const QList<BMIMMessage>& messages);
+    void enterRoomComplete(int code);
+    void exitRoomComplete(int code);
+    void pushRTMPStatus(quint64 state);
+
+    BMSDKClient& m_client;
+    BLLiveRoomEndpoints& m_endpoints;
+    BLLiveRoomFlowDelegate& m_delegate;
+    Room m_room;
+    std::shared_ptr<Listener> m_listener;
+
+    Stage m_stage = Stage::Idle;
+    bool m_relayEnabled = true;
+    bool m_realtimeSignedIn = false;
+    bool m_enteredAnything = false;
+    bool m_audioEntered = false;
+    bool m_hasSendEnterRoomMsg = false;
+    bool m_relayStarted = false;
+    bool m_startingLive = false;
+    std::function<void()> m_afterAudioExit;
+};

@@ -1,0 +1,229 @@
+#include "realtime/publisher/RtmpConnection.h"
+
+#include "realtime/publisher/FlvTags.h"
+
+#include <spdlog/spdlog.h>
+
+#include <librtmp/rtmp.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr int kAudioChannel = 0x04;
+constexpr int kControlChannel = 0x02;
+constexpr milliseconds kPollSlice{100};
+
+std::string errnoText(int error)
+{
+    return std::string(std::strerror(error)) + " (errno " + std::to_string(error) + ")";
+}
+
+// Waits for a non-blocking connect; 0 when it went through, else -1 with
+// errno set.
+int awaitConnect(int fd, milliseconds timeout, RtmpConnection::Owner& owner)
+{
+    const auto deadline = Clock::now() + timeout;
+    errno = ETIMEDOUT;
+    while (Clock::now() < deadline && !owner.isStopping()) {
+        pollfd pfd{fd, POLLOUT, 0};
+        if (::poll(&pfd, 1, int(kPollSlice.count())) > 0) {
+            int error = 0;
+            socklen_t length = sizeof error;
+            ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length);
+            errno = error;
+            return error == 0 ? 0 : -1;
+        }
+    }
+    return -1;
+}
+
+void setTimeouts(int fd, milliseconds timeout)
+{
+    timeval tv{};
+    tv.tv_sec = timeout.count() / 1000;
+    tv.tv_usec = (timeout.count() % 1000) * 1000;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+}
+
+bool sendPacket(RTMP* rtmp, quint8 type, int channel, quint32 timestamp, const QByteArray& body, bool toStream = true)
+{
+    RTMPPacket packet;
+    RTMPPacket_Reset(&packet);
+    // librtmp writes the chunk header into the bytes before m_body, so the
+    // body must come from RTMPPacket_Alloc.
+    if (!RTMPPacket_Alloc(&packet, uint32_t(body.size())))
+        return false;
+    std::memcpy(packet.m_body, body.constData(), std::size_t(body.size()));
+    packet.m_nBodySize = uint32_t(body.size());
+    packet.m_packetType = type;
+    packet.m_nChannel = channel;
+    // A full header with the absolute time on every packet: the stock
+    // librtmp mishandles relative and extended times on shorter headers.
+    packet.m_headerType = RTMP_PACKET_SIZE_LARGE;
+    packet.m_nTimeStamp = timestamp;
+    packet.m_hasAbsTimestamp = 1;
+    packet.m_nInfoField2 = toStream ? rtmp->m_stream_id : 0;
+    errno = 0;
+    const int ok = RTMP_SendPacket(rtmp, &packet, 0);
+    RTMPPacket_Free(&packet);
+    return ok > 0;
+}
+
+} // namespace
+
+RtmpConnection::RtmpConnection(QByteArray url, std::string logAddress, milliseconds timeout, Owner& owner)
+    : m_url(std::move(url)), m_logAddress(std::move(logAddress)), m_timeout(timeout), m_owner(owner)
+{
+    m_url.detach();
+}
+
+RtmpConnection::~RtmpConnection()
+{
+    if (!m_rtmp)
+        return;
+    m_owner.handshakeEnds();
+    RTMP_Close(m_rtmp);
+    RTMP_Free(m_rtmp);
+}
+
+bool RtmpConnection::open()
+{
+    m_rtmp = RTMP_Alloc();
+    if (!m_rtmp)
+        return false;
+    RTMP_Init(m_rtmp);
+    if (!RTMP_SetupURL(m_rtmp, m_url.data())) {
+        spdlog::warn("【推流】push address not understood: {}", m_logAddress);
+        return false;
+    }
+    RTMP_EnableWrite(m_rtmp);
+    m_rtmp->Link.timeout = int(std::max<qint64>(1, m_timeout.count() / 1000));
+    const AVal& hostName = m_rtmp->Link.hostname;
+    const std::string host(hostName.av_val ? hostName.av_val : "", std::size_t(std::max(0, hostName.av_len)));
+    int port = m_rtmp->Link.port;
+    if (port == 0)
+        port = (m_rtmp->Link.protocol & RTMP_FEATURE_SSL) ? 443 : 1935;
+    const int fd = connectSocket(host, port);
+    if (fd < 0 || !m_owner.handshakeBegins(fd))
+        return false;
+    setTimeouts(fd, m_timeout);
+    m_rtmp->m_sb.sb_socket = fd;
+    if (!RTMP_Connect1(m_rtmp, nullptr)) {
+        spdlog::warn("【推流】RTMP handshake with {} failed: {}", m_logAddress, errnoText(errno));
+        return false;
+    }
+    if (!RTMP_ConnectStream(m_rtmp, 0)) {
+        spdlog::warn("【推流】publishing {} refused (unknown application or stream in use?)", m_logAddress);
+        return false;
+    }
+    m_owner.handshakeEnds();
+    return true;
+}
+
+int RtmpConnection::connectSocket(const std::string& host, int port)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const std::string service = std::to_string(port);
+    const int rc = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found);
+    if (rc != 0) {
+        spdlog::warn("【推流】cannot resolve {}: {}", host, gai_strerror(rc));
+        return -1;
+    }
+    int connected = -1;
+    int lastError = 0;
+    for (addrinfo* ai = found; ai && connected < 0; ai = ai->ai_next) {
+        const int fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai->ai_protocol);
+        if (fd < 0) {
+            lastError = errno;
+            continue;
+        }
+        int result = ::connect(fd, ai->ai_addr, ai->ai_addrlen);
+        if (result < 0 && errno == EINPROGRESS)
+            result = awaitConnect(fd, m_timeout, m_owner);
+        if (result == 0) {
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+            connected = fd;
+        } else {
+            lastError = errno;
+            ::close(fd);
+        }
+    }
+    ::freeaddrinfo(found);
+    if (connected < 0)
+        spdlog::warn("【推流】TCP connect to {}:{} failed: {}", host, port, errnoText(lastError));
+    return connected;
+}
+
+bool RtmpConnection::sendHeaders(const LiveAudioConfiguration& audio, quint32 timestamp)
+{
+    const bool sent =
+        sendPacket(m_rtmp, RTMP_PACKET_TYPE_CHUNK_SIZE, kControlChannel, 0, FlvTags::chunkSizeBody(kOutChunkSize), false);
+    if (sent)
+        m_rtmp->m_outChunkSize = int(kOutChunkSize);
+    if (sent && sendPacket(m_rtmp, RTMP_PACKET_TYPE_INFO, kAudioChannel, timestamp, FlvTags::metadataBody(audio))
+        && sendPacket(m_rtmp, RTMP_PACKET_TYPE_AUDIO, kAudioChannel, timestamp, FlvTags::audioSequenceHeaderBody(audio)))
+        return true;
+    if (!m_owner.isStopping())
+        spdlog::warn("【推流】sending the stream headers to {} failed: {}", m_logAddress, errnoText(errno));
+    return false;
+}
+
+bool RtmpConnection::sendAudio(const QByteArray& body, quint32 timestamp)
+{
+    if (sendPacket(m_rtmp, RTMP_PACKET_TYPE_AUDIO, kAudioChannel, timestamp, body))
+        return true;
+    if (!m_owner.isStopping())
+        spdlog::warn("【推流】sending to {} failed: {}", m_logAddress, errnoText(errno));
+    return false;
+}
+
+bool RtmpConnection::serviceIncoming()
+{
+    if (readIncoming())
+        return true;
+    if (!m_owner.isStopping())
+        spdlog::warn("【推流】{} closed the connection", m_logAddress);
+    return false;
+}
+
+bool RtmpConnection::readIncoming()
+{
+    while (true) {
+        pollfd pfd{m_rtmp->m_sb.sb_socket, POLLIN, 0};
+        const bool buffered = m_rtmp->m_sb.sb_size > 0;
+        if (!buffered && ::poll(&pfd, 1, 0) <= 0)
+            return true;
+        RTMPPacket packet;
+        RTMPPacket_Reset(&packet);
+        packet.m_body = nullptr;
+        if (!RTMP_ReadPacket(m_rtmp, &packet) || !RTMP_IsConnected(m_rtmp)) {
+            RTMPPacket_Free(&packet);
+            return false;
+        }
+        if (RTMPPacket_IsReady(&packet)) {
+            RTMP_ClientPacket(m_rtmp, &packet);
+            RTMPPacket_Free(&packet);
+        }
+        if (!RTMP_IsConnected(m_rtmp))
+            return false;
+    }
+}

@@ -1,0 +1,59 @@
+#pragma once
+// One publishing connection to an RTMP server over librtmp, used on the
+// publisher's thread only: the TCP connect with a time-out that a stop can
+// cut short, the handshake and the publish, the stream headers (chunk size,
+// onMetaData and the AAC sequence header), audio frames with their absolute
+// time, and the answers to what the server sends. Every failure is logged
+// once with its reason; the destructor closes the connection.
+#include "realtime/publisher/LiveTypes.h"
+
+#include <QByteArray>
+
+#include <chrono>
+#include <string>
+
+struct RTMP;
+
+class RtmpConnection {
+public:
+    // What the connection tells its publisher, so that a stop can wake a
+    // thread blocked in the handshake.
+    class Owner {
+    public:
+        virtual ~Owner() = default;
+        virtual bool isStopping() = 0;
+        // The socket whose handshake begins; false (and the socket closed)
+        // when a stop came first.
+        virtual bool handshakeBegins(int fd) = 0;
+        // The handshake is over, or the socket is going away.
+        virtual void handshakeEnds() = 0;
+    };
+
+    static constexpr quint32 kOutChunkSize = 4096;
+
+    RtmpConnection(QByteArray url, std::string logAddress, std::chrono::milliseconds timeout, Owner& owner);
+    ~RtmpConnection();
+
+    RtmpConnection(const RtmpConnection&) = delete;
+    RtmpConnection& operator=(const RtmpConnection&) = delete;
+
+    // Connects and publishes.
+    bool open();
+    // What goes before the first frame of every connection.
+    bool sendHeaders(const LiveAudioConfiguration& audio, quint32 timestamp);
+    bool sendAudio(const QByteArray& body, quint32 timestamp);
+    // Answers what the server sent (pings, acknowledgements); false when
+    // the server has gone.
+    bool serviceIncoming();
+
+private:
+    int connectSocket(const std::string& host, int port);
+    bool readIncoming();
+
+    // librtmp keeps pointers into the address: it lives as long as m_rtmp.
+    QByteArray m_url;
+    const std::string m_logAddress;
+    const std::chrono::milliseconds m_timeout;
+    Owner& m_owner;
+    RTMP* m_rtmp = nullptr;
+};

@@ -1,0 +1,136 @@
+// The data folder under faults: a damaged database is refused and left as it
+// is; a first start stopped or killed while it prepares the database leaves
+// no half-made one behind.
+#include "devserver/support/DevServerProcess.h"
+#include "support/TestSupport.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using namespace devservertest;
+
+namespace {
+
+QString databaseOf(const QString& folder)
+{
+    return folder + "/devserver.sqlite";
+}
+
+QByteArray digestOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
+                                          : QByteArray();
+}
+
+qint64 rowCount(const QString& folder, const QString& table)
+{
+    qint64 count = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "data-folder-test");
+        db.setDatabaseName(databaseOf(folder));
+        db.setConnectOptions("QSQLITE_OPEN_READONLY");
+        QSqlQuery query(db);
+        if (db.open() && query.exec("SELECT COUNT(*) FROM " + table) && query.next())
+            count = query.value(0).toLongLong();
+    }
+    QSqlDatabase::removeDatabase("data-folder-test");
+    return count;
+}
+
+// Starts the program on the folder without waiting for it to listen.
+void launch(QProcess& process, const QString& folder)
+{
+    process.start(QStringLiteral(DEVSERVER_PATH),
+                  QStringList{"--listen", "127.0.0.1:0", "--data", folder} + DevServerProcess::defaultArguments());
+    ASSERT_TRUE(process.waitForStarted());
+    // The database file appears once the program has its stop signals in hand.
+    ASSERT_TRUE(bltest::waitUntil([&] { return QFile::exists(databaseOf(folder)); }));
+}
+
+// What a demo seed puts in: eight users and ten rooms.
+void expectWholeDemoData(const QString& folder)
+{
+    DevServerProcess server;
+    ASSERT_TRUE(server.start(DevServerProcess::defaultArguments(), folder)) << server.standardError().toStdString();
+    ASSERT_EQ(server.stop(), 0);
+    EXPECT_EQ(rowCount(folder, "users"), 8);
+    EXPECT_EQ(rowCount(folder, "rooms"), 10);
+}
+
+struct Damage {
+    const char* what;
+    qint64 offset;
+    qint64 length;
+};
+
+class DamagedDatabase : public ::testing::TestWithParam<Damage> {};
+
+} // namespace
+
+TEST_P(DamagedDatabase, IsRefusedInOneLineAndNeverWritten)
+{
+    QTemporaryDir folder;
+    {
+        DevServerProcess first;
+        ASSERT_TRUE(first.start(DevServerProcess::defaultArguments(), folder.path()));
+        ASSERT_EQ(first.stop(), 0);
+    }
+    QFile file(databaseOf(folder.path()));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_GT(file.size(), GetParam().offset + GetParam().length);
+    file.seek(GetParam().offset);
+    file.write(QByteArray(GetParam().length, '\x5a'));
+    file.close();
+    const QByteArray damaged = digestOf(file.fileName());
+
+    QProcess process;
+    process.start(QStringLiteral(DEVSERVER_PATH),
+                  QStringList{"--listen", "127.0.0.1:0", "--data", folder.path()} + DevServerProcess::defaultArguments());
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_FALSE(process.readAllStandardOutput().contains("listening"));
+    const QByteArray error = process.readAllStandardError().trimmed();
+    EXPECT_TRUE(error.contains(file.fileName().toUtf8() + " is damaged")) << error.toStdString();
+    EXPECT_FALSE(error.contains('\n')) << error.toStdString();
+    EXPECT_EQ(digestOf(file.fileName()), damaged) << "the damaged file is left as it was";
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, DamagedDatabase,
+                         ::testing::Values(Damage{"pages 2 and 3", 4096, 8192}, Damage{"the header", 0, 100}),
+                         [](const auto& info) { return std::string(info.param.offset == 0 ? "Header" : "Pages"); });
+
+TEST(DataFolder, AStopWhileTheFirstStartSeedsExitsCleanlyAndTheNextStartSeeds)
+{
+    QTemporaryDir folder;
+    QProcess process;
+    launch(process, folder.path());
+    ::kill(pid_t(process.processId()), SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+    expectWholeDemoData(folder.path());
+}
+
+TEST(DataFolder, AFirstStartKilledAtAnyMomentLeavesNoHalfSeededDatabase)
+{
+    for (const int delayMs : {0, 50, 200}) {
+        SCOPED_TRACE(delayMs);
+        QTemporaryDir folder;
+        QProcess process;
+        launch(process, folder.path());
+        QThread::msleep(delayMs);
+        process.kill();
+        process.waitForFinished();
+        expectWholeDemoData(folder.path());
+    }
+}

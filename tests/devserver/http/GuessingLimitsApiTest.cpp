@@ -1,0 +1,114 @@
+// Guessing an SMS code or an invite code is bounded: codes per number, wrong
+// tries per number across its codes, failed invite-code checks per user.
+// The fixed test code does not lift the limits; a development control does.
+#include "devserver/SmsCodes.h"
+#include "devserver/UserEndpoints.h"
+#include "devserver/support/SharedServer.h"
+
+#include <gtest/gtest.h>
+
+using namespace devservertest;
+using devserver::SmsCodes;
+
+namespace {
+
+const QString kWrongCode = QStringLiteral("0000");
+
+Answer askCode(const QString& mobile)
+{
+    return api().post("/user/sendValidateCode", {{"mobile", mobile}});
+}
+
+Answer login(const QString& mobile, const QString& code)
+{
+    return api().post("/user/cellPhoneLogin", {{"mobile", mobile}, {"code", code}});
+}
+
+// As if a minute had passed since the last code.
+void aMinuteLater()
+{
+    ASSERT_EQ(api().post("/dev/limits/reset", {{"resendOnly", "1"}}).code, 200);
+}
+
+class GuessingLimits : public ::testing::Test {
+protected:
+    void TearDown() override { api().post("/dev/limits/reset"); }
+};
+
+} // namespace
+
+TEST_F(GuessingLimits, ANewCodeComesOnceAMinuteUnlessTheLastOneSignedIn)
+{
+    const QString mobile = SharedServer::get().nextMobile();
+    ASSERT_EQ(askCode(mobile).code, 200);
+    const Answer again = askCode(mobile);
+    EXPECT_EQ(again.code, 429);
+    EXPECT_EQ(again.msg, QString::fromUtf8("验证码发送太频繁，请一分钟后再试"));
+    ASSERT_EQ(login(mobile, SharedServer::kSmsCode).code, 200) << "the first code still works";
+    EXPECT_EQ(askCode(mobile).code, 200) << "a code that signed in does not hold the next one back";
+}
+
+TEST_F(GuessingLimits, NumbersGetAFewCodesADay)
+{
+    const QString mobile = SharedServer::get().nextMobile();
+    for (int i = 0; i < SmsCodes::kMaxCodesPerDay; ++i) {
+        aMinuteLater();
+        ASSERT_EQ(askCode(mobile).code, 200) << i;
+    }
+    aMinuteLater();
+    const Answer refused = askCode(mobile);
+    EXPECT_EQ(refused.code, 429);
+    EXPECT_EQ(refused.msg, QString::fromUtf8("今日获取验证码次数已达上限，请明天再试"));
+    EXPECT_EQ(askCode(SharedServer::get().nextMobile()).code, 200) << "other numbers are not held back";
+}
+
+// The attack: ask for a code, try five wrong ones, ask again, for as long as
+// it takes. Before the limits an account fell after about 2,000 rounds.
+TEST_F(GuessingLimits, WrongTriesAcrossCodesLockTheNumberEvenForTheRightCode)
+{
+    const QString mobile = SharedServer::get().nextMobile();
+    int wrongTries = 0;
+    Answer last;
+    while (wrongTries < SmsCodes::kMaxWrongTriesPerDay) {
+        aMinuteLater();
+        ASSERT_EQ(askCode(mobile).code, 200) << "after " << wrongTries << " wrong tries";
+        for (int i = 0; i < SmsCodes::kMaxWrongTries && wrongTries < SmsCodes::kMaxWrongTriesPerDay; ++i, ++wrongTries)
+            last = login(mobile, kWrongCode);
+    }
+    EXPECT_EQ(last.code, 429);
+    EXPECT_EQ(last.msg, QString::fromUtf8("验证码错误次数过多，请明天再试"));
+
+    aMinuteLater();
+    ASSERT_EQ(askCode(mobile).code, 200);
+    const Answer right = login(mobile, SharedServer::kSmsCode);
+    EXPECT_EQ(right.code, 429) << "locked: the right code does not sign in either";
+    EXPECT_TRUE(right.header("x-auth-token").isEmpty());
+
+    ASSERT_EQ(api().post("/dev/limits/reset").code, 200);
+    ASSERT_EQ(askCode(mobile).code, 200);
+    EXPECT_EQ(login(mobile, SharedServer::kSmsCode).code, 200) << "a day later";
+}
+
+TEST_F(GuessingLimits, FailedInviteCodeChecksAreCappedPerUser)
+{
+    SharedServer& server = SharedServer::get();
+    const Session owner = server.makeHost();
+    const QString realCode =
+        api().post("/user/queryInviteCodes", {}, owner.token).list("data").first().toObject().value("inviteCode").toString();
+    const Session guesser = server.signUp();
+    auto check = [&](const Session& user, const QString& code) {
+        return api().post("/user/checkInviteCode", {{"inviteCode", code}}, user.token);
+    };
+    // Codes are never made with 0 or 1 in them, so these are all wrong.
+    for (int i = 0; i < devserver::UserEndpoints::kMaxInviteTriesPerHour; ++i)
+        ASSERT_EQ(check(guesser, QStringLiteral("Q00%1").arg(i)).code, 404) << i;
+    const Answer capped = check(guesser, realCode);
+    EXPECT_EQ(capped.code, 429);
+    EXPECT_EQ(capped.msg, QString::fromUtf8("邀请码错误次数过多，请一小时后再试"));
+    EXPECT_FALSE(capped.object().value("isAnchor").toBool());
+
+    const Session other = server.signUp();
+    EXPECT_EQ(check(other, QStringLiteral("Q100")).code, 404) << "the cap is per user";
+    ASSERT_EQ(api().post("/dev/limits/reset").code, 200);
+    EXPECT_EQ(check(guesser, realCode).code, 200) << "an hour later";
+}

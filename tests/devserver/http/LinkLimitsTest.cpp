@@ -1,0 +1,165 @@
+// What a link may send and how long it may take: framing errors, oversized
+// bodies and header lines are answered at once and the link closed; idle and
+// half-sent links are closed after the link timeout; open links are capped
+// below the descriptor limit, the oldest idle one making room.
+#include "devserver/support/ApiClient.h"
+#include "devserver/support/DevServerProcess.h"
+#include "devserver/support/RawLink.h"
+#include "support/TestSupport.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QWebSocket>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+using namespace devservertest;
+
+namespace {
+
+constexpr int kLinkTimeoutSeconds = 1;
+// Well past the link timeout: an answer that comes sooner did not wait for it.
+constexpr int kWaitMs = 5000;
+
+DevServerProcess& server()
+{
+    static DevServerProcess* process = [] {
+        auto* started = new DevServerProcess;
+        EXPECT_TRUE(started->start(DevServerProcess::defaultArguments()
+                                   + QStringList{"--link-timeout", QString::number(kLinkTimeoutSeconds)}));
+        return started;
+    }();
+    return *process;
+}
+
+class StopServerAtEnd : public ::testing::Environment {
+public:
+    void TearDown() override { server().stop(); }
+};
+[[maybe_unused]] ::testing::Environment* const g_stop = ::testing::AddGlobalTestEnvironment(new StopServerAtEnd);
+
+QByteArray post(const QByteArray& headers, const QByteArray& body = {})
+{
+    return "POST /api/v2/configuration/query HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+           "Content-Type: application/x-www-form-urlencoded\r\n" + headers + "\r\n" + body;
+}
+
+struct Framing {
+    const char* what;
+    QByteArray bytes;
+    int status;
+};
+
+class LinkFraming : public ::testing::TestWithParam<Framing> {};
+
+} // namespace
+
+TEST_P(LinkFraming, IsAnsweredAtOnceAndTheLinkClosed)
+{
+    RawLink link(server().baseUrl());
+    ASSERT_TRUE(link.isConnected());
+    QElapsedTimer clock;
+    clock.start();
+    link.send(GetParam().bytes);
+    EXPECT_TRUE(link.waitClosed(kWaitMs)) << "the link stays open";
+    EXPECT_EQ(link.status(), GetParam().status) << link.received().left(200).toStdString();
+    EXPECT_LT(clock.elapsed(), kLinkTimeoutSeconds * 1000) << "answered only after the link timeout";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LinkFraming,
+    ::testing::Values(
+        Framing{"a 250 MB body refused by its length", post("Content-Length: 262144000\r\n"), 413},
+        Framing{"a header line longer than 8 KiB, unfinished", "GET / HTTP/1.1\r\nX-Long: " + QByteArray(9000, 'a'), 431},
+        Framing{"a request line longer than 8 KiB", "GET /" + QByteArray(9000, 'a'), 414},
+        Framing{"a header block over 32 KiB", "GET / HTTP/1.1\r\n" + QByteArray("X-Many: aaaaaaaaaaaaaaaa\r\n").repeated(1500), 431},
+        Framing{"a bare blank line", "\r\n\r\n", 400},
+        Framing{"a TLS hello", QByteArray::fromHex("160301020001000001fc0303"), 400},
+        Framing{"a negative chunk size", post("Transfer-Encoding: chunked\r\n", "-5\r\nhello\r\n0\r\n\r\n"), 400},
+        Framing{"a chunk longer than declared", post("Transfer-Encoding: chunked\r\n", "3\r\nhello\r\n0\r\n\r\n"), 400},
+        Framing{"chunks over the body limit", post("Transfer-Encoding: chunked\r\n", "FFFFFFFF\r\n"), 413},
+        Framing{"an unknown transfer coding", post("Transfer-Encoding: gzip\r\n"), 501},
+        Framing{"a length and chunks at once", post("Content-Length: 5\r\nTransfer-Encoding: chunked\r\n"), 400},
+        Framing{"a length that is no number", post("Content-Length: -1\r\n"), 400}),
+    [](const auto& info) {
+        QString name = QString::fromLatin1(info.param.what);
+        name.replace(QRegularExpression("[^A-Za-z0-9]"), "_");
+        return name.toStdString();
+    });
+
+TEST(Links, ChunkedAndKeptAliveRequestsAreServed)
+{
+    RawLink link(server().baseUrl());
+    link.send(post("Transfer-Encoding: chunked\r\n", "5\r\na=1&b\r\n0\r\n\r\n"));
+    EXPECT_FALSE(link.waitClosed(300));
+    link.send(post("Content-Length: 0\r\n"));
+    EXPECT_FALSE(link.waitClosed(300));
+    EXPECT_EQ(link.received().count("HTTP/1.1 200"), 2) << link.received().toStdString();
+}
+
+TEST(Links, IdleAndHalfSentLinksAreClosedAfterTheLinkTimeout)
+{
+    RawLink idle(server().baseUrl());
+    RawLink halfSent(server().baseUrl());
+    halfSent.send("GET /api/v2/configuration/query HTTP/1.1\r\nHost: 127");
+    RawLink keptAlive(server().baseUrl());
+    keptAlive.send(post("Content-Length: 0\r\n"));
+    EXPECT_TRUE(idle.waitClosed(kWaitMs));
+    EXPECT_TRUE(idle.received().isEmpty());
+    EXPECT_TRUE(halfSent.waitClosed(kWaitMs));
+    EXPECT_EQ(halfSent.status(), 408);
+    EXPECT_TRUE(keptAlive.waitClosed(kWaitMs));
+    EXPECT_EQ(keptAlive.status(), 200);
+}
+
+TEST(Links, AFormOfSeparatorsAloneIsRefusedAsMalformed)
+{
+    ApiClient api(server().baseUrl());
+    const Answer answer = api.send("POST", "/configuration/query", QByteArray(12 * 1024 * 1024 - 1, '&'),
+                                   "application/x-www-form-urlencoded");
+    EXPECT_EQ(answer.http, 200);
+    EXPECT_EQ(answer.code, 400);
+}
+
+TEST(Links, OpenLinksAreCappedBelowTheDescriptorLimitAndNewClientsGetIn)
+{
+    // 160 descriptors leave room for 96 links.
+    DevServerProcess limited;
+    limited.setOpenFilesLimit(160);
+    ASSERT_TRUE(limited.start());
+    std::vector<std::unique_ptr<RawLink>> idle;
+    for (int i = 0; i < 150; ++i)
+        idle.push_back(std::make_unique<RawLink>(limited.baseUrl()));
+    ApiClient api(limited.baseUrl());
+    const Answer answer = api.post("/configuration/query");
+    EXPECT_EQ(answer.code, 200) << "a new client is served while idle links hold the cap";
+    int closed = 0;
+    for (auto& link : idle)
+        closed += link->waitClosed(20) ? 1 : 0;
+    EXPECT_GE(closed, 150 - 96) << "the oldest idle links made room";
+    EXPECT_EQ(limited.stop(), 0);
+}
+
+TEST(Links, AWebSocketAHubTookOutlivesTheLinkTimeout)
+{
+    QUrl url = server().baseUrl();
+    url.setScheme("ws");
+    url.setPath("/ws/im");
+    QWebSocket socket;
+    int pongs = 0;
+    bool closed = false;
+    QObject::connect(&socket, &QWebSocket::textMessageReceived, &socket, [&](const QString& text) {
+        pongs += text.contains("\"code\":0") ? 1 : 0;
+    });
+    QObject::connect(&socket, &QWebSocket::disconnected, &socket, [&] { closed = true; });
+    socket.open(url);
+    ASSERT_TRUE(bltest::waitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }));
+    QElapsedTimer clock;
+    clock.start();
+    bltest::waitUntil([&] { return closed || clock.elapsed() > 2500; });
+    EXPECT_FALSE(closed) << "closed by the link timeout";
+    socket.sendTextMessage(R"({"id":1,"op":"ping"})");
+    EXPECT_TRUE(bltest::waitUntil([&] { return pongs == 1; }));
+}

@@ -1,0 +1,348 @@
+// The live room flow with a host and listeners on the in-process messaging
+// and audio fakes: entering by role and state, the entered and started
+// messages, who may send what, the end of the live, and leaving.
+#include "realtime/BLLiveRoomFlow.h"
+#include "realtime/BMSDKClient.h"
+
+#include "platform/Dispatch.h"
+#include "platform/ManualTime.h"
+#include "sdk/audio/FakeAVContext.h"
+#include "sdk/im/FakeIMClient.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+
+namespace audio = sdk::audio;
+namespace im = sdk::im;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr qint64 kRoomId = 42;
+const QString kHostUid = QStringLiteral("7");
+const QString kListenerUid = QStringLiteral("8");
+
+// The service as the flow sees it: answers arrive later on the main
+// thread, as the live service's do.
+class ScriptedEndpoints final : public BLLiveRoomEndpoints {
+public:
+    explicit ScriptedEndpoints(QString uid) : m_uid(std::move(uid)) {}
+
+    Account signedInUser() const override { return {m_uid, QStringLiteral("name-") + m_uid, QString()}; }
+    QString realtimeSign() const override { return QStringLiteral("sig-") + m_uid; }
+    void startLive(qint64 roomID, StartCallback callback) override
+    {
+        calls << QStringLiteral("/room/start %1").arg(roomID);
+        const bool success = startSucceeds;
+        platform::dispatch::mainAsync([callback, success] { callback(success, success ? QString() : QStringLiteral("没有权限")); });
+    }
+    void enterLive(qint64 roomID) override { calls << QStringLiteral("/room/countwatcher %1").arg(roomID); }
+
+    QStringList calls;
+    bool startSucceeds = true;
+
+private:
+    QString m_uid;
+};
+
+// What reached the owner, in order, as short lines.
+class Recorder final : public BLLiveRoomFlowDelegate {
+public:
+    void loginLiveSDKFailed(int code) override { log << QStringLiteral("sign-in failed %1").arg(code); }
+    void enterChatRoomComplete(int code, bool hostAbsent) override
+    {
+        log << QStringLiteral("chat %1%2").arg(code).arg(hostAbsent ? " host absent" : "");
+    }
+    void anchorAbsent() override { log << QStringLiteral("host absent"); }
+    void enterRoomFailed(int code) override { log << QStringLiteral("enter failed %1").arg(code); }
+    void enterRoomSucceed() override { log << QStringLiteral("entered"); }
+    void liveStarted() override { log << QStringLiteral("started"); }
+    void startLiveFailed(const QString& message) override { log << QStringLiteral("start failed ") + message; }
+    void receivedRoomMessage(const BMIMMessage& received, const BLRoomMessage::Verdict& verdict) override
+    {
+        log << QStringLiteral("message %1 from %2").arg(verdict.message.type).arg(received.from);
+    }
+    void droppedRoomMessage(const BMIMMessage& received, const BLRoomMessage::Verdict& verdict) override
+    {
+        log << QStringLiteral("dropped %1 from %2: %3").arg(verdict.message.type).arg(received.from, verdict.reason);
+    }
+    void roomEnded(const QString& by) override { log << QStringLiteral("ended by ") + by; }
+    void loginEnded(const QString& reason) override { log << QStringLiteral("login ended: ") + reason; }
+    void audioRoomExited(int code) override { log << QStringLiteral("audio exit %1").arg(code); }
+
+    QStringList messagesAndEnds() const
+    {
+        QStringList lines;
+        for (const QString& line : log) {
+            if (line.startsWith(QLatin1String("message")) || line.startsWith(QLatin1String("dropped"))
+                || line.startsWith(QLatin1String("ended")))
+                lines << line;
+        }
+        return lines;
+    }
+
+    QStringList log;
+};
+
+BLLiveRoomFlow::Room roomOf(qint64 state, bool startNow, bool isHost)
+{
+    BLLiveRoomFlow::Room room;
+    room.roomID = kRoomId;
+    room.shortRoomID = 100000 + kRoomId;
+    room.anchorUid = kHostUid;
+    room.roomState = state;
+    room.startNow = startNow;
+    room.isAnthor = isHost;
+    return room;
+}
+
+// One member: its own real-time client over the shared messaging service,
+// an audio context of its own, and its flow.
+struct Member {
+    Member(const std::shared_ptr<im::FakeIMService>& service, const QString& uid, BLLiveRoomFlow::Room room)
+        : imClient(std::make_shared<im::FakeIMClient>(service)),
+          client(std::make_unique<BMSDKClient>(factories(), settings())),
+          endpoints(uid),
+          flow(std::make_unique<BLLiveRoomFlow>(*client, endpoints, recorder, std::move(room)))
+    {
+    }
+
+    BMSDKFactories factories()
+    {
+        BMSDKFactories f;
+        f.imClient = [this] { return imClient; };
+        f.avContext = [this](const audio::ContextConfig& config) -> std::shared_ptr<audio::AVContext> {
+            context = std::make_shared<audio::FakeAVContext>(config);
+            if (nextEnterFailure != 0)
+                context->failNextEnter(nextEnterFailure);
+            return context;
+        };
+        return f;
+    }
+    static BMRealtimeSettings settings()
+    {
+        BMRealtimeSettings s;
+        s.appId = QStringLiteral("1400012345");
+        s.accountType = QStringLiteral("3162");
+        return s;
+    }
+    void settle()
+    {
+        imClient->waitIdle();
+        if (context)
+            context->waitIdle();
+        bltest::processEvents();
+    }
+
+    std::shared_ptr<im::FakeIMClient> imClient;
+    // Made at the sign-in.
+    std::shared_ptr<audio::FakeAVContext> context;
+    int nextEnterFailure = 0;
+    std::unique_ptr<BMSDKClient> client;
+    ScriptedEndpoints endpoints;
+    Recorder recorder;
+    std::unique_ptr<BLLiveRoomFlow> flow;
+};
+
+class BLLiveRoomFlowTest : public ::testing::Test {
+protected:
+    platform::ManualTime time;
+    std::shared_ptr<im::FakeIMService> service = std::make_shared<im::FakeIMService>();
+    std::vector<std::unique_ptr<Member>> members;
+
+    Member& join(const QString& uid, BLLiveRoomFlow::Room room)
+    {
+        members.push_back(std::make_unique<Member>(service, uid, std::move(room)));
+        Member& member = *members.back();
+        member.flow->loginLiveSDK();
+        settle();
+        return member;
+    }
+    // A host on air, in the audio room and the chat group.
+    Member& hostOnAir() { return join(kHostUid, roomOf(BLLiveRoomFlow::kRoomLiving, false, true)); }
+
+    void settle()
+    {
+        for (int i = 0; i < 4; ++i) {
+            for (auto& member : members)
+                member->settle();
+        }
+    }
+    // Messages pass the IM manager's own queue on their way: waits until
+    // what a test expects has arrived.
+    static bool arrived(const std::function<bool()>& condition) { return bltest::waitUntil(condition); }
+    static std::function<bool()> logged(const Member& member, const QString& line)
+    {
+        return [&member, line] { return member.recorder.log.contains(line); };
+    }
+
+    void TearDown() override
+    {
+        settle();
+        members.clear();
+    }
+};
+
+TEST_F(BLLiveRoomFlowTest, AListenerOfALiveOnAirEntersBothRoomsCountsInAndAnnouncesItself)
+{
+    Member& host = hostOnAir();
+    EXPECT_EQ(host.recorder.log, QStringList{"entered"});
+    EXPECT_EQ(host.endpoints.calls, QStringList{"/room/countwatcher 42"});
+    EXPECT_TRUE(service->groupExists(QStringLiteral("42")));
+    EXPECT_EQ(service->groupOwner(QStringLiteral("42")), kHostUid);
+
+    Member& listener = join(kListenerUid, roomOf(BLLiveRoomFlow::kRoomLiving, false, false));
+    EXPECT_EQ(listener.recorder.log.first(), QStringLiteral("entered"));
+    EXPECT_EQ(listener.flow->stage(), BLLiveRoomFlow::Stage::InRoom);
+    EXPECT_EQ(listener.context->enterCount(), 1);
+    EXPECT_EQ(listener.endpoints.calls, QStringList{"/room/countwatcher 42"});
+    EXPECT_TRUE(listener.flow->isSignedIn());
+    ASSERT_TRUE(arrived(logged(host, QStringLiteral("message 101 from 8"))));
+    EXPECT_EQ(host.recorder.messagesAndEnds(), QStringList{"message 101 from 8"});
+}
+
+TEST_F(BLLiveRoomFlowTest, AListenerOfAScheduledLiveWaitsInTheChatGroupUntilTheHostStarts)
+{
+    Member& host = join(kHostUid, roomOf(BLLiveRoomFlow::kRoomNotStarted, false, true));
+    EXPECT_EQ(host.recorder.log, QStringList{"chat 0"});
+    EXPECT_EQ(host.context->enterCount(), 0);
+    EXPECT_EQ(service->groupOwner(QStringLiteral("42")), kHostUid);
+
+    Member& listener = join(kListenerUid, roomOf(BLLiveRoomFlow::kRoomNotStarted, false, false));
+    EXPECT_EQ(listener.recorder.log.first(), QStringLiteral("chat 0"));
+    EXPECT_EQ(listener.flow->stage(), BLLiveRoomFlow::Stage::ChatOnly);
+    EXPECT_TRUE(listener.flow->hasSendEnterRoomMsg());
+    EXPECT_TRUE(listener.endpoints.calls.isEmpty()) << "counted in only with the audio room";
+    ASSERT_TRUE(arrived(logged(host, QStringLiteral("message 101 from 8"))));
+
+    host.flow->sendMessage(BLRoomMessageTypeLiveStarted);
+    ASSERT_TRUE(arrived(logged(listener, QStringLiteral("entered"))));
+    EXPECT_EQ(listener.flow->stage(), BLLiveRoomFlow::Stage::InRoom);
+    EXPECT_EQ(listener.flow->room().roomState, BLLiveRoomFlow::kRoomLiving);
+    EXPECT_EQ(listener.context->enterCount(), 1);
+    EXPECT_EQ(listener.endpoints.calls, QStringList{"/room/countwatcher 42"});
+    settle();
+    EXPECT_EQ(host.recorder.messagesAndEnds(), (QStringList{"message 101 from 8", "message 105 from 7"}))
+        << "101 goes out once";
+}
+
+TEST_F(BLLiveRoomFlowTest, AHostWhoStartsNowGoesOnAirAndTellsTheRoom)
+{
+    Member& host = join(kHostUid, roomOf(BLLiveRoomFlow::kRoomNotStarted, true, true));
+    EXPECT_EQ(host.context->enterCount(), 1);
+    EXPECT_EQ(host.endpoints.calls, (QStringList{"/room/start 42", "/room/countwatcher 42"}));
+    EXPECT_EQ(host.recorder.log.mid(0, 2), (QStringList{"entered", "started"}));
+    EXPECT_EQ(host.flow->room().roomState, BLLiveRoomFlow::kRoomLiving);
+    EXPECT_FALSE(host.flow->isStartingLive());
+    EXPECT_FALSE(host.flow->relayStarted()) << "no push address, no relay";
+}
+
+TEST_F(BLLiveRoomFlowTest, AFailedStartLeavesTheLiveNotStarted)
+{
+    members.push_back(std::make_unique<Member>(service, kHostUid, roomOf(BLLiveRoomFlow::kRoomNotStarted, true, true)));
+    Member& host = *members.back();
+    host.endpoints.startSucceeds = false;
+    host.flow->loginLiveSDK();
+    settle();
+    EXPECT_EQ(host.recorder.log, (QStringList{"entered", "start failed 没有权限"}));
+    EXPECT_EQ(host.flow->room().roomState, BLLiveRoomFlow::kRoomNotStarted);
+}
+
+TEST_F(BLLiveRoomFlowTest, AListenerWhoseHostIsAbsentWaitsInTheChatGroupForTheStart)
+{
+    Member& host = join(kHostUid, roomOf(BLLiveRoomFlow::kRoomNotStarted, false, true));
+    members.push_back(std::make_unique<Member>(service, kListenerUid, roomOf(BLLiveRoomFlow::kRoomLiving, false, false)));
+    Member& listener = *members.back();
+    listener.nextEnterFailure = audio::code::kHostAbsent;
+    listener.flow->loginLiveSDK();
+    settle();
+    EXPECT_EQ(listener.recorder.log, (QStringList{"host absent", "chat 0 host absent"}));
+    EXPECT_EQ(listener.flow->stage(), BLLiveRoomFlow::Stage::ChatOnly);
+    EXPECT_TRUE(host.recorder.messagesAndEnds().isEmpty()) << "101 waits for the audio room";
+
+    host.flow->sendMessage(BLRoomMessageTypeLiveStarted);
+    ASSERT_TRUE(arrived(logged(host, QStringLiteral("message 101 from 8"))));
+    EXPECT_EQ(listener.flow->stage(), BLLiveRoomFlow::Stage::InRoom);
+    EXPECT_EQ(host.recorder.messagesAndEnds(), (QStringList{"message 105 from 7", "message 101 from 8"}));
+}
+
+TEST_F(BLLiveRoomFlowTest, RoomMessagesAreTakenOnlyFromTheirSenderAndHostCodesOnlyFromTheHost)
+{
+    Member& host = hostOnAir();
+    Member& listener = join(kListenerUid, roomOf(BLLiveRoomFlow::kRoomLiving, false, false));
+    ASSERT_TRUE(arrived(logged(listener, QStringLiteral("message 101 from 8")))) << "its own, echoed";
+    listener.recorder.log.clear();
+
+    listener.flow->sendRaw(R"({"t":"200","u":"7","c":"我是播主"})");
+    listener.flow->sendMessage(BLRoomMessageTypeClosePicture);
+    listener.flow->sendText(QStringLiteral("你好"));
+    ASSERT_TRUE(arrived(logged(host, QStringLiteral("message 200 from 8"))));
+    EXPECT_EQ(host.recorder.messagesAndEnds(),
+              (QStringList{"message 101 from 8", "dropped 200 from 8: sender mismatch",
+                           "dropped 301 from 8: host-only code from a non-host", "message 200 from 8"}));
+
+    host.flow->sendText(QStringLiteral("欢迎"));
+    host.flow->sendMessage(BLRoomMessageTypeEndRoom);
+    ASSERT_TRUE(arrived(logged(listener, QStringLiteral("ended by 103"))));
+    EXPECT_EQ(listener.recorder.messagesAndEnds(),
+              (QStringList{"dropped 200 from 8: sender mismatch", "dropped 301 from 8: host-only code from a non-host",
+                           "message 200 from 8", "message 200 from 7", "message 103 from 7", "ended by 103"}));
+    EXPECT_EQ(listener.flow->stage(), BLLiveRoomFlow::Stage::Closing);
+
+    // Nothing more is acted on once the room ended.
+    host.flow->sendText(QStringLiteral("还在吗"));
+    ASSERT_TRUE(arrived(logged(host, QStringLiteral("message 200 from 7"))));
+    settle();
+    EXPECT_EQ(listener.recorder.log.count(QStringLiteral("message 200 from 7")), 1);
+}
+
+TEST_F(BLLiveRoomFlowTest, TheEndOfTheLoginIsReportedOnce)
+{
+    Member& host = hostOnAir();
+    host.imClient->simulateForceOffline();
+    ASSERT_TRUE(arrived(logged(host, QStringLiteral("login ended: forced offline"))));
+    host.flow->tokenErrorAction(QStringLiteral("token error"));
+    settle();
+    EXPECT_EQ(host.recorder.log, (QStringList{"entered", "login ended: forced offline"}));
+}
+
+TEST_F(BLLiveRoomFlowTest, LeavingExitsTheAudioRoomBeforeGoingOnAndSigningOut)
+{
+    Member& host = hostOnAir();
+    QStringList steps;
+    host.flow->leaveRoomsThen([&] {
+        steps << QStringLiteral("left");
+        host.flow->logoutThen([&] { steps << QStringLiteral("signed out"); });
+    });
+    settle();
+    EXPECT_TRUE(steps.isEmpty()) << "the audio-room manager exits after its short delay";
+    time.advance(200ms);
+    settle();
+    time.advance(100ms);
+    settle();
+    EXPECT_EQ(steps, (QStringList{"left", "signed out"}));
+    EXPECT_EQ(host.context->exitCount(), 1);
+    EXPECT_TRUE(host.client->getLoginUser().isEmpty());
+    EXPECT_FALSE(host.flow->isSignedIn());
+    EXPECT_FALSE(host.recorder.log.contains(QStringLiteral("audio exit 0"))) << "an asked-for exit is not news";
+}
+
+TEST_F(BLLiveRoomFlowTest, RemovingTheSDKDelegateLeavesTheRoomsAndStopsListening)
+{
+    Member& host = hostOnAir();
+    Member& listener = join(kListenerUid, roomOf(BLLiveRoomFlow::kRoomLiving, false, false));
+    listener.flow->removeSDKDelegate();
+    time.advance(200ms);
+    settle();
+    EXPECT_EQ(listener.context->exitCount(), 1);
+    host.flow->sendText(QStringLiteral("还在吗"));
+    ASSERT_TRUE(arrived(logged(host, QStringLiteral("message 200 from 7"))));
+    settle();
+    EXPECT_FALSE(listener.recorder.log.contains(QStringLiteral("message 200 from 7"))) << "no longer listening";
+}
+
+} // namespace
