@@ -1,40 +1,41 @@
-// The client process: one phone-sized window on the main run loop. Until
-// the app shell exists it shows a base screen with its navigation bar.
-//
-//   bemolive [--profile DIR] [--automation PATH] [--quit-after-ms N]
-#include "BLUI/Common/BLNavigationController.h"
-#include "BLUI/Common/BLViewController.h"
+// The client process: one phone-sized window on the main run loop, driven
+// by the application delegate. See BLCommandLine.h for the options.
+#include "BLCore/BLHttpSettings.h"
+#include "BLMain/AppDelegate.h"
+#include "BLMain/BLCommandLine.h"
+#include "platform/Dispatch.h"
 #include "platform/Profile.h"
+#include "platform/UrlEntry.h"
 #include "platform/automation/AutomationServer.h"
 #include "platform/ui/Window.h"
+#include "realtime/BMSDKClient.h"
+#include "sdk/audio/devices/QtAudioDevices.h"
+#include "sdk/net/NetworkedClients.h"
 
 #include <QApplication>
 #include <QTimer>
 
+#include <cstdio>
+
 namespace {
 
-class BLStartViewController : public BLViewController {
-    Q_OBJECT
-public:
-    void viewDidLoad() override
-    {
-        BLViewController::viewDidLoad();
-        setLeftBackButtonHidden(true);
-        addNavigation();
-    }
-};
-
-// --quit-after-ms N (or =N): the run ends by itself, for smoke tests.
-int quitAfterMs(const QStringList& arguments)
+int fail(const QString& reason)
 {
-    for (int i = 0; i < arguments.size(); ++i) {
-        const QString& argument = arguments[i];
-        if (argument == QStringLiteral("--quit-after-ms") && i + 1 < arguments.size())
-            return arguments[i + 1].toInt();
-        if (argument.startsWith(QStringLiteral("--quit-after-ms=")))
-            return argument.section(QLatin1Char('='), 1).toInt();
-    }
-    return -1;
+    std::fprintf(stderr, "bemolive: %s\n", qPrintable(reason));
+    return 2;
+}
+
+// The real-time layer talks to the service the API root points at, with
+// the audio devices of BL_AUDIO_IN and BL_AUDIO_OUT.
+bool wireRealtimeClients(QString* error)
+{
+    auto devices = sdk::audio::devices::devicesFromEnvironment(error);
+    if (!devices)
+        return false;
+    const sdk::net::NetworkedClients clients = sdk::net::makeNetworkedClients(
+        sdk::net::realtimeServerUrl(QUrl(BLHttpSettings::apiRoot())), std::move(devices));
+    BMSDKClient::setDefaultFactories(BMSDKFactories{clients.imClient, clients.avContext});
+    return true;
 }
 
 } // namespace
@@ -43,17 +44,46 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("bemolive"));
-    platform::Profile::applyArguments(app.arguments());
+
+    const BLCommandLine options = BLCommandLine::parse(app.arguments());
+    if (!options.error.isEmpty())
+        return fail(options.error);
+    if (!options.profile.isEmpty())
+        platform::Profile::setDirectory(options.profile);
+    if (!platform::Profile::ensureDirectory(platform::Profile::directory()))
+        return fail(QStringLiteral("cannot use the profile folder %1").arg(platform::Profile::directory()));
     if (!platform::AutomationServer::openFromArguments(app.arguments()))
         return 2;
 
-    platform::Window window;
-    window.setRootViewController(new BLNavigationController(new BLStartViewController));
-    window.makeKeyAndVisible();
+    // One client per profile: a second start hands its URL over and ends.
+    platform::UrlEntry& urlEntry = platform::UrlEntry::shared();
+    const QString socketPath = platform::UrlEntry::socketPathForProfile(platform::Profile::directory());
+    if (urlEntry.claim(socketPath, options.openUrl) == platform::UrlEntry::Claim::HandedOver)
+        return 0;
 
-    if (const int ms = quitAfterMs(app.arguments()); ms >= 0)
-        QTimer::singleShot(ms, &app, &QCoreApplication::quit);
-    return app.exec();
+    QString error;
+    if (!wireRealtimeClients(&error))
+        return fail(error);
+
+    AppDelegate delegate;
+    BLApplicationDelegate::setShared(&delegate);
+    urlEntry.setHandler([&delegate](const QUrl& url) { return delegate.handleOpenURL(url); });
+    QObject::connect(&urlEntry, &platform::UrlEntry::raiseRequested, &delegate, [&delegate] {
+        if (platform::Window* window = delegate.window()) {
+            window->raise();
+            window->activateWindow();
+        }
+    });
+    delegate.didFinishLaunchingWithOptions();
+    if (!options.openUrl.isEmpty()) {
+        const QString url = options.openUrl;
+        platform::dispatch::mainAsync([url] { platform::UrlEntry::shared().openURL(url); });
+    }
+
+    if (options.quitAfterMs >= 0)
+        QTimer::singleShot(options.quitAfterMs, &app, &QCoreApplication::quit);
+    const int result = app.exec();
+    urlEntry.close();
+    BLApplicationDelegate::setShared(nullptr);
+    return result;
 }
-
-#include "main.moc"

@@ -26,6 +26,7 @@ void DevEndpoints::registerRoutes()
     devPost("/dev/room/state", [this](ApiRequest& r) { return roomState(r); });
     devPost("/dev/order/paid", [this](ApiRequest& r) { return markOrderPaid(r); });
     devPost("/dev/session/expire", [this](ApiRequest& r) { return expireSession(r); });
+    devPost("/dev/im/signature/expire", [this](ApiRequest& r) { return expireSignature(r); });
 }
 
 void DevEndpoints::devGet(const QString& path, Router::Handler handler)
@@ -147,6 +148,14 @@ ApiReply DevEndpoints::expireSession(ApiRequest& request)
 {
     if (!ctx.sessions.expire(request.token()))
         throw ApiError(Code::NotFound, QStringLiteral("会话不存在"));
+    return ApiReply();
+}
+
+ApiReply DevEndpoints::expireSignature(ApiRequest& request)
+{
+    const qint64 uid = request.integer("uid");
+    if (!m_im || !m_im->expireSignature(uid))
+        throw ApiError(Code::NotFound, QStringLiteral("用户不在线"));
     return ApiReply();
 }
 

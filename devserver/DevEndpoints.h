@@ -1,8 +1,12 @@
 #pragma once
 // Development controls under /dev/, present only with --dev-controls: what a
 // test or a demo needs to reach from outside (the SMS just sent, a Weibo
-// identity, a forced answer code, a room's state, an expired session).
+// identity, a forced answer code, a room's state, an expired session, an
+// expired real-time signature).
 #include "devserver/EndpointGroup.h"
+#include "devserver/ImHub.h"
+
+#include <QPointer>
 
 namespace devserver {
 
@@ -12,6 +16,9 @@ public:
 
     using EndpointGroup::EndpointGroup;
     void registerRoutes() override;
+    // The IM hub whose signatures /dev/im/signature/expire runs out; it
+    // exists once the server listens.
+    void setImHub(ImHub* im) { m_im = im; }
 
 private:
     void devGet(const QString& path, Router::Handler handler);
@@ -25,6 +32,9 @@ private:
     ApiReply roomState(ApiRequest& request);
     ApiReply markOrderPaid(ApiRequest& request);
     ApiReply expireSession(ApiRequest& request);
+    ApiReply expireSignature(ApiRequest& request);
+
+    QPointer<ImHub> m_im;
 };
 
 } // namespace devserver

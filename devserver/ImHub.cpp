@@ -99,6 +99,16 @@ void ImHub::login(HubLink* link, qint64 id, const QJsonObject& args)
     link->reply(id, hubcode::kOk);
 }
 
+bool ImHub::expireSignature(qint64 uid)
+{
+    HubLink* link = m_online.value(uid);
+    if (!link)
+        return false;
+    link->event(QLatin1String(wire::event::kSignatureExpired));
+    signOut(link);
+    return true;
+}
+
 void ImHub::armExpiry(HubLink* link, qint64 expiresAtSeconds)
 {
     QTimer*& timer = m_expiry[link];

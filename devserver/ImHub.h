@@ -34,6 +34,10 @@ public:
     ~ImHub() override;
 
     void accept(std::unique_ptr<QWebSocket> socket);
+    // The account's signature runs out now: its online link hears
+    // "sigExpired" and is signed out, as when the signature's time is up.
+    // False when the account is not online.
+    bool expireSignature(qint64 uid);
 
 private:
     struct Member {

@@ -18,6 +18,8 @@ public:
     RealtimeHubs(HttpFrontend& frontend, Database& db, const TxSign& txSign, QObject* parent = nullptr);
     ~RealtimeHubs() override;
 
+    ImHub& im() const { return *m_im; }
+
 private:
     void takePending();
 

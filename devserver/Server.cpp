@@ -100,8 +100,11 @@ bool Server::start(QString* error)
     m_groups.push_back(std::make_unique<WalletEndpoints>(*m_context));
     m_groups.push_back(std::make_unique<RecordEndpoints>(*m_context));
     m_groups.push_back(std::make_unique<ConfigEndpoints>(*m_context));
-    if (m_options.devControls)
-        m_groups.push_back(std::make_unique<DevEndpoints>(*m_context));
+    if (m_options.devControls) {
+        auto dev = std::make_unique<DevEndpoints>(*m_context);
+        m_dev = dev.get();
+        m_groups.push_back(std::move(dev));
+    }
     for (const auto& group : m_groups)
         group->registerRoutes();
 
@@ -123,6 +126,8 @@ bool Server::start(QString* error)
                               error))
         return false;
     m_hubs = new RealtimeHubs(*m_frontend, *m_db, *m_txSign, this);
+    if (m_dev)
+        m_dev->setImHub(&m_hubs->im());
     m_urls->setBase(baseUrl().toString(QUrl::StripTrailingSlash), m_options.rtmpPort);
     return true;
 }

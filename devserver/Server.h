@@ -14,6 +14,7 @@ class QHttpServerRequest;
 namespace devserver {
 
 class Database;
+class DevEndpoints;
 class EndpointGroup;
 class FaultInjector;
 class FileStore;
@@ -68,6 +69,7 @@ private:
     std::vector<std::unique_ptr<EndpointGroup>> m_groups;
     HttpFrontend* m_frontend = nullptr;
     RealtimeHubs* m_hubs = nullptr;
+    DevEndpoints* m_dev = nullptr; // among m_groups, with --dev-controls
 };
 
 } // namespace devserver

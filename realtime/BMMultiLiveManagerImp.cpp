@@ -333,6 +333,18 @@ void BMMultiLiveManagerImp::exitRoom()
     }
 }
 
+void BMMultiLiveManagerImp::leaveAtOnce()
+{
+    std::lock_guard lock(m_mutex);
+    auto imManager = m_imManager.lock();
+    const bool inChatGroup = imManager && !imManager->groupId().isEmpty();
+    // A waiting exit means the room is being left already: an entry made
+    // after it would have carried it out.
+    if (m_pendingExits.empty() && (m_currentEntry || m_currentRoomId != 0 || inChatGroup))
+        exitRoom();
+    flushPendingExits();
+}
+
 void BMMultiLiveManagerImp::runPendingExit(quint64 exitId)
 {
     std::lock_guard lock(m_mutex);

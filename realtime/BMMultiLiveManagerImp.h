@@ -69,6 +69,12 @@ public:
     bool asynEnableMic(bool on);
     bool asynEnableSpeaker(bool on);
 
+    // Leaves at once: an open room (audio room or chat group) is exited and
+    // every exit still waiting for its delay is carried out now, while the
+    // messaging login still knows the chat group. BMSDKClient calls it
+    // before it signs out, so no room outlives the login.
+    void leaveAtOnce();
+
     // Called by BMSDKClient after each successful messaging login. A
     // different context than the one held detaches the old one first: a
     // waiting exit is carried out on it, the metering and relay stop and

@@ -187,6 +187,9 @@ void BMSDKClient::realDoIMLogin(const QString& uid, const QString& token, std::f
 
 void BMSDKClient::logout(std::function<void(int)> result)
 {
+    // The room is left first: the sign-out below forgets the chat group id
+    // that a delayed exit would read.
+    multiLiveManager()->leaveAtOnce();
     if (auto context = avContent())
         context->stop(nullptr);
     auto manager = imManager();

@@ -52,8 +52,9 @@ public:
     // audio context is started and handed to the audio-room manager. The
     // result is 0, the failing service's code, or a code of bmcode.
     void loginWithUid(const QString& uid, const QString& token, std::function<void(int code)> result);
-    // Stops the audio context and signs out of the messaging service; the
-    // result is the messaging service's sign-out code.
+    // Leaves an open room (and carries out an exit still waiting for its
+    // delay), stops the audio context and signs out of the messaging
+    // service; the result is the messaging service's sign-out code.
     void logout(std::function<void(int code)> result);
 
     std::shared_ptr<sdk::audio::AVContext> avContent() const;

@@ -7,7 +7,9 @@
 // Extensions add members here and define them in their own files:
 // navigation (BLViewController+Navigation.cpp): the screen's own 64-point
 // bar, BLNavigationBar, drawn inside its view; table view
-// (BLViewController+TableView.cpp): a table described as section nodes.
+// (BLViewController+TableView.cpp): a table described as section nodes;
+// tab bar (BLViewController+TabBar.cpp): the custom tab bar at the foot of
+// a tab's root page, whose taps every screen answers.
 //
 // Subclasses call the base first in viewDidLoad, viewWillAppear,
 // viewDidAppear, viewWillDisappear and viewDidDisappear, and build their
@@ -27,6 +29,7 @@
 // BLUI/README.md walks through a whole screen.
 #include "BLUI/Common/BLNavigationBar.h"
 #include "BLUI/Common/BLTableSectionNode.h"
+#include "BLUI/Common/BLTabBarDelegate.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
@@ -42,7 +45,7 @@ class Button;
 
 class BLTableTarget;
 
-class BLViewController : public platform::ViewController {
+class BLViewController : public platform::ViewController, public BLTabBarDelegate {
     Q_OBJECT
 public:
     // The status bar a screen asks for. The numbers are the ones screens
@@ -106,6 +109,17 @@ public:
     void setTableTarget(BLTableTarget* target);
     platform::TableView* tableView() const;
     void setTableView(platform::TableView* tableView);
+
+    // ---- Tab bar ---------------------------------------------------------
+    // A new BLTabBar, 56 points high along the foot of the view, with this
+    // screen as its delegate and the tab of the index (0 home, 1 own page)
+    // marked selected.
+    void addTabBar(int index);
+    // The centre button: the root tab bar controller shows the publish or
+    // invite-code page.
+    void tabBarDidSelectLiveTab(BLTabBar* tabBar) override;
+    // Selects the tab of the index in this screen's tab bar controller.
+    void tabBar(BLTabBar* tabBar, int didSelectType) override;
 
 private:
     StatusBarStyle m_statusBarStyle = StatusBarStyle::Hidden;

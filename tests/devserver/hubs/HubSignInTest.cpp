@@ -121,6 +121,22 @@ TEST(ImSignIn, TheOlderLinkHearsForceOffline)
     EXPECT_FALSE(first.waitEvent("forceOffline").isEmpty());
 }
 
+TEST(ImSignIn, TheDevControlRunsOutTheSignatureOfAnOnlineAccount)
+{
+    const Session user = SharedServer::get().signUp();
+    const auto expire = [&] {
+        return api().post(QStringLiteral("/dev/im/signature/expire"), {{QStringLiteral("uid"), QString::number(user.uid)}});
+    };
+    EXPECT_EQ(expire().code, 404); // not online yet
+    HubClient hub("/ws/im");
+    ASSERT_EQ(hub.login(user), 0);
+    const Answer answer = expire();
+    EXPECT_EQ(answer.code, 200);
+    EXPECT_FALSE(hub.waitEvent("sigExpired").isEmpty());
+    EXPECT_EQ(hub.code("groupInfo", {{"groupIds", QJsonArray()}}), 6014);
+    EXPECT_EQ(expire().code, 404);
+}
+
 TEST(HubSignInRequired, OperationsBeforeLoginAreRefused)
 {
     HubClient im("/ws/im");

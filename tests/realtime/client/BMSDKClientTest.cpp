@@ -330,3 +330,36 @@ TEST(BMRealtimeSettings, DefaultsAreWellFormed)
     settings.appId = QStringLiteral("not a number");
     EXPECT_EQ(settings.appIdNumber(), 0);
 }
+
+// Signing out leaves the room first, whether the room screen has asked for
+// its delayed exit already or not yet: the host's chat group is dismissed
+// and the audio room left while the messaging login still knows the group.
+TEST_F(BMSDKClientTest, SignOutLeavesAnOpenRoomOrAPendingExitFirst)
+{
+    for (const bool exitAskedFirst : {false, true}) {
+        SCOPED_TRACE(exitAskedFirst ? "exit pending" : "room open");
+        ASSERT_EQ(signIn(), 0);
+        const QString group = QStringLiteral("room-group-%1").arg(int(exitAskedFirst));
+        client->multiLiveManager()->createRoom(4242, group);
+        settle();
+        ASSERT_TRUE(service->groupExists(group));
+        const int exitsBefore = contexts[0]->exitCount();
+        if (exitAskedFirst)
+            client->multiLiveManager()->exitRoom();
+        EXPECT_EQ(signOut(), 0);
+        EXPECT_FALSE(service->groupExists(group));
+        EXPECT_EQ(contexts[0]->exitCount(), exitsBefore + 1);
+        EXPECT_EQ(client->multiLiveManager()->currentRoomId(), 0u);
+        // The delayed exit that was asked for finds nothing more to do.
+        time.advance(std::chrono::milliseconds(200));
+        settle();
+        EXPECT_EQ(contexts[0]->exitCount(), exitsBefore + 1);
+    }
+}
+
+TEST_F(BMSDKClientTest, SignOutOutsideARoomLeavesNothing)
+{
+    ASSERT_EQ(signIn(), 0);
+    EXPECT_EQ(signOut(), 0);
+    EXPECT_EQ(contexts[0]->exitCount(), 0);
+}

@@ -1,0 +1,7 @@
+#include "BLUI/Shell/BLBarButton.h"
+
+BLBarButton::BLBarButton(QWidget* parent)
+    : platform::Button(parent)
+{
+    setBackgroundColor(Qt::transparent);
+}

@@ -1,0 +1,7 @@
+#include "BLUI/Shell/BLMeViewController.h"
+
+void BLMeViewController::viewDidLoad()
+{
+    BLViewController::viewDidLoad();
+    addTabBar(1);
+}

@@ -1,0 +1,11 @@
+#pragma once
+// The close button of a page presented from the tab bar's centre button:
+// 44 x 44 points at the top right, under the status bar; its tap dismisses
+// the presented stack with everything pushed on it.
+class BLViewController;
+
+namespace BLPresentedPage {
+
+void addCloseButton(BLViewController* page);
+
+} // namespace BLPresentedPage
