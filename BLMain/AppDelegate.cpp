@@ -244,8 +244,10 @@ void AppDelegate::tokenErrorAction()
 void AppDelegate::logout()
 {
     signOutOfLiveSDK();
-    // The request takes the token now; its answer is ignored.
-    BLLoginService().logoutWithCallback();
+    // The request takes the token now; its answer is ignored. The service
+    // lives on with the delegate: a service that goes cancels its requests.
+    m_logoutService = std::make_unique<BLLoginService>();
+    m_logoutService->logoutWithCallback();
     BLUserInfo::saveAccessToken(QString());
     BLUserInfo::saveUser(static_cast<BLUser*>(nullptr));
     dismissSetUserInfoViewController();

@@ -16,6 +16,7 @@
 #include "BLUI/Shell/BLApplicationDelegate.h"
 #include "BLUI/Shell/BLTabBarController.h"
 #include "platform/NotificationCenter.h"
+#include "BLBusiness/Services/BLLoginService.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -99,6 +100,7 @@ private:
     void logRoot(const char* root);
 
     std::unique_ptr<platform::Window> m_window;
+    std::unique_ptr<BLLoginService> m_logoutService;
     QPointer<BLNavigationController> m_loginNavigationViewController;
     QPointer<BLTabBarController> m_tabBarController;
     bool m_openFromNotificationBar = false;

@@ -340,8 +340,12 @@ void BMMultiLiveManagerImp::leaveAtOnce()
     const bool inChatGroup = imManager && !imManager->groupId().isEmpty();
     // A waiting exit means the room is being left already: an entry made
     // after it would have carried it out.
-    if (m_pendingExits.empty() && (m_currentEntry || m_currentRoomId != 0 || inChatGroup))
-        exitRoom();
+    if (m_pendingExits.empty()) {
+        if (m_currentEntry || m_currentRoomId != 0)
+            exitRoom();
+        else if (inChatGroup)
+            imManager->exitRoom(); // the audio room is left already: only the group remains
+    }
     flushPendingExits();
 }
 

@@ -101,7 +101,7 @@ void BLLoginViewController::viewDidLoad()
     m_isTapWeibo = false;
     m_isShowSinaLoginLoading = false;
     m_loginService = new BLLoginService(this);
-    setStatusBarStyle(2);
+    setStatusBarStyle(StatusBarStyle::Default);
     setupViews();
     m_becomeActiveObserver = platform::ObserverToken(platform::NotificationCenter::defaultCenter().addObserver(
         QString::fromLatin1(platform::Application::kDidBecomeActiveNotification),

@@ -83,7 +83,7 @@ void BLSetUserInfoForFirstViewController::viewDidLoad()
     platform::setBackgroundColor(view(), Qt::white);
     m_service = new BLMeService(this);
     m_user = BLUser();
-    setStatusBarStyle(2);
+    setStatusBarStyle(StatusBarStyle::Default);
     setupViews();
     setupNavigationBar();
 }

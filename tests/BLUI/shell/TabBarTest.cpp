@@ -138,7 +138,7 @@ TEST_F(TabBarTest, TheStatusBarFollowsTheSelectedTab)
     showTabs();
     auto* me = qobject_cast<BLViewController*>(
         qobject_cast<BLNavigationController*>(tabs->viewControllers().at(1))->topViewController());
-    me->setStatusBarStyle(0); // hidden
+    me->setStatusBarStyle(BLViewController::StatusBarStyle::Hidden);
     EXPECT_FALSE(window->statusBar()->isStatusBarHidden());
     tabs->setSelectedIndex(1);
     EXPECT_EQ(window->statusBarViewController(), me);

@@ -201,7 +201,7 @@ TEST_F(RoomTest, RunsThatCannotGetInEndWithTheirExitCodeAndAReason)
     const Case cases[] = {
         {"wrong SMS code", wrongCode, 3, "bmpeer: the phone login failed"},
         {"service unreachable", unreachable, 3, "bmpeer: the service at http://127.0.0.1:"},
-        {"unknown room", world.peerArguments(QStringLiteral("listen"), 999999, RoomWorld::listenerMobile(1)), 4,
+        {"unknown room", world.peerArguments(QStringLiteral("listen"), 999999, RoomWorld::listenerMobile(2)), 4,
          "bmpeer: the room could not be looked up"},
         {"another host's room", world.peerArguments(QStringLiteral("host"), roomId, RoomWorld::hostMobile(1)), 4,
          "bmpeer: this account does not host room"},
