@@ -27,6 +27,11 @@ struct LogState {
     std::shared_ptr<spdlog::sinks::sink> consoleSink;
     std::shared_ptr<spdlog::sinks::rotating_file_sink_mt> fileSink;
     QString basePath;
+    // The logger last installed as the default, with the file sink it was
+    // made with: replacing the default logger while another thread logs
+    // through it is a race, so a call that changes nothing keeps it.
+    std::shared_ptr<spdlog::logger> installed;
+    std::shared_ptr<spdlog::sinks::sink> installedFileSink;
 };
 
 LogState& state()
@@ -72,6 +77,8 @@ void BLLogUtil::setupLog()
             fprintf(stderr, "log file unavailable: %s\n", error.what());
         }
     }
+    if (s.installed && s.installedFileSink == s.fileSink && spdlog::default_logger() == s.installed)
+        return;
     std::vector<spdlog::sink_ptr> sinks{s.syslogSink, s.consoleSink};
     if (s.fileSink)
         sinks.push_back(s.fileSink);
@@ -79,6 +86,8 @@ void BLLogUtil::setupLog()
     logger->set_pattern(kPattern);
     logger->set_level(spdlog::level::debug);
     logger->flush_on(spdlog::level::warn);
+    s.installed = logger;
+    s.installedFileSink = s.fileSink;
     spdlog::set_default_logger(std::move(logger));
 }
 

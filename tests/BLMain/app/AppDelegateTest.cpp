@@ -108,9 +108,7 @@ TEST_F(AppDelegateTest, StartUpSignInResultDecidesOverTheTabs)
     }
 }
 
-// Disabled: it crashes about one run in six (a late answer reaching a released
-// root); to be mended before it is turned back on.
-TEST_F(AppDelegateTest, DISABLED_ALateSignInAnswerLeavesANewerRootAlone)
+TEST_F(AppDelegateTest, ALateSignInAnswerLeavesANewerRootAlone)
 {
     storeSignedInUser();
     imClient().failNext(sdk::im::FakeIMClient::Op::Login, 6208);
