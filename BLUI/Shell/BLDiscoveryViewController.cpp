@@ -12,6 +12,7 @@ BLDiscoveryViewController::~BLDiscoveryViewController() = default;
 void BLDiscoveryViewController::viewDidLoad()
 {
     BLViewController::viewDidLoad();
+    view()->setObjectName(QStringLiteral("BLDiscoveryViewController"));
     addTabBar(0);
 }
 

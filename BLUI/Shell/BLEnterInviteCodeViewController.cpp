@@ -5,5 +5,6 @@
 void BLEnterInviteCodeViewController::viewDidLoad()
 {
     BLViewController::viewDidLoad();
+    view()->setObjectName(QStringLiteral("BLEnterInviteCodeViewController"));
     BLPresentedPage::addCloseButton(this);
 }

@@ -3,5 +3,6 @@
 void BLMeViewController::viewDidLoad()
 {
     BLViewController::viewDidLoad();
+    view()->setObjectName(QStringLiteral("BLMeViewController"));
     addTabBar(1);
 }

@@ -4,6 +4,7 @@
 #include "BLCore/NSString+BL.h"
 #include "BLCore/UIColor+BL.h"
 #include "BLCore/UIFont+BL.h"
+#include "BLUI/Common/BLColors.h"
 #include "BLUI/Common/BLCodeButton.h"
 #include "BLUI/Shell/BLRoundedImage.h"
 #include "platform/ui/Button.h"
@@ -19,9 +20,6 @@ constexpr double kCodeLineHeight = 32;
 constexpr double kCodeLineGap = 8;
 constexpr double kFontSize = 16;
 constexpr double kDisabledTitleAlpha = 0.6;
-constexpr const char* kTextColor = "#2B2727";
-constexpr const char* kTintColor = "#fb5d51";
-constexpr const char* kPlaceholderColor = "#C7C7C7";
 constexpr const char* kLineColor = "EDEDED";
 constexpr const char* kClearImage = "icon_login_delete_n";
 
@@ -83,10 +81,10 @@ platform::TextField* BLPhoneLoginView::addField(QWidget* row, const QString& nam
     // keyboard stays down until the user taps a field.
     field->setFocusPolicy(Qt::ClickFocus);
     field->setFont(BLFont::fontOfSize(kFontSize));
-    field->setTextColor(color(kTextColor));
-    field->setTintColor(color(kTintColor));
+    field->setTextColor(BLColors::kText);
+    field->setTintColor(BLColors::kTheme);
     field->setPlaceholder(placeholder);
-    field->setPlaceholderColor(color(kPlaceholderColor));
+    field->setPlaceholderColor(BLColors::kLine);
     // Room for the clear button at the field's right end.
     field->setTextMargins(0, 0, int(kClearAreaSize), 0);
     field->setDelegate(this);
@@ -121,8 +119,8 @@ void BLPhoneLoginView::setupCodeButton(QWidget* row)
     button->setFocusPolicy(Qt::NoFocus);
     button->setTitle(text(kSendCodeTitle));
     button->setTitleFont(BLFont::fontOfSize(kFontSize));
-    button->setTitleColor(color(kTintColor), platform::Button::Normal);
-    button->setTitleColor(color(kPlaceholderColor), platform::Button::Disabled);
+    button->setTitleColor(BLColors::kTheme, platform::Button::Normal);
+    button->setTitleColor(BLColors::kLine, platform::Button::Disabled);
     button->setEnabled(false);
     platform::addSubview(row, button);
     platform::Constraints::make(button).right(-kSideInset).top(0).bottom(0);
@@ -150,10 +148,10 @@ void BLPhoneLoginView::setupLoginButton(int type)
     // Pills sized to the screen, as wide as the form on a login page.
     const QSizeF size(platform::mainScreenBounds().width() - 60, kButtonHeight);
     button->setBackgroundImage(
-        platform::Image(BLRoundedImage::imageWithColor(color(kTintColor), size, kButtonHeight / 2)),
+        platform::Image(BLRoundedImage::imageWithColor(BLColors::kTheme, size, kButtonHeight / 2)),
         platform::Button::Normal);
     button->setBackgroundImage(
-        platform::Image(BLRoundedImage::imageWithColor(color(kPlaceholderColor), size, kButtonHeight / 2)),
+        platform::Image(BLRoundedImage::imageWithColor(BLColors::kLine, size, kButtonHeight / 2)),
         platform::Button::Disabled);
     button->setEnabled(false);
     platform::addSubview(this, button);

@@ -5,5 +5,6 @@
 void BLPublishLiveViewController::viewDidLoad()
 {
     BLViewController::viewDidLoad();
+    view()->setObjectName(QStringLiteral("BLPublishLiveViewController"));
     BLPresentedPage::addCloseButton(this);
 }

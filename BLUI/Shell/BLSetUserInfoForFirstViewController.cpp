@@ -8,6 +8,7 @@
 #include "BLCore/UIColor+BL.h"
 #include "BLCore/UIFont+BL.h"
 #include "BLCore/UIImage+BL.h"
+#include "BLUI/Common/BLColors.h"
 #include "BLUI/Common/UIButton+BL.h"
 #include "BLUI/Common/UILabel+BL.h"
 #include "BLUI/Common/UIViewController+ImagePicker.h"
@@ -37,9 +38,6 @@ constexpr double kDisabledTitleAlpha = 0.6;
 constexpr double kKeyboardAnimation = 0.5;
 constexpr const char* kUploadImage = "icon_login_upload_n";
 constexpr const char* kUploadPressedImage = "icon_login_upload_p";
-constexpr const char* kPlaceholderColor = "#C7C7C7";
-constexpr const char* kTextColor = "333333";
-constexpr const char* kTintColor = "#fb5d51";
 constexpr const char* kLineColor = "E5E5E5";
 
 QColor color(const char* hex)
@@ -135,7 +133,7 @@ void BLSetUserInfoForFirstViewController::setupAvatarButton()
     m_avatarButton = button;
     moveAvatarTop(kAvatarTop);
 
-    auto* label = BLLabel::labelWithText(text(kUploadTitle), kUploadFontSize, color(kPlaceholderColor));
+    auto* label = BLLabel::labelWithText(text(kUploadTitle), kUploadFontSize, BLColors::kLine);
     label->setObjectName(QStringLiteral("uploadLabel"));
     label->setTextAlignment(Qt::AlignHCenter);
     platform::addSubview(button, label);
@@ -160,14 +158,14 @@ void BLSetUserInfoForFirstViewController::setupNameField()
     auto* field = new platform::TextField;
     field->setObjectName(QStringLiteral("nameField"));
     field->setFont(BLFont::fontOfSize(kFontSize));
-    field->setTextColor(color(kTextColor));
-    field->setTintColor(color(kTintColor));
+    field->setTextColor(BLColors::kTextStrong);
+    field->setTintColor(BLColors::kTheme);
     field->setKeyboardType(platform::TextField::KeyboardType::Default);
     // Focus comes from a touch, never from the window's activation.
     field->setFocusPolicy(Qt::ClickFocus);
     field->setTextAlignment(Qt::AlignHCenter);
     field->setPlaceholder(text(kNamePlaceholder));
-    field->setPlaceholderColor(color(kPlaceholderColor));
+    field->setPlaceholderColor(BLColors::kLine);
     platform::addSubview(view(), field);
     platform::Constraints::make(field)
         .top(platform::bottomOf(m_avatarButton), kFieldGap)
@@ -190,10 +188,10 @@ void BLSetUserInfoForFirstViewController::setupEnterButton(QWidget* line)
     button->setTitleColor(dimmed, platform::Button::Disabled);
     const QSizeF size(platform::mainScreenBounds().width() - 2 * kSideInset, kButtonHeight);
     button->setBackgroundImage(
-        platform::Image(BLRoundedImage::imageWithColor(color(kTintColor), size, kButtonHeight / 2)),
+        platform::Image(BLRoundedImage::imageWithColor(BLColors::kTheme, size, kButtonHeight / 2)),
         platform::Button::Normal);
     button->setBackgroundImage(
-        platform::Image(BLRoundedImage::imageWithColor(color(kPlaceholderColor), size, kButtonHeight / 2)),
+        platform::Image(BLRoundedImage::imageWithColor(BLColors::kLine, size, kButtonHeight / 2)),
         platform::Button::Disabled);
     button->setEnabled(false);
     platform::addSubview(view(), button);
