@@ -1,0 +1,7 @@
+#include "BLUI/Discovery/BLAnthorListViewController.h"
+
+void BLAnthorListViewController::viewDidLoad()
+{
+    BLViewController::viewDidLoad();
+    view()->setObjectName(QStringLiteral("BLAnthorListViewController"));
+}

@@ -1,0 +1,7 @@
+#include "BLUI/Discovery/BLLivePrewViewController.h"
+
+void BLLivePrewViewController::viewDidLoad()
+{
+    BLViewController::viewDidLoad();
+    view()->setObjectName(QStringLiteral("BLLivePrewViewController"));
+}

@@ -1,0 +1,7 @@
+#include "BLUI/Discovery/BLTestDiscoveryViewController.h"
+
+void BLTestDiscoveryViewController::viewDidLoad()
+{
+    BLViewController::viewDidLoad();
+    view()->setObjectName(QStringLiteral("BLTestDiscoveryViewController"));
+}
