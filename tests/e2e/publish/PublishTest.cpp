@@ -116,8 +116,12 @@ TEST_F(PublishTest, AListenerBecomesAHostAndPublishesALiveWithACover)
     ASSERT_TRUE(ok(client.call(QStringLiteral("tap"), {{"name", "coverButton"}})));
     ASSERT_TRUE(waitFor(client, {{"alert", true}}));
     client.call(QStringLiteral("alertTap"), {{"button", 0}});
+    ASSERT_TRUE(waitFor(client, {{"top", "BLPublishLiveViewController"}})) << client.transcript();
     ASSERT_TRUE(waitFor(client, {{"gone", "coverLabel"}})) << client.transcript();
-    ASSERT_TRUE(ok(client.call(QStringLiteral("type"), {{"name", "nameTextView"}, {"text", "第一次直播"}})));
+    const QJsonObject hint = client.call(QStringLiteral("get"), {{"name", "coverLabel"}});
+    EXPECT_TRUE(ok(hint) && !hint.value(QStringLiteral("visible")).toBool()) << "the picked cover hides the hint";
+    const QJsonObject typed = client.call(QStringLiteral("type"), {{"name", "nameTextView"}, {"text", "第一次直播"}});
+    ASSERT_TRUE(ok(typed)) << QJsonDocument(typed).toJson().toStdString();
     ASSERT_TRUE(ok(client.call(QStringLiteral("tap"), {{"name", "publishButton"}})));
     ASSERT_TRUE(waitFor(client, {{"top", "BLLiveViewController"}})) << client.transcript();
     const QJsonObject top = client.call(QStringLiteral("top"));
