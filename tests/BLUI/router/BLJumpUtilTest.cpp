@@ -54,8 +54,7 @@ TEST_F(JumpTest, ForcedLookUpThenHostThenTheStateTable)
             const std::optional<BLUser>& host = screen ? screen->user : page->user;
             ASSERT_TRUE(host);
             EXPECT_EQ(host->uid(), 77);
-            if (screen)
-                EXPECT_TRUE(screen->isPush);
+            EXPECT_TRUE(!screen || screen->isPush);
         }
     }
 }
@@ -262,8 +261,7 @@ TEST_F(JumpTest, WebPagesFromOutsideOpenOnlyForHttpAndHttps)
         settle();
         auto* web = topAs<BLWebViewController>();
         EXPECT_EQ(web != nullptr, opens);
-        if (web)
-            EXPECT_EQ(web->urlString(), address);
+        EXPECT_EQ(web ? web->urlString() : address, address);
 
         BLJumpUtil::popToRootViewController();
         BLAd banner;
