@@ -159,12 +159,14 @@ void lookUpHost(RoomJump jump)
     service->fetchUserInfoWithUser(uid, [service, jump = std::move(jump)](std::optional<BLUser> user, bool success,
                                                                           const QString& message) mutable {
         freeService(service);
+        // Ends here, also for the room's place among those waiting.
+        RoomJump opening = std::move(jump);
         if (!success || !user) {
             BLToast::showToast(message);
             return;
         }
-        jump.user = std::move(user);
-        openByState(jump);
+        opening.user = std::move(user);
+        openByState(opening);
     });
 }
 
@@ -183,14 +185,15 @@ void lookUpRoom(RoomJump jump)
     service->queryRoomWithID(roomID, [service, jump = std::move(jump)](bool success, std::optional<BLRoom> room,
                                                                        const QString& message) mutable {
         freeService(service);
+        RoomJump opening = std::move(jump);
         if (!success || !room) {
-            if (jump.requestRoom)
-                jump.requestRoom(success ? BLLiveService::roomInfoErrorString() : message);
+            if (opening.requestRoom)
+                opening.requestRoom(success ? BLLiveService::roomInfoErrorString() : message);
             return;
         }
-        jump.paid = room->isPaid();
-        jump.room = std::move(*room);
-        openWithHost(std::move(jump));
+        opening.paid = room->isPaid();
+        opening.room = std::move(*room);
+        openWithHost(std::move(opening));
     });
 }
 

@@ -173,6 +173,11 @@ TEST_F(JumpTest, ADoubleTapOnAFeedCardOpensOneScreen)
     settle();
     EXPECT_EQ(made, QStringList{"liveRoom 70"});
     EXPECT_EQ(stack(0)->viewControllers().size(), 2);
+    // Once the screen has gone, the room opens again.
+    BLJumpUtil::popToRootViewController();
+    tapFeedCard(70);
+    settle();
+    EXPECT_EQ(made, (QStringList{"liveRoom 70", "liveRoom 70"}));
 }
 
 TEST_F(JumpTest, NothingOpensWhileTheLoginStackIsRootOrAPageIsPresented)
