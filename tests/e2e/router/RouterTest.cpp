@@ -74,6 +74,7 @@ TEST_F(RouterTest, AnExpiredRoomToastsAndTheTopScreenStays)
     const qint64 expired = roomInState(3);
     EXPECT_TRUE(openRoom(expired).value("ok").toBool()) << client.transcript();
     EXPECT_TRUE(waitFor({{"toast", "该直播已经过期"}})) << client.transcript();
+    EXPECT_TRUE(call(QStringLiteral("toasts")).value("toasts").toArray().contains(QStringLiteral("该直播已经过期")));
     EXPECT_EQ(call(QStringLiteral("top")).value("screen").toString(), QStringLiteral("BLDiscoveryViewController"));
 
     const QJsonObject refused = call(QStringLiteral("hook"), {{"name", "openRoom"}, {"args", QJsonObject{{"roomId", "x"}}}});
