@@ -190,8 +190,12 @@ TEST_F(AppDelegateTest, LogoutDismissesThePresentedFirstLoginPage)
 {
     storeSignedInUser(QString());
     launch();
-    settle();
-    ASSERT_NE(app->tabBarController()->presentedViewController(), nullptr);
+    // The page comes once the sign-in's answer has hopped back from the
+    // real-time thread, which takes longer on a busy machine.
+    ASSERT_TRUE(bltest::waitUntil([&] {
+        settle();
+        return app->tabBarController()->presentedViewController() != nullptr;
+    }));
     QPointer<platform::ViewController> page = app->tabBarController()->presentedViewController();
     app->logout();
     settle();
