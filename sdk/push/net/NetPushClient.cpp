@@ -54,8 +54,12 @@ public:
     void start(const PushAppConfig& config, std::weak_ptr<PushClientDelegate> delegate)
     {
         m_thread.post([this, config, delegate] {
+            const bool sameApp = m_started && config.appId == m_config.appId && config.appKey == m_config.appKey;
             m_config = config;
             m_delegate = delegate;
+            // Started again while its sign-in runs or holds: nothing to redo.
+            if (sameApp && !m_refused && !m_link->isIdle())
+                return;
             m_started = true;
             m_refused = false;
             m_backoff = kFirstRetry;

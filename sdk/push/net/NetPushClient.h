@@ -9,7 +9,9 @@
 // the payloads that waited for it (marked offline). A link that drops is
 // opened again by itself, after 0.5 s and then twice as long each time up
 // to 30 s (resume() tries at once); a refused application or an id taken
-// over by another connection is reported and never retried.
+// over by another connection is reported and never retried. Starting a
+// client that is signed in, or signing in, for the same application changes
+// nothing but the delegate.
 #include "sdk/push/PushClient.h"
 
 #include <QUrl>
