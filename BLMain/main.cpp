@@ -3,6 +3,7 @@
 #include "BLCore/BLHttpSettings.h"
 #include "BLMain/AppDelegate.h"
 #include "BLMain/BLCommandLine.h"
+#include "BLMain/BLPushSetup.h"
 #include "platform/Dispatch.h"
 #include "platform/Profile.h"
 #include "platform/UrlEntry.h"
@@ -74,7 +75,11 @@ int main(int argc, char** argv)
             window->activateWindow();
         }
     });
-    delegate.didFinishLaunchingWithOptions();
+    BLPushSetup::install(delegate);
+    QVariantMap launchOptions;
+    if (!options.remoteNotification.isEmpty())
+        launchOptions.insert(QString::fromLatin1(AppDelegate::kLaunchOptionsRemoteNotificationKey), options.remoteNotification);
+    delegate.didFinishLaunchingWithOptions(launchOptions);
     if (!options.openUrl.isEmpty()) {
         const QString url = options.openUrl;
         platform::dispatch::mainAsync([url] { platform::UrlEntry::shared().openURL(url); });

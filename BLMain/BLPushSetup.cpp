@@ -1,0 +1,83 @@
+#include "BLMain/BLPushSetup.h"
+
+#include "BLBusiness/Push/BLRemoteNotificationMananger.h"
+#include "BLCore/BLHttpSettings.h"
+#include "BLMain/AppDelegate.h"
+#include "platform/LocalNotifications.h"
+#include "platform/Profile.h"
+#include "platform/RemoteNotifications.h"
+#include "platform/automation/AutomationHooks.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/NotificationBanner.h"
+#include "sdk/net/RealtimeServer.h"
+#include "sdk/push/net/NetPushClient.h"
+
+#include <QPointer>
+
+#include <spdlog/spdlog.h>
+
+namespace {
+
+using State = BLRemoteNotificationMananger::ApplicationState;
+
+State applicationState()
+{
+    switch (platform::Application::shared().applicationState()) {
+    case platform::Application::State::Active:
+        return State::Active;
+    case platform::Application::State::Inactive:
+        return State::Inactive;
+    case platform::Application::State::Background:
+        break;
+    }
+    return State::Background;
+}
+
+// The router's push jump acts only when the user came in through a
+// notification, and clears that flag.
+void jumpWithRemote(const BLRemoteNotification& remote)
+{
+    BLApplicationDelegate* application = BLApplicationDelegate::shared();
+    if (!application || !application->openFromNotificationBar())
+        return;
+    application->setOpenFromNotificationBar(false);
+    spdlog::info("【推送】push jump of type {}: the router cannot open it yet", remote.jumpType());
+}
+
+QJsonObject tapBanner(const QJsonObject&)
+{
+    platform::NotificationBanner* banner = platform::NotificationBanner::current();
+    if (!banner)
+        return platform::AutomationHooks::failure(QStringLiteral("no notification banner is shown"));
+    const QString text = banner->text();
+    banner->tap();
+    return QJsonObject{{QStringLiteral("text"), text}};
+}
+
+} // namespace
+
+void BLPushSetup::install(AppDelegate& delegate)
+{
+    sdk::push::NetPushSettings settings;
+    settings.serverUrl = sdk::net::realtimeServerUrl(QUrl(BLHttpSettings::apiRoot()));
+    settings.stateFile = platform::Profile::filePath(QString::fromLatin1(kPushClientFile));
+    BLRemoteNotificationMananger::setEnvironment(
+        {std::make_shared<sdk::push::NetPushClient>(settings), applicationState, jumpWithRemote});
+
+    QPointer<AppDelegate> target(&delegate);
+    platform::RemoteNotifications::shared().setDelegate(
+        [target](const QByteArray& token) {
+            if (target)
+                target->didRegisterForRemoteNotificationsWithDeviceToken(token);
+        },
+        [target](const QString& error) {
+            if (target)
+                target->didFailToRegisterForRemoteNotificationsWithError(error);
+        });
+    platform::LocalNotifications::shared().setTapHandler([target](const platform::LocalNotification& notification) {
+        if (target)
+            target->didReceiveLocalNotification(notification.userInfo);
+    });
+    platform::NotificationBanner::install();
+    platform::AutomationHooks::add(QString::fromLatin1(kTapBannerHook), tapBanner);
+}
