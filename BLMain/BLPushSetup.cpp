@@ -3,18 +3,18 @@
 #include "BLBusiness/Push/BLRemoteNotificationMananger.h"
 #include "BLCore/BLHttpSettings.h"
 #include "BLMain/AppDelegate.h"
+#include "BLUI/Shell/BLJumpUtil.h"
 #include "platform/LocalNotifications.h"
 #include "platform/Profile.h"
 #include "platform/RemoteNotifications.h"
 #include "platform/automation/AutomationHooks.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NotificationBanner.h"
+#include "platform/ui/Window.h"
 #include "sdk/net/RealtimeServer.h"
 #include "sdk/push/net/NetPushClient.h"
 
 #include <QPointer>
-
-#include <spdlog/spdlog.h>
 
 namespace {
 
@@ -33,15 +33,13 @@ State applicationState()
     return State::Background;
 }
 
-// The router's push jump acts only when the user came in through a
+// The router's push jump, with the key window's root as the page (which it
+// does not use); it acts only when the user came in through a
 // notification, and clears that flag.
 void jumpWithRemote(const BLRemoteNotification& remote)
 {
-    BLApplicationDelegate* application = BLApplicationDelegate::shared();
-    if (!application || !application->openFromNotificationBar())
-        return;
-    application->setOpenFromNotificationBar(false);
-    spdlog::info("【推送】push jump of type {}: the router cannot open it yet", remote.jumpType());
+    platform::Window* window = platform::Application::shared().keyWindow();
+    BLJumpUtil::jumpWithRemote(remote, window ? window->rootViewController() : nullptr);
 }
 
 QJsonObject tapBanner(const QJsonObject&)

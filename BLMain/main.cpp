@@ -1,5 +1,6 @@
 // The client process: one phone-sized window on the main run loop, driven
 // by the application delegate. See BLCommandLine.h for the options.
+#include "BLBusiness/Push/BLRemoteNotificationMananger.h"
 #include "BLCore/BLHttpSettings.h"
 #include "BLMain/AppDelegate.h"
 #include "BLMain/BLCommandLine.h"
@@ -90,6 +91,8 @@ int main(int argc, char** argv)
     if (options.quitAfterMs >= 0)
         QTimer::singleShot(options.quitAfterMs, &app, &QCoreApplication::quit);
     const int result = app.exec();
+    // The push client's thread ends while the application still exists.
+    BLRemoteNotificationMananger::setEnvironment({});
     urlEntry.close();
     BLApplicationDelegate::setShared(nullptr);
     return result;
