@@ -11,7 +11,6 @@
 
 #include <QDateTime>
 #include <QJsonObject>
-#include <QStringDecoder>
 #include <QUrl>
 
 #include <spdlog/spdlog.h>
@@ -51,16 +50,6 @@ bool isWebAddress(const QString& text)
     const QUrl url(text, QUrl::StrictMode);
     return url.isValid() && !url.host().isEmpty()
            && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
-}
-
-// Strict UTF-8: a payload with a byte that is not UTF-8 is no text at all.
-std::optional<QString> utf8Text(const QByteArray& bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
 }
 
 } // namespace
@@ -248,7 +237,7 @@ void BLRemoteNotificationMananger::jumpWithRemote(const BLRemoteNotification& re
 void BLRemoteNotificationMananger::didReceivePayloadData(const QByteArray& payload, const QString& taskId,
                                                          const QString& msgId, bool offLine, const QString& appId)
 {
-    const std::optional<QString> text = payload.isEmpty() ? std::optional<QString>(QString()) : utf8Text(payload);
+    const std::optional<QString> text = payload.isEmpty() ? std::optional<QString>(QString()) : BLString::strictUtf8(payload);
     if (!text) {
         spdlog::warn("【推送】a payload of {} bytes that is not UTF-8 is dropped (task {})", payload.size(),
                      logged(taskId));

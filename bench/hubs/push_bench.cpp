@@ -27,7 +27,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QStringDecoder>
 #include <QTemporaryDir>
 
 #include <spdlog/spdlog.h>
@@ -71,10 +70,8 @@ double decodeMicroseconds(int runs)
     timer.start();
     qint64 checksum = 0;
     for (int i = 0; i < runs; ++i) {
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
-        const QString text = decoder.decode(kRoomPayload);
-        const auto value = BLString::dictionary(text);
-        if (const auto remote = BLRemoteNotification::parse(value->toObject()))
+        const auto value = BLString::dictionary(BLString::strictUtf8(kRoomPayload).value_or(QString()));
+        if (const auto remote = value ? BLRemoteNotification::parse(value->toObject()) : std::nullopt)
             checksum += remote->jumpType();
     }
     const double micros = double(timer.nsecsElapsed()) / 1000.0 / runs;
