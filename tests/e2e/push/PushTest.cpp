@@ -6,6 +6,7 @@
 #include "e2e/support/RoomWorld.h"
 #include "support/TestSupport.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -19,6 +20,15 @@ using PushTest = SharedWorldTest<>;
 QString topScreen(ClientProcess& client)
 {
     return client.call(QStringLiteral("top")).value("screen").toString();
+}
+
+// Room screens on the shown stack.
+int roomScreens(ClientProcess& client)
+{
+    int count = 0;
+    for (const QJsonValue& screen : client.call(QStringLiteral("top")).value("stack").toArray())
+        count += screen.toString() == QLatin1String("BLLiveViewController") ? 1 : 0;
+    return count;
 }
 
 bool waitForScreen(ClientProcess& client, const QString& screen)
@@ -59,6 +69,20 @@ bool waitAway(RoomWorld& world, const QString& uid)
     });
 }
 
+// Sends the room's payload while the client is in the background and taps
+// the banner it shows.
+bool openByBanner(RoomWorld& world, ClientProcess& client, const QString& uid, qint64 roomId)
+{
+    client.call(QStringLiteral("state"), {{"value", "background"}});
+    if (push(world, uid, roomPayload(roomId)).code != 200)
+        return false;
+    const bool tapped = bltest::waitUntil([&] {
+        return client.call(QStringLiteral("hook"), {{"name", "tapNotificationBanner"}}).contains("text");
+    });
+    client.call(QStringLiteral("state"), {{"value", "active"}});
+    return tapped && waitForScreen(client, QStringLiteral("BLLiveViewController"));
+}
+
 } // namespace
 
 TEST_F(PushTest, BannersOpenRoomsAndOfflinePayloadsWaitForALaunchFromANotification)
@@ -90,6 +114,7 @@ TEST_F(PushTest, BannersOpenRoomsAndOfflinePayloadsWaitForALaunchFromANotificati
         const QJsonObject tapped = client.call(QStringLiteral("hook"), {{"name", "tapNotificationBanner"}});
         EXPECT_EQ(tapped.value("text").toString(), QStringLiteral("晨间电台开播了"));
         EXPECT_TRUE(waitForScreen(client, QStringLiteral("BLLiveViewController"))) << client.transcript();
+
         client.call(QStringLiteral("quit"));
         ASSERT_EQ(client.waitForExit(), 0) << client.transcript();
     }
@@ -120,5 +145,27 @@ TEST_F(PushTest, BannersOpenRoomsAndOfflinePayloadsWaitForALaunchFromANotificati
         EXPECT_EQ(push(world, uid, roomPayload(roomId)).code, 404) << "after a logout the push reaches nobody";
         client.call(QStringLiteral("quit"));
         EXPECT_EQ(client.waitForExit(), 0) << client.transcript();
+    }
+}
+
+TEST_F(PushTest, ARoomOpenedByAPushIsTheOnlyRoomScreen)
+{
+    GTEST_SKIP() << "the live room screen does not yet tell the router which room it shows";
+    const QString mobile = RoomWorld::listenerMobile(2);
+    const QString uid = world.account(mobile).uid;
+    const qint64 first = world.createRoom(RoomWorld::hostMobile(0));
+    const qint64 second = world.createRoom(RoomWorld::hostMobile(1));
+    ClientProcess client;
+    ASSERT_TRUE(client.start({.apiRoot = world.apiRoot()})) << client.transcript();
+    ASSERT_TRUE(signIn(client, mobile)) << client.transcript();
+    ASSERT_TRUE(bltest::waitUntil([&] { return push(world, uid, QStringLiteral("probe")).code == 200; }));
+    ASSERT_TRUE(openByBanner(world, client, uid, first)) << client.transcript();
+
+    // Another room's push replaces the open room; the same room's push
+    // brings it back.
+    for (const qint64 next : {second, second}) {
+        ASSERT_TRUE(openByBanner(world, client, uid, next)) << client.transcript();
+        bltest::waitUntil([] { return false; }, std::chrono::milliseconds(500));
+        EXPECT_EQ(roomScreens(client), 1) << client.transcript();
     }
 }
