@@ -132,9 +132,11 @@ int main(int argc, char** argv)
         });
 
     std::vector<double> latencies;
+    std::vector<double> answers; // the /dev/push request alone, for comparison
     for (int i = 0; i < payloads; ++i) {
         const auto sent = Clock::now();
         api.post(QStringLiteral("/dev/push"), {{"cid", cid}, {"payload", kSignInPayload}});
+        answers.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
         if (!spinUntil([&] { return handled == i + 1; })) {
             std::fprintf(stderr, "payload %d was not handled\n", i);
             return 1;
@@ -142,6 +144,9 @@ int main(int argc, char** argv)
         latencies.push_back(std::chrono::duration<double, std::milli>(handledAt - sent).count());
     }
     std::sort(latencies.begin(), latencies.end());
+    std::sort(answers.begin(), answers.end());
+    std::printf("the /dev/push request's own answer: p50 %.2f ms, p99 %.2f ms\n", blbench::percentile(answers, 50),
+                blbench::percentile(answers, 99));
     std::printf("latency /dev/push -> manager over %d payloads: p50 %.2f ms, p99 %.2f ms (goal p99 < 5 ms)\n", payloads,
                 blbench::percentile(latencies, 50), blbench::percentile(latencies, 99));
 
