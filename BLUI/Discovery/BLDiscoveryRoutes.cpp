@@ -1,36 +1,19 @@
 #include "BLUI/Discovery/BLDiscoveryRoutes.h"
 
-#include "BLUI/Common/BLNavigationController.h"
-#include "BLUI/Discovery/BLAnthorListViewController.h"
-#include "BLUI/Discovery/BLLivePrewViewController.h"
-#include "BLUI/Discovery/BLTestDiscoveryViewController.h"
 #include "BLUI/Shell/BLJumpUtil.h"
-
-#include <spdlog/spdlog.h>
-
-namespace {
-
-void pushOnCurrentStack(platform::ViewController* page)
-{
-    if (BLNavigationController* navigation = BLJumpUtil::currentNavigationController())
-        navigation->pushViewController(page, true);
-    else
-        delete page;
-}
-
-} // namespace
 
 BLDiscoveryRoutes::Table BLDiscoveryRoutes::routerTable()
 {
     Table routes;
-    routes.jumpLiveRoom = [](const BLRoom& room, const std::optional<BLUser>&, bool, CloseBlock, bool, FailureBlock) {
-        spdlog::info("【发现】no room screen to open room {}", room.roomID());
+    routes.jumpLiveRoom = [](const BLRoom& room, const std::optional<BLUser>& user, bool paid, CloseBlock closeBlock,
+                             bool isForceRequstRoom, FailureBlock requestRoom) {
+        BLJumpUtil::jumpLiveRoom(room, user, paid, std::move(closeBlock), isForceRequstRoom, std::move(requestRoom));
     };
-    routes.jumpUserDetailViewController = [](qint64 uid) { spdlog::info("【发现】no user page to open for {}", uid); };
-    routes.jumpPageByAdInfo = [](const BLAd& ad) { spdlog::info("【发现】no page for banner {}", ad.ID()); };
-    routes.jumpLivePrewViewController = [] { pushOnCurrentStack(new BLLivePrewViewController); };
-    routes.jumpAnthorListViewController = [] { pushOnCurrentStack(new BLAnthorListViewController); };
-    routes.jumpTestDiscoveryViewController = [] { pushOnCurrentStack(new BLTestDiscoveryViewController); };
+    routes.jumpUserDetailViewController = [](qint64 uid) { BLJumpUtil::jumpUserDetailViewController(uid); };
+    routes.jumpPageByAdInfo = [](const BLAd& ad) { BLJumpUtil::jumpPageByAdInfo(ad); };
+    routes.jumpLivePrewViewController = [] { BLJumpUtil::jumpLivePrewViewController(); };
+    routes.jumpAnthorListViewController = [] { BLJumpUtil::jumpAnthorListViewController(); };
+    routes.jumpTestDiscoveryViewController = [] { BLJumpUtil::jumpTestDiscoveryViewController(); };
     return routes;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Where the discovery screens send a tap that opens another page: a room,
-// a user's page, a banner's target and the three lists. Every call goes
-// through one table of operations, the router's by default, so that tests
-// see what a screen opens without opening it. Main thread only.
+// a user's page, a banner's target (the router opens only http and https
+// addresses) and the three lists. Every call goes through one table of
+// operations, the router's (BLJumpUtil) by default, so that tests see what
+// a screen opens without opening it. Main thread only.
 #include "BLBusiness/Models/BLAd.h"
 #include "BLBusiness/Models/BLRoom.h"
 #include "BLBusiness/Models/BLUser.h"

@@ -14,20 +14,9 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Refresh.h"
 
-#include <QUrl>
-
 namespace {
 
 const QColor kViewBackground = BLColors::rgb(0xE8E8E8);
-
-// A web banner opens only an http or https address.
-bool opensSafely(const BLAd& ad)
-{
-    if (ad.linkType() != BLAd::WebPage)
-        return true;
-    const QString scheme = QUrl(ad.linkURL()).scheme().toLower();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
-}
 
 } // namespace
 
@@ -161,7 +150,7 @@ void BLDiscoveryViewController::headerEvent(int event, const std::optional<BLAd>
     switch (event) {
     case BLDiscoveryCarouselView::BannerTapped:
         BLClick::event(QString::fromLatin1(kBannerEvent));
-        if (ad && opensSafely(*ad))
+        if (ad)
             BLDiscoveryRoutes::jumpPageByAdInfo(*ad);
         break;
     case BLDiscoveryCarouselView::AnthorCountTapped:

@@ -307,6 +307,36 @@ TEST_F(HomeFeed, OddRecordsNeitherCrashNorFreeze)
     EXPECT_EQ(jumps.first().id, 9007199254740993);
 }
 
+TEST_F(HomeFeed, HeaderTapsGoToTheRouter)
+{
+    QJsonArray ads;
+    const QStringList links = {QStringLiteral("https://127.0.0.1/a"), QStringLiteral("javascript:alert(1)"),
+                               QStringLiteral("file:///etc/passwd"), QStringLiteral("http://127.0.0.1/b")};
+    for (const QString& link : links)
+        ads.append(QJsonObject{{"picUrl", QStringLiteral("")}, {"linkType", 2}, {"link", link}});
+    answer(kHomepage, bltest::CannedReply::envelope(
+                          200, QStringLiteral("ok"),
+                          QJsonDocument(QJsonObject{{"advInfoList", ads}, {"liveHostCount", 4}, {"previewLiveCount", 3}})
+                              .toJson(QJsonDocument::Compact)));
+    BLClick::client().clear();
+    bltest::ScreenHarness harness;
+    auto* screen = show(harness);
+    ASSERT_TRUE(waitForRequests(kHomepage, 1, harness));
+    BLCarouselView* carousel = screen->tableHeaderView()->carouselView();
+    for (int index = 0; index < links.size(); ++index)
+        carousel->didSelectItemAtIndex(carousel->carousel(), index);
+    ASSERT_EQ(jumps.size(), 4) << "the router decides which address opens";
+    EXPECT_EQ(BLClick::client().events().count(QStringLiteral("click_find_banner")), 4);
+
+    harness.tap(screen->tableHeaderView()->anthorCountButton());
+    harness.tap(screen->tableHeaderView()->liveCountButton());
+    ASSERT_EQ(jumps.size(), 6);
+    EXPECT_EQ(jumps.at(4).kind, QStringLiteral("anthors"));
+    EXPECT_EQ(jumps.at(5).kind, QStringLiteral("prew"));
+    EXPECT_TRUE(BLClick::client().events().contains(QStringLiteral("click_find_anchorlist")));
+    EXPECT_TRUE(BLClick::client().events().contains(QStringLiteral("click_find_previewlist")));
+}
+
 class HomeFeedSizes : public HomeFeed, public ::testing::WithParamInterface<QString> {};
 
 TEST_P(HomeFeedSizes, TheBackdropFollowsThePullAtTheScreensWidth)
