@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include "bench/support/ResidentMemory.h"
+
 #include <unistd.h>
 
 namespace {
@@ -36,14 +38,7 @@ QJsonArray page(int number)
     return records;
 }
 
-long residentKiB()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLong() * sysconf(_SC_PAGESIZE) / 1024 : 0;
-}
+using blbench::residentKiB;
 
 struct Feed {
     platform::Window window;
