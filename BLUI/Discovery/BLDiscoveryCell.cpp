@@ -34,8 +34,6 @@ constexpr double kAvatarRight = 14;
 constexpr double kAvatarRise = 10;
 constexpr double kNameLeading = 12;
 constexpr double kNameTrailing = 15;
-// More of a title than a card can ever show is not measured or drawn.
-constexpr qsizetype kShownTitleLength = 128;
 const QColor kCoverGrey = QColor::fromRgbF(0.667f, 0.667f, 0.667f);
 const QColor kBadgeBlack = BLColors::withAlpha(QColor(0, 0, 0), 0.4);
 
@@ -58,16 +56,6 @@ platform::Label* centredLabel(const char* name, double fontSize, const QColor& c
 double textWidth(const platform::Label* label)
 {
     return label->sizeHint().width();
-}
-
-QString shownTitle(const QString& title)
-{
-    if (title.size() <= kShownTitleLength)
-        return title;
-    qsizetype cut = kShownTitleLength;
-    if (title.at(cut - 1).isHighSurrogate())
-        --cut;
-    return title.left(cut);
 }
 
 } // namespace
@@ -213,7 +201,7 @@ void BLDiscoveryCell::setRowNodeData(const BLDiscoveryRowNode& rowNode)
     m_liveCountLabel->setText(rowNode.liveCount());
     m_imageSeparatorView->setBackgroundColor(rowNode.color());
     m_headRingView->setBackgroundColor(rowNode.color());
-    m_titleLabel->setText(shownTitle(rowNode.title()));
+    m_titleLabel->setText(rowNode.title());
     m_nameLabel->setText(rowNode.name());
     m_priceWrapperView->setHidden(rowNode.isFree());
     m_boughtLabel->setText(rowNode.boughtCount());

@@ -23,6 +23,20 @@ constexpr const char* kFree = "免费";
 constexpr const char* kPriceFormat = "￥%1";
 constexpr const char* kBoughtFormat = "%1人已购买";
 
+// More of a title than a row can ever show is not kept, measured or drawn;
+// the room itself keeps its whole title.
+constexpr qsizetype kShownTitleLength = 128;
+
+QString shownTitle(const QString& title)
+{
+    if (title.size() <= kShownTitleLength)
+        return title;
+    qsizetype cut = kShownTitleLength;
+    if (title.at(cut - 1).isHighSurrogate())
+        --cut;
+    return title.left(cut);
+}
+
 QString relativeTime(qint64 milliseconds)
 {
     return BLTimeUtil::formatTimeStringBetweenNowAndTimeInterval(double(milliseconds));
@@ -57,7 +71,7 @@ std::shared_ptr<BLDiscoveryRowNode> cardRow(const BLRoom& room, const std::optio
                                                                      : room.backgroundImageURLString());
     row->setType(room.roomState());
     row->setLiveCount(badgeText(room));
-    row->setTitle(room.title());
+    row->setTitle(shownTitle(room.title()));
     row->setHeadImageURL(host.headImageURL());
     row->setName(host.name());
     row->setIsFree(room.isFree());
@@ -111,7 +125,7 @@ BLTableSectionArray BLDiscoveryViewModel::buildLivePrewArrayWithData(const QList
         auto row = std::make_shared<BLDiscoveryRowNode>();
         row->setHeight(BLLivePrewCell::heightOfDefault());
         row->setHeadImageURL(user.headImageURL());
-        row->setTitle(room.title());
+        row->setTitle(shownTitle(room.title()));
         row->setName(user.name());
         row->setLiveCount(relativeTime(room.liveStartTime()));
         QPointer<BLViewController> list = m_viewController;

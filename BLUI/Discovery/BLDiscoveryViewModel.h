@@ -7,7 +7,9 @@
 // opens its room with a close callback that pops the room back to the list.
 //
 // A record without a room makes no row: there is nothing it could show or
-// open. Main thread only.
+// open. A row keeps at most the first 128 characters of a title, enough for
+// any card, so that a huge title neither freezes nor floods the list. Main
+// thread only.
 #include "BLBusiness/Models/BLAnthor.h"
 #include "BLBusiness/Models/BLDiscovery.h"
 #include "BLUI/Common/BLTableSectionNode.h"
