@@ -270,7 +270,7 @@ void BMMultiLiveManagerImp::onExitRoomResult(Entry& entry, int code)
         return;
     }
     spdlog::info("【房间】audio room exit answered {}", code);
-    if (code == audio::code::kOk) {
+    if (code == audio::code::kOk && !m_keepChatGroupOnAudioExit) {
         if (auto imManager = m_imManager.lock())
             imManager->exitRoom();
     }
@@ -325,6 +325,7 @@ void BMMultiLiveManagerImp::beginExit(bool keepChatGroup)
 {
     const quint64 exitId = ++m_lastExitId;
     m_pendingExits.push_back(exitId);
+    m_keepChatGroupOnAudioExit = keepChatGroup;
     if (keepChatGroup)
         m_chatGroupKeptExits.push_back(exitId);
     std::weak_ptr<char> alive = m_lifetime;

@@ -154,8 +154,10 @@ private:
     std::vector<std::unique_ptr<Entry>> m_entries;
     quint64 m_lastExitId = 0;
     std::vector<quint64> m_pendingExits;
-    // Waiting exits that leave the chat group in place.
+    // Waiting exits that leave the chat group in place, and whether the
+    // latest exit did (its audio exit answer then leaves the group alone).
     std::vector<quint64> m_chatGroupKeptExits;
+    bool m_keepChatGroupOnAudioExit = false;
 
     BMAudioRelay m_relay;
 

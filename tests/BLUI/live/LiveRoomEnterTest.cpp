@@ -15,41 +15,6 @@ namespace roomtest {
 
 namespace im = sdk::im;
 
-// The host's side of the chat group, held by another client of the same
-// messaging service.
-struct Peer {
-    std::shared_ptr<im::FakeIMClient> client = std::make_shared<im::FakeIMClient>(Realtime::shared().service);
-
-    explicit Peer(qint64 uid = kHostUid)
-    {
-        im::LoginParam param;
-        param.identifier = QString::number(uid);
-        param.userSig = QStringLiteral("sig-7");
-        client->login(param, [](int) {});
-        im::CreateGroupParam group;
-        group.groupType = QStringLiteral("AVChatRoom");
-        group.groupId = QString::number(roomId());
-        group.groupName = group.groupId;
-        client->createGroup(group, [](int) {});
-        client->waitIdle();
-    }
-    ~Peer()
-    {
-        client->deleteGroup(QString::number(roomId()), [](int) {});
-        client->logout([](int) {});
-        client->waitIdle();
-    }
-    void send(qint32 type)
-    {
-        im::Message message;
-        message.elements.append(im::Element::makeCustom(
-            BLRoomMessage::build(type, {QString::number(kHostUid), QStringLiteral("主播"), QString()})));
-        client->getConversation(im::ConversationType::Group, QString::number(roomId()))
-            ->sendMessage(message, [](const im::Message&) {}, [](int, const QString&) {});
-        client->waitIdle();
-    }
-};
-
 enum class Live { Scheduled, Running, StartNow };
 
 struct EnterCase {
@@ -156,6 +121,7 @@ TEST_F(RoomTest, AWaitingListenerAnnouncesItselfOnceAndEntersTheAudioRoomOnTheHo
     ASSERT_NE(h->child<BLLiveLabel>("statrTimeLabel"), nullptr);
 
     peer.send(BLRoomMessageTypeLiveStarted);
+    bltest::waitUntil([&] { return screen->room().roomState() == BLRoom::Living; });
     settle();
     EXPECT_EQ(roomPaths(), kCounted);
     EXPECT_EQ(messages->countAfterWaiting("101", 1), 1) << "the chat group's 101 counts for the audio room";

@@ -15,6 +15,7 @@
 #include "BLUI/login/LoginTestSupport.h"
 #include "platform/IdleTimer.h"
 #include "realtime/BLMessage.h"
+#include "realtime/BLRoomMessage.h"
 #include "realtime/BMIMManagerDelegate.h"
 #include "realtime/BMIMManagerImp.h"
 #include "realtime/BMSDKClient.h"
@@ -140,6 +141,41 @@ struct Api {
     void fail(const QString& path, const QString& message)
     {
         answers[path] = bltest::CannedReply::envelope(1, message);
+    }
+};
+
+// The host's side of the chat group, held by another client of the same
+// messaging service.
+struct Peer {
+    std::shared_ptr<sdk::im::FakeIMClient> client = std::make_shared<sdk::im::FakeIMClient>(Realtime::shared().service);
+
+    explicit Peer(qint64 uid = kHostUid)
+    {
+        sdk::im::LoginParam param;
+        param.identifier = QString::number(uid);
+        param.userSig = QStringLiteral("sig-7");
+        client->login(param, [](int) {});
+        sdk::im::CreateGroupParam group;
+        group.groupType = QStringLiteral("AVChatRoom");
+        group.groupId = QString::number(roomId());
+        group.groupName = group.groupId;
+        client->createGroup(group, [](int) {});
+        client->waitIdle();
+    }
+    ~Peer()
+    {
+        client->deleteGroup(QString::number(roomId()), [](int) {});
+        client->logout([](int) {});
+        client->waitIdle();
+    }
+    void send(qint32 type)
+    {
+        sdk::im::Message message;
+        message.elements.append(sdk::im::Element::makeCustom(
+            BLRoomMessage::build(type, {QString::number(kHostUid), QStringLiteral("主播"), QString()})));
+        client->getConversation(sdk::im::ConversationType::Group, QString::number(roomId()))
+            ->sendMessage(message, [](const sdk::im::Message&) {}, [](int, const QString&) {});
+        client->waitIdle();
     }
 };
 
