@@ -3,6 +3,7 @@
 #include "BLCore/BLHttpSettings.h"
 #include "BLMain/AppDelegate.h"
 #include "BLMain/BLCommandLine.h"
+#include "BLMain/BLRouterSetup.h"
 #include "platform/Dispatch.h"
 #include "platform/Profile.h"
 #include "platform/UrlEntry.h"
@@ -65,6 +66,7 @@ int main(int argc, char** argv)
     if (!wireRealtimeClients(&error))
         return fail(error);
 
+    BLRouterSetup::install();
     AppDelegate delegate;
     BLApplicationDelegate::setShared(&delegate);
     urlEntry.setHandler([&delegate](const QUrl& url) { return delegate.handleOpenURL(url); });
