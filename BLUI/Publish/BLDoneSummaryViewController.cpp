@@ -136,12 +136,7 @@ void BLDoneSummaryViewController::setupFinishButton()
 {
     auto* button = BLOnboardingViews::makePillButton(text(kFinishTitle));
     button->setObjectName(QStringLiteral("finishButton"));
-    platform::addSubview(view(), button);
-    platform::Constraints::make(button)
-        .left(BLOnboardingViews::kGroupSideInset)
-        .right(-BLOnboardingViews::kGroupSideInset)
-        .height(BLOnboardingViews::kButtonHeight)
-        .top(platform::bottomOf(m_backgroundTopView), BLOnboardingViews::buttonGap());
+    BLOnboardingViews::addButtonBelowCard(view(), button, m_backgroundTopView);
     BLControl::addActionHandler(button, [this](platform::Control*) { saveUserInfo(); });
     m_finishButton = button;
 }

@@ -147,12 +147,7 @@ void BLEnterInviteCodeViewController::setupOkButton()
     auto* button = BLOnboardingViews::makePillButton(text(kOkTitle));
     button->setObjectName(QStringLiteral("okButton"));
     button->setEnabled(false);
-    platform::addSubview(view(), button);
-    platform::Constraints::make(button)
-        .left(BLOnboardingViews::kGroupSideInset)
-        .right(-BLOnboardingViews::kGroupSideInset)
-        .height(BLOnboardingViews::kButtonHeight)
-        .top(platform::bottomOf(m_backgroundTopView), BLOnboardingViews::buttonGap());
+    BLOnboardingViews::addButtonBelowCard(view(), button, m_backgroundTopView);
     BLControl::addActionHandler(button, [this](platform::Control*) {
         BLClick::event(QString::fromLatin1(kConfirmEvent));
         checkInviteCode();

@@ -96,4 +96,14 @@ double buttonGap()
     return platform::mainScreenBounds().height() == kSmallScreenHeight ? kSmallScreenButtonGap : kButtonGap;
 }
 
+void addButtonBelowCard(QWidget* view, platform::Button* button, QWidget* group)
+{
+    platform::addSubview(view, button);
+    platform::Constraints::make(button)
+        .left(kGroupSideInset)
+        .right(-kGroupSideInset)
+        .height(kButtonHeight)
+        .top(platform::bottomOf(group), buttonGap());
+}
+
 } // namespace BLOnboardingViews

@@ -9,8 +9,7 @@
 //     // ... fill card.group from the top, then:
 //     BLOnboardingViews::pinCardBottom(card, lastView, 12);
 //     auto* ok = BLOnboardingViews::makePillButton(text("完成"));
-//     platform::addSubview(view(), ok);
-//     platform::Constraints::make(ok).top(platform::bottomOf(card.group), BLOnboardingViews::buttonGap())...
+//     BLOnboardingViews::addButtonBelowCard(view(), ok, card.group);
 //
 // Main thread only.
 #include <QString>
@@ -45,5 +44,8 @@ void pinCardBottom(const CardGroup& parts, QWidget* lastView, double margin);
 platform::Button* makePillButton(const QString& title);
 // The distance between the card group and the button below it.
 double buttonGap();
+// Adds the button to the page's view, full width less the side insets,
+// hanging below the card group (so it moves with it).
+void addButtonBelowCard(QWidget* view, platform::Button* button, QWidget* group);
 
 } // namespace BLOnboardingViews
