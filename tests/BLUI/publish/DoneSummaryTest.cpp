@@ -4,6 +4,7 @@
 #include "BLUI/Publish/BLDoneSummaryViewController.h"
 #include "BLUI/Publish/BLEnterInviteCodeViewController.h"
 #include "BLUI/Publish/BLPublishLiveViewController.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
 
 #include "PublishTestSupport.h"
@@ -82,6 +83,17 @@ TEST_F(DoneSummary, OnThe568ScreenTheCloseButtonSitsAtTheTopAndTheButtonCloser)
     EXPECT_DOUBLE_EQ(platform::frame(page->finishButton()).top() - group.bottom(), 15);
     EXPECT_TRUE(page->keyboardShift().isObserving());
     harness->grab(QStringLiteral("done-summary-320x568"));
+}
+
+TEST_F(DoneSummary, OnTheSmallestScreenTheCardLeavesFivePointsAboveTheKeyboard)
+{
+    open(QStringLiteral("320x480@2"));
+    platform::Keyboard::postWillShow(QRectF(0, 480 - 216, 320, 216));
+    settle();
+    EXPECT_DOUBLE_EQ(platform::frame(page->finishButton()).bottom(), 480 - 216 - 5);
+    platform::Keyboard::postWillHide();
+    settle();
+    EXPECT_DOUBLE_EQ(platform::frame(page->backgroundTopView()).top(), 90);
 }
 
 } // namespace
