@@ -54,8 +54,7 @@ TEST_F(JumpTest, ForcedLookUpThenHostThenTheStateTable)
             const std::optional<BLUser>& host = screen ? screen->user : page->user;
             ASSERT_TRUE(host);
             EXPECT_EQ(host->uid(), 77);
-            if (screen)
-                EXPECT_TRUE(screen->isPush);
+            EXPECT_TRUE(!screen || screen->isPush);
         }
     }
 }
@@ -136,7 +135,12 @@ TEST_F(JumpTest, EachLookUpServiceLivesUntilItsAnswerThenIsFreed)
     });
     BLHttpSettings::setApiRoot(hanging->apiRoot());
     tapFeedCard(50);
-    ASSERT_TRUE(bltest::waitUntil([&] { return hanging->requests().size() == 1; }));
+    // The home feed of the tabs may ask too: count the room look-ups.
+    const auto roomLookUps = [&] {
+        return std::count_if(hanging->requests().cbegin(), hanging->requests().cend(),
+                             [](const bltest::RecordedRequest& r) { return r.path.endsWith(kRoomLookUp); });
+    };
+    ASSERT_TRUE(bltest::waitUntil([&] { return roomLookUps() == 1; }));
     EXPECT_EQ(BLJumpUtil::lookUpsInFlight(), 1);
 
     BLHttpSettings::setApiRoot(server.apiRoot());
@@ -174,6 +178,11 @@ TEST_F(JumpTest, ADoubleTapOnAFeedCardOpensOneScreen)
     settle();
     EXPECT_EQ(made, QStringList{"liveRoom 70"});
     EXPECT_EQ(stack(0)->viewControllers().size(), 2);
+    // Once the screen has gone, the room opens again.
+    BLJumpUtil::popToRootViewController();
+    tapFeedCard(70);
+    settle();
+    EXPECT_EQ(made, (QStringList{"liveRoom 70", "liveRoom 70"}));
 }
 
 TEST_F(JumpTest, NothingOpensWhileTheLoginStackIsRootOrAPageIsPresented)
@@ -262,8 +271,7 @@ TEST_F(JumpTest, WebPagesFromOutsideOpenOnlyForHttpAndHttps)
         settle();
         auto* web = topAs<BLWebViewController>();
         EXPECT_EQ(web != nullptr, opens);
-        if (web)
-            EXPECT_EQ(web->urlString(), address);
+        EXPECT_EQ(web ? web->urlString() : address, address);
 
         BLJumpUtil::popToRootViewController();
         BLAd banner;
