@@ -79,7 +79,8 @@ TEST(DiscoveryFeeds, TheHomeFeedShowsTheServiceAndKeepsItsFirstPage)
             << client.transcript();
         EXPECT_EQ(text(client, QStringLiteral("liveCountButton")), QStringLiteral("3个预告"));
         ASSERT_TRUE(ok(until(client, {{"rows", QJsonObject{{"name", "tableView"}, {"atLeast", 2}}}})));
-        // The two lives first.
+        // The two lives first, once the refresh has closed its room above.
+        until(client, {{"gone", "tableView"}}, 1000);
         const QStringList lives = {QStringLiteral("早安，新的一天"), QStringLiteral("深夜故事会")};
         const QStringList first = rowTexts(client, 0);
         const QStringList second = rowTexts(client, 1);
