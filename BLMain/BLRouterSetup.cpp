@@ -13,6 +13,8 @@
 
 #include <QJsonObject>
 
+#include <optional>
+
 void BLRouterSetup::install()
 {
     installScreenMakers();
@@ -48,13 +50,32 @@ void BLRouterSetup::openRoomAsFeedTap(qint64 roomID)
                              [](const QString& message) { BLToast::showToast(message); });
 }
 
+namespace {
+
+std::optional<qint64> integerArgument(const QJsonObject& args, const char* name)
+{
+    const QJsonValue value = args.value(QLatin1String(name));
+    if (!value.isDouble() || value.toDouble() != double(value.toInteger()))
+        return std::nullopt;
+    return value.toInteger();
+}
+
+} // namespace
+
 void BLRouterSetup::installAutomationHooks()
 {
     platform::AutomationHooks::add(QString::fromLatin1(kOpenRoomHook), [](const QJsonObject& args) {
-        const QJsonValue roomId = args.value(QLatin1String("roomId"));
-        if (!roomId.isDouble() || roomId.toDouble() != double(roomId.toInteger()))
+        const std::optional<qint64> roomId = integerArgument(args, "roomId");
+        if (!roomId)
             return platform::AutomationHooks::failure(QStringLiteral("roomId must be an integer"));
-        openRoomAsFeedTap(roomId.toInteger());
+        openRoomAsFeedTap(*roomId);
+        return QJsonObject{};
+    });
+    platform::AutomationHooks::add(QString::fromLatin1(kOpenUserHook), [](const QJsonObject& args) {
+        const std::optional<qint64> uid = integerArgument(args, "uid");
+        if (!uid)
+            return platform::AutomationHooks::failure(QStringLiteral("uid must be an integer"));
+        BLJumpUtil::jumpUserDetailViewController(*uid);
         return QJsonObject{};
     });
 }

@@ -6,13 +6,15 @@
 //     {"cmd": "hook", "name": "openRoom", "args": {"roomId": 42}}
 //
 // (a fresh look-up of the room, then the router's rules; a failed look-up
-// is a toast with the service's message). Main thread only; once, before
-// the launch.
+// is a toast with the service's message), and one that opens a user's page
+// ("openUser" with "uid") as a tap on an avatar does. Main thread only;
+// once, before the launch.
 #include <QtGlobal>
 
 class BLRouterSetup {
 public:
     static constexpr const char* kOpenRoomHook = "openRoom";
+    static constexpr const char* kOpenUserHook = "openUser";
 
     static void install();
     // The hook's work.

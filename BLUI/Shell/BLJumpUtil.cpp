@@ -7,7 +7,7 @@
 #include "BLUI/Common/BLNavigationController.h"
 #include "BLUI/Common/BLWebViewController.h"
 #include "BLUI/Shell/BLApplicationDelegate.h"
-#include "BLUI/Shell/BLLiveRoomScreen.h"
+#include "BLUI/Shell/BLOneLiveRoom.h"
 #include "BLUI/Shell/BLScreenMakers.h"
 #include "BLUI/Shell/BLTabBarController.h"
 
@@ -159,12 +159,14 @@ void lookUpHost(RoomJump jump)
     service->fetchUserInfoWithUser(uid, [service, jump = std::move(jump)](std::optional<BLUser> user, bool success,
                                                                           const QString& message) mutable {
         freeService(service);
+        // Ends here, also for the room's place among those waiting.
+        RoomJump opening = std::move(jump);
         if (!success || !user) {
             BLToast::showToast(message);
             return;
         }
-        jump.user = std::move(user);
-        openByState(jump);
+        opening.user = std::move(user);
+        openByState(opening);
     });
 }
 
@@ -183,79 +185,16 @@ void lookUpRoom(RoomJump jump)
     service->queryRoomWithID(roomID, [service, jump = std::move(jump)](bool success, std::optional<BLRoom> room,
                                                                        const QString& message) mutable {
         freeService(service);
+        RoomJump opening = std::move(jump);
         if (!success || !room) {
-            if (jump.requestRoom)
-                jump.requestRoom(success ? BLLiveService::roomInfoErrorString() : message);
+            if (opening.requestRoom)
+                opening.requestRoom(success ? BLLiveService::roomInfoErrorString() : message);
             return;
         }
-        jump.paid = room->isPaid();
-        jump.room = std::move(*room);
-        openWithHost(std::move(jump));
+        opening.paid = room->isPaid();
+        opening.room = std::move(*room);
+        openWithHost(std::move(opening));
     });
-}
-
-// A room screen open under the tab bar, and where it sits.
-struct OpenRoomScreen {
-    QPointer<platform::ViewController> controller;
-    BLLiveRoomScreen* screen = nullptr;
-    QPointer<platform::NavigationController> stack;
-    int tab = -1; // -1: in a presented stack (or presented itself)
-};
-
-void collectRoomScreens(platform::ViewController* holder, int tab, QList<OpenRoomScreen>& found)
-{
-    auto* stack = qobject_cast<platform::NavigationController*>(holder);
-    const QList<platform::ViewController*> controllers = stack ? stack->viewControllers()
-                                                               : QList<platform::ViewController*>{holder};
-    for (platform::ViewController* controller : controllers) {
-        if (auto* screen = dynamic_cast<BLLiveRoomScreen*>(controller))
-            found.append({controller, screen, stack, tab});
-    }
-}
-
-QList<OpenRoomScreen> openRoomScreens(BLTabBarController* tabs)
-{
-    QList<OpenRoomScreen> found;
-    const QList<platform::ViewController*>& stacks = tabs->viewControllers();
-    for (int tab = 0; tab < stacks.size(); ++tab)
-        collectRoomScreens(stacks.at(tab), tab, found);
-    for (platform::ViewController* shown = tabs->presentedViewController(); shown; shown = shown->presentedViewController())
-        collectRoomScreens(shown, -1, found);
-    return found;
-}
-
-void bringBack(BLTabBarController* tabs, const OpenRoomScreen& open)
-{
-    if (open.tab >= 0)
-        tabs->setSelectedIndex(open.tab);
-    if (open.stack && open.controller)
-        open.stack->popToViewController(open.controller, true);
-}
-
-// The presented controller that holds the screen: its stack, or itself.
-platform::ViewController* presentedHolder(const OpenRoomScreen& open)
-{
-    return open.stack ? static_cast<platform::ViewController*>(open.stack.data()) : open.controller.data();
-}
-
-void closeRoomScreen(const OpenRoomScreen& open)
-{
-    if (!open.controller)
-        return;
-    QPointer<platform::ViewController> holder = open.tab >= 0 ? nullptr : presentedHolder(open);
-    open.screen->leaveLiveRoom();
-    if (!open.controller)
-        return;
-    if (open.tab < 0) {
-        if (holder && holder->presentingViewController())
-            holder->presentingViewController()->dismissViewController(false);
-        return;
-    }
-    if (open.stack && open.stack->viewControllers().contains(open.controller.data())) {
-        QList<platform::ViewController*> rest = open.stack->viewControllers();
-        rest.removeAll(open.controller.data());
-        open.stack->setViewControllers(rest, false);
-    }
 }
 
 } // namespace
@@ -414,28 +353,7 @@ void BLJumpUtil::jumpTestDiscoveryViewController()
 bool BLJumpUtil::makeWayForLiveRoom(qint64 roomID)
 {
     BLTabBarController* tabs = currentTabBarController();
-    if (!tabs)
-        return true;
-    const QList<OpenRoomScreen> open = openRoomScreens(tabs);
-    for (const OpenRoomScreen& screen : open) {
-        if (screen.screen->isHostingOnAir()) {
-            spdlog::info("【路由】the user is on air in room {}: back to it, room {} does not open",
-                         screen.screen->liveRoomID(), roomID);
-            bringBack(tabs, screen);
-            return false;
-        }
-    }
-    for (const OpenRoomScreen& screen : open) {
-        if (screen.screen->liveRoomID() == roomID) {
-            bringBack(tabs, screen);
-            return false;
-        }
-    }
-    for (const OpenRoomScreen& screen : open) {
-        spdlog::info("【路由】room {} is left for room {}", screen.screen->liveRoomID(), roomID);
-        closeRoomScreen(screen);
-    }
-    return true;
+    return !tabs || BLOneLiveRoom::makeWayForLiveRoom(tabs, roomID);
 }
 
 int BLJumpUtil::lookUpsInFlight()

@@ -76,12 +76,9 @@ public:
     static void jumpAnthorListViewController();
     static void jumpTestDiscoveryViewController();
 
-    // One live room screen at a time. Before a room screen for roomID
-    // opens: an open room screen the signed-in user hosts on air, or one of
-    // the same room, is brought back (its tab selected, its stack popped to
-    // it) and the answer is false: open nothing. A room screen of another
-    // room leaves its room and comes off its stack (a presented stack is
-    // dismissed); the answer is true.
+    // One live room screen at a time (BLOneLiveRoom) under the current tab
+    // bar: false when an open room screen was brought back instead, so
+    // nothing may open; true once any other room has been left.
     static bool makeWayForLiveRoom(qint64 roomID);
 
     // The application delegate's tab bar controller, or null.

@@ -54,8 +54,7 @@ TEST_F(JumpTest, ForcedLookUpThenHostThenTheStateTable)
             const std::optional<BLUser>& host = screen ? screen->user : page->user;
             ASSERT_TRUE(host);
             EXPECT_EQ(host->uid(), 77);
-            if (screen)
-                EXPECT_TRUE(screen->isPush);
+            EXPECT_TRUE(!screen || screen->isPush);
         }
     }
 }
@@ -179,6 +178,11 @@ TEST_F(JumpTest, ADoubleTapOnAFeedCardOpensOneScreen)
     settle();
     EXPECT_EQ(made, QStringList{"liveRoom 70"});
     EXPECT_EQ(stack(0)->viewControllers().size(), 2);
+    // Once the screen has gone, the room opens again.
+    BLJumpUtil::popToRootViewController();
+    tapFeedCard(70);
+    settle();
+    EXPECT_EQ(made, (QStringList{"liveRoom 70", "liveRoom 70"}));
 }
 
 TEST_F(JumpTest, NothingOpensWhileTheLoginStackIsRootOrAPageIsPresented)
@@ -267,8 +271,7 @@ TEST_F(JumpTest, WebPagesFromOutsideOpenOnlyForHttpAndHttps)
         settle();
         auto* web = topAs<BLWebViewController>();
         EXPECT_EQ(web != nullptr, opens);
-        if (web)
-            EXPECT_EQ(web->urlString(), address);
+        EXPECT_EQ(web ? web->urlString() : address, address);
 
         BLJumpUtil::popToRootViewController();
         BLAd banner;

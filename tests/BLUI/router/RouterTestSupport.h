@@ -60,6 +60,18 @@ public:
     BLScreenMakers::CloseBlock closeBlock;
 };
 
+// The root tab bar with a plain page at the root of each tab: the real
+// root pages load feeds and toast of their own.
+class StandInTabBar : public BLTabBarController {
+public:
+    void viewDidLoad() override
+    {
+        platform::TabBarController::viewDidLoad();
+        setViewControllers({new BLNavigationController(new BLViewController),
+                            new BLNavigationController(new BLViewController)});
+    }
+};
+
 class FakeDelegate final : public BLApplicationDelegate {
 public:
     FakeDelegate() { BLApplicationDelegate::setShared(this); }
@@ -151,7 +163,7 @@ protected:
 
     BLTabBarController* showTabs()
     {
-        delegate.tabs = new BLTabBarController;
+        delegate.tabs = new StandInTabBar;
         window.setRootViewController(delegate.tabs);
         window.makeKeyAndVisible();
         return delegate.tabs;
