@@ -135,7 +135,7 @@ double BLUserViewController::navigationAlphaForOffset(double offset)
     return std::clamp(offset / kNavigationFadeDistance, 0.0, 1.0);
 }
 
-// ---- Header pieces --------------------------------------------------------
+// ---- Header blocks --------------------------------------------------------
 
 QWidget* BLUserViewController::userInfoView()
 {

@@ -3,7 +3,7 @@
 // user's page, BLGuestViewController): a full-screen table under the
 // page's own bar, fading in as the table scrolls; its header shows the
 // user's profile, counts and a title over the user's lives, arranged by
-// the subclass from the pieces built here; its rows are the lives, paged
+// the subclass from the blocks built here; its rows are the lives, paged
 // by a pull-up footer. The profile is asked again on every appearance.
 //
 // Lifetime: the page owns its services (children), so their answers never
@@ -103,7 +103,7 @@ protected:
     BLLiveListService* liveService() const { return m_liveService; }
     BLLiveListTableViewModel& tableViewModel() { return m_tableViewModel; }
 
-    // Header pieces.
+    // Header blocks.
     virtual QWidget* tableHeaderView() { return nullptr; }
     QWidget* userInfoView();
     QWidget* statisticInfoView(bool own);

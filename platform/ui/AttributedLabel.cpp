@@ -88,11 +88,11 @@ void AttributedLabel::paintEvent(QPaintEvent*)
             x = width() - line.width;
         const double baseline = top + line.ascent;
         for (const AttributedString::Run& run : m_text.runs(line.start, line.length)) {
-            const QString piece = text.mid(run.start, run.length);
+            const QString stretch = text.mid(run.start, run.length);
             painter.setFont(run.font);
             painter.setPen(run.color);
-            painter.drawText(QPointF(x, baseline), piece);
-            x += QFontMetricsF(run.font).horizontalAdvance(piece);
+            painter.drawText(QPointF(x, baseline), stretch);
+            x += QFontMetricsF(run.font).horizontalAdvance(stretch);
         }
         top += line.ascent + line.descent;
     }
