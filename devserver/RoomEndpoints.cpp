@@ -194,20 +194,41 @@ ApiReply RoomEndpoints::countLikes(ApiRequest& request)
     if (likes < 0)
         throw ApiError::badInput("likes");
     const QVariantMap room = ctx.rooms.require(roomId, request.user());
-    if (!Rooms::isLive(room.value("status").toLongLong()))
-        throw ApiError(Code::Conflict, Rooms::stateRefusal(room.value("status").toLongLong()));
-    const bool isHost = room.value("uid").toLongLong() == request.user();
-    if (!isHost
-        && ctx.db.integer("SELECT COUNT(*) FROM room_watchers WHERE room_id = ? AND uid = ?", {roomId, request.user()}) == 0)
+    const qint64 state = room.value("status").toLongLong();
+    if (Rooms::isLive(state))
+        checkLiveLikes(room, request.user(), likes);
+    else if (Rooms::isEnded(state))
+        checkReplayLikes(room, request.user(), likes);
+    else
+        throw ApiError(Code::Conflict, Rooms::stateRefusal(state));
+    // Every member uploads the total it has seen, its own likes and the
+    // others' alike: the largest total is the room's count.
+    ctx.db.exec("UPDATE rooms SET like_count = MAX(like_count, ?) WHERE id = ?", {likes, roomId});
+    return QJsonObject{{"likeCount", ctx.db.integer("SELECT like_count FROM rooms WHERE id = ?", {roomId})}};
+}
+
+void RoomEndpoints::checkLiveLikes(const QVariantMap& room, qint64 user, qint64 likes)
+{
+    const qint64 roomId = room.value("id").toLongLong();
+    const bool isHost = room.value("uid").toLongLong() == user;
+    if (!isHost && ctx.db.integer("SELECT COUNT(*) FROM room_watchers WHERE room_id = ? AND uid = ?", {roomId, user}) == 0)
         throw ApiError(Code::Forbidden, QStringLiteral("请先进入直播间"));
     const qint64 members = room.value("watch_number").toLongLong() + 1;
     const qint64 seconds = qMax<qint64>(0, nowMs() - room.value("actual_ms").toLongLong()) / 1000 + kLikeSlackSeconds;
     if (likes > room.value("like_count").toLongLong() && likes > members * seconds * kMaxLikesPerMemberSecond)
         throw ApiError::badInput("likes");
-    // Every member uploads the total it has seen, its own likes and the
-    // others' alike: the largest total is the room's count.
-    ctx.db.exec("UPDATE rooms SET like_count = MAX(like_count, ?) WHERE id = ?", {likes, roomId});
-    return QJsonObject{{"likeCount", ctx.db.integer("SELECT like_count FROM rooms WHERE id = ?", {roomId})}};
+}
+
+// The playback screen uploads the total it shows when it closes: the room's
+// count plus the replay's own taps. One listener replaying the whole live
+// cannot tap more than the live lasted.
+void RoomEndpoints::checkReplayLikes(const QVariantMap& room, qint64 user, qint64 likes)
+{
+    Rooms::requireHearing(room, user);
+    const qint64 lasted = qMax<qint64>(0, room.value("end_ms").toLongLong() - room.value("actual_ms").toLongLong()) / 1000;
+    const qint64 reach = room.value("like_count").toLongLong() + (lasted + kLikeSlackSeconds) * kMaxLikesPerMemberSecond;
+    if (likes > reach)
+        throw ApiError::badInput("likes");
 }
 
 ApiReply RoomEndpoints::liveList(ApiRequest& request)

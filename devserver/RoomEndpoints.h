@@ -33,6 +33,8 @@ private:
     ApiReply audienceEnd(ApiRequest& request);
     ApiReply countLikes(ApiRequest& request);
     ApiReply liveList(ApiRequest& request);
+    void checkLiveLikes(const QVariantMap& room, qint64 user, qint64 likes);
+    void checkReplayLikes(const QVariantMap& room, qint64 user, qint64 likes);
 
     QString coverFrom(const ApiRequest& request);
     QJsonObject roomJson(qint64 roomId, qint64 viewer);

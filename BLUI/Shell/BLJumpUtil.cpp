@@ -1,8 +1,365 @@
 #include "BLUI/Shell/BLJumpUtil.h"
 
+#include "BLBusiness/Services/BLLiveService.h"
+#include "BLBusiness/Services/BLMeService.h"
+#include "BLCore/BLLocalization.h"
+#include "BLCore/BLToast.h"
 #include "BLUI/Common/BLNavigationController.h"
+#include "BLUI/Common/BLWebViewController.h"
 #include "BLUI/Shell/BLApplicationDelegate.h"
+#include "BLUI/Shell/BLOneLiveRoom.h"
+#include "BLUI/Shell/BLScreenMakers.h"
 #include "BLUI/Shell/BLTabBarController.h"
+
+#include <QPointer>
+#include <QSet>
+
+#include <spdlog/spdlog.h>
+
+#include <memory>
+
+namespace {
+
+void logSkip(const char* what)
+{
+    spdlog::info("【路由】{}", what);
+}
+
+// Parent of the look-up services: they live until their answer, whoever
+// asked, and are freed then. Never deleted: it lasts the process.
+QObject* lookUpOwner()
+{
+    static QObject* owner = new QObject;
+    return owner;
+}
+
+// The rooms waiting for a look-up; an entry goes when its opening ends,
+// however it ends.
+class PendingRoom {
+public:
+    explicit PendingRoom(qint64 roomID) : m_roomID(roomID) { ids().insert(roomID); }
+    ~PendingRoom() { ids().remove(m_roomID); }
+    PendingRoom(const PendingRoom&) = delete;
+    PendingRoom& operator=(const PendingRoom&) = delete;
+
+    static bool contains(qint64 roomID) { return ids().contains(roomID); }
+
+private:
+    static QSet<qint64>& ids()
+    {
+        static QSet<qint64> waiting;
+        return waiting;
+    }
+    qint64 m_roomID;
+};
+
+// One opening of a room, carried through its look-ups.
+struct RoomJump {
+    BLRoom room;
+    std::optional<BLUser> user;
+    bool paid = false;
+    BLJumpUtil::CloseBlock closeBlock;
+    BLJumpUtil::RequestRoomBlock requestRoom;
+    // The tab bar that was root at the call; nothing opens under another.
+    QPointer<BLTabBarController> tabs;
+    std::shared_ptr<PendingRoom> pending;
+};
+
+// The tab bar that was root at the call is the window's root still.
+bool tabBarIsRoot(BLTabBarController* askingTabs)
+{
+    BLTabBarController* tabs = BLJumpUtil::currentTabBarController();
+    if (tabs && tabs == askingTabs && tabs->window())
+        return true;
+    logSkip("the tab bar is not the root (signed out or replaced): nothing opens");
+    return false;
+}
+
+// The selected stack of the asking tab bar, when the user sees it: that
+// tab bar is the root and nothing is presented over it.
+BLNavigationController* stackInSight(BLTabBarController* askingTabs)
+{
+    if (!tabBarIsRoot(askingTabs))
+        return nullptr;
+    if (askingTabs->presentedViewController()) {
+        logSkip("a page is presented over the tabs: nothing opens");
+        return nullptr;
+    }
+    return BLJumpUtil::currentNavigationController();
+}
+
+// Makes the screen only when there is a stack in sight to push it on.
+void pushScreen(BLTabBarController* askingTabs, const char* kind, const std::function<platform::ViewController*()>& make)
+{
+    BLNavigationController* stack = stackInSight(askingTabs);
+    if (!stack)
+        return;
+    platform::ViewController* screen = make ? make() : nullptr;
+    if (!screen) {
+        spdlog::info("【路由】no screen is made for {}: nothing opens", kind);
+        return;
+    }
+    stack->pushViewController(screen, true);
+}
+
+void openLiveRoomScreen(const RoomJump& jump)
+{
+    if (!tabBarIsRoot(jump.tabs) || !BLJumpUtil::makeWayForLiveRoom(jump.room.roomID()))
+        return;
+    pushScreen(jump.tabs, "the live room", [&]() -> platform::ViewController* {
+        const BLScreenMakers::LiveRoomMaker& maker = BLScreenMakers::shared().liveRoom;
+        return maker ? maker(jump.room, jump.user, true, jump.closeBlock) : nullptr;
+    });
+}
+
+void openPlayBackScreen(const RoomJump& jump)
+{
+    pushScreen(jump.tabs, "the playback", [&]() -> platform::ViewController* {
+        const BLScreenMakers::PlayBackMaker& maker = BLScreenMakers::shared().playBack;
+        return maker ? maker(jump.room, jump.user, jump.closeBlock) : nullptr;
+    });
+}
+
+// Called in the service's own answer: it goes once the answer is done, and
+// no longer counts as a look-up in flight from now.
+void freeService(QObject* service)
+{
+    service->setParent(nullptr);
+    service->deleteLater();
+}
+
+void openByState(const RoomJump& jump)
+{
+    switch (jump.room.roomState()) {
+    case BLRoom::NotStarted:
+    case BLRoom::Living:
+    case BLRoom::LivingAgain:
+        openLiveRoomScreen(jump);
+        break;
+    case BLRoom::Ended:
+    case BLRoom::EndedRecorded:
+        openPlayBackScreen(jump);
+        break;
+    case BLRoom::Cancelled:
+        BLToast::showToast(QString::fromUtf8(BLJumpUtil::kCancelledToast));
+        break;
+    case BLRoom::Expired:
+        BLToast::showToast(QString::fromUtf8(BLJumpUtil::kExpiredToast));
+        break;
+    default:
+        spdlog::info("【路由】room {} in state {}: nothing opens", jump.room.roomID(), jump.room.roomState());
+        break;
+    }
+}
+
+void lookUpHost(RoomJump jump)
+{
+    auto* service = new BLMeService(lookUpOwner());
+    const qint64 uid = jump.room.anthorUID();
+    service->fetchUserInfoWithUser(uid, [service, jump = std::move(jump)](std::optional<BLUser> user, bool success,
+                                                                          const QString& message) mutable {
+        freeService(service);
+        // Ends here, also for the room's place among those waiting.
+        RoomJump opening = std::move(jump);
+        if (!success || !user) {
+            BLToast::showToast(message);
+            return;
+        }
+        opening.user = std::move(user);
+        openByState(opening);
+    });
+}
+
+void openWithHost(RoomJump jump)
+{
+    if (jump.user)
+        openByState(jump);
+    else
+        lookUpHost(std::move(jump));
+}
+
+void lookUpRoom(RoomJump jump)
+{
+    auto* service = new BLLiveService(lookUpOwner());
+    const qint64 roomID = jump.room.roomID();
+    service->queryRoomWithID(roomID, [service, jump = std::move(jump)](bool success, std::optional<BLRoom> room,
+                                                                       const QString& message) mutable {
+        freeService(service);
+        RoomJump opening = std::move(jump);
+        if (!success || !room) {
+            if (opening.requestRoom)
+                opening.requestRoom(success ? BLLiveService::roomInfoErrorString() : message);
+            return;
+        }
+        opening.paid = room->isPaid();
+        opening.room = std::move(*room);
+        openWithHost(std::move(opening));
+    });
+}
+
+} // namespace
+
+void BLJumpUtil::jumpLiveRoom(const std::optional<BLRoom>& room, const std::optional<BLUser>& user, bool paid,
+                              CloseBlock closeBlock, bool isForceRequstRoom, RequestRoomBlock requestRoom)
+{
+    if (!room) {
+        logSkip("no room: nothing opens");
+        return;
+    }
+    RoomJump jump{*room, user, paid, std::move(closeBlock), std::move(requestRoom), currentTabBarController(), {}};
+    if (!isForceRequstRoom && user) {
+        openByState(jump);
+        return;
+    }
+    if (PendingRoom::contains(room->roomID())) {
+        spdlog::info("【路由】room {} is being looked up already: this call does nothing", room->roomID());
+        return;
+    }
+    jump.pending = std::make_shared<PendingRoom>(room->roomID());
+    if (isForceRequstRoom)
+        lookUpRoom(std::move(jump));
+    else
+        lookUpHost(std::move(jump));
+}
+
+void BLJumpUtil::jumpLiveRoom(const std::optional<BLRoom>& room, const std::optional<BLUser>& user, bool paid,
+                              CloseBlock closeBlock)
+{
+    jumpLiveRoom(room, user, paid, std::move(closeBlock), false, nullptr);
+}
+
+void BLJumpUtil::jumpLiveRoom(const std::optional<BLRoom>& room, const std::optional<BLUser>& user, bool paid)
+{
+    jumpLiveRoom(room, user, paid, nullptr);
+}
+
+void BLJumpUtil::jumpLiveRoom(const std::optional<BLRoom>& room, CloseBlock closeBlock)
+{
+    jumpLiveRoom(room, std::nullopt, room ? room->isPaid() : false, std::move(closeBlock), true, nullptr);
+}
+
+void BLJumpUtil::jumpWithRemote(const std::optional<BLRemoteNotification>& notification, platform::ViewController*)
+{
+    BLApplicationDelegate* app = BLApplicationDelegate::shared();
+    if (!app || !app->openFromNotificationBar()) {
+        logSkip("a push payload while the application was not opened from a notification: dropped");
+        return;
+    }
+    app->setOpenFromNotificationBar(false);
+    if (!notification) {
+        logSkip("no push payload: nothing opens");
+        return;
+    }
+    if (notification->jumpType() == BLRemoteNotification::WebPage) {
+        jumpWebViewController(notification->content());
+        return;
+    }
+    if (!notification->isLiveRoomRelationship()) {
+        spdlog::info("【路由】push jump type {}: nothing opens", notification->jumpType());
+        return;
+    }
+    const std::optional<BLRoom>& room = notification->room();
+    if (!room || room->roomID() <= 0) {
+        BLToast::showToast(BLLocalizedString(QString::fromUtf8(kRoomLoadFailedToast)));
+        return;
+    }
+    BLToast::showProgress(BLLocalizedString(QString::fromUtf8(kRoomLoadingProgress)));
+    auto* service = new BLLiveService(lookUpOwner());
+    QPointer<BLTabBarController> askingTabs = currentTabBarController();
+    service->queryRoomWithID(room->roomID(), [service, askingTabs](bool success, std::optional<BLRoom> fresh,
+                                                                   const QString&) {
+        freeService(service);
+        BLToast::hideProgress();
+        if (!success || !fresh) {
+            BLToast::showToast(BLLocalizedString(QString::fromUtf8(kRoomLoadFailedToast)));
+            return;
+        }
+        if (askingTabs != currentTabBarController()) {
+            logSkip("the tab bar was replaced during the push look-up: nothing opens");
+            return;
+        }
+        jumpLiveRoom(fresh, std::nullopt, fresh->isPaid());
+    });
+}
+
+void BLJumpUtil::jumpPageByAdInfo(const std::optional<BLAd>& ad)
+{
+    if (!ad) {
+        logSkip("no banner: nothing opens");
+        return;
+    }
+    switch (ad->linkType()) {
+    case BLAd::LiveRoom:
+        if (const std::optional<BLRoom> room = ad->room())
+            jumpLiveRoom(room, [] { popToRootViewController(true); });
+        else
+            logSkip("a room banner without a room: nothing opens");
+        break;
+    case BLAd::WebPage:
+        jumpWebViewController(ad->linkURL());
+        break;
+    case BLAd::UserPage:
+        jumpUserDetailViewController(ad->user().uid());
+        break;
+    default:
+        spdlog::info("【路由】banner link type {}: nothing opens", ad->linkType());
+        break;
+    }
+}
+
+void BLJumpUtil::jumpWebViewController(const QString& urlString)
+{
+    const QUrl url = BLWebViewController::urlFromString(urlString);
+    const QString scheme = url.scheme().toLower();
+    if ((scheme != QLatin1String("http") && scheme != QLatin1String("https")) || url.host().isEmpty()) {
+        spdlog::info("【路由】a web page from outside that is not http or https ({} characters): nothing opens",
+                     urlString.size());
+        return;
+    }
+    pushScreen(currentTabBarController(), "a web page", [&]() -> platform::ViewController* {
+        auto* page = new BLWebViewController;
+        page->setUrlString(urlString);
+        return page;
+    });
+}
+
+void BLJumpUtil::jumpUserDetailViewController(qint64 uid)
+{
+    if (uid <= 0) {
+        spdlog::info("【路由】user page for id {}: nothing opens", uid);
+        return;
+    }
+    pushScreen(currentTabBarController(), "a user page", [uid]() -> platform::ViewController* {
+        const BLScreenMakers::UserPageMaker& maker = BLScreenMakers::shared().userPage;
+        return maker ? maker(uid) : nullptr;
+    });
+}
+
+void BLJumpUtil::jumpLivePrewViewController()
+{
+    pushScreen(currentTabBarController(), "the upcoming lives", BLScreenMakers::shared().livePrew);
+}
+
+void BLJumpUtil::jumpAnthorListViewController()
+{
+    pushScreen(currentTabBarController(), "the resident hosts", BLScreenMakers::shared().anthorList);
+}
+
+void BLJumpUtil::jumpTestDiscoveryViewController()
+{
+    pushScreen(currentTabBarController(), "the global feed", BLScreenMakers::shared().testDiscovery);
+}
+
+bool BLJumpUtil::makeWayForLiveRoom(qint64 roomID)
+{
+    BLTabBarController* tabs = currentTabBarController();
+    return !tabs || BLOneLiveRoom::makeWayForLiveRoom(tabs, roomID);
+}
+
+int BLJumpUtil::lookUpsInFlight()
+{
+    return int(lookUpOwner()->children().size());
+}
 
 BLTabBarController* BLJumpUtil::currentTabBarController()
 {

@@ -13,6 +13,7 @@
 #include "BLMain/AppDelegate.h"
 #include "BLUI/Shell/BLApplicationDelegate.h"
 #include "platform/ui/View.h"
+#include "platform/ui/Window.h"
 #include "realtime/BMSDKClient.h"
 #include "sdk/audio/FakeAVContext.h"
 #include "sdk/im/FakeIMClient.h"
@@ -126,12 +127,19 @@ Run runOnce(const QString& program, const QString& mode)
     Run run;
     if (!child.waitForStarted(10000))
         return run;
-    while (child.state() != QProcess::NotRunning && !child.canReadLine())
-        child.waitForReadyRead(100);
-    run.ms = double(clock.nsecsElapsed()) / 1e6;
-    const QByteArray line = child.readLine().trimmed();
-    if (line.startsWith("painted "))
-        run.kib = line.mid(8).toLongLong();
+    // The client logs on the same output: the report is the line that
+    // starts with "painted".
+    while (run.kib == 0 && (child.state() != QProcess::NotRunning || child.canReadLine())) {
+        if (!child.canReadLine()) {
+            child.waitForReadyRead(100);
+            continue;
+        }
+        const QByteArray line = child.readLine().trimmed();
+        if (line.startsWith("painted ")) {
+            run.ms = double(clock.nsecsElapsed()) / 1e6;
+            run.kib = line.mid(8).toLongLong();
+        }
+    }
     child.waitForFinished(10000);
     return run;
 }

@@ -1,6 +1,7 @@
 #include "platform/automation/AutomationServer.h"
 
 #include "platform/automation/AutomationSession.h"
+#include "platform/automation/PlatformHooks.h"
 #include "platform/automation/PrivateSocket.h"
 #include "platform/automation/ProfileFile.h"
 #include "platform/automation/ToastHistory.h"
@@ -70,6 +71,7 @@ AutomationServer* AutomationServer::listen(const QString& path, QString* error, 
         return nullptr;
     }
     ToastHistory::start();
+    PlatformHooks::install();
     return server;
 }
 

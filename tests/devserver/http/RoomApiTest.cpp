@@ -248,6 +248,8 @@ TEST(Room, LikesAreTakenOnlyFromTheRoomsMembersWhileItIsLive)
     const qint64 live = server.liveRoom(host).value("roomId").toInteger();
     ASSERT_EQ(api().post("/room/countwatcher", {{"roomId", text(live)}}, listener.token).code, 200);
     constexpr qint64 kEndedDemoRoom = 9; // 108 likes
+    constexpr qint64 kPricedEndedDemoRoom = 10;
+    constexpr qint64 kCancelledDemoRoom = 6;
     const QString absurd = QStringLiteral("999999999999999999");
 
     struct Case {
@@ -259,7 +261,9 @@ TEST(Room, LikesAreTakenOnlyFromTheRoomsMembersWhileItIsLive)
     };
     const Case cases[] = {
         {"a stranger", stranger, live, "5", 403},
-        {"a stranger to an ended live", stranger, kEndedDemoRoom, absurd, 409},
+        {"a stranger replaying an ended live, beyond reach", stranger, kEndedDemoRoom, absurd, 400},
+        {"a stranger replaying a priced live not bought", stranger, kPricedEndedDemoRoom, "200", 403},
+        {"a stranger to a cancelled live", stranger, kCancelledDemoRoom, "5", 409},
         {"a listener, beyond reach", listener, live, absurd, 400},
         {"a listener", listener, live, "30", 200},
         {"the host", host, live, "40", 200},
@@ -272,6 +276,22 @@ TEST(Room, LikesAreTakenOnlyFromTheRoomsMembersWhileItIsLive)
     EXPECT_EQ(query(host, kEndedDemoRoom).object().value("likeCount").toInteger(), 108);
     EXPECT_EQ(api().get("/room/audienceEnd", {{"roomId", text(kEndedDemoRoom)}}, stranger.token).object().value("likeCount").toInteger(),
               108);
+}
+
+TEST(Room, AReplaysLikesAreTakenWithinWhatTheLiveLastedFromWhoeverMayHearIt)
+{
+    SharedServer& server = SharedServer::get();
+    const Session host = server.makeHost();
+    const Session viewer = server.signUp();
+    const qint64 roomId = server.liveRoom(host).value("roomId").toInteger();
+    ASSERT_EQ(api().post("/room/end", {{"roomId", text(roomId)}}, host.token).code, 200);
+    auto like = [&](qint64 likes) {
+        return api().post("/room/countlikes", {{"roomId", text(roomId)}, {"likes", text(likes)}}, viewer.token);
+    };
+    // A live that lasted a moment: a minute's slack at 20 taps a second.
+    EXPECT_EQ(like(12).object().value("likeCount").toInteger(), 12);
+    EXPECT_EQ(like(12 + 120 * 20).code, 400);
+    EXPECT_EQ(query(host, roomId).object().value("likeCount").toInteger(), 12);
 }
 
 TEST(Room, OnlyTheHostUpdatesTheIntroductionAndCover)

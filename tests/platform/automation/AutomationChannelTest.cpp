@@ -9,6 +9,7 @@
 #include "platform/automation/SyntheticTouch.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ImagePickerController.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressHud.h"
 #include "platform/ui/Refresh.h"
@@ -22,6 +23,7 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonArray>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -385,4 +387,70 @@ TEST_F(Channel, HooksAreListedAndCalled)
     EXPECT_FALSE(call(QStringLiteral("hook"), QJsonObject({{"name", "missing"}})).value("ok").toBool());
     platform::AutomationHooks::remove(QStringLiteral("echo"));
     platform::AutomationHooks::remove(QStringLiteral("refuse"));
+}
+
+namespace {
+
+struct PickRecord : platform::ImagePickerControllerDelegate {
+    std::optional<QImage> picked;
+    bool cancelled = false;
+    void imagePickerControllerDidFinishPickingMediaWithInfo(platform::ImagePickerController*,
+                                                            const platform::ImagePickerInfo& info) override
+    {
+        picked = info.originalImage;
+    }
+    void imagePickerControllerDidCancel(platform::ImagePickerController*) override { cancelled = true; }
+};
+
+} // namespace
+
+TEST_F(Channel, ThePickerHookDecidesWhatTheNextPickersPick)
+{
+    auto pick = [&] {
+        PickRecord record;
+        auto* picker = new platform::ImagePickerController;
+        picker->setDelegate(&record);
+        form->presentViewController(picker, false);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return record.picked || record.cancelled; }, 3000));
+        form->dismissViewController(false);
+        return record;
+    };
+    auto hook = [&](const QJsonObject& args) {
+        return call(QStringLiteral("hook"), QJsonObject({{"name", "imagePicker"}, {"args", args}}));
+    };
+
+    EXPECT_OK(hook({{"color", "#33aa77"}, {"size", 30}}));
+    for (int showing = 0; showing < 2; ++showing) {
+        const PickRecord record = pick();
+        ASSERT_TRUE(record.picked) << "showing " << showing;
+        EXPECT_EQ(record.picked->size(), QSize(30, 30));
+        EXPECT_EQ(record.picked->pixelColor(5, 5), QColor("#33aa77"));
+    }
+
+    QImage file(12, 8, QImage::Format_RGB32);
+    file.fill(Qt::blue);
+    ASSERT_TRUE(file.save(platform::Profile::filePath(QStringLiteral("pick.png"))));
+    EXPECT_OK(hook({{"path", "pick.png"}}));
+    EXPECT_EQ(pick().picked.value_or(QImage()).size(), QSize(12, 8));
+
+    EXPECT_OK(hook({{"cancel", true}}));
+    EXPECT_TRUE(pick().cancelled);
+
+    QFile text(platform::Profile::filePath(QStringLiteral("notes.txt")));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not a picture");
+    text.close();
+    const QJsonObject refused[] = {
+        hook({}),
+        hook({{"color", "no colour"}}),
+        hook({{"color", "#fff"}, {"size", 0}}),
+        hook({{"path", "../outside.png"}}),
+        hook({{"path", "notes.txt"}}),
+    };
+    for (const QJsonObject& answer : refused) {
+        EXPECT_FALSE(answer.value("ok").toBool()) << QJsonDocument(answer).toJson().toStdString();
+        EXPECT_FALSE(answer.value("error").toString().isEmpty());
+    }
+    EXPECT_TRUE(pick().cancelled) << "a refused call keeps the last choice";
+    platform::ImagePickerController::resetChooser();
 }

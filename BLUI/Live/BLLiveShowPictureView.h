@@ -1,0 +1,38 @@
+#pragma once
+// The picture a host is showing, as listeners and the playback see it: a
+// landscape picture spans the screen's width in the upper part of the
+// screen, a third of the free height below the status bar (a 2.6th on
+// 480-point screens); any other picture fills the screen, letterboxed.
+//
+//     auto* picture = new BLLiveShowPictureView;
+//     picture->setImageWithUrlString(address);   // http or https only
+//
+// A failed or refused load takes the full-screen frame and shows nothing.
+#include "platform/ui/ImageView.h"
+
+#include <QRectF>
+#include <QSizeF>
+
+class BLLiveShowPictureView : public platform::ImageView {
+    Q_OBJECT
+public:
+    struct Fit {
+        QRectF frame;
+        ContentMode contentMode = ContentMode::ScaleAspectFit;
+    };
+
+    static constexpr double kStatusBarHeight = 20;
+    static constexpr double kDivisor = 3.0;
+    static constexpr double kSmallScreenDivisor = 2.6;
+    static constexpr double kSmallScreenHeight = 480;
+
+    explicit BLLiveShowPictureView(QWidget* parent = nullptr);
+
+    // Where a picture of this size goes on a screen of that size.
+    static Fit fitPicture(const QSizeF& picture, const QSizeF& screen);
+
+    // Loads the picture, keeping the current one as placeholder meanwhile.
+    void setImageWithUrlString(const QString& urlString);
+    // Fits the view to the picture and shows it.
+    void resetImage(const platform::Image& image);
+};

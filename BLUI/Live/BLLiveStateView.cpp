@@ -1,0 +1,201 @@
+#include "BLUI/Live/BLLiveStateView.h"
+
+#include "BLCore/BLLocalization.h"
+#include "BLCore/UIFont+BL.h"
+#include "BLCore/UIImage+BL.h"
+#include "BLUI/Common/BLColors.h"
+#include "BLUI/Common/UIControl+BL.h"
+#include "BLUI/Common/UILabel+BL.h"
+#include "BLUI/Live/BLLiveCornerMask.h"
+#include "platform/ui/Animation.h"
+
+#include <QEvent>
+
+#include <cmath>
+
+namespace {
+
+constexpr double kAvatarLeft = 6;
+constexpr double kTitleGap = 8;
+constexpr double kTitleRight = 10;
+constexpr double kTitleTopWithSubTitle = 3;
+constexpr double kSubTitleBottom = 6;
+constexpr double kTitleFontSize = 14;
+constexpr double kSubTitleFontSize = 12;
+constexpr double kFollowWidth = 54;
+constexpr double kFollowHeight = 26;
+constexpr double kFollowRight = 8;
+constexpr double kFollowGap = 6;
+constexpr double kFollowRadius = 13;
+constexpr double kFollowFontSize = 12;
+constexpr double kBackgroundAlpha = 0.4;
+constexpr const char* kFollowTitle = "＋关注";
+
+double hintWidth(const QWidget* widget)
+{
+    return widget ? double(widget->sizeHint().width()) : 0;
+}
+
+double hintHeight(const QWidget* widget)
+{
+    return widget ? double(widget->sizeHint().height()) : 0;
+}
+
+} // namespace
+
+BLLiveStateView::BLLiveStateView(QWidget* parent) : platform::View(parent)
+{
+    setObjectName(QStringLiteral("stateView"));
+    setBackgroundColor(BLColors::withAlpha(Qt::black, kBackgroundAlpha));
+}
+
+BLLiveStateView::~BLLiveStateView() = default;
+
+QSize BLLiveStateView::sizeHint() const
+{
+    const double right = m_followButton ? kFollowGap + m_followWidth + kFollowRight : kTitleRight;
+    const double width = kAvatarLeft + kAvatarSide + kTitleGap + textWidth() + right;
+    return QSize(int(std::ceil(width)), int(kHeight));
+}
+
+double BLLiveStateView::textWidth() const
+{
+    return std::max(hintWidth(m_titleLabel), hintWidth(m_subTitleLabel));
+}
+
+void BLLiveStateView::resizeEvent(QResizeEvent* event)
+{
+    platform::View::resizeEvent(event);
+    setCornerRadius(height() / 2.0);
+    layoutParts();
+}
+
+// A label's new text asks its parent to lay out again.
+bool BLLiveStateView::event(QEvent* event)
+{
+    if (event->type() == QEvent::LayoutRequest)
+        contentChanged();
+    return platform::View::event(event);
+}
+
+void BLLiveStateView::contentChanged()
+{
+    updateGeometry();
+    layoutParts();
+}
+
+void BLLiveStateView::layoutParts()
+{
+    const double h = platform::frame(this).height() > 0 ? platform::frame(this).height() : kHeight;
+    const double w = platform::frame(this).width();
+    if (m_avatarButton)
+        platform::setFrame(m_avatarButton, QRectF(kAvatarLeft, (h - kAvatarSide) / 2, kAvatarSide, kAvatarSide));
+    const double textLeft = kAvatarLeft + kAvatarSide + kTitleGap;
+    const double textRight = m_followButton ? w - kFollowRight - m_followWidth - kFollowGap : w - kTitleRight;
+    const double textWidth = std::max(0.0, textRight - textLeft);
+    if (m_titleLabel) {
+        const double titleHeight = hintHeight(m_titleLabel);
+        const double top = m_subTitleLabel ? kTitleTopWithSubTitle : (h - titleHeight) / 2;
+        platform::setFrame(m_titleLabel, QRectF(textLeft, top, textWidth, titleHeight));
+    }
+    if (m_subTitleLabel) {
+        const double subHeight = hintHeight(m_subTitleLabel);
+        platform::setFrame(m_subTitleLabel, QRectF(textLeft, h - kSubTitleBottom - subHeight, textWidth, subHeight));
+    }
+    if (m_followButton)
+        platform::setFrame(m_followButton,
+                           QRectF(w - kFollowRight - m_followWidth, (h - kFollowHeight) / 2, m_followWidth, kFollowHeight));
+}
+
+platform::Button* BLLiveStateView::avatarButton()
+{
+    if (!m_avatarButton) {
+        auto* button = new platform::Button;
+        button->setObjectName(QStringLiteral("avatarButton"));
+        platform::addSubview(this, button);
+        BLLiveCornerMask::apply(button, kAvatarSide / 2);
+        m_avatarButton = button;
+        contentChanged();
+    }
+    return m_avatarButton;
+}
+
+platform::Label* BLLiveStateView::titleLabel()
+{
+    if (!m_titleLabel) {
+        auto* label = BLLabel::labelWithFontSize(kTitleFontSize, Qt::white);
+        label->setObjectName(QStringLiteral("titleLabel"));
+        platform::addSubview(this, label);
+        m_titleLabel = label;
+        contentChanged();
+    }
+    return m_titleLabel;
+}
+
+platform::Label* BLLiveStateView::subTitleLabel()
+{
+    if (!m_subTitleLabel) {
+        titleLabel();
+        auto* label = BLLabel::labelWithFontSize(kSubTitleFontSize, Qt::white);
+        label->setObjectName(QStringLiteral("subTitleLabel"));
+        platform::addSubview(this, label);
+        m_subTitleLabel = label;
+        contentChanged();
+    }
+    return m_subTitleLabel;
+}
+
+platform::Button* BLLiveStateView::followButton()
+{
+    if (!m_followButton) {
+        auto* button = new platform::Button;
+        button->setObjectName(QStringLiteral("followButton"));
+        const QSizeF size(kFollowWidth, kFollowHeight);
+        button->setBackgroundImage(platform::Image(BLImage::imageWithColor(BLColors::kTheme, size)),
+                                   platform::Button::Normal);
+        button->setBackgroundImage(platform::Image(BLImage::imageWithColor(BLColors::kThemePressed, size)),
+                                   platform::Button::Highlighted);
+        button->setTitle(BLLocalizedString(QString::fromUtf8(kFollowTitle)));
+        button->setTitleColor(Qt::white);
+        button->setTitleFont(BLFont::fontOfSize(kFollowFontSize));
+        BLLiveCornerMask::apply(button, kFollowRadius);
+        platform::addSubview(this, button);
+        m_followButton = button;
+        m_followWidth = kFollowWidth;
+        contentChanged();
+    }
+    return m_followButton;
+}
+
+void BLLiveStateView::addFollowButtonWithActionHandler(std::function<void()> handler)
+{
+    BLControl::addActionHandler(followButton(), [handler = std::move(handler)](platform::Control*) {
+        if (handler)
+            handler();
+    });
+}
+
+void BLLiveStateView::removeFollowButton()
+{
+    QPointer<platform::Button> button = followButton();
+    QPointer<BLLiveStateView> self(this);
+    platform::animate(
+        kFoldSeconds,
+        [self] {
+            if (!self)
+                return;
+            self->m_followWidth = 0;
+            self->contentChanged();
+            if (auto* superview = self->parentWidget())
+                platform::layoutIfNeeded(superview);
+        },
+        [self, button](bool) {
+            if (!button)
+                return;
+            if (self && self->m_followButton == button)
+                self->m_followButton = nullptr;
+            platform::removeFromSuperview(button);
+            if (self)
+                self->contentChanged();
+        });
+}

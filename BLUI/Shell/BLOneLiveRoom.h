@@ -1,0 +1,22 @@
+#pragma once
+// One live room screen at a time. Before a room screen opens, the screens
+// under the root tab bar (both tabs' stacks, and what is presented over
+// them) are searched for an open live room screen (BLLiveRoomScreen):
+//
+// - one the signed-in user hosts on air, or one of the same room, is
+//   brought back (its tab selected, its stack popped to it) and nothing
+//   else opens: a live ends only through its end confirmation;
+// - one of another room leaves its room and comes off its stack (a
+//   presented stack is dismissed); then the new one may open.
+//
+// The router asks it through BLJumpUtil::makeWayForLiveRoom, as may any
+// other page that opens a room. Main thread only.
+#include <QtGlobal>
+
+class BLTabBarController;
+
+class BLOneLiveRoom {
+public:
+    // True when a room screen for roomID may open now.
+    static bool makeWayForLiveRoom(BLTabBarController* tabs, qint64 roomID);
+};

@@ -1,0 +1,7 @@
+#include "BLUI/Shell/BLScreenMakers.h"
+
+BLScreenMakers& BLScreenMakers::shared()
+{
+    static BLScreenMakers makers;
+    return makers;
+}

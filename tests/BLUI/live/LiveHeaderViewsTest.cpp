@@ -1,0 +1,213 @@
+// The host pill, the information card's avatar, the room alert and the
+// host's picture view: what they show and where, as the rooms and the
+// playback screen rely on.
+#include "BLUI/Live/BLCleanScreenTipView.h"
+#include "BLUI/Live/BLLiveAlertView.h"
+#include "BLUI/Live/BLLiveAvatarView.h"
+#include "BLUI/Live/BLLiveCornerMask.h"
+#include "BLUI/Live/BLLiveShowPictureView.h"
+#include "BLUI/Live/BLLiveStateView.h"
+#include "BLUI/Common/BLDiscoveryLivingImageView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ConstraintLayout.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+
+#include "support/WindowHarness.h"
+
+#include <gtest/gtest.h>
+
+using Mode = platform::ImageView::ContentMode;
+
+namespace {
+
+BLLiveStateView* placePill(bltest::WindowHarness& h)
+{
+    auto* pill = new BLLiveStateView;
+    platform::addSubview(h.contentView(), pill);
+    platform::Constraints::make(pill).left(10).top(30);
+    pill->avatarButton();
+    pill->titleLabel()->setText(QStringLiteral("直播中"));
+    h.settle();
+    return pill;
+}
+
+} // namespace
+
+TEST(BLLiveStateView, APillOfOneLineCentresItsTitleAndIsRoundAtItsHeight)
+{
+    bltest::WindowHarness h;
+    auto* pill = placePill(h);
+    const QRectF frame = platform::frame(pill);
+    EXPECT_EQ(frame.height(), 40);
+    EXPECT_EQ(pill->cornerRadius(), 20);
+    EXPECT_EQ(platform::frame(pill->avatarButton()), QRectF(6, 5, 30, 30));
+    EXPECT_EQ(BLLiveCornerMask::radius(pill->avatarButton()), 15);
+    const QRectF title = platform::frame(pill->titleLabel());
+    EXPECT_EQ(title.left(), 44);
+    EXPECT_DOUBLE_EQ(title.center().y(), 20);
+    EXPECT_DOUBLE_EQ(frame.width() - title.right(), 10) << "the pill's width follows its title";
+    EXPECT_FALSE(pill->hasSubTitle());
+
+    pill->subTitleLabel()->setText(QStringLiteral("12人"));
+    h.settle();
+    EXPECT_EQ(platform::frame(pill->titleLabel()).top(), 3) << "a second line moves the title up for good";
+    EXPECT_DOUBLE_EQ(platform::frame(pill->subTitleLabel()).bottom(), 40 - 6);
+    EXPECT_EQ(platform::frame(pill->subTitleLabel()).left(), 44);
+}
+
+TEST(BLLiveStateView, TheFollowButtonRunsOnlyItsLastHandlerAndFoldsAway)
+{
+    bltest::WindowHarness h;
+    auto* pill = placePill(h);
+    const double narrow = platform::frame(pill).width();
+    QStringList taps;
+    pill->addFollowButtonWithActionHandler([&] { taps << "first"; });
+    pill->addFollowButtonWithActionHandler([&] { taps << "second"; });
+    h.settle();
+    EXPECT_EQ(pill->findChildren<platform::Button*>(QStringLiteral("followButton")).size(), 1);
+    const QRectF follow = platform::frame(pill->followButton());
+    EXPECT_EQ(follow.size(), QSizeF(54, 26));
+    EXPECT_DOUBLE_EQ(platform::frame(pill).width() - follow.right(), 8);
+    EXPECT_DOUBLE_EQ(follow.left() - platform::frame(pill->titleLabel()).right(), 6);
+    EXPECT_EQ(pill->followButton()->currentTitle(), QStringLiteral("＋关注"));
+    h.tap(pill->followButton());
+    EXPECT_EQ(taps, QStringList{"second"});
+
+    pill->removeFollowButton();
+    h.settle();
+    EXPECT_FALSE(pill->hasFollowButton());
+    EXPECT_DOUBLE_EQ(platform::frame(pill).width(), narrow) << "the pill is as it was";
+
+    pill->removeFollowButton();
+    h.settle();
+    EXPECT_FALSE(pill->hasFollowButton()) << "removing a button that is not there leaves none";
+    EXPECT_DOUBLE_EQ(platform::frame(pill).width(), narrow);
+}
+
+TEST(BLLiveAvatarView, ThePictureSitsInsideTheRingWithTheSpeakingAnimationAroundIt)
+{
+    bltest::WindowHarness h;
+    auto* avatar = new BLLiveAvatarView(164);
+    platform::addSubview(h.contentView(), avatar);
+    platform::Constraints::make(avatar).left(100).top(100).size(164, 184);
+    h.settle();
+    EXPECT_EQ(platform::frame(avatar->imageView()).size(), QSizeF(156, 156));
+    EXPECT_EQ(platform::frame(avatar->animateImageView()), QRectF(0, 0, 164, 164));
+    const QRectF speaking = platform::frame(avatar->speakingView());
+    EXPECT_EQ(speaking.size(), QSizeF(220, 220));
+    EXPECT_EQ(speaking.center(), QPointF(82, 82));
+    EXPECT_TRUE(avatar->speakingView()->isHidden());
+
+    avatar->startTalking();
+    avatar->startTalking();
+    EXPECT_TRUE(avatar->isTalking());
+    avatar->stopTalking();
+    EXPECT_TRUE(avatar->speakingView()->isHidden()) << "stopping hides at once";
+    EXPECT_FALSE(avatar->isTalking());
+}
+
+TEST(BLLiveAlertView, ButtonsShareThePanelWidthAndEveryTapReachesTheHandlerWithItsIndex)
+{
+    struct Case {
+        QStringList titles;
+        QStringList highlights;
+    };
+    const QList<Case> cases = {
+        {{"确定"}, {"btn_alert_all_active"}},
+        {{"取消", "确定"}, {"btn_alert_left_active", "btn_alert_right_active"}},
+        {{"一", "二", "三"}, {"btn_alert_left_active", "", "btn_alert_right_active"}},
+    };
+    for (const Case& c : cases) {
+        bltest::WindowHarness h;
+        QList<int> taps;
+        auto* alert = new BLLiveAlertView(QStringLiteral("icon_bro_popup_end"), QStringLiteral("确定结束直播吗？"), c.titles,
+                                          [&](BLLiveAlertView*, int index) { taps << index; });
+        platform::addSubview(h.contentView(), alert);
+        platform::Constraints::make(alert).edges();
+        h.settle();
+        const auto buttons = alert->buttons();
+        ASSERT_EQ(buttons.size(), c.titles.size());
+        EXPECT_EQ(alert->dividers().size(), c.titles.size() - 1);
+        const double panelWidth = platform::frame(alert->panel()).width();
+        EXPECT_LE(panelWidth, 375 - 48);
+        double right = 0;
+        for (int i = 0; i < buttons.size(); ++i) {
+            const QRectF frame = platform::frame(buttons[i]);
+            EXPECT_NEAR(frame.width(), platform::frame(buttons[0]).width(), 1e-9);
+            EXPECT_EQ(frame.height(), 44);
+            if (i > 0)
+                EXPECT_NEAR(frame.left() - right, 0.25, 1e-9);
+            right = frame.right();
+            EXPECT_EQ(buttons[i]->backgroundImageName(platform::Button::Highlighted), c.highlights[i]);
+        }
+        EXPECT_NEAR(right, panelWidth, 1e-9);
+        for (int i = 0; i < buttons.size(); ++i)
+            h.tap(buttons[i]);
+        QList<int> expected;
+        for (int i = 0; i < buttons.size(); ++i)
+            expected << i;
+        EXPECT_EQ(taps, expected);
+        EXPECT_TRUE(alert->isVisible()) << "the caller removes the alert";
+        EXPECT_EQ(alert->messageLabel()->numberOfLines(), 2);
+    }
+}
+
+TEST(BLLiveShowPictureView, APictureIsPlacedByItsShape)
+{
+    struct Case {
+        QSizeF picture;
+        QSizeF screen;
+        QRectF frame;
+        Mode mode;
+    };
+    const double y1 = (667 - 20 - 210.9375) / 3 + 20;
+    const double y2 = (667 - 20 - 250.0) / 3 + 20;
+    const double y3 = (480 - 20 - 180.0) / 2.6 + 20;
+    const QList<Case> cases = {
+        {{1280, 720}, {375, 667}, {0, y1, 375, 210.9375}, Mode::ScaleAspectFit},
+        {{600, 400}, {375, 667}, {0, y2, 375, 250}, Mode::ScaleToFill},
+        {{640, 360}, {320, 480}, {0, y3, 320, 180}, Mode::ScaleAspectFit},
+        {{400, 600}, {375, 667}, {0, 0, 375, 667}, Mode::ScaleAspectFit},
+        {{500, 500}, {375, 667}, {0, 0, 375, 667}, Mode::ScaleAspectFit},
+        {{0, 0}, {375, 667}, {0, 0, 375, 667}, Mode::ScaleAspectFit},
+    };
+    for (const Case& c : cases) {
+        const auto fit = BLLiveShowPictureView::fitPicture(c.picture, c.screen);
+        EXPECT_NEAR(fit.frame.y(), c.frame.y(), 1e-9) << c.picture.width() << "x" << c.picture.height();
+        EXPECT_EQ(fit.frame.size(), c.frame.size());
+        EXPECT_EQ(fit.contentMode, c.mode);
+    }
+    EXPECT_NEAR(y1, 165.354, 1e-3);
+    EXPECT_NEAR(y2, 152.333, 1e-3);
+}
+
+TEST(BLLiveShowPictureView, AnAddressThatIsNotHttpIsNotLoadedAndTheViewFillsTheScreen)
+{
+    bltest::WindowHarness h("320x568@2");
+    auto* view = new BLLiveShowPictureView;
+    platform::addSubview(h.contentView(), view);
+    view->resetImage(platform::Image(QImage(640, 360, QImage::Format_RGB32), QStringLiteral("wide")));
+    EXPECT_EQ(platform::frame(view).height(), 180);
+    for (const QString& address : {QStringLiteral("file:///etc/passwd"), QStringLiteral("ftp://127.0.0.1/a.png"),
+                                   QStringLiteral("javascript:alert(1)"), QString()}) {
+        view->setImageWithUrlString(address);
+        EXPECT_EQ(platform::frame(view), QRectF(0, 0, 320, 568)) << address.toStdString();
+        EXPECT_TRUE(view->image().isNull());
+    }
+}
+
+TEST(BLCleanScreenTipView, ShowUnhidesAndHideTakesTheTipAway)
+{
+    bltest::WindowHarness h;
+    QPointer<BLCleanScreenTipView> tip = new BLCleanScreenTipView;
+    platform::addSubview(h.contentView(), tip);
+    tip->setVisible(false);
+    tip->show();
+    EXPECT_TRUE(tip->isVisible());
+    EXPECT_EQ(tip->label()->text(), QStringLiteral("向右滑动清屏"));
+    EXPECT_EQ(BLCleanScreenTipView::height(), 50);
+    tip->hide();
+    h.settle();
+    EXPECT_TRUE(tip.isNull());
+}
