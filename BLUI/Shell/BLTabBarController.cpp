@@ -4,7 +4,7 @@
 #include "BLUI/Common/BLNavigationController.h"
 #include "BLUI/Discovery/BLDiscoveryViewController.h"
 #include "BLUI/Shell/BLEnterInviteCodeViewController.h"
-#include "BLUI/Shell/BLMeViewController.h"
+#include "BLUI/Profile/BLMeViewController.h"
 #include "BLUI/Shell/BLPublishLiveViewController.h"
 
 void BLTabBarController::viewDidLoad()
