@@ -77,5 +77,9 @@ QString stringWithTime(double milliseconds, const QString& pattern);
 QString timeStringForTimeInterval(qint64 seconds);
 // Plain decimal below 100000, else "%.1f万" of count / 10000.
 QString stringWithCount(qint64 count);
+// The longest start of the text of at most `length` UTF-16 units that ends
+// on a character boundary: a text limit never splits a character (a
+// surrogate pair, an emoji sequence, a base with its marks).
+QString cutAtCharacterBoundary(const QString& text, int length);
 
 } // namespace BLString

@@ -3,8 +3,8 @@
 #include "BLBusiness/Session/BLUserInfo.h"
 #include "BLUI/Common/BLNavigationController.h"
 #include "BLUI/Discovery/BLDiscoveryViewController.h"
+#include "BLUI/Profile/BLMeViewController.h"
 #include "BLUI/Publish/BLEnterInviteCodeViewController.h"
-#include "BLUI/Shell/BLMeViewController.h"
 #include "BLUI/Publish/BLPublishLiveViewController.h"
 
 void BLTabBarController::viewDidLoad()
