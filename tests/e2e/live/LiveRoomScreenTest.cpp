@@ -29,18 +29,10 @@ protected:
     {
         return client.call(command, arguments);
     }
-    bool waitFor(const QJsonObject& until, int ms = 15000)
-    {
-        return call(QStringLiteral("wait"), {{"until", until}, {"timeout_ms", ms}}).value("ok").toBool();
-    }
+    bool waitFor(const QJsonObject& until) { return client.waitFor(until); }
     void signIn(const QString& mobile)
     {
-        ASSERT_TRUE(waitFor({{"top", "BLLoginViewController"}})) << client.transcript();
-        call(QStringLiteral("type"), {{"name", "phoneField"}, {"text", mobile}});
-        call(QStringLiteral("tap"), {{"name", "sendCodeButton"}});
-        call(QStringLiteral("type"), {{"name", "codeField"}, {"text", RoomWorld::kSmsCode}});
-        call(QStringLiteral("tap"), {{"name", "loginButton"}});
-        ASSERT_TRUE(waitFor({{"top", "BLDiscoveryViewController"}})) << client.transcript();
+        ASSERT_TRUE(client.signInByPhone(mobile, RoomWorld::kSmsCode)) << client.transcript();
     }
     void openRoom(qint64 roomId)
     {
