@@ -45,15 +45,6 @@ bool hasUtf8Form(const QString& text)
     return true;
 }
 
-std::optional<QString> strictUtf8(const QByteArray& bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
-}
-
 int hexValue(QChar c)
 {
     const char16_t u = c.unicode();
@@ -67,6 +58,15 @@ int hexValue(QChar c)
 }
 
 } // namespace
+
+std::optional<QString> strictUtf8(const QByteArray& bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
 
 QString md5String(const QString& text)
 {

@@ -1,8 +1,10 @@
 // The client process: one phone-sized window on the main run loop, driven
 // by the application delegate. See BLCommandLine.h for the options.
+#include "BLBusiness/Push/BLRemoteNotificationMananger.h"
 #include "BLCore/BLHttpSettings.h"
 #include "BLMain/AppDelegate.h"
 #include "BLMain/BLCommandLine.h"
+#include "BLMain/BLPushSetup.h"
 #include "BLMain/BLRouterSetup.h"
 #include "platform/Dispatch.h"
 #include "platform/Profile.h"
@@ -76,7 +78,11 @@ int main(int argc, char** argv)
             window->activateWindow();
         }
     });
-    delegate.didFinishLaunchingWithOptions();
+    BLPushSetup::install(delegate);
+    QVariantMap launchOptions;
+    if (!options.remoteNotification.isEmpty())
+        launchOptions.insert(QString::fromLatin1(AppDelegate::kLaunchOptionsRemoteNotificationKey), options.remoteNotification);
+    delegate.didFinishLaunchingWithOptions(launchOptions);
     if (!options.openUrl.isEmpty()) {
         const QString url = options.openUrl;
         platform::dispatch::mainAsync([url] { platform::UrlEntry::shared().openURL(url); });
@@ -85,6 +91,8 @@ int main(int argc, char** argv)
     if (options.quitAfterMs >= 0)
         QTimer::singleShot(options.quitAfterMs, &app, &QCoreApplication::quit);
     const int result = app.exec();
+    // The push client's thread ends while the application still exists.
+    BLRemoteNotificationMananger::setEnvironment({});
     urlEntry.close();
     BLApplicationDelegate::setShared(nullptr);
     return result;

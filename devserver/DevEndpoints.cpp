@@ -27,6 +27,7 @@ void DevEndpoints::registerRoutes()
     devPost("/dev/order/paid", [this](ApiRequest& r) { return markOrderPaid(r); });
     devPost("/dev/session/expire", [this](ApiRequest& r) { return expireSession(r); });
     devPost("/dev/im/signature/expire", [this](ApiRequest& r) { return expireSignature(r); });
+    devPost("/dev/push", [this](ApiRequest& r) { return push(r); });
 }
 
 void DevEndpoints::devGet(const QString& path, Router::Handler handler)
@@ -157,6 +158,40 @@ ApiReply DevEndpoints::expireSignature(ApiRequest& request)
     if (!m_im || !m_im->expireSignature(uid))
         throw ApiError(Code::NotFound, QStringLiteral("用户不在线"));
     return ApiReply();
+}
+
+ApiReply DevEndpoints::push(ApiRequest& request)
+{
+    // The payload is text, or any bytes in Base64 (to test what clients do
+    // with bytes that are not text).
+    const auto text = request.optionalText("payload", int(hubprotocol::push::kMaxPayloadBytes) * 4);
+    const auto encoded = request.optionalText("payloadBase64", int(hubprotocol::push::kMaxPayloadBytes) * 4);
+    if (text.has_value() == encoded.has_value())
+        throw ApiError::badInput("payload");
+    const QByteArray payload = text ? text->toUtf8()
+                                    : QByteArray::fromBase64(encoded->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (payload.isEmpty() && !(text && text->isEmpty()))
+        throw ApiError::badInput("payloadBase64");
+    if (payload.size() > hubprotocol::push::kMaxPayloadBytes)
+        throw ApiError(Code::TooLarge, QStringLiteral("推送内容太长"));
+
+    QString clientId = request.optionalText("cid", hubprotocol::push::kMaxClientIdLength).value_or(QString());
+    if (const auto uid = request.optionalInteger("uid")) {
+        const auto user = ctx.db.row("SELECT push_cid FROM users WHERE id = ?", {*uid});
+        if (!user)
+            throw ApiError(Code::NotFound, QStringLiteral("用户不存在"));
+        clientId = user->value("push_cid").toString();
+        if (clientId.isEmpty())
+            throw ApiError(Code::NotFound, QStringLiteral("用户没有绑定推送"));
+    }
+    if (!PushHub::isClientId(clientId))
+        throw ApiError::badInput("cid");
+    if (!m_push)
+        throw ApiError(Code::Internal, QStringLiteral("推送服务未启动"));
+    const auto sent = m_push->send(clientId, payload);
+    if (!sent)
+        throw ApiError(Code::TooManyAttempts, QStringLiteral("待发送的推送太多"));
+    return QJsonObject{{"taskId", sent->taskId}, {"cid", clientId}, {"online", sent->online}};
 }
 
 } // namespace devserver

@@ -2,9 +2,10 @@
 // Development controls under /dev/, present only with --dev-controls: what a
 // test or a demo needs to reach from outside (the SMS just sent, a Weibo
 // identity, a forced answer code, a room's state, an expired session, an
-// expired real-time signature).
+// expired real-time signature, a push payload).
 #include "devserver/EndpointGroup.h"
 #include "devserver/ImHub.h"
+#include "devserver/PushHub.h"
 
 #include <QPointer>
 
@@ -19,6 +20,8 @@ public:
     // The IM hub whose signatures /dev/im/signature/expire runs out; it
     // exists once the server listens.
     void setImHub(ImHub* im) { m_im = im; }
+    // The push hub that /dev/push sends through.
+    void setPushHub(PushHub* push) { m_push = push; }
 
 private:
     void devGet(const QString& path, Router::Handler handler);
@@ -33,8 +36,10 @@ private:
     ApiReply markOrderPaid(ApiRequest& request);
     ApiReply expireSession(ApiRequest& request);
     ApiReply expireSignature(ApiRequest& request);
+    ApiReply push(ApiRequest& request);
 
     QPointer<ImHub> m_im;
+    QPointer<PushHub> m_push;
 };
 
 } // namespace devserver

@@ -2,7 +2,7 @@
 
 #include "BLBusiness/Session/BLUserInfo.h"
 #include "BLUI/Common/BLNavigationController.h"
-#include "BLUI/Shell/BLDiscoveryViewController.h"
+#include "BLUI/Discovery/BLDiscoveryViewController.h"
 #include "BLUI/Shell/BLEnterInviteCodeViewController.h"
 #include "BLUI/Shell/BLMeViewController.h"
 #include "BLUI/Shell/BLPublishLiveViewController.h"
