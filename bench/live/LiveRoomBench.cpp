@@ -6,6 +6,7 @@
 #include "BLBusiness/Session/BLUserInfo.h"
 #include "BLCore/BLHttpSettings.h"
 #include "BLUI/Common/BLNavigationController.h"
+#include "bench/support/ResidentMemory.h"
 #include "BLUI/Common/BLViewController.h"
 #include "BLUI/Live/BLLiveViewController.h"
 #include "platform/ui/View.h"
@@ -17,11 +18,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-
-#include <unistd.h>
 
 namespace {
 
@@ -75,15 +73,6 @@ BLUser host()
     user.setUid(7);
     user.setName(QStringLiteral("主播"));
     return user;
-}
-
-long residentKiB()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
 }
 
 void drain()
@@ -163,14 +152,14 @@ void MemoryOver50OpenAndCloseCycles(benchmark::State& state)
         stack.open(roomId);
         drain();
         stack.close();
-        const long before = residentKiB();
+        const long before = blbench::residentKiB();
         for (int i = 0; i < 50; ++i) {
             makeGroup(++roomId);
             stack.open(roomId);
             drain();
             stack.close();
         }
-        state.counters["growth_KiB"] = double(residentKiB() - before);
+        state.counters["growth_KiB"] = double(blbench::residentKiB() - before);
     }
 }
 BENCHMARK(MemoryOver50OpenAndCloseCycles)->Unit(benchmark::kMillisecond)->Iterations(1);
