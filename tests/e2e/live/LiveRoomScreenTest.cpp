@@ -5,6 +5,12 @@
 // service's figures; a host closing a scheduled live keeps its group.
 #include "e2e/support/ClientProcess.h"
 #include "e2e/support/RoomWorld.h"
+#include "realtime/rtmp/NginxRtmpServer.h"
+
+#include "support/TestSupport.h"
+
+#include <QFileInfo>
+
 
 #include <QDateTime>
 
@@ -120,6 +126,53 @@ TEST_F(LiveRoomScreenTest, AHostClosingAScheduledLiveKeepsItsGroupForTheNextVisi
     openRoom(roomId);
     EXPECT_TRUE(waitFor({{"visible", "cancelButton"}})) << client.transcript();
     EXPECT_EQ(roomState(roomId), 1);
+}
+
+// The host's screen relays the room audio to the RTMP server while on air;
+// a start-now live whose start the service refuses leaves no stream.
+TEST(LiveRoomRelay, AHostOnAirRelaysToTheRtmpServerAndARefusedStartLeavesNoStream)
+{
+    const QString missing = NginxRtmpServer::missingReason();
+    if (!missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    NginxRtmpServer nginx;
+    ASSERT_TRUE(nginx.start()) << nginx.errorLog().toStdString();
+    RoomWorld world;
+    ASSERT_TRUE(world.start(nginx.port())) << world.serviceLog();
+    ClientProcess client;
+    ASSERT_TRUE(client.start({.apiRoot = world.apiRoot(), .audioIn = QStringLiteral("tone:1000")})) << client.transcript();
+    const QString hostMobile = RoomWorld::hostMobile(1);
+    ASSERT_TRUE(client.signInByPhone(hostMobile, RoomWorld::kSmsCode)) << client.transcript();
+
+    // A start-now live whose "/room/start" fails: in the audio room, not on
+    // air; closing it leaves no stream behind.
+    ASSERT_EQ(world.api().post(QStringLiteral("/dev/fault"), {{"path", "/room/start"}, {"code", "1"}, {"msg", "开播失败了"}}).code, 200);
+    const qint64 refused = world.createRoom(hostMobile);
+    ASSERT_GT(refused, 0);
+    client.call(QStringLiteral("hook"), {{"name", "openRoom"}, {"args", QJsonObject{{"roomId", refused}}}});
+    ASSERT_TRUE(client.waitFor({{"top", "BLLiveViewController"}})) << client.transcript();
+    EXPECT_TRUE(client.waitFor({{"toast", "开播失败了"}})) << client.transcript();
+    client.call(QStringLiteral("tap"), {{"name", "closeButton"}});
+    ASSERT_TRUE(client.waitFor({{"top", "BLDiscoveryViewController"}})) << client.transcript();
+    EXPECT_TRUE(nginx.waitUntilClientsLeft()) << "no stream stays after the screen went";
+
+    // A live that starts: its audio reaches the server.
+    const qint64 roomId = world.createRoom(hostMobile);
+    ASSERT_GT(roomId, 0);
+    const int before = int(nginx.recordings().size());
+    client.call(QStringLiteral("hook"), {{"name", "openRoom"}, {"args", QJsonObject{{"roomId", roomId}}}});
+    ASSERT_TRUE(client.waitFor({{"top", "BLLiveViewController"}})) << client.transcript();
+    auto recordedBytes = [&] {
+        const QStringList files = nginx.recordings();
+        return int(files.size()) > before ? QFileInfo(files.constLast()).size() : 0;
+    };
+    EXPECT_TRUE(bltest::waitUntil([&] { return recordedBytes() >= 6000; }, 20s))
+        << client.transcript() << nginx.errorLog().toStdString();
+    client.call(QStringLiteral("tap"), {{"name", "closeButton"}});
+    ASSERT_TRUE(client.waitFor({{"visible", "alertButton1"}})) << client.transcript();
+    client.call(QStringLiteral("tap"), {{"name", "alertButton1"}});
+    ASSERT_TRUE(client.waitFor({{"top", "BLFinishLiveViewController"}})) << client.transcript();
+    EXPECT_TRUE(nginx.waitUntilClientsLeft());
 }
 
 } // namespace
