@@ -31,19 +31,10 @@ protected:
         ASSERT_TRUE(client.start({.apiRoot = world.apiRoot()})) << client.transcript();
     }
 
-    QJsonObject call(const QString& command, const QJsonObject& arguments = {})
-    {
-        return client.call(command, arguments);
-    }
-    bool waitFor(const QJsonObject& until) { return client.waitFor(until); }
-    void signIn(const QString& mobile)
-    {
-        ASSERT_TRUE(client.signInByPhone(mobile, RoomWorld::kSmsCode)) << client.transcript();
-    }
     void openRoom(qint64 roomId)
     {
-        call(QStringLiteral("hook"), {{"name", "openRoom"}, {"args", QJsonObject{{"roomId", roomId}}}});
-        ASSERT_TRUE(waitFor({{"top", "BLLiveViewController"}})) << client.transcript();
+        client.call(QStringLiteral("hook"), {{"name", "openRoom"}, {"args", QJsonObject{{"roomId", roomId}}}});
+        ASSERT_TRUE(client.waitFor({{"top", "BLLiveViewController"}})) << client.transcript();
     }
     // The room's state as the service holds it, looked up by a user of
     // the test's own.
@@ -81,26 +72,26 @@ TEST_F(LiveRoomScreenTest, AHostStartsAScheduledLiveAndEndsItForTheListener)
     const qint64 roomId = world.createRoom(hostMobile, inMinutes(5));
     ASSERT_GT(roomId, 0);
     const QString hostUid = world.account(hostMobile).uid;
-    signIn(hostMobile);
+    ASSERT_TRUE(client.signInByPhone(hostMobile, RoomWorld::kSmsCode)) << client.transcript();
     openRoom(roomId);
-    ASSERT_TRUE(waitFor({{"text", QJsonObject{{"name", "countDownView"}, {"equals", "开始"}}}})) << client.transcript();
+    ASSERT_TRUE(client.waitFor({{"text", QJsonObject{{"name", "countDownView"}, {"equals", "开始"}}}})) << client.transcript();
 
     // The listener waits in the chat group that the host's screen made.
     auto listener = waitingListener(roomId, RoomWorld::listenerMobile(3));
     ASSERT_TRUE(listener);
 
-    call(QStringLiteral("tap"), {{"name", "countDownView"}});
-    EXPECT_TRUE(waitFor({{"toast", "观众可以听到你说话了"}})) << client.transcript();
+    client.call(QStringLiteral("tap"), {{"name", "countDownView"}});
+    EXPECT_TRUE(client.waitFor({{"toast", "观众可以听到你说话了"}})) << client.transcript();
     EXPECT_TRUE(listener->waitFor(PeerProcess::receivedFrom(hostUid, QStringLiteral("105")))) << listener->transcript();
-    EXPECT_TRUE(waitFor({{"text", QJsonObject{{"name", "titleLabel"}, {"equals", "直播中"}}}})) << client.transcript();
+    EXPECT_TRUE(client.waitFor({{"text", QJsonObject{{"name", "titleLabel"}, {"equals", "直播中"}}}})) << client.transcript();
     EXPECT_EQ(roomState(roomId), 4) << world.serviceLog();
 
-    call(QStringLiteral("tap"), {{"name", "closeButton"}});
-    ASSERT_TRUE(waitFor({{"visible", "alertButton1"}})) << client.transcript();
-    call(QStringLiteral("tap"), {{"name", "alertButton1"}});
-    ASSERT_TRUE(waitFor({{"top", "BLFinishLiveViewController"}})) << client.transcript();
-    EXPECT_EQ(call(QStringLiteral("get"), {{"name", "liveEndTipLabel"}}).value("text").toString(), QStringLiteral("直播结束"));
-    EXPECT_FALSE(call(QStringLiteral("get"), {{"name", "countTimeLabel"}}).value("text").toString().isEmpty());
+    client.call(QStringLiteral("tap"), {{"name", "closeButton"}});
+    ASSERT_TRUE(client.waitFor({{"visible", "alertButton1"}})) << client.transcript();
+    client.call(QStringLiteral("tap"), {{"name", "alertButton1"}});
+    ASSERT_TRUE(client.waitFor({{"top", "BLFinishLiveViewController"}})) << client.transcript();
+    EXPECT_EQ(client.call(QStringLiteral("get"), {{"name", "liveEndTipLabel"}}).value("text").toString(), QStringLiteral("直播结束"));
+    EXPECT_FALSE(client.call(QStringLiteral("get"), {{"name", "countTimeLabel"}}).value("text").toString().isEmpty());
 
     const auto dismissed = listener->waitFor([](const QJsonObject& line) {
         return line.value(QStringLiteral("kind")).toString() == QLatin1String("room-ended");
@@ -113,10 +104,10 @@ TEST_F(LiveRoomScreenTest, AHostClosingAScheduledLiveKeepsItsGroupForTheNextVisi
     const QString hostMobile = RoomWorld::hostMobile(2);
     const qint64 roomId = world.createRoom(hostMobile, inMinutes(30));
     ASSERT_GT(roomId, 0);
-    signIn(hostMobile);
+    ASSERT_TRUE(client.signInByPhone(hostMobile, RoomWorld::kSmsCode)) << client.transcript();
     openRoom(roomId);
-    call(QStringLiteral("tap"), {{"name", "closeButton"}});
-    ASSERT_TRUE(waitFor({{"top", "BLDiscoveryViewController"}})) << client.transcript();
+    client.call(QStringLiteral("tap"), {{"name", "closeButton"}});
+    ASSERT_TRUE(client.waitFor({{"top", "BLDiscoveryViewController"}})) << client.transcript();
 
     // A listener still finds the group and waits there for the start.
     auto listener = waitingListener(roomId, RoomWorld::listenerMobile(2));
@@ -124,7 +115,7 @@ TEST_F(LiveRoomScreenTest, AHostClosingAScheduledLiveKeepsItsGroupForTheNextVisi
     EXPECT_FALSE(listener->waitForKind(QStringLiteral("room-ended"), 1s)) << listener->transcript();
 
     openRoom(roomId);
-    EXPECT_TRUE(waitFor({{"visible", "cancelButton"}})) << client.transcript();
+    EXPECT_TRUE(client.waitFor({{"visible", "cancelButton"}})) << client.transcript();
     EXPECT_EQ(roomState(roomId), 1);
 }
 
