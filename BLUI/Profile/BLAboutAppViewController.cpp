@@ -15,11 +15,6 @@ namespace {
 
 constexpr QColor kFooterColor = BLColors::rgb(0x9B9898);
 
-QString localized(const char* text)
-{
-    return BLLocalizedString(QString::fromUtf8(text));
-}
-
 platform::Label* centredLabel(const char* name, const QString& text, double size, const QColor& color)
 {
     auto* label = BLLabel::labelWithText(text, size, color);
@@ -40,7 +35,7 @@ void BLAboutAppViewController::viewDidLoad()
 void BLAboutAppViewController::initView()
 {
     addNavigation();
-    setTitle(localized(kTitle));
+    setTitle(BLFormatText::localized(kTitle));
 
     auto* logo = new platform::ImageView(platform::Image::named(QStringLiteral("icon_settings_about")));
     logo->setObjectName(QStringLiteral("logoImageView"));
@@ -57,12 +52,12 @@ void BLAboutAppViewController::initView()
     platform::Constraints::make(infoLabel).centerX().top(platform::bottomOf(logo), 16);
     m_appInfoLabel = infoLabel;
 
-    auto* slogan = centredLabel("appSloganLabel", localized(kSlogan), 16, BLColors::kText);
+    auto* slogan = centredLabel("appSloganLabel", BLFormatText::localized(kSlogan), 16, BLColors::kText);
     platform::addSubview(view(), slogan);
     platform::Constraints::make(slogan).centerX().top(platform::bottomOf(infoLabel), 80);
     m_appSloganLabel = slogan;
 
-    auto* footer = centredLabel("footerLabel", localized(kFooter), 13, kFooterColor);
+    auto* footer = centredLabel("footerLabel", BLFormatText::localized(kFooter), 13, kFooterColor);
     platform::addSubview(view(), footer);
     platform::Constraints::make(footer).centerX().top(platform::mainScreenBounds().height() - 40 - 16);
     m_footerLabel = footer;

@@ -1,5 +1,7 @@
 #include "BLUI/Profile/BLFormatText.h"
 
+#include "BLCore/BLLocalization.h"
+
 #include <array>
 
 namespace BLFormatText {
@@ -27,6 +29,11 @@ QString filled(const QString& format, const QStringList& arguments)
             result += format.at(i++);
     }
     return result;
+}
+
+QString localized(const char* text)
+{
+    return BLLocalizedString(QString::fromUtf8(text));
 }
 
 } // namespace BLFormatText

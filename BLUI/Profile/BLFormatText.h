@@ -14,4 +14,7 @@ namespace BLFormatText {
 // Placeholders without an argument left are dropped.
 QString filled(const QString& format, const QStringList& arguments);
 
+// The localisation lookup of one of the design's texts (UTF-8).
+QString localized(const char* text);
+
 } // namespace BLFormatText

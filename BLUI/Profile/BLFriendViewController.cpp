@@ -17,15 +17,6 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Refresh.h"
 
-namespace {
-
-QString localized(const char* text)
-{
-    return BLLocalizedString(QString::fromUtf8(text));
-}
-
-} // namespace
-
 BLFriendViewController::BLFriendViewController(bool followList)
     : m_followList(followList)
     , m_friendService(new BLFriendService(this))
@@ -52,7 +43,7 @@ void BLFriendViewController::viewDidLoad()
     m_footer = footer;
 
     addNavigation();
-    setTitle(localized(m_followList ? kFollowTitle : kFanTitle));
+    setTitle(BLFormatText::localized(m_followList ? kFollowTitle : kFanTitle));
 }
 
 void BLFriendViewController::viewDidAppear(bool animated)
@@ -130,7 +121,7 @@ void BLFriendViewController::changeFollow(const BLFriendRowNodePtr& rowNode, BLF
     QPointer<BLFriendTableViewCell> weakCell(cell);
     auto answer = [rowNode, weakCell, follow](bool success, const QString& message) {
         if (!success) {
-            BLToast::showToast(BLFormatText::filled(localized(follow ? kFollowFailed : kUnfollowFailed), {message}));
+            BLToast::showToast(BLFormatText::filled(BLFormatText::localized(follow ? kFollowFailed : kUnfollowFailed), {message}));
             return;
         }
         rowNode->setFollow(follow);
@@ -169,6 +160,6 @@ QWidget* BLFriendViewController::customViewForEmptyDataSet(platform::ScrollView*
     auto* empty = new BLTableEmptyView;
     empty->setObjectName(QStringLiteral("emptyView"));
     empty->imageView()->setImageNamed(QStringLiteral("icon_public_use_empty_page"));
-    empty->label()->setText(localized(m_followList ? kNoFollows : kNoFans));
+    empty->label()->setText(BLFormatText::localized(m_followList ? kNoFollows : kNoFans));
     return empty;
 }

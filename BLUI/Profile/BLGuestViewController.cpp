@@ -16,15 +16,6 @@
 #include "platform/ui/ConstraintLayout.h"
 #include "platform/ui/NavigationController.h"
 
-namespace {
-
-QString localized(const char* text)
-{
-    return BLLocalizedString(QString::fromUtf8(text));
-}
-
-} // namespace
-
 BLGuestViewController::BLGuestViewController(qint64 uid)
     : m_friendService(new BLFriendService(this))
 {
@@ -41,13 +32,13 @@ void BLGuestViewController::viewDidLoad()
     BLUserViewController::viewDidLoad();
     view()->setObjectName(QStringLiteral("BLGuestViewController"));
     addNavigation();
-    setTitle(localized(kTitle));
+    setTitle(BLFormatText::localized(kTitle));
     setupNavigationTitleAlpha(0);
     setupNavigationBackgroundAlpha(0);
 
     auto* report = new platform::Button;
     report->setObjectName(QStringLiteral("reportButton"));
-    report->setTitle(localized(kReport));
+    report->setTitle(BLFormatText::localized(kReport));
     report->setTitleFont(BLFont::fontOfSize(16));
     report->setTitleColor(BLColors::kNavigationText);
     report->setBackgroundColor(Qt::transparent);
@@ -94,7 +85,7 @@ QWidget* BLGuestViewController::tableHeaderView()
 void BLGuestViewController::setupUserInfo()
 {
     BLUserViewController::setupUserInfo();
-    setupLiveTitle(localized(kLivesTitle));
+    setupLiveTitle(BLFormatText::localized(kLivesTitle));
 }
 
 void BLGuestViewController::setupFollowButton(bool followed)
@@ -119,7 +110,7 @@ void BLGuestViewController::changeFollow(bool follow)
 {
     auto answer = [this, follow](bool success, const QString& message) {
         if (!success) {
-            BLToast::showToast(BLFormatText::filled(localized(follow ? kFollowFailed : kUnfollowFailed), {message}));
+            BLToast::showToast(BLFormatText::filled(BLFormatText::localized(follow ? kFollowFailed : kUnfollowFailed), {message}));
             return;
         }
         m_isFollowed = follow;
@@ -158,7 +149,7 @@ void BLGuestViewController::updateFollowStateInLiveViewControllerWithFollow(bool
 
 void BLGuestViewController::reportUser()
 {
-    auto* alert = new BLAlertView(QString(), localized(kReportConfirm), nullptr, localized("取消"), {localized("确定")});
+    auto* alert = new BLAlertView(QString(), BLFormatText::localized(kReportConfirm), nullptr, BLFormatText::localized("取消"), {BLFormatText::localized("确定")});
     const qint64 reported = uid();
     alert->setEventCallback([reported](int kind, int buttonIndex) {
         if (kind != BLAlertView::kEventClicked || buttonIndex != 1)
@@ -166,7 +157,7 @@ void BLGuestViewController::reportUser()
         // Thank only once the report is recorded; a refusal shows why.
         BLAPIManager::reportUser(reported, [](const BLAPIResult& result) {
             platform::dispatch::onMain([result] {
-                BLToast::showToast(result.isSucceeded() ? localized(kReportThanks) : result.message());
+                BLToast::showToast(result.isSucceeded() ? BLFormatText::localized(kReportThanks) : result.message());
             });
         });
     });

@@ -40,6 +40,7 @@ platform::Label* whiteLabel(const char* name)
 
 void BLLiveListTableViewCell::initializeOnCellLoaded()
 {
+    setObjectName(QStringLiteral("liveListCell"));
     setBackgroundColor(Qt::white);
     contentView()->setBackgroundColor(Qt::white);
 

@@ -14,11 +14,6 @@ constexpr const char* kJoinedFormat = "%@人 ";
 constexpr const char* kNotStartedFormat = " %@";
 constexpr const char* kBoughtFormat = "%@人已购买";
 
-QString localized(const char* text)
-{
-    return BLLocalizedString(QString::fromUtf8(text));
-}
-
 QString relativeStart(const BLRoom& room)
 {
     return BLTimeUtil::formatTimeStringBetweenNowAndTimeInterval(double(room.liveStartTime()));
@@ -30,7 +25,7 @@ QString joinedCountText(const BLRoom& room)
         return BLFormatText::filled(QString::fromUtf8(kNotStartedFormat), {relativeStart(room)});
     const qint64 count = BLLiveListTableViewModel::isLiveState(room.roomState()) ? room.onlineUserCount()
                                                                                  : room.joinedUserCount();
-    return BLFormatText::filled(localized(kJoinedFormat), {BLString::stringWithCount(count)});
+    return BLFormatText::filled(BLFormatText::localized(kJoinedFormat), {BLString::stringWithCount(count)});
 }
 
 } // namespace
@@ -74,8 +69,8 @@ BLLiveListRowNodePtr BLLiveListTableViewModel::rowNodeForRoom(const BLRoom& room
     node->setLiveState(room.roomState());
     node->setFree(room.isFree());
     node->setJoinedCount(joinedCountText(room));
-    node->setPrice(BLFormatText::filled(localized(kPriceFormat), {QString::number(room.price(), 'f', 1)}));
-    node->setPayedCount(BLFormatText::filled(localized(kBoughtFormat), {QString::number(room.boughtUserCount())}));
+    node->setPrice(BLFormatText::filled(BLFormatText::localized(kPriceFormat), {QString::number(room.price(), 'f', 1)}));
+    node->setPayedCount(BLFormatText::filled(BLFormatText::localized(kBoughtFormat), {QString::number(room.boughtUserCount())}));
     node->setTitle(room.title());
     node->setTime(relativeStart(room));
     return node;

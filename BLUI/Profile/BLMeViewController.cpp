@@ -16,6 +16,7 @@
 #include "BLUI/Profile/BLStandInViewController.h"
 #include "BLUI/Profile/BLUserInfoViewController.h"
 #include "BLUI/Shell/BLLoginViewController.h"
+#include "BLUI/Profile/BLFormatText.h"
 #include "platform/ui/ConstraintLayout.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
@@ -25,11 +26,6 @@ namespace {
 
 constexpr double kTabBarHeight = 56;
 constexpr double kCodeViewHeight = 60;
-
-QString localized(const char* text)
-{
-    return BLLocalizedString(QString::fromUtf8(text));
-}
 
 platform::Image onePointImage(const QColor& color)
 {
@@ -71,7 +67,7 @@ void BLMeViewController::setupNavigation()
 {
     setLeftBackButtonHidden(true);
     addNavigation();
-    setTitle(localized(kTitle));
+    setTitle(BLFormatText::localized(kTitle));
     setupNavigationTitleAlpha(0);
     setupNavigationBackgroundAlpha(0);
 
@@ -127,7 +123,7 @@ QWidget* BLMeViewController::codeView()
     button->setBackgroundImage(onePointImage(BLColors::kPressedBackground), platform::Button::Highlighted);
     platform::addSubview(row, button);
     platform::Constraints::make(button).left().right().bottom(0).height(kCodeViewHeight - 10);
-    auto* text = BLLabel::labelWithText(localized(kInviteCodeRow), 16, BLColors::kText);
+    auto* text = BLLabel::labelWithText(BLFormatText::localized(kInviteCodeRow), 16, BLColors::kText);
     platform::setUserInteractionEnabled(text, false);
     platform::addSubview(button, text);
     platform::Constraints::make(text).left(12).centerY();
@@ -136,7 +132,7 @@ QWidget* BLMeViewController::codeView()
     platform::Constraints::make(arrow).right(-12).centerY();
     BLControl::addActionHandler(button, [this](platform::Control*) {
         BLClick::event(QStringLiteral("click_myresume_myinvitecoda"));
-        push(new BLStandInViewController(QStringLiteral("BLInviteCodeViewController"), localized(kInviteCodeRow)));
+        push(new BLStandInViewController(QStringLiteral("BLInviteCodeViewController"), BLFormatText::localized(kInviteCodeRow)));
     });
     return row;
 }
@@ -144,7 +140,7 @@ QWidget* BLMeViewController::codeView()
 void BLMeViewController::setupUserInfo()
 {
     BLUserViewController::setupUserInfo();
-    setupLiveTitle(localized(kLivesTitle));
+    setupLiveTitle(BLFormatText::localized(kLivesTitle));
 }
 
 BLLiveListTableViewCell::LongPressCallback BLMeViewController::cellLongPressAction()
@@ -162,14 +158,14 @@ BLLiveListTableViewCell::LongPressCallback BLMeViewController::cellLongPressActi
 
 void BLMeViewController::handleLongPressForFee()
 {
-    auto* alert = new BLAlertView(QString(), localized(kPaidCannotDelete), nullptr, localized("确认"));
+    auto* alert = new BLAlertView(QString(), BLFormatText::localized(kPaidCannotDelete), nullptr, BLFormatText::localized("确认"));
     alert->show();
 }
 
 void BLMeViewController::handleLongPressForFree(const BLLiveListRowNodePtr& node)
 {
-    auto* alert = new BLAlertView(QString(), localized(kConfirmDelete), nullptr, localized("取消"),
-                                  {localized("确认")});
+    auto* alert = new BLAlertView(QString(), BLFormatText::localized(kConfirmDelete), nullptr, BLFormatText::localized("取消"),
+                                  {BLFormatText::localized("确认")});
     QPointer<BLMeViewController> self(this);
     alert->setEventCallback([self, node](int kind, int buttonIndex) {
         if (self && kind == BLAlertView::kEventClicked && buttonIndex == 1)

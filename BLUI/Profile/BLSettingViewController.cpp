@@ -8,18 +8,10 @@
 #include "BLUI/Profile/BLSettingListTableViewCell.h"
 #include "BLUI/Profile/BLSettingTableViewModel.h"
 #include "BLUI/Shell/BLApplicationDelegate.h"
+#include "BLUI/Profile/BLFormatText.h"
 #include "platform/ui/ConstraintLayout.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/NavigationController.h"
-
-namespace {
-
-QString localized(const char* text)
-{
-    return BLLocalizedString(QString::fromUtf8(text));
-}
-
-} // namespace
 
 void BLSettingViewController::viewDidLoad()
 {
@@ -42,7 +34,7 @@ void BLSettingViewController::initTableView()
 void BLSettingViewController::initNavBar()
 {
     addNavigation();
-    setTitle(localized(kTitle));
+    setTitle(BLFormatText::localized(kTitle));
     auto* spot = new platform::View;
     spot->setObjectName(QStringLiteral("hiddenSpot"));
     spot->setBackgroundColor(Qt::transparent);
@@ -69,8 +61,8 @@ void BLSettingViewController::rightButtonClick()
 
 void BLSettingViewController::logout()
 {
-    auto* alert = new BLAlertView(QString(), localized(kLogoutQuestion), nullptr, localized("取消"),
-                                  {localized("确定")});
+    auto* alert = new BLAlertView(QString(), BLFormatText::localized(kLogoutQuestion), nullptr, BLFormatText::localized("取消"),
+                                  {BLFormatText::localized("确定")});
     alert->setEventCallback([](int kind, int buttonIndex) {
         if (kind != BLAlertView::kEventClicked || buttonIndex != 1)
             return;

@@ -29,11 +29,6 @@ constexpr double kFieldHeight = 40;
 constexpr double kKeyboardAnimation = 0.5;
 constexpr int kAvatarJpegQuality = 50;
 
-QString localized(const char* text)
-{
-    return BLLocalizedString(QString::fromUtf8(text));
-}
-
 } // namespace
 
 BLUserInfoViewController::BLUserInfoViewController(const BLUser& user)
@@ -55,7 +50,7 @@ std::optional<double> BLUserInfoViewController::keyboardAvatarTop(double screenH
 
 QString BLUserInfoViewController::remainingText(int remaining)
 {
-    return BLFormatText::filled(localized(kRemainingFormat), {QString::number(remaining)});
+    return BLFormatText::filled(BLFormatText::localized(kRemainingFormat), {QString::number(remaining)});
 }
 
 void BLUserInfoViewController::viewDidLoad()
@@ -65,11 +60,11 @@ void BLUserInfoViewController::viewDidLoad()
     platform::setBackgroundColor(view(), Qt::white);
     setupViews();
     addNavigation();
-    setTitle(localized(kTitle));
+    setTitle(BLFormatText::localized(kTitle));
 
     auto* save = new platform::Button;
     save->setObjectName(QStringLiteral("saveButton"));
-    save->setTitle(localized("保存"));
+    save->setTitle(BLFormatText::localized("保存"));
     save->setTitleFont(BLFont::fontOfSize(16));
     save->setTitleColor(BLColors::kTheme);
     save->setBackgroundColor(Qt::transparent);
@@ -127,7 +122,7 @@ void BLUserInfoViewController::setupViews()
                                                                    });
     });
 
-    auto* hint = BLLabel::labelWithText(localized("上传头像"), 12, BLColors::kLine);
+    auto* hint = BLLabel::labelWithText(BLFormatText::localized("上传头像"), 12, BLColors::kLine);
     hint->setObjectName(QStringLiteral("titleLabel"));
     hint->setTextAlignment(Qt::AlignHCenter);
     platform::addSubview(avatar, hint);
@@ -140,7 +135,7 @@ void BLUserInfoViewController::setupViews()
     nickname->setTextColor(BLColors::kText);
     nickname->setTintColor(BLColors::kTheme);
     nickname->setTextAlignment(Qt::AlignHCenter);
-    nickname->setPlaceholder(localized("设置个昵称吧"));
+    nickname->setPlaceholder(BLFormatText::localized("设置个昵称吧"));
     nickname->setPlaceholderColor(BLColors::kLine);
     nickname->setFocusPolicy(Qt::ClickFocus);
     nickname->setDelegate(this);
@@ -158,7 +153,7 @@ void BLUserInfoViewController::setupViews()
     summary->setFont(BLFont::fontOfSize(16));
     summary->setTintColor(BLColors::kTheme);
     summary->setTextAlignment(Qt::AlignHCenter);
-    summary->setPlaceholder(localized("请输入个人简介"));
+    summary->setPlaceholder(BLFormatText::localized("请输入个人简介"));
     summary->setPlaceholderColor(BLColors::kLine);
     summary->setPlaceholderFont(BLFont::fontOfSize(16));
     summary->setFocusPolicy(Qt::ClickFocus);
@@ -205,7 +200,7 @@ platform::Button* BLUserInfoViewController::newSexButton(const char* name, const
     button->setFocusPolicy(Qt::NoFocus);
     const QString base = QString::fromLatin1(image);
     BLButton::setImageNormalNameSelectedName(button, base + QStringLiteral("_n"), base + QStringLiteral("_s"));
-    button->setTitle(localized(title));
+    button->setTitle(BLFormatText::localized(title));
     button->setTitleColor(BLColors::kLine);
     button->setTitleFont(BLFont::fontOfSize(14));
     button->setBackgroundColor(Qt::transparent);
@@ -367,7 +362,7 @@ void BLUserInfoViewController::saveUserInfo()
             BLToast::showToast(message);
             return;
         }
-        BLToast::showToast(localized(kSaved));
+        BLToast::showToast(BLFormatText::localized(kSaved));
         if (self && self->navigationController())
             self->navigationController()->popViewController(true);
     });

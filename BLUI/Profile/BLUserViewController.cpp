@@ -16,6 +16,7 @@
 #include "BLUI/Profile/BLFormatText.h"
 #include "BLUI/Profile/BLFriendViewController.h"
 #include "BLUI/Profile/BLStandInViewController.h"
+#include "BLUI/Shell/BLJumpUtil.h"
 #include "BLUI/Shell/BLLoginViewController.h"
 #include "platform/ui/AttributedLabel.h"
 #include "platform/ui/ConstraintLayout.h"
@@ -36,9 +37,16 @@ constexpr double kAvatarSide = 80;
 constexpr double kCountButtonHeight = 70;
 constexpr double kSeparatorHeight = 55;
 
+// The router, with a fresh look-up of the room.
+void openThroughRouter(const BLRoom& room, const std::optional<BLUser>& host, bool paid,
+                       std::function<void()> closeBlock, std::function<void(const QString&)> failure)
+{
+    BLJumpUtil::jumpLiveRoom(room, host, paid, std::move(closeBlock), true, std::move(failure));
+}
+
 BLUserViewController::LiveRoomOpener& opener()
 {
-    static BLUserViewController::LiveRoomOpener current;
+    static BLUserViewController::LiveRoomOpener current = openThroughRouter;
     return current;
 }
 
@@ -53,11 +61,6 @@ platform::View* newRule(QWidget* parent)
     rule->setBackgroundColor(kRuleColor);
     platform::addSubview(parent, rule);
     return rule;
-}
-
-QString localized(const char* text)
-{
-    return BLLocalizedString(QString::fromUtf8(text));
 }
 
 } // namespace
@@ -75,7 +78,7 @@ BLUserViewController::~BLUserViewController()
 
 void BLUserViewController::setLiveRoomOpener(LiveRoomOpener liveRoomOpener)
 {
-    opener() = std::move(liveRoomOpener);
+    opener() = liveRoomOpener ? std::move(liveRoomOpener) : LiveRoomOpener(openThroughRouter);
 }
 
 BLUserViewController::LiveRoomOpener BLUserViewController::liveRoomOpener()
@@ -192,7 +195,7 @@ platform::Button* BLUserViewController::newCountButton(const char* name, bool en
     button->setBackgroundImage(onePointImage(BLColors::kPressedBackground), platform::Button::Highlighted);
     button->setEnabled(enabled);
     auto* title = new platform::AttributedLabel;
-    title->setObjectName(QStringLiteral("titleLabel"));
+    title->setObjectName(button->objectName() + QStringLiteral("TitleLabel"));
     title->setTextAlignment(Qt::AlignHCenter);
     platform::addSubview(button, title);
     platform::Constraints::make(title).edges();
@@ -259,7 +262,7 @@ QWidget* BLUserViewController::emptyView(bool own)
     image->setObjectName(QStringLiteral("emptyImageView"));
     platform::addSubview(empty, image);
     platform::Constraints::make(image).centerX().top(70);
-    auto* text = BLLabel::labelWithText(localized(own ? kOwnNoLives : kOtherNoLives), 14, BLColors::kTextSecondary);
+    auto* text = BLLabel::labelWithText(BLFormatText::localized(own ? kOwnNoLives : kOtherNoLives), 14, BLColors::kTextSecondary);
     text->setObjectName(QStringLiteral("emptyLabel"));
     text->setTextAlignment(Qt::AlignHCenter);
     platform::addSubview(empty, text);
@@ -300,7 +303,7 @@ void BLUserViewController::setupUserInfo()
                                                       : QStringLiteral("icon_me_women_n"));
         m_sexImageView->setHidden(false);
     }
-    m_summaryLabel->setText(user.introduction().isEmpty() ? localized(kEmptyIntroduction) : user.introduction());
+    m_summaryLabel->setText(user.introduction().isEmpty() ? BLFormatText::localized(kEmptyIntroduction) : user.introduction());
     resizeTableViewHeader();
 }
 
@@ -312,8 +315,8 @@ void BLUserViewController::setupStatisticInfo()
     const auto setCount = [](platform::Button* button, qint64 count, const char* title) {
         if (!button)
             return;
-        if (auto* label = button->findChild<platform::AttributedLabel*>(QStringLiteral("titleLabel")))
-            label->setAttributedText(attributedStringWith(BLString::stringWithCount(count), localized(title)));
+        if (auto* label = button->findChild<platform::AttributedLabel*>(button->objectName() + QStringLiteral("TitleLabel")))
+            label->setAttributedText(attributedStringWith(BLString::stringWithCount(count), BLFormatText::localized(title)));
     };
     setCount(m_followButton, info.follow(), "关注");
     setCount(m_fanButton, info.fans(), "粉丝");
@@ -423,14 +426,15 @@ void BLUserViewController::goLiveRoom(const BLRoom& room)
                 navigation->popToViewController(live, true);
                 return;
             }
+            // A screen of another room is stale: it leaves its room before
+            // the new one opens.
+            live->removeSDKDelegate();
             QList<platform::ViewController*> others = navigation->viewControllers();
             others.removeAll(live);
             navigation->setViewControllers(others, false);
             break;
         }
     }
-    if (!opener())
-        return;
     QPointer<BLUserViewController> self(this);
     opener()(
         room, m_user, room.isPaid(),
@@ -451,10 +455,10 @@ void BLUserViewController::openCountPage(platform::Button* button)
         showPage(new BLFriendViewController(followList));
     } else if (button == m_glodButton) {
         startGoldPage();
-        showPage(new BLStandInViewController(QStringLiteral("BLChargeViewController"), localized("金币")));
+        showPage(new BLStandInViewController(QStringLiteral("BLChargeViewController"), BLFormatText::localized("金币")));
     } else if (button == m_diamondButton) {
         startDiamondPage();
-        showPage(new BLStandInViewController(QStringLiteral("BLDiamondViewController"), localized("钻石")));
+        showPage(new BLStandInViewController(QStringLiteral("BLDiamondViewController"), BLFormatText::localized("钻石")));
     }
 }
 

@@ -69,7 +69,8 @@ public:
     static platform::AttributedString attributedStringStringFormat(const QString& format, const QString& countText,
                                                                    const QString& title);
 
-    // Opens tapped lives; the router by default. Tests put their own.
+    // Opens tapped lives; the router by default (an empty opener restores
+    // it). Tests put their own.
     static void setLiveRoomOpener(LiveRoomOpener opener);
     static LiveRoomOpener liveRoomOpener();
 

@@ -22,7 +22,7 @@ constexpr qint64 kHost = 42;
 
 QString countText(platform::Button* button)
 {
-    auto* label = button->findChild<platform::AttributedLabel*>(QStringLiteral("titleLabel"));
+    auto* label = button->findChild<platform::AttributedLabel*>(button->objectName() + QStringLiteral("TitleLabel"));
     return label ? label->text() : QString();
 }
 

@@ -129,6 +129,9 @@ TEST_F(OwnTab, ALoginReReadsTheStoredUserEvenOutOfView)
 
 TEST_F(OwnTab, CountsAndRowsOpenTheirPagesWithTheirEvents)
 {
+    // The lists load quietly: no toast covers the counts.
+    answer(QStringLiteral("/userrelation/getfollows"), pageBody({}));
+    answer(QStringLiteral("/userrelation/getfollowers"), pageBody({}));
     bltest::ScreenHarness harness("414x736@3");
     auto* tab = showTab(harness);
     auto* navigation = harness.navigationController();
