@@ -6,6 +6,7 @@
 #include "devserver/EndpointGroup.h"
 #include "devserver/ImHub.h"
 
+#include <QHash>
 #include <QPointer>
 
 namespace devserver {
@@ -13,6 +14,7 @@ namespace devserver {
 class DevEndpoints : public EndpointGroup {
 public:
     static constexpr qint64 kWeiboTokenLifetimeMs = 24LL * 3600 * 1000;
+    static constexpr int kMaxWeiboGenders = 10000;
 
     using EndpointGroup::EndpointGroup;
     void registerRoutes() override;
@@ -35,6 +37,10 @@ private:
     ApiReply expireSignature(ApiRequest& request);
 
     QPointer<ImHub> m_im;
+    // The gender ("m" or "f") an issued Weibo token's identity was given,
+    // by the token's digest. Kept in memory: a token issued before a
+    // restart answers without one.
+    QHash<QByteArray, QString> m_weiboGenders;
 };
 
 } // namespace devserver

@@ -1,4 +1,13 @@
+// The registry of social services: the three proxies registered when it
+// is made, configuration in Weibo, WeChat, QQ order, URLs offered in type
+// order, and unknown types answered at once.
+#include "BLBusiness/Social/BLQQProxy.h"
 #include "BLBusiness/Social/BLSocialManager.h"
+#include "BLBusiness/Social/BLSocialPageMessage.h"
+#include "BLBusiness/Social/BLSocialSettings.h"
+#include "BLBusiness/Social/BLWechatProxy.h"
+#include "BLBusiness/Social/BLWeiboProxy.h"
+#include "support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -24,26 +33,76 @@ struct RecordingProxy : BLSocialManagerProxyProtocol {
 
 TEST(BLSocialManager, ATypeWithoutProxyAnswersUnknownAppAtOnce)
 {
-    BLSocialManager manager;
-    for (unsigned type : {0u, 2u, 4u}) {
-        bool called = false;
-        manager.authWithType(type, [&](std::optional<BLSocialUser> user, const BLSocialResult& result) {
-            called = true;
+    BLSocialManager empty;
+    BLSocialManager full(sdk::social::makeFakeSocialBridges());
+    const QList<std::pair<BLSocialManager*, unsigned>> cases{{&empty, 0}, {&empty, 2}, {&empty, 4}, {&full, 0}, {&full, 4}};
+    for (const auto& [manager, type] : cases) {
+        bool loginCalled = false;
+        manager->authWithType(type, [&](std::optional<BLSocialUser> user, const BLSocialResult& result) {
+            loginCalled = true;
             EXPECT_FALSE(user.has_value());
             EXPECT_EQ(result.code(), -9991);
             EXPECT_EQ(result.message(), QStringLiteral("未知应用"));
             EXPECT_FALSE(result.isSucceeded());
         });
-        EXPECT_TRUE(called) << type;
+        EXPECT_TRUE(loginCalled) << type;
+        bool shareCalled = false;
+        manager->share(std::make_shared<BLSocialPageMessage>(), type, [&](const QVariant&, const BLSocialResult& result) {
+            shareCalled = true;
+            EXPECT_EQ(result.code(), -9991);
+            EXPECT_EQ(result.message(), QStringLiteral("未知应用"));
+        });
+        EXPECT_TRUE(shareCalled) << type;
     }
 }
 
-TEST(BLSocialManager, TheWeiboLoginFailsUntilAProxyIsThere)
+TEST(BLSocialManager, TheSharedRegistryHoldsTheThreeProxiesFromTheStart)
 {
-    BLSocialResult answer(0, {});
-    BLSocialManager::sharedInstance().socialLoginForWeiboAuthWithCompleted(
-        [&](std::optional<BLSocialUser>, const BLSocialResult& result) { answer = result; });
-    EXPECT_EQ(answer.code(), BLSocialResult::kUnknownAppCode);
+    BLSocialManager& shared = BLSocialManager::sharedInstance();
+    EXPECT_NE(dynamic_cast<BLWechatProxy*>(shared.proxyForType(BLSocialManager::Wechat)), nullptr);
+    EXPECT_NE(dynamic_cast<BLWeiboProxy*>(shared.proxyForType(BLSocialManager::Weibo)), nullptr);
+    EXPECT_NE(dynamic_cast<BLQQProxy*>(shared.proxyForType(BLSocialManager::QQ)), nullptr);
+    EXPECT_EQ(shared.proxyObjects().keys(), (QList<unsigned>{1, 2, 3}));
+}
+
+TEST(BLSocialManager, ConfigurationsAreSettingsWithDevelopmentValues)
+{
+    const BLSocialConfig weibo = BLWeiboProxy::weiboConfig();
+    EXPECT_EQ(weibo.socialType, 2u);
+    EXPECT_EQ(weibo.appID.size(), 10);
+    EXPECT_EQ(weibo.appSecret.size(), 32);
+    EXPECT_TRUE(weibo.redirectUrl.startsWith(QStringLiteral("https://")));
+    EXPECT_TRUE(weibo.redirectUrl.endsWith(QStringLiteral("/down/index.html")));
+    EXPECT_FALSE(weibo.weiboDebugModel);
+    EXPECT_EQ(BLWechatProxy::wechatConfig().socialType, 1u);
+    EXPECT_TRUE(BLWechatProxy::wechatConfig().appSecret.isEmpty());
+    EXPECT_EQ(BLQQProxy::qqConfig().socialType, 3u);
+
+    const struct {
+        const char* variable;
+        const char* value;
+        std::function<QString()> read;
+        bool taken;
+    } cases[] = {
+        {"BL_WEIBO_APP_KEY", "1234567890", [] { return BLSocialSettings::weiboAppKey(); }, true},
+        {"BL_WEIBO_APP_KEY", "12345", [] { return BLSocialSettings::weiboAppKey(); }, false},
+        {"BL_WEIBO_REDIRECT_URL", "https://a.example/down/index.html", [] { return BLSocialSettings::weiboRedirectUrl(); }, true},
+        {"BL_WEIBO_REDIRECT_URL", "http://a.example/down/index.html", [] { return BLSocialSettings::weiboRedirectUrl(); }, false},
+        {"BL_WECHAT_APP_ID", "wx0123456789abcdef", [] { return BLSocialSettings::wechatAppId(); }, true},
+        {"BL_WECHAT_APP_ID", "wx0123", [] { return BLSocialSettings::wechatAppId(); }, false},
+        {"BL_SHARE_WEB_ROOT", "http://127.0.0.1:8080", [] { return BLSocialSettings::webRoot(); }, true},
+        {"BL_SHARE_WEB_ROOT", "http://a.example", [] { return BLSocialSettings::webRoot(); }, false},
+        {"BL_SHARE_WEB_ROOT", "https://a.example/", [] { return BLSocialSettings::webRoot(); }, false},
+        {"BL_SHARE_DEFAULT_PICTURE", "file:///etc/passwd", [] { return BLSocialSettings::defaultSharePicture(); }, false},
+    };
+    for (const auto& c : cases) {
+        const QString fallback = c.read();
+        bltest::ScopedEnv env(c.variable, c.value);
+        EXPECT_EQ(c.read() == QString::fromUtf8(c.value), c.taken) << c.variable << " " << c.value;
+        if (!c.taken) {
+            EXPECT_EQ(c.read(), fallback) << c.variable;
+        }
+    }
 }
 
 TEST(BLSocialManager, ConfiguresRegisteredProxiesInWeiboWechatQQOrder)
