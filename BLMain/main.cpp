@@ -3,6 +3,7 @@
 #include "BLCore/BLHttpSettings.h"
 #include "BLMain/AppDelegate.h"
 #include "BLMain/BLCommandLine.h"
+#include "BLUI/Share/BLSocialStandIns.h"
 #include "platform/Dispatch.h"
 #include "platform/Profile.h"
 #include "platform/UrlEntry.h"
@@ -74,6 +75,10 @@ int main(int argc, char** argv)
             window->activateWindow();
         }
     });
+    // The stand-ins of the social apps answer through a dialog of their
+    // own, or as tests script them.
+    BLSocialStandIns::installPrompt();
+    BLSocialStandIns::installAutomationHooks();
     delegate.didFinishLaunchingWithOptions();
     if (!options.openUrl.isEmpty()) {
         const QString url = options.openUrl;
