@@ -214,3 +214,17 @@ TEST_F(ShareFlow, AutomationHooksScriptTheNextAnswerAndReadTheRecords)
     ASSERT_TRUE(refused);
     EXPECT_TRUE(refused->contains(QStringLiteral("error")));
 }
+
+TEST_F(ShareFlow, AFailureWithoutMessageShowsNoToast)
+{
+    bridges().wechat->scriptNextAnswer({-6, {}});
+    const int before = int(bridges().wechat->recorder().records().size());
+    hud.toasts.clear();
+    page->showSocialViewWithMessage(roomMessage(server.url(QStringLiteral("/avatar.png"))));
+    h.settle();
+    h.tap(h.child<BLShareView>(QStringLiteral("shareView"))->itemButtons().at(2));
+    ASSERT_TRUE(bltest::waitUntil([&] { return bridges().wechat->recorder().records().size() == before + 2; }));
+    h.settle();
+    EXPECT_EQ(bridges().wechat->recorder().records().last().operation, QStringLiteral("response"));
+    EXPECT_TRUE(hud.toasts.isEmpty()) << hud.toasts.join(QLatin1Char('|')).toStdString();
+}
