@@ -11,6 +11,7 @@
 // double. Writing leaves absent texts and absent nested records out.
 //
 // A model class T provides `static std::span<const BLModelField<T>> keyTable()`.
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -82,7 +83,7 @@ void readValue(V& field, const QJsonValue& value)
             field = V(*v);
     } else if constexpr (std::is_same_v<V, QString>) {
         if (auto v = detail::textValue(value))
-            field = *v;
+            field = std::move(*v);
     } else if constexpr (detail::isOptional<V>) {
         using Inner = typename V::value_type;
         if constexpr (detail::isList<Inner>) {
@@ -146,14 +147,39 @@ void writeValue(const V& field, QJsonObject& out, const char* key)
     }
 }
 
+namespace detail {
+
+// Where each key of T's table sits in it, built once per class: a record is
+// then read in one walk over its dictionary instead of a search per key.
+template<Model T>
+const QHash<QString, qsizetype>& keyPositions()
+{
+    static const QHash<QString, qsizetype> positions = [] {
+        QHash<QString, qsizetype> byKey;
+        const auto table = T::keyTable();
+        for (qsizetype i = 0; i < qsizetype(table.size()); ++i)
+            byKey.insert(QString::fromLatin1(table[std::size_t(i)].key), i);
+        return byKey;
+    }();
+    return positions;
+}
+
+} // namespace detail
+
 template<Model T>
 void fill(T& model, const QJsonObject& dictionary)
 {
-    for (const BLModelField<T>& field : T::keyTable()) {
-        const QJsonValue value = dictionary.value(QLatin1String(field.key));
-        if (value.isUndefined() || value.isNull())
+    // A table names each key and each field once, so the order of reading
+    // does not matter.
+    const auto table = T::keyTable();
+    const auto& positions = detail::keyPositions<T>();
+    for (auto it = dictionary.constBegin(); it != dictionary.constEnd(); ++it) {
+        const auto position = positions.constFind(it.key());
+        if (position == positions.constEnd())
             continue;
-        field.read(model, value);
+        const QJsonValue value = it.value();
+        if (!value.isUndefined() && !value.isNull())
+            table[std::size_t(*position)].read(model, value);
     }
 }
 

@@ -11,9 +11,12 @@
 #include "BLBusiness/Models/BLGoods.h"
 #include "BLBusiness/Models/BLInviteCode.h"
 #include "BLBusiness/Models/BLLiveEnd.h"
+#include "BLBusiness/Models/BLRecord.h"
+#include "BLBusiness/Models/BLReordContent.h"
 #include "BLBusiness/Models/BLRoom.h"
 #include "BLBusiness/Models/BLSelectPictureViewModel.h"
 #include "BLBusiness/Models/BLUser.h"
+#include "BLBusiness/Push/BLRemoteNotification.h"
 #include "BLBusiness/core/BusinessTestSupport.h"
 
 using namespace bltest;
@@ -397,4 +400,51 @@ TEST(BLModelMapperTest, KeyTablesUseTheServiceSpelling)
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.keys.join(','), sortedList(c.expected).join(',')) << c.model;
+}
+
+// A record is read in one walk over its dictionary, so each key must lead to
+// one field only.
+TEST(BLModelMapperTest, EveryKeyTableNamesEachKeyOnce)
+{
+    const struct {
+        const char* model;
+        QStringList keys;
+    } cases[] = {
+        {"BLUser", keysOf<BLUser>()},           {"BLStatisticInfo", keysOf<BLStatisticInfo>()},
+        {"BLRoom", keysOf<BLRoom>()},           {"BLLiveEnd", keysOf<BLLiveEnd>()},
+        {"BLDiscovery", keysOf<BLDiscovery>()}, {"BLAnthor", keysOf<BLAnthor>()},
+        {"BLFriend", keysOf<BLFriend>()},       {"BLAd", keysOf<BLAd>()},
+        {"BLCarousel", keysOf<BLCarousel>()},   {"BLGoods", keysOf<BLGoods>()},
+        {"BLInviteCode", keysOf<BLInviteCode>()}, {"BLRecord", keysOf<BLRecord>()},
+        {"BLReordContent", keysOf<BLReordContent>()}, {"BLRemoteNotification", keysOf<BLRemoteNotification>()},
+    };
+    for (const auto& c : cases) {
+        QStringList unique = c.keys;
+        unique.removeDuplicates();
+        EXPECT_EQ(unique.size(), c.keys.size()) << c.model << ": " << c.keys.join(',').toStdString();
+    }
+}
+
+TEST(BLModelMapperTest, ReadingIgnoresKeyOrderAndUnknownKeysAndTakesTheLastOfARepeatedKey)
+{
+    const struct {
+        const char* text;
+        qint64 room;
+        QString title;
+        qint64 host;
+    } cases[] = {
+        {R"({"roomId":9007199254740993,"title":"a","userResp":{"id":9007199254740995}})", 9007199254740993LL, "a",
+         9007199254740995LL},
+        {R"({"zzz":1,"userResp":{"nickname":"n","id":"7"},"title":"b","aaa":[],"roomId":"12"})", 12, "b", 7},
+        {R"({"roomId":1,"roomId":2,"title":"c","title":null})", 2, QString(), 0},
+        {R"({"roomId":null,"title":"d","roomResq":{"roomId":5}})", 0, "d", 0},
+    };
+    for (const auto& c : cases) {
+        const BLRoom room = BLModelMapper::object<BLRoom>(json(c.text));
+        EXPECT_EQ(room.roomID(), c.room) << c.text;
+        EXPECT_EQ(room.title(), c.title) << c.text;
+        EXPECT_EQ(room.title().isNull(), c.title.isNull()) << c.text;
+        const BLAnthor anchor = BLModelMapper::object<BLAnthor>(json(c.text));
+        EXPECT_EQ(anchor.user().uid(), c.host) << c.text;
+    }
 }
