@@ -1,6 +1,7 @@
 #include "BLUI/Live/BLLiveShare.h"
 
-#include <spdlog/spdlog.h>
+#include "BLBusiness/Social/BLSocialPageMessage.h"
+#include "BLUI/Common/BLViewController.h"
 
 namespace BLLiveShare {
 
@@ -23,7 +24,10 @@ void showSocialViewWithMessage(BLViewController* screen, const PageMessage& mess
 {
     if (presenter())
         return presenter()(screen, message);
-    spdlog::info("【分享】share of room {} asked for", message.roomID);
+    if (!screen)
+        return;
+    screen->showSocialViewWithMessage(
+        BLSocialPageMessage::pageMessageWithImageURL(message.imageURL, message.title, message.desc, message.roomID));
 }
 
 } // namespace BLLiveShare

@@ -1,9 +1,8 @@
 #pragma once
 // How the room's pages hand a room to the share sheet: the page message of
 // a room (the host's avatar, the title, the introduction, the room id),
-// shown over a screen by the presenter installed here. Until the sheet is
-// wired in, the default presenter only logs that a share was asked for;
-// tests install a recording presenter.
+// shown over the screen by the share sheet, or by the presenter a test
+// installs here to record what was shared.
 #include <QString>
 
 #include <functional>

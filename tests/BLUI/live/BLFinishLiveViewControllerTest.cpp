@@ -100,6 +100,12 @@ TEST_F(FinishTest, LeavingPopsToTheRootOrDismissesAndEachButtonReportsItsEvent)
     ASSERT_EQ(shared.size(), 1);
     EXPECT_EQ(shared.first().roomID, roomId());
     EXPECT_EQ(shared.first().title, QStringLiteral("夜谈"));
+    BLLiveShare::setPresenter(nullptr);
+    h->tap("shareButton");
+    settle();
+    EXPECT_NE(h->child<QWidget>("shareView"), nullptr) << "the share sheet shows over the page";
+    h.reset();
+    openFinish("375x667@2", kHostUid, "01:00:00");
     h->tap("backToIndexButton");
     settle();
     EXPECT_EQ(h->navigationController()->viewControllers().size(), 1) << "popped to the root";
@@ -123,7 +129,8 @@ TEST_F(FinishTest, LeavingPopsToTheRootOrDismissesAndEachButtonReportsItsEvent)
     for (const QString& event : events())
         if (event.startsWith(QStringLiteral("click_liveend")))
             finishEvents << event;
-    EXPECT_EQ(finishEvents, (QStringList{"click_liveend_sharetofriend", "click_liveend_backtoindex", "click_liveend_close"}));
+    EXPECT_EQ(finishEvents, (QStringList{"click_liveend_sharetofriend", "click_liveend_sharetofriend",
+                                         "click_liveend_backtoindex", "click_liveend_close"}));
 }
 
 } // namespace roomtest
