@@ -6,6 +6,7 @@
 #include "BLMain/BLCommandLine.h"
 #include "BLMain/BLPushSetup.h"
 #include "BLMain/BLRouterSetup.h"
+#include "BLUI/Share/BLSocialStandIns.h"
 #include "platform/Dispatch.h"
 #include "platform/Profile.h"
 #include "platform/UrlEntry.h"
@@ -79,6 +80,10 @@ int main(int argc, char** argv)
         }
     });
     BLPushSetup::install(delegate);
+    // The stand-ins of the social apps answer through a dialog of their
+    // own, or as tests script them.
+    BLSocialStandIns::installPrompt();
+    BLSocialStandIns::installAutomationHooks();
     QVariantMap launchOptions;
     if (!options.remoteNotification.isEmpty())
         launchOptions.insert(QString::fromLatin1(AppDelegate::kLaunchOptionsRemoteNotificationKey), options.remoteNotification);

@@ -76,21 +76,36 @@ ApiReply DevEndpoints::weiboToken(ApiRequest& request)
     if (!avatar.isEmpty()
         && (!avatarUrl.isValid() || (avatarUrl.scheme() != "http" && avatarUrl.scheme() != "https") || !loopback))
         throw ApiError::badInput("avatarUrl");
+    const QString gender = request.optionalText("gender", 1).value_or(QString());
+    if (!gender.isEmpty() && gender != QLatin1String("m") && gender != QLatin1String("f"))
+        throw ApiError::badInput("gender");
     const QByteArray token = Sessions::randomToken();
     ctx.db.exec("INSERT INTO weibo_tokens(token_hash, weibo_uid, nickname, avatar, expires_ms) VALUES(?, ?, ?, ?, ?)",
                 {QString::fromLatin1(Sessions::digest(token)), weiboUid, nickname, avatar,
                  nowMs() + kWeiboTokenLifetimeMs});
-    return QJsonObject{{"accessToken", QString::fromLatin1(token)},
+    QJsonObject answer{{"accessToken", QString::fromLatin1(token)},
                        {"weiboUid", weiboUid},
                        {"expiresIn", kWeiboTokenLifetimeMs / 1000}};
+    if (!gender.isEmpty()) {
+        if (m_weiboGenders.size() >= kMaxWeiboGenders)
+            m_weiboGenders.clear();
+        m_weiboGenders.insert(Sessions::digest(token), gender);
+        answer.insert("gender", gender);
+    }
+    return answer;
 }
 
 ApiReply DevEndpoints::weiboProfile(ApiRequest& request)
 {
-    const QVariantMap identity = ctx.users.weiboIdentity(request.text("accessToken", 256));
-    return QJsonObject{{"weiboUid", identity.value("weibo_uid").toString()},
-                       {"nickname", identity.value("nickname").toString()},
-                       {"avatarUrl", identity.value("avatar").toString()}};
+    const QString accessToken = request.text("accessToken", 256);
+    const QVariantMap identity = ctx.users.weiboIdentity(accessToken);
+    QJsonObject profile{{"weiboUid", identity.value("weibo_uid").toString()},
+                        {"nickname", identity.value("nickname").toString()},
+                        {"avatarUrl", identity.value("avatar").toString()}};
+    const QString gender = m_weiboGenders.value(Sessions::digest(accessToken.toUtf8()));
+    if (!gender.isEmpty())
+        profile.insert("gender", gender);
+    return profile;
 }
 
 ApiReply DevEndpoints::fault(ApiRequest& request)

@@ -7,6 +7,7 @@
 #include "devserver/ImHub.h"
 #include "devserver/PushHub.h"
 
+#include <QHash>
 #include <QPointer>
 
 namespace devserver {
@@ -14,6 +15,7 @@ namespace devserver {
 class DevEndpoints : public EndpointGroup {
 public:
     static constexpr qint64 kWeiboTokenLifetimeMs = 24LL * 3600 * 1000;
+    static constexpr int kMaxWeiboGenders = 10000;
 
     using EndpointGroup::EndpointGroup;
     void registerRoutes() override;
@@ -40,6 +42,10 @@ private:
 
     QPointer<ImHub> m_im;
     QPointer<PushHub> m_push;
+    // The gender ("m" or "f") an issued Weibo token's identity was given,
+    // by the token's digest. Kept in memory: a token issued before a
+    // restart answers without one.
+    QHash<QByteArray, QString> m_weiboGenders;
 };
 
 } // namespace devserver

@@ -16,6 +16,9 @@
 #include "platform/ManualTime.h"
 #include "platform/Profile.h"
 
+#include <spdlog/sinks/null_sink.h>
+#include <spdlog/spdlog.h>
+
 namespace {
 
 using State = BLRemoteNotificationMananger::ApplicationState;
@@ -27,6 +30,8 @@ State g_state = State::Active;
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     static QCoreApplication application(*argc, *argv);
+    // Every log line is still formatted, but written nowhere.
+    spdlog::set_default_logger(std::make_shared<spdlog::logger>("fuzz", std::make_shared<spdlog::sinks::null_sink_mt>()));
     static QTemporaryDir profile;
     platform::Profile::setDirectory(profile.path());
     static platform::ManualTime time;

@@ -1,5 +1,7 @@
 #include "realtime/BMMultiLiveManagerImp.h"
 
+#include "platform/AudioSession.h"
+
 #include "realtime/BMRealtimeCodes.h"
 
 #include "platform/Dispatch.h"
@@ -89,6 +91,23 @@ BMMultiLiveManagerImp::BMMultiLiveManagerImp()
     m_relay.setPushStatusHandler([this](quint64 state) {
         fanOut([state](BMMultiLiveManagerDelegate& delegate) { delegate.pushRTMPStatus(state); });
     });
+    m_backgroundObserver = platform::ObserverToken(platform::NotificationCenter::defaultCenter().addObserver(
+        QString::fromUtf8(kDidEnterBackgroundNotification), [this](const platform::Notification&) {
+            applicationDidEnterBackground();
+        }));
+}
+
+// Outside any audio room the session need not stay ready to record.
+void BMMultiLiveManagerImp::applicationDidEnterBackground()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_currentRoomId != 0)
+            return;
+    }
+    auto& session = platform::AudioSession::sharedInstance();
+    if (session.category() == platform::AudioSession::Category::PlayAndRecord)
+        session.setActive(false);
 }
 
 BMMultiLiveManagerImp::~BMMultiLiveManagerImp()

@@ -18,6 +18,7 @@
 // owns the context detaches it (setAvContext with another context or
 // nullptr) before letting it go, and lets it go before this manager goes,
 // since the context holds the entries as raw room delegates.
+#include "platform/NotificationCenter.h"
 #include "realtime/BMAudioRelay.h"
 #include "realtime/BMDelegateSet.h"
 #include "realtime/BMIMManagerImp.h"
@@ -55,6 +56,11 @@ public:
     // Leaves the audio room and stops the relay, keeping the chat group:
     // the host of a live that has not started keeps the group it created.
     void exitAudioRoomKeepingChatGroup();
+
+    // The application's notification (posted by the platform's application
+    // object) on which the audio session is let go outside a room.
+    static constexpr const char* kDidEnterBackgroundNotification = "ApplicationDidEnterBackground";
+    void applicationDidEnterBackground();
     void enableMic(bool on) override;
     void enableSpeaker(bool on) override;
     void pauseAudio() override;
@@ -158,6 +164,7 @@ private:
     // latest exit did (its audio exit answer then leaves the group alone).
     std::vector<quint64> m_chatGroupKeptExits;
     bool m_keepChatGroupOnAudioExit = false;
+    platform::ObserverToken m_backgroundObserver;
 
     BMAudioRelay m_relay;
 

@@ -4,6 +4,7 @@
 #include "BLUI/Common/BLColors.h"
 #include "BLUI/Common/BLMetrics.h"
 #include "BLUI/Common/UILabel+BL.h"
+#include "BLUI/Discovery/BLDiscoveryPagedList.h"
 #include "BLUI/Discovery/BLDiscoveryRowNode.h"
 #include "platform/ui/ConstraintLayout.h"
 #include "platform/ui/ImageLoading.h"
@@ -11,11 +12,9 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
 
-#include <QRegion>
 
 namespace {
 
-constexpr double kAvatarSide = 56;
 constexpr double kMargin = 12;
 constexpr double kColumnLeading = 8;
 constexpr double kColumnTrailing = 9;
@@ -35,12 +34,7 @@ void BLLivePrewCell::initializeOnCellLoaded()
     contentView()->setBackgroundColor(Qt::white);
     setBLCellSelectedStyle();
 
-    auto* avatar = new platform::ImageView;
-    avatar->setObjectName(QStringLiteral("headImageView"));
-    avatar->setContentMode(platform::ImageView::ContentMode::ScaleAspectFill);
-    avatar->setMask(QRegion(0, 0, int(kAvatarSide), int(kAvatarSide), QRegion::Ellipse));
-    platform::addSubview(contentView(), avatar);
-    platform::Constraints::make(avatar).left(kMargin).centerY().size(kAvatarSide, kAvatarSide);
+    auto* avatar = BLDiscoveryPagedList::addRoundAvatar(contentView());
     m_headImageView = avatar;
 
     auto* arrow = new platform::ImageView(platform::Image::named(QString::fromLatin1(kArrowImage)));

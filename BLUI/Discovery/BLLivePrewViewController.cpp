@@ -2,11 +2,11 @@
 
 #include "BLCore/BLLocalization.h"
 #include "BLCore/BLToast.h"
-#include "BLUI/Common/BLLiveTableHeaderView.h"
 #include "BLUI/Common/BLMetrics.h"
 #include "BLUI/Common/BLTableEmptyView.h"
 #include "BLUI/Common/BLTableTarget.h"
 #include "BLUI/Discovery/BLDiscoveryFooterView.h"
+#include "BLUI/Discovery/BLDiscoveryPagedList.h"
 #include "BLUI/Discovery/BLDiscoveryRowNode.h"
 #include "BLUI/Discovery/BLLivePrewCell.h"
 #include "platform/ui/ConstraintLayout.h"
@@ -37,22 +37,7 @@ void BLLivePrewViewController::setupNavigation()
 
 void BLLivePrewViewController::setupViews()
 {
-    setupTableTarget();
-    setupTableView(platform::TableView::Style::Plain);
-    platform::TableView* table = tableView();
-    table->setContentInset(platform::EdgeInsets{BLMetrics::kNavigationBarHeight, 0, 0, 0});
-    platform::Constraints::make(table).top(0);
-    platform::layoutIfNeeded(view());
-    table->setContentOffset(QPointF(0, -BLMetrics::kNavigationBarHeight));
-    QPointer<BLLivePrewViewController> self(this);
-    platform::setRefreshHeader(table, BLLiveTableHeaderView::headerWithRefreshingBlock([self] {
-                                   if (self)
-                                       self->fetchDataForPullDown();
-                               }));
-    platform::setRefreshFooter(table, platform::RefreshComponent::create<platform::RefreshBackFooter>([self] {
-                                   if (self)
-                                       self->fetchDataForPullUp();
-                               }));
+    BLDiscoveryPagedList::setupTable(this, [this] { fetchDataForPullDown(); }, [this] { fetchDataForPullUp(); });
 }
 
 void BLLivePrewViewController::fetchDataForPullDown()

@@ -49,16 +49,26 @@ void BLLiveViewController::closeButtonTapped()
         return anchorExitLive();
     }
     BLClick::event(QStringLiteral("click_liveroom_closeroom"));
-    leaveRoomAsClosed();
+    leaveRooms();
+    close();
 }
 
-void BLLiveViewController::leaveRoomAsClosed()
+void BLLiveViewController::leaveRooms()
 {
     if (m_isAnchor && m_room.roomState() == BLRoom::NotStarted)
         leaveKeepingChatGroup();
     else
         removeSDKDelegate();
-    close();
+}
+
+// The router takes the screen off its stack itself.
+void BLLiveViewController::leaveLiveRoom()
+{
+    if (m_closedDown)
+        return;
+    m_liveService->uploadLikeNumberWithRoomID(m_room.roomID(), m_likeNumber, [](bool, const QString&) {});
+    leaveRooms();
+    liveVCWillClosed();
 }
 
 // The host of a live that has not started keeps the chat group it made; an

@@ -22,6 +22,7 @@
 // queue (BLLiveRoomSender), whose queued tasks send nothing once the
 // screen is gone.
 #include "BLUI/Common/BLViewController.h"
+#include "BLUI/Shell/BLLiveRoomScreen.h"
 
 #include "BLBusiness/Models/BLLiveEnd.h"
 #include "BLBusiness/Models/BLRoom.h"
@@ -59,7 +60,8 @@ class BLLiveRoomSender;
 class BLLiveViewController : public BLViewController,
                              public BLLiveRoomFlowDelegate,
                              public BLLiveToolBarDelegate,
-                             public BLLiveInfomationViewDelegate {
+                             public BLLiveInfomationViewDelegate,
+                             public BLLiveRoomScreen {
     Q_OBJECT
 public:
     static constexpr double kStateTimerSeconds = 0.5;
@@ -87,11 +89,10 @@ public:
     // Leaves the audio room and the chat group and stops listening to the
     // real-time managers (a page that finds this screen stale calls it).
     void removeSDKDelegate();
-    // Leaves as the close button does, without the end confirmation; the
-    // host of a live that has not started keeps its chat group.
-    void leaveRoomAsClosed();
-    // The host of this live, on air or about to be.
-    bool isHostingOnAir() const;
+    // BLLiveRoomScreen: the router's one-room rule.
+    qint64 liveRoomID() const override { return m_room.roomID(); }
+    bool isHostingOnAir() const override;
+    void leaveLiveRoom() override;
 
     // The 0.5 s state timer, made once after the first successful entry.
     bool hasStateTimer() const { return m_stateTimerMade; }
@@ -146,6 +147,9 @@ private:
 
     // Leaving (+Leave.cpp).
     void closeButtonTapped();
+    // Out of the rooms as the role and state ask: the host of a live that
+    // has not started keeps its chat group.
+    void leaveRooms();
     void anchorExitLive();
     void showCancelLiveView();
     void endRoom();

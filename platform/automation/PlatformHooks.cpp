@@ -1,6 +1,7 @@
 #include "platform/automation/PlatformHooks.h"
 
 #include "platform/automation/AutomationHooks.h"
+#include "platform/automation/PasteboardHook.h"
 #include "platform/automation/ProfileFile.h"
 #include "platform/ui/ImagePickerController.h"
 
@@ -62,6 +63,7 @@ QJsonObject imagePicker(const QJsonObject& args)
 void PlatformHooks::install()
 {
     AutomationHooks::add(QStringLiteral("imagePicker"), imagePicker);
+    PasteboardHook::install();
 }
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "DiscoveryFixture.h"
 
 #include "BLBusiness/API/BLAPIFilter.h"
+#include "BLCore/BLHttpRequestManager.h"
 #include "BLCore/BLHttpSettings.h"
 #include "BLCore/NSFileManager+BL.h"
 #include "platform/Profile.h"
@@ -65,8 +66,11 @@ DiscoveryTest::DiscoveryTest()
     removeFeedCache();
     server.setHandler([this](const bltest::RecordedRequest& request) {
         for (auto it = routes.cbegin(); it != routes.cend(); ++it) {
-            if (request.path.endsWith(it.key()))
-                return it.value()(request);
+            if (request.path.endsWith(it.key())) {
+                const bltest::CannedReply reply = it.value()(request);
+                hung += reply.hang ? 1 : 0;
+                return reply;
+            }
         }
         return bltest::CannedReply::envelope(200, QStringLiteral("ok"), pageBody({}));
     });
@@ -119,8 +123,10 @@ QList<bltest::RecordedRequest> DiscoveryTest::requestsTo(const QString& pathSuff
 bool DiscoveryTest::waitForRequests(const QString& pathSuffix, int count, bltest::ScreenHarness& harness)
 {
     const bool arrived = bltest::waitUntil([&] { return requestCount(pathSuffix) >= count; });
-    // The answers come back over the loopback: let them be taken.
-    bltest::waitUntil([] { return false; }, std::chrono::milliseconds(60));
+    // The answers come back over the loopback: wait until every request
+    // but those the server holds has been answered.
+    bltest::waitUntil([&] { return BLHttpRequestManager::instance().runningRequestCount() <= hung; },
+                      std::chrono::seconds(3));
     harness.settle(std::chrono::milliseconds(100));
     return arrived;
 }

@@ -79,6 +79,8 @@ protected:
     bltest::LoopbackHttpServer server;
     QHash<QString, Handler> routes;
     QList<Jump> jumps;
+    // Requests the server holds without an answer.
+    int hung = 0;
 };
 
 // Removes Documents/discovery/discovery, or writes it.

@@ -129,6 +129,7 @@ TEST_F(RoomTest, AWaitingListenerAnnouncesItselfOnceAndEntersTheAudioRoomOnTheHo
     EXPECT_EQ(h->child<BLLiveStateView>("stateView")->titleLabel()->text(), QStringLiteral("直播中"));
     EXPECT_EQ(h->child<BLLiveLabel>("statrTimeLabel"), nullptr);
     EXPECT_TRUE(screen->hasStateTimer());
+    h->grab(QStringLiteral("room-listener-375"));
 }
 
 TEST_F(RoomTest, AClosedAudioRoomIsEnteredAgainOnActivationAndTheListenerAnnouncesItselfAgain)
@@ -162,6 +163,7 @@ TEST_F(RoomTest, TheHostsStartCountsDownEntersThreeSecondsLaterAndGoesOnAir)
     ASSERT_TRUE(screen->hasStateTimer()) << "in the chat group";
     hud.toasts.clear();
 
+    h->grab(QStringLiteral("room-host-waiting-375"));
     screen->startLive();
     auto* overlay = h->child<BLCountDownView>("countDownOverlay");
     ASSERT_NE(overlay, nullptr);

@@ -10,7 +10,10 @@
 #include "BLUI/Live/BLInfoView.h"
 #include "BLUI/Live/BLLiveAlertView.h"
 #include "realtime/BLLiveRoomFlow.h"
+#include "platform/AudioSession.h"
 #include "platform/NotificationCenter.h"
+#include "platform/ui/Application.h"
+#include "realtime/BMMultiLiveManagerImp.h"
 #include "platform/ui/Label.h"
 #include "realtime/BLRoomMessage.h"
 
@@ -264,6 +267,30 @@ TEST_F(RoomLeaveTest, ACloseCallbackRunsInsteadOfPoppingAndTheDestructorClosesDo
     settle();
     EXPECT_TRUE(other.isNull());
     EXPECT_FALSE(platform::IdleTimer::isDisabled()) << "the destructor closed down";
+}
+
+TEST_F(RoomLeaveTest, OutsideAnyRoomTheAudioSessionIsLetGoInTheBackground)
+{
+    EXPECT_STREQ(BMMultiLiveManagerImp::kDidEnterBackgroundNotification,
+                 platform::Application::kDidEnterBackgroundNotification);
+    auto& app = platform::Application::shared();
+    auto& session = platform::AudioSession::sharedInstance();
+    app.setApplicationState(platform::Application::State::Active);
+    session.reset();
+    Peer host;
+    signIn(kListenerUid);
+    open(room(BLRoom::Living, false));
+    EXPECT_EQ(session.category(), platform::AudioSession::Category::PlayAndRecord) << "set on entering";
+    app.setApplicationState(platform::Application::State::Background);
+    EXPECT_TRUE(session.isActive()) << "a room keeps it";
+
+    app.setApplicationState(platform::Application::State::Active);
+    h->child<platform::Button>("closeButton")->click();
+    settle();
+    app.setApplicationState(platform::Application::State::Background);
+    EXPECT_FALSE(session.isActive());
+    EXPECT_EQ(session.changes(), (QStringList{"category playAndRecord", "active true", "active false"}));
+    app.setApplicationState(platform::Application::State::Active);
 }
 
 } // namespace roomtest

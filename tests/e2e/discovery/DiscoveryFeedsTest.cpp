@@ -79,7 +79,8 @@ TEST(DiscoveryFeeds, TheHomeFeedShowsTheServiceAndKeepsItsFirstPage)
             << client.transcript();
         EXPECT_EQ(text(client, QStringLiteral("liveCountButton")), QStringLiteral("3个预告"));
         ASSERT_TRUE(ok(until(client, {{"rows", QJsonObject{{"name", "tableView"}, {"atLeast", 2}}}})));
-        // The two lives first.
+        // The two lives first, once the refresh has closed its room above.
+        until(client, {{"gone", "tableView"}}, 1000);
         const QStringList lives = {QStringLiteral("早安，新的一天"), QStringLiteral("深夜故事会")};
         const QStringList first = rowTexts(client, 0);
         const QStringList second = rowTexts(client, 1);
@@ -87,6 +88,27 @@ TEST(DiscoveryFeeds, TheHomeFeedShowsTheServiceAndKeepsItsFirstPage)
                     || (first.contains(lives.at(1)) && second.contains(lives.at(0))))
             << first.join('|').toStdString() << " / " << second.join('|').toStdString();
         const int count = client.call(QStringLiteral("rows"), {{"name", "tableView"}}).value("count").toInt();
+
+        // The host count opens the resident hosts; following one shows at
+        // once and the service agrees.
+        EXPECT_TRUE(ok(client.call(QStringLiteral("tap"), {{"name", "anthorCountButton"}})));
+        ASSERT_TRUE(ok(until(client, {{"top", "BLAnthorListViewController"}}))) << client.transcript();
+        ASSERT_TRUE(ok(until(client, {{"rows", QJsonObject{{"name", "tableView"}, {"atLeast", 4}}}})));
+        // The demo listener follows the first host already; the second not.
+        ASSERT_TRUE(ok(until(client, {{"text", QJsonObject{{"name", "followButton"}, {"equals", "＋关注"}}}})));
+        int target = -1;
+        for (int index = 0; index < 4 && target < 0; ++index) {
+            if (client.call(QStringLiteral("get"), {{"name", "followButton"}, {"index", index}}).value("text").toString()
+                == QStringLiteral("＋关注"))
+                target = index;
+        }
+        ASSERT_GE(target, 0);
+        EXPECT_TRUE(ok(client.call(QStringLiteral("tap"), {{"name", "followButton"}, {"index", target}})));
+        EXPECT_EQ(client.call(QStringLiteral("get"), {{"name", "followButton"}, {"index", target}}).value("text").toString(),
+                  QStringLiteral("已关注"));
+        client.call(QStringLiteral("tap"), {{"name", "backButton"}});
+        ASSERT_TRUE(ok(until(client, {{"top", "BLDiscoveryViewController"}})));
+        until(client, {{"gone", "tableView"}}, 1000); // the way back ends
 
         // Past the last row: no further page.
         client.call(QStringLiteral("scroll"), {{"name", "tableView"}, {"to", "bottom"}});
@@ -106,6 +128,20 @@ TEST(DiscoveryFeeds, TheHomeFeedShowsTheServiceAndKeepsItsFirstPage)
         client.call(QStringLiteral("quit"));
         EXPECT_EQ(client.waitForExit(), 0) << client.transcript();
     }
+
+    // The service has the follow: two hosts followed now, one before.
+    const devservertest::Answer login = world->api().login(RoomWorld::listenerMobile(0), QString::fromLatin1(RoomWorld::kSmsCode));
+    ASSERT_EQ(login.code, 200);
+    const QByteArray token = login.header("x-auth-token");
+    const qint64 me = login.object().value("id").toInteger();
+    int followed = 0;
+    for (qint64 hostId = 1; hostId <= 4; ++hostId) {
+        const devservertest::Answer answer = world->api().post(
+            QStringLiteral("/userrelation/isfollow"),
+            {{"fromUid", QString::number(me)}, {"toUid", QString::number(hostId)}}, token);
+        followed += answer.object().value("isFollow").toBool() ? 1 : 0;
+    }
+    EXPECT_EQ(followed, 2);
 
     // The service gone: the cached first page shows while the refresh
     // fails. (The shell then signs out, as the messaging sign-in fails too,
