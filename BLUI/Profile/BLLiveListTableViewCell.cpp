@@ -120,6 +120,14 @@ void BLLiveListTableViewCell::buildPricePill(QWidget* cover)
     m_payedCountLabel = payed;
 }
 
+void BLLiveListTableViewCell::prepareForReuse()
+{
+    m_liveStateImageView->stopAnimating();
+    m_liveStateImageView->setAnimationImages({});
+    m_rowNode.reset();
+    m_longPressCallback = nullptr;
+}
+
 void BLLiveListTableViewCell::setupCell(const BLLiveListRowNodePtr& node, LongPressCallback longPressCallback)
 {
     m_rowNode = node;
@@ -141,6 +149,7 @@ void BLLiveListTableViewCell::setupCell(const BLLiveListRowNodePtr& node, LongPr
 
 void BLLiveListTableViewCell::showState(qint64 state)
 {
+    m_liveStateImageView->stopAnimating();
     if (state == BLLiveListTableViewModel::kStateNotStarted) {
         m_liveStateImageView->setImageNamed(QStringLiteral("icon_find_notstart_n"));
         m_liveStateLineView->setBackgroundColor(kNotStartedLine);

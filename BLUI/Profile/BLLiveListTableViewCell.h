@@ -3,8 +3,9 @@
 // start time) and a price pill (price and bought count, hidden for a free
 // live) over it, a line in the state's colour, the title and the start
 // time. Made anew for every row and filled once. A long press hands the
-// row node to the page's callback, when the page gave one; a live's icon
-// animation lives as long as the cell.
+// row node to the page's callback, when the page gave one. A cell waiting
+// for reuse stops its live icon, so running animations stay with the rows
+// on screen; a reused cell is filled anew.
 #include "BLUI/Common/BLBaseTableViewCell.h"
 #include "BLUI/Profile/BLLiveListRowNode.h"
 
@@ -33,6 +34,7 @@ public:
     static double heightOfDefault() { return BLLiveListRowNode::kHeight; }
 
     void initializeOnCellLoaded() override;
+    void prepareForReuse() override;
     void setupCell(const BLLiveListRowNodePtr& node, LongPressCallback longPressCallback);
     // The long-press recogniser's action: only its began state counts.
     void longPressCellAction(platform::GestureRecognizer* recognizer);

@@ -13,10 +13,12 @@
 #include "BLUI/Common/UIControl+BL.h"
 #include "BLUI/Common/UILabel+BL.h"
 #include "BLUI/Profile/BLSettingViewController.h"
-#include "BLUI/Profile/BLStandInViewController.h"
 #include "BLUI/Profile/BLUserInfoViewController.h"
 #include "BLUI/Shell/BLLoginViewController.h"
 #include "BLUI/Profile/BLFormatText.h"
+// The list's header keeps its refresh header by pointer.
+#include "BLUI/Common/BLLiveTableHeaderView.h"
+#include "BLUI/Publish/BLInviteCodeViewController.h"
 #include "platform/ui/ConstraintLayout.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
@@ -132,7 +134,7 @@ QWidget* BLMeViewController::codeView()
     platform::Constraints::make(arrow).right(-12).centerY();
     BLControl::addActionHandler(button, [this](platform::Control*) {
         BLClick::event(QStringLiteral("click_myresume_myinvitecoda"));
-        push(new BLStandInViewController(QStringLiteral("BLInviteCodeViewController"), BLFormatText::localized(kInviteCodeRow)));
+        push(new BLInviteCodeViewController);
     });
     return row;
 }

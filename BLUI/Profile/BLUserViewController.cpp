@@ -388,10 +388,12 @@ void BLUserViewController::fetchDataForDragUp()
         });
 }
 
-platform::TableViewCell* BLUserViewController::cellForRowAtIndexPath(platform::TableView*,
+platform::TableViewCell* BLUserViewController::cellForRowAtIndexPath(platform::TableView* tableView,
                                                                     const platform::IndexPath& indexPath)
 {
-    auto* cell = BLBaseTableViewCell::loadCellFromCode<BLLiveListTableViewCell>();
+    // Cells are reused: a page of 200 lives keeps cells (and live icon
+    // animations) for the rows on screen only.
+    auto* cell = BLBaseTableViewCell::loadCellFromCode4TableView<BLLiveListTableViewCell>(tableView);
     cell->setupCell(std::dynamic_pointer_cast<BLLiveListRowNode>(tableTarget()->rowNodeAtIndexPath(indexPath)),
                     cellLongPressAction());
     return cell;

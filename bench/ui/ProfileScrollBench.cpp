@@ -2,6 +2,7 @@
 // its icon animation): how many row cells and running frame timers exist
 // against the rows on screen (goal: at most twice), and the time to append
 // a page of 20 lives.
+#include "BLCore/BLHttpSettings.h"
 #include "BLUI/Profile/BLUserViewController.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/TableView.h"
@@ -100,6 +101,9 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The page asks for its profile: a loopback port where nothing listens
+    // keeps every request on this machine.
+    BLHttpSettings::setApiRoot(QStringLiteral("http://127.0.0.1:1/api/"));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -152,3 +152,18 @@ TEST(LiveListRows, TheBuilderKeepsOneSection)
     EXPECT_EQ(BLLiveListTableViewModel::lastOneNumber(123), 3);
     EXPECT_EQ(BLLiveListTableViewModel::lastOneNumber(7), 0);
 }
+
+TEST(LiveListRows, AReusedCellStopsItsLiveIconAndShowsTheNewRoom)
+{
+    bltest::ScreenHarness harness("320x480@2");
+    int pressed = 0;
+    auto cell = cellFor(BLLiveListTableViewModel::rowNodeForRoom(roomWith(4)), [&](const auto&) { ++pressed; });
+    ASSERT_TRUE(cell->liveStateImageView()->isAnimating());
+    cell->prepareForReuse();
+    EXPECT_FALSE(cell->liveStateImageView()->isAnimating()) << "a cell waiting for reuse runs no timer";
+    cell->longPressCellAction(nullptr);
+    cell->setupCell(BLLiveListTableViewModel::rowNodeForRoom(roomWith(10)), {});
+    EXPECT_FALSE(cell->liveStateImageView()->isAnimating());
+    EXPECT_EQ(cell->liveStateImageView()->imageName(), QStringLiteral("icon_find_playback_n"));
+    EXPECT_EQ(pressed, 0);
+}
