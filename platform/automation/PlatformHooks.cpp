@@ -2,6 +2,7 @@
 
 #include "platform/automation/AutomationHooks.h"
 #include "platform/automation/ProfileFile.h"
+#include "platform/automation/StoreHooks.h"
 #include "platform/ui/ImagePickerController.h"
 
 #include <QColor>
@@ -62,6 +63,7 @@ QJsonObject imagePicker(const QJsonObject& args)
 void PlatformHooks::install()
 {
     AutomationHooks::add(QStringLiteral("imagePicker"), imagePicker);
+    StoreHooks::install();
 }
 
 } // namespace platform
