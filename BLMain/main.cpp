@@ -4,6 +4,7 @@
 #include "BLMain/AppDelegate.h"
 #include "BLMain/BLCommandLine.h"
 #include "BLMain/BLRouterSetup.h"
+#include "BLUI/Wallet/BLWalletSetup.h"
 #include "platform/Dispatch.h"
 #include "platform/Profile.h"
 #include "platform/UrlEntry.h"
@@ -67,6 +68,7 @@ int main(int argc, char** argv)
         return fail(error);
 
     BLRouterSetup::install();
+    BLWalletSetup::install();
     AppDelegate delegate;
     BLApplicationDelegate::setShared(&delegate);
     urlEntry.setHandler([&delegate](const QUrl& url) { return delegate.handleOpenURL(url); });
