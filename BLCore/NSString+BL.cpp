@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QTextBoundaryFinder>
 
 #include <cmath>
 
@@ -45,15 +46,6 @@ bool hasUtf8Form(const QString& text)
     return true;
 }
 
-std::optional<QString> strictUtf8(const QByteArray& bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
-}
-
 int hexValue(QChar c)
 {
     const char16_t u = c.unicode();
@@ -67,6 +59,15 @@ int hexValue(QChar c)
 }
 
 } // namespace
+
+std::optional<QString> strictUtf8(const QByteArray& bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
 
 QString md5String(const QString& text)
 {
@@ -281,6 +282,19 @@ QString stringWithCount(qint64 count)
     // Single precision on purpose: the texts must read as they always have.
     const float tenThousands = static_cast<float>(count) / kTenThousand;
     return QString::asprintf("%.1f", static_cast<double>(tenThousands)) + BLLocalizedString(QStringLiteral("万"));
+}
+
+QString cutAtCharacterBoundary(const QString& text, int length)
+{
+    if (text.size() <= length)
+        return text;
+    if (length <= 0)
+        return QString();
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    finder.setPosition(length);
+    if (!finder.isAtBoundary())
+        finder.toPreviousBoundary();
+    return text.left(std::max<qsizetype>(0, finder.position()));
 }
 
 } // namespace BLString

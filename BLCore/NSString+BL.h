@@ -27,6 +27,10 @@ QByteArray base64EncodeToData(const QString& text);
 std::optional<QString> base64DecodeToString(const QString& text);
 std::optional<QByteArray> base64DecodeToData(const QString& text);
 
+// The bytes as UTF-8 text; absent when any byte sequence is not UTF-8
+// (never replaced by U+FFFD).
+std::optional<QString> strictUtf8(const QByteArray& bytes);
+
 // Every UTF-8 byte other than A-Z a-z 0-9 - . _ ~ as %XX (upper-case hex).
 QString urlEncode(const QString& text);
 // Percent escapes replaced ("+" stays "+"); absent when the escapes are
@@ -73,5 +77,9 @@ QString stringWithTime(double milliseconds, const QString& pattern);
 QString timeStringForTimeInterval(qint64 seconds);
 // Plain decimal below 100000, else "%.1f万" of count / 10000.
 QString stringWithCount(qint64 count);
+// The longest start of the text of at most `length` UTF-16 units that ends
+// on a character boundary: a text limit never splits a character (a
+// surrogate pair, an emoji sequence, a base with its marks).
+QString cutAtCharacterBoundary(const QString& text, int length);
 
 } // namespace BLString

@@ -3,6 +3,7 @@
 #include "BLBusiness/API/BLAPICoreManager.h"
 #include "BLBusiness/Pay/BLPayManager.h"
 #include "BLBusiness/Push/BLRemoteNotificationMananger.h"
+#include "BLBusiness/Push/BLRemoteNotificationUtil.h"
 #include "BLBusiness/Services/BLConfigService.h"
 #include "BLBusiness/Services/BLLoginService.h"
 #include "BLBusiness/Session/BLUserInfo.h"
@@ -303,6 +304,7 @@ void AppDelegate::didReceiveLocalNotification(const QVariantMap& userInfo)
     spdlog::info("didReceiveLocalNotification = {}",
                  QJsonDocument(QJsonObject::fromVariantMap(userInfo)).toJson(QJsonDocument::Compact).toStdString());
     m_openFromNotificationBar = true;
+    BLRemoteNotificationUtil::startNotificationDetailDic(userInfo);
 }
 
 void AppDelegate::didRegisterForRemoteNotificationsWithDeviceToken(const QByteArray& deviceToken)

@@ -1,6 +1,8 @@
 #include "BLMain/BLCommandLine.h"
 
 #include <QCommandLineParser>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 BLCommandLine BLCommandLine::parse(const QStringList& arguments)
 {
@@ -10,7 +12,8 @@ BLCommandLine BLCommandLine::parse(const QStringList& arguments)
     const QCommandLineOption openUrl(QStringLiteral("open-url"), {}, QStringLiteral("URL"));
     const QCommandLineOption automation(QStringLiteral("automation"), {}, QStringLiteral("PATH"));
     const QCommandLineOption quitAfter(QStringLiteral("quit-after-ms"), {}, QStringLiteral("N"));
-    parser.addOptions({profile, openUrl, automation, quitAfter});
+    const QCommandLineOption remoteNotification(QStringLiteral("remote-notification"), {}, QStringLiteral("JSON"));
+    parser.addOptions({profile, openUrl, automation, quitAfter, remoteNotification});
 
     BLCommandLine line;
     if (!parser.parse(arguments)) {
@@ -31,6 +34,12 @@ BLCommandLine BLCommandLine::parse(const QStringList& arguments)
         line.quitAfterMs = parser.value(quitAfter).toInt(&ok);
         if (!ok || line.quitAfterMs < 0)
             line.error = QStringLiteral("--quit-after-ms takes a number of milliseconds.");
+    }
+    if (parser.isSet(remoteNotification)) {
+        const QJsonDocument payload = QJsonDocument::fromJson(parser.value(remoteNotification).toUtf8());
+        line.remoteNotification = payload.object().toVariantMap();
+        if (!payload.isObject() || line.remoteNotification.isEmpty())
+            line.error = QStringLiteral("--remote-notification takes a JSON object.");
     }
     return line;
 }

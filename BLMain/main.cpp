@@ -1,9 +1,12 @@
 // The client process: one phone-sized window on the main run loop, driven
 // by the application delegate. See BLCommandLine.h for the options.
+#include "BLBusiness/Push/BLRemoteNotificationMananger.h"
 #include "BLCore/BLHttpSettings.h"
 #include "BLMain/AppDelegate.h"
 #include "BLMain/BLCommandLine.h"
+#include "BLMain/BLPushSetup.h"
 #include "BLMain/BLRouterSetup.h"
+#include "BLUI/Share/BLSocialStandIns.h"
 #include "BLUI/Wallet/BLWalletSetup.h"
 #include "platform/Dispatch.h"
 #include "platform/Profile.h"
@@ -78,7 +81,15 @@ int main(int argc, char** argv)
             window->activateWindow();
         }
     });
-    delegate.didFinishLaunchingWithOptions();
+    BLPushSetup::install(delegate);
+    // The stand-ins of the social apps answer through a dialog of their
+    // own, or as tests script them.
+    BLSocialStandIns::installPrompt();
+    BLSocialStandIns::installAutomationHooks();
+    QVariantMap launchOptions;
+    if (!options.remoteNotification.isEmpty())
+        launchOptions.insert(QString::fromLatin1(AppDelegate::kLaunchOptionsRemoteNotificationKey), options.remoteNotification);
+    delegate.didFinishLaunchingWithOptions(launchOptions);
     if (!options.openUrl.isEmpty()) {
         const QString url = options.openUrl;
         platform::dispatch::mainAsync([url] { platform::UrlEntry::shared().openURL(url); });
@@ -87,6 +98,8 @@ int main(int argc, char** argv)
     if (options.quitAfterMs >= 0)
         QTimer::singleShot(options.quitAfterMs, &app, &QCoreApplication::quit);
     const int result = app.exec();
+    // The push client's thread ends while the application still exists.
+    BLRemoteNotificationMananger::setEnvironment({});
     urlEntry.close();
     BLApplicationDelegate::setShared(nullptr);
     return result;

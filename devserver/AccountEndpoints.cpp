@@ -91,6 +91,10 @@ ApiReply AccountEndpoints::logout(ApiRequest& request)
 {
     // Ending a session that has already ended is still a success, so a
     // client that logs out after a token error is not told of another one.
+    // The account's push id goes with the session: its pushes must not
+    // reach a device where nobody is signed in to it any more.
+    if (const qint64 uid = ctx.sessions.userFor(request.token()); uid != 0)
+        ctx.db.exec("UPDATE users SET push_cid = NULL WHERE id = ?", {uid});
     ctx.sessions.revoke(request.token());
     return ApiReply();
 }

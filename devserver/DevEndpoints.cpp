@@ -33,6 +33,7 @@ void DevEndpoints::registerRoutes()
     devPost("/dev/order/paid", [this](ApiRequest& r) { return markOrderPaid(r); });
     devPost("/dev/session/expire", [this](ApiRequest& r) { return expireSession(r); });
     devPost("/dev/im/signature/expire", [this](ApiRequest& r) { return expireSignature(r); });
+    devPost("/dev/push", [this](ApiRequest& r) { return push(r); });
 }
 
 void DevEndpoints::devGet(const QString& path, Router::Handler handler)
@@ -81,21 +82,36 @@ ApiReply DevEndpoints::weiboToken(ApiRequest& request)
     if (!avatar.isEmpty()
         && (!avatarUrl.isValid() || (avatarUrl.scheme() != "http" && avatarUrl.scheme() != "https") || !loopback))
         throw ApiError::badInput("avatarUrl");
+    const QString gender = request.optionalText("gender", 1).value_or(QString());
+    if (!gender.isEmpty() && gender != QLatin1String("m") && gender != QLatin1String("f"))
+        throw ApiError::badInput("gender");
     const QByteArray token = Sessions::randomToken();
     ctx.db.exec("INSERT INTO weibo_tokens(token_hash, weibo_uid, nickname, avatar, expires_ms) VALUES(?, ?, ?, ?, ?)",
                 {QString::fromLatin1(Sessions::digest(token)), weiboUid, nickname, avatar,
                  nowMs() + kWeiboTokenLifetimeMs});
-    return QJsonObject{{"accessToken", QString::fromLatin1(token)},
+    QJsonObject answer{{"accessToken", QString::fromLatin1(token)},
                        {"weiboUid", weiboUid},
                        {"expiresIn", kWeiboTokenLifetimeMs / 1000}};
+    if (!gender.isEmpty()) {
+        if (m_weiboGenders.size() >= kMaxWeiboGenders)
+            m_weiboGenders.clear();
+        m_weiboGenders.insert(Sessions::digest(token), gender);
+        answer.insert("gender", gender);
+    }
+    return answer;
 }
 
 ApiReply DevEndpoints::weiboProfile(ApiRequest& request)
 {
-    const QVariantMap identity = ctx.users.weiboIdentity(request.text("accessToken", 256));
-    return QJsonObject{{"weiboUid", identity.value("weibo_uid").toString()},
-                       {"nickname", identity.value("nickname").toString()},
-                       {"avatarUrl", identity.value("avatar").toString()}};
+    const QString accessToken = request.text("accessToken", 256);
+    const QVariantMap identity = ctx.users.weiboIdentity(accessToken);
+    QJsonObject profile{{"weiboUid", identity.value("weibo_uid").toString()},
+                        {"nickname", identity.value("nickname").toString()},
+                        {"avatarUrl", identity.value("avatar").toString()}};
+    const QString gender = m_weiboGenders.value(Sessions::digest(accessToken.toUtf8()));
+    if (!gender.isEmpty())
+        profile.insert("gender", gender);
+    return profile;
 }
 
 ApiReply DevEndpoints::fault(ApiRequest& request)
@@ -173,6 +189,40 @@ ApiReply DevEndpoints::expireSignature(ApiRequest& request)
     if (!m_im || !m_im->expireSignature(uid))
         throw ApiError(Code::NotFound, QStringLiteral("用户不在线"));
     return ApiReply();
+}
+
+ApiReply DevEndpoints::push(ApiRequest& request)
+{
+    // The payload is text, or any bytes in Base64 (to test what clients do
+    // with bytes that are not text).
+    const auto text = request.optionalText("payload", int(hubprotocol::push::kMaxPayloadBytes) * 4);
+    const auto encoded = request.optionalText("payloadBase64", int(hubprotocol::push::kMaxPayloadBytes) * 4);
+    if (text.has_value() == encoded.has_value())
+        throw ApiError::badInput("payload");
+    const QByteArray payload = text ? text->toUtf8()
+                                    : QByteArray::fromBase64(encoded->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (payload.isEmpty() && !(text && text->isEmpty()))
+        throw ApiError::badInput("payloadBase64");
+    if (payload.size() > hubprotocol::push::kMaxPayloadBytes)
+        throw ApiError(Code::TooLarge, QStringLiteral("推送内容太长"));
+
+    QString clientId = request.optionalText("cid", hubprotocol::push::kMaxClientIdLength).value_or(QString());
+    if (const auto uid = request.optionalInteger("uid")) {
+        const auto user = ctx.db.row("SELECT push_cid FROM users WHERE id = ?", {*uid});
+        if (!user)
+            throw ApiError(Code::NotFound, QStringLiteral("用户不存在"));
+        clientId = user->value("push_cid").toString();
+        if (clientId.isEmpty())
+            throw ApiError(Code::NotFound, QStringLiteral("用户没有绑定推送"));
+    }
+    if (!PushHub::isClientId(clientId))
+        throw ApiError::badInput("cid");
+    if (!m_push)
+        throw ApiError(Code::Internal, QStringLiteral("推送服务未启动"));
+    const auto sent = m_push->send(clientId, payload);
+    if (!sent)
+        throw ApiError(Code::TooManyAttempts, QStringLiteral("待发送的推送太多"));
+    return QJsonObject{{"taskId", sent->taskId}, {"cid", clientId}, {"online", sent->online}};
 }
 
 } // namespace devserver

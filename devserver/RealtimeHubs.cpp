@@ -8,10 +8,13 @@
 
 namespace devserver {
 
-RealtimeHubs::RealtimeHubs(HttpFrontend& frontend, Database& db, const TxSign& txSign, QObject* parent)
-    : QObject(parent), m_frontend(frontend), m_im(new ImHub(db, txSign, this)), m_audio(new AudioHub(db, txSign, this))
+RealtimeHubs::RealtimeHubs(HttpFrontend& frontend, Database& db, const TxSign& txSign, PushHub::App pushApp,
+                           QObject* parent)
+    : QObject(parent), m_frontend(frontend), m_im(new ImHub(db, txSign, this)), m_audio(new AudioHub(db, txSign, this)),
+      m_push(new PushHub(std::move(pushApp), this))
 {
-    m_frontend.setWebSocketPaths({QString::fromLatin1(hubprotocol::im::kPath), QString::fromLatin1(hubprotocol::audio::kPath)});
+    m_frontend.setWebSocketPaths({QString::fromLatin1(hubprotocol::im::kPath), QString::fromLatin1(hubprotocol::audio::kPath),
+                                  QString::fromLatin1(hubprotocol::push::kPath)});
     connect(&m_frontend, &HttpFrontend::newWebSocketConnection, this, &RealtimeHubs::takePending);
 }
 
@@ -32,6 +35,8 @@ void RealtimeHubs::takePending()
             m_im->accept(std::move(socket));
         else if (path == QLatin1String(hubprotocol::audio::kPath))
             m_audio->accept(std::move(socket));
+        else if (path == QLatin1String(hubprotocol::push::kPath))
+            m_push->accept(std::move(socket));
         else
             socket->abort();
     }

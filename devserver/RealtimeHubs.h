@@ -1,6 +1,8 @@
 #pragma once
-// The IM and audio-room hubs on the HTTP port: takes each WebSocket that the
+// The IM, audio-room and push hubs on the HTTP port: takes each WebSocket that the
 // front end accepted and hands it to the hub its path names.
+#include "devserver/PushHub.h"
+
 #include <QObject>
 #include <memory>
 
@@ -15,10 +17,12 @@ class TxSign;
 class RealtimeHubs : public QObject {
     Q_OBJECT
 public:
-    RealtimeHubs(HttpFrontend& frontend, Database& db, const TxSign& txSign, QObject* parent = nullptr);
+    RealtimeHubs(HttpFrontend& frontend, Database& db, const TxSign& txSign, PushHub::App pushApp,
+                 QObject* parent = nullptr);
     ~RealtimeHubs() override;
 
     ImHub& im() const { return *m_im; }
+    PushHub& push() const { return *m_push; }
 
 private:
     void takePending();
@@ -26,6 +30,7 @@ private:
     HttpFrontend& m_frontend;
     ImHub* m_im;
     AudioHub* m_audio;
+    PushHub* m_push;
 };
 
 } // namespace devserver

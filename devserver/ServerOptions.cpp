@@ -55,7 +55,9 @@ std::optional<ServerOptions> ServerOptions::parse(const QStringList& arguments, 
     const QCommandLineOption verbose("verbose", "Log every request.");
     const QCommandLineOption timeout("link-timeout", "Seconds a link may stay idle or take to send a request.",
                                      "seconds", "15");
-    parser.addOptions({listen, data, seed, sms, dev, rtmp, sign, store, pay, verbose, timeout});
+    const QCommandLineOption pushAppId("push-app-id", "Application id the push hub accepts.", "id");
+    const QCommandLineOption pushAppKey("push-app-key", "Application key the push hub accepts.", "key");
+    parser.addOptions({listen, data, seed, sms, dev, rtmp, sign, store, pay, verbose, timeout, pushAppId, pushAppKey});
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
         return std::nullopt;
@@ -107,6 +109,14 @@ std::optional<ServerOptions> ServerOptions::parse(const QStringList& arguments, 
     options.linkTimeoutSeconds = parser.value(timeout).toInt(&ok);
     if (!ok || options.linkTimeoutSeconds < 1 || options.linkTimeoutSeconds > 3600) {
         *error = QStringLiteral("--link-timeout must be 1 to 3600 seconds");
+        return std::nullopt;
+    }
+    if (parser.isSet(pushAppId))
+        options.pushAppId = parser.value(pushAppId);
+    if (parser.isSet(pushAppKey))
+        options.pushAppKey = parser.value(pushAppKey);
+    if (options.pushAppId.isEmpty() || options.pushAppKey.isEmpty()) {
+        *error = QStringLiteral("the push application's id and key may not be empty");
         return std::nullopt;
     }
     return options;

@@ -25,6 +25,10 @@ struct ServerOptions {
     bool verbose = false;
     // How long a link may stay idle, or take to send one request.
     int linkTimeoutSeconds = 15;
+    // The one application the push hub knows; the client's development
+    // settings by default.
+    QString pushAppId = QStringLiteral("Bm7LiveDevPushAppId21");
+    QString pushAppKey = QStringLiteral("Bm7LiveDevPushAppKey22");
 
     // The options, or nothing with a reason (a non-loopback address among them).
     static std::optional<ServerOptions> parse(const QStringList& arguments, QString* error);

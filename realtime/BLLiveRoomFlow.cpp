@@ -241,6 +241,8 @@ void BLLiveRoomFlow::sendText(const QString& text)
 
 void BLLiveRoomFlow::sendMessage(qint32 type, const std::optional<QJsonValue>& content)
 {
+    if (m_sender)
+        return m_sender(type, content);
     // Who sends is read at the moment of sending.
     const BLLiveRoomEndpoints::Account account = m_endpoints.signedInUser();
     sendRaw(BLRoomMessage::build(type, {account.uid, account.name, account.avatar}, content));
@@ -391,6 +393,39 @@ void BLLiveRoomFlow::removeSDKDelegate()
         manager->removeDelegate(static_cast<BMMultiLiveManagerDelegate*>(m_listener.get()));
     if (auto manager = m_client.imManager())
         manager->removeDelegate(static_cast<BMIMManagerDelegate*>(m_listener.get()));
+}
+
+void BLLiveRoomFlow::leaveKeepingChatGroup()
+{
+    close();
+    if (m_audioEntered) {
+        m_audioEntered = false;
+        m_enteredAnything = false;
+        m_relayStarted = false;
+        if (auto manager = m_client.multiLiveManager())
+            manager->exitAudioRoomKeepingChatGroup();
+    }
+    if (auto manager = m_client.multiLiveManager())
+        manager->removeDelegate(static_cast<BMMultiLiveManagerDelegate*>(m_listener.get()));
+    if (auto manager = m_client.imManager())
+        manager->removeDelegate(static_cast<BMIMManagerDelegate*>(m_listener.get()));
+}
+
+void BLLiveRoomFlow::enterAgain()
+{
+    if (m_stage == Stage::Closing || m_stage == Stage::SigningIn)
+        return;
+    m_audioEntered = false;
+    enterLiveRoom();
+}
+
+void BLLiveRoomFlow::startLiveNow()
+{
+    if (m_stage == Stage::Closing || !isAnchor())
+        return;
+    m_room.startNow = true;
+    m_stage = Stage::Entering;
+    enterAudioRoom();
 }
 
 void BLLiveRoomFlow::pushRTMPStatus(quint64 state)

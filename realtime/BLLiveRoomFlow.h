@@ -76,6 +76,13 @@ public:
     // switched off before entering.
     void setRelayEnabled(bool enabled) { m_relayEnabled = enabled; }
 
+    // Where the room messages the flow sends go (the entered and started
+    // messages, and sendMessage's): by default straight to the IM manager,
+    // built from the user signed in at the moment; a screen hands in its
+    // own serial send queue.
+    using Sender = std::function<void(qint32 type, const std::optional<QJsonValue>& content)>;
+    void setSender(Sender sender) { m_sender = std::move(sender); }
+
     // Signs in to the real-time services unless somebody is, then enters.
     // The flow listens to both managers from here on.
     void loginLiveSDK();
@@ -98,6 +105,15 @@ public:
     void logoutThen(std::function<void()> next);
     // Leaves the rooms and stops listening to the managers.
     void removeSDKDelegate();
+    // The host of a live that has not started goes, keeping the chat group
+    // it created: an audio room it entered is left (the relay stops), and
+    // the flow stops listening to the managers.
+    void leaveKeepingChatGroup();
+    // Enters again after the audio service closed the room (1005).
+    void enterAgain();
+    // The host starts a scheduled live: the live starts now, so the audio
+    // room is entered, and once in, "/room/start" and 105 follow.
+    void startLiveNow();
 
     Stage stage() const { return m_stage; }
     bool inChatGroup() const { return m_stage == Stage::ChatOnly || m_stage == Stage::InRoom; }
@@ -107,6 +123,7 @@ public:
     bool hasSendEnterRoomMsg() const { return m_hasSendEnterRoomMsg; }
     bool relayStarted() const { return m_relayStarted; }
     bool isSignedIn() const { return m_realtimeSignedIn; }
+    bool audioEntered() const { return m_audioEntered; }
 
 private:
     class Listener;
@@ -144,4 +161,5 @@ private:
     bool m_relayStarted = false;
     bool m_startingLive = false;
     std::function<void()> m_afterAudioExit;
+    Sender m_sender;
 };

@@ -1,5 +1,7 @@
 #include "realtime/BMMultiLiveManagerImp.h"
 
+#include "platform/AudioSession.h"
+
 #include "realtime/BMRealtimeCodes.h"
 
 #include "platform/Dispatch.h"
@@ -89,6 +91,23 @@ BMMultiLiveManagerImp::BMMultiLiveManagerImp()
     m_relay.setPushStatusHandler([this](quint64 state) {
         fanOut([state](BMMultiLiveManagerDelegate& delegate) { delegate.pushRTMPStatus(state); });
     });
+    m_backgroundObserver = platform::ObserverToken(platform::NotificationCenter::defaultCenter().addObserver(
+        QString::fromUtf8(kDidEnterBackgroundNotification), [this](const platform::Notification&) {
+            applicationDidEnterBackground();
+        }));
+}
+
+// Outside any audio room the session need not stay ready to record.
+void BMMultiLiveManagerImp::applicationDidEnterBackground()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_currentRoomId != 0)
+            return;
+    }
+    auto& session = platform::AudioSession::sharedInstance();
+    if (session.category() == platform::AudioSession::Category::PlayAndRecord)
+        session.setActive(false);
 }
 
 BMMultiLiveManagerImp::~BMMultiLiveManagerImp()
@@ -270,7 +289,7 @@ void BMMultiLiveManagerImp::onExitRoomResult(Entry& entry, int code)
         return;
     }
     spdlog::info("【房间】audio room exit answered {}", code);
-    if (code == audio::code::kOk) {
+    if (code == audio::code::kOk && !m_keepChatGroupOnAudioExit) {
         if (auto imManager = m_imManager.lock())
             imManager->exitRoom();
     }
@@ -312,8 +331,22 @@ bool BMMultiLiveManagerImp::isLatest(const Entry& entry) const
 void BMMultiLiveManagerImp::exitRoom()
 {
     std::lock_guard lock(m_mutex);
+    beginExit(false);
+}
+
+void BMMultiLiveManagerImp::exitAudioRoomKeepingChatGroup()
+{
+    std::lock_guard lock(m_mutex);
+    beginExit(true);
+}
+
+void BMMultiLiveManagerImp::beginExit(bool keepChatGroup)
+{
     const quint64 exitId = ++m_lastExitId;
     m_pendingExits.push_back(exitId);
+    m_keepChatGroupOnAudioExit = keepChatGroup;
+    if (keepChatGroup)
+        m_chatGroupKeptExits.push_back(exitId);
     std::weak_ptr<char> alive = m_lifetime;
     platform::dispatch::mainAfter(kExitDelay, [this, alive, exitId] {
         if (!alive.expired())
@@ -356,7 +389,17 @@ void BMMultiLiveManagerImp::runPendingExit(quint64 exitId)
     if (it == m_pendingExits.end())
         return; // carried out early, when a newer entry began
     m_pendingExits.erase(it);
-    leaveNow(m_avContext.lock(), m_imManager.lock());
+    const bool keepChatGroup = takeChatGroupKept(exitId);
+    leaveNow(m_avContext.lock(), keepChatGroup ? nullptr : m_imManager.lock());
+}
+
+bool BMMultiLiveManagerImp::takeChatGroupKept(quint64 exitId)
+{
+    auto it = std::find(m_chatGroupKeptExits.begin(), m_chatGroupKeptExits.end(), exitId);
+    if (it == m_chatGroupKeptExits.end())
+        return false;
+    m_chatGroupKeptExits.erase(it);
+    return true;
 }
 
 void BMMultiLiveManagerImp::flushPendingExits()
@@ -366,8 +409,8 @@ void BMMultiLiveManagerImp::flushPendingExits()
     const auto pending = std::exchange(m_pendingExits, {});
     auto context = m_avContext.lock();
     auto imManager = m_imManager.lock();
-    for (std::size_t i = 0; i < pending.size(); ++i)
-        leaveNow(context, imManager);
+    for (const quint64 exitId : pending)
+        leaveNow(context, takeChatGroupKept(exitId) ? nullptr : imManager);
 }
 
 void BMMultiLiveManagerImp::leaveNow(const std::shared_ptr<audio::AVContext>& context,

@@ -18,6 +18,7 @@
 // owns the context detaches it (setAvContext with another context or
 // nullptr) before letting it go, and lets it go before this manager goes,
 // since the context holds the entries as raw room delegates.
+#include "platform/NotificationCenter.h"
 #include "realtime/BMAudioRelay.h"
 #include "realtime/BMDelegateSet.h"
 #include "realtime/BMIMManagerImp.h"
@@ -52,6 +53,14 @@ public:
     void enterRoom(quint32 roomId, const QString& chatRoom) override;
     void enterChatRoom(const QString& chatRoom, bool isHost, std::function<void(int code)> result) override;
     void exitRoom() override;
+    // Leaves the audio room and stops the relay, keeping the chat group:
+    // the host of a live that has not started keeps the group it created.
+    void exitAudioRoomKeepingChatGroup();
+
+    // The application's notification (posted by the platform's application
+    // object) on which the audio session is let go outside a room.
+    static constexpr const char* kDidEnterBackgroundNotification = "ApplicationDidEnterBackground";
+    void applicationDidEnterBackground();
     void enableMic(bool on) override;
     void enableSpeaker(bool on) override;
     void pauseAudio() override;
@@ -118,8 +127,11 @@ private:
     bool attemptSwitch(Device device, bool on, quint64 generation);
     void switchFreshly(Device device, bool on);
     SwitchState& switchState(Device device) { return device == Device::Mic ? m_mic : m_speaker; }
+    void beginExit(bool keepChatGroup);
+    bool takeChatGroupKept(quint64 exitId);
     void runPendingExit(quint64 exitId);
     void flushPendingExits();
+    // A null IM manager leaves the chat group in place.
     void leaveNow(const std::shared_ptr<sdk::audio::AVContext>& context,
                   const std::shared_ptr<BMIMManagerImp>& imManager);
     void detachFrom(const std::shared_ptr<sdk::audio::AVContext>& context);
@@ -148,6 +160,11 @@ private:
     std::vector<std::unique_ptr<Entry>> m_entries;
     quint64 m_lastExitId = 0;
     std::vector<quint64> m_pendingExits;
+    // Waiting exits that leave the chat group in place, and whether the
+    // latest exit did (its audio exit answer then leaves the group alone).
+    std::vector<quint64> m_chatGroupKeptExits;
+    bool m_keepChatGroupOnAudioExit = false;
+    platform::ObserverToken m_backgroundObserver;
 
     BMAudioRelay m_relay;
 

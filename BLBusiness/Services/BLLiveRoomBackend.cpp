@@ -29,8 +29,10 @@ QString BLLiveRoomBackend::realtimeSign() const
 
 void BLLiveRoomBackend::startLive(qint64 roomID, StartCallback callback)
 {
-    m_liveService.startLive(roomID, [callback = std::move(callback)](bool success, std::optional<BLRoom> room,
-                                                                      const QString& message) {
+    m_liveService.startLive(roomID, [this, callback = std::move(callback)](bool success, std::optional<BLRoom> room,
+                                                                            const QString& message) {
+        if (success && room && m_startedRoom)
+            m_startedRoom(*room);
         callback(success && room, message);
     });
 }

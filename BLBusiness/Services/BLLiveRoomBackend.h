@@ -6,6 +6,8 @@
 #include "realtime/BLLiveRoomEndpoints.h"
 #include "realtime/BLLiveRoomFlow.h"
 
+#include <functional>
+
 class BLLiveService;
 class BLRoom;
 
@@ -20,6 +22,11 @@ public:
     void startLive(qint64 roomID, StartCallback callback) override;
     void enterLive(qint64 roomID) override;
 
+    // Hears the room that a successful "/room/start" answered, before the
+    // flow does.
+    void setStartedRoomHandler(std::function<void(const BLRoom& room)> handler) { m_startedRoom = std::move(handler); }
+
 private:
     BLLiveService& m_liveService;
+    std::function<void(const BLRoom& room)> m_startedRoom;
 };

@@ -1,14 +1,33 @@
 #include "BLBusiness/Social/BLSocialManager.h"
 
-#include "BLCore/BLLocalization.h"
+#include "BLBusiness/Social/BLQQProxy.h"
+#include "BLBusiness/Social/BLWechatProxy.h"
+#include "BLBusiness/Social/BLWeiboProxy.h"
+#include "BLCore/BLHttpSettings.h"
+#include "sdk/social/LocalQQBridge.h"
+#include "sdk/social/LocalWechatBridge.h"
+#include "sdk/social/LocalWeiboBridge.h"
+
+#include <optional>
 
 namespace {
 
-// The registration records of the services. Their ids and keys are settings
-// of the build that arrive with the proxies; until then each record names
-// only its service.
+std::optional<sdk::social::SocialBridges>& defaultBridges()
+{
+    static std::optional<sdk::social::SocialBridges> bridges;
+    return bridges;
+}
+
 BLSocialConfig configFor(unsigned type)
 {
+    switch (type) {
+    case BLSocialManager::Weibo:
+        return BLWeiboProxy::weiboConfig();
+    case BLSocialManager::Wechat:
+        return BLWechatProxy::wechatConfig();
+    case BLSocialManager::QQ:
+        return BLQQProxy::qqConfig();
+    }
     BLSocialConfig config;
     config.socialType = type;
     return config;
@@ -16,9 +35,27 @@ BLSocialConfig configFor(unsigned type)
 
 } // namespace
 
+BLSocialManager::BLSocialManager(const sdk::social::SocialBridges& bridges) : m_bridges(bridges)
+{
+    // Registered here rather than by each proxy when the code loads: a
+    // statically linked client drops registrations nothing refers to.
+    if (bridges.wechat)
+        registerProxyObject(BLWechatProxy::proxy(bridges.wechat), Wechat);
+    if (bridges.weibo)
+        registerProxyObject(BLWeiboProxy::proxy(bridges.weibo), Weibo);
+    if (bridges.qq)
+        registerProxyObject(BLQQProxy::proxy(bridges.qq), QQ);
+}
+
+void BLSocialManager::setDefaultBridges(const sdk::social::SocialBridges& bridges)
+{
+    defaultBridges() = bridges;
+}
+
 BLSocialManager& BLSocialManager::sharedInstance()
 {
-    static BLSocialManager manager;
+    static BLSocialManager manager(defaultBridges() ? *defaultBridges()
+                                                    : sdk::social::makeLocalSocialBridges(QUrl(BLHttpSettings::apiRoot())));
     return manager;
 }
 
@@ -58,13 +95,22 @@ void BLSocialManager::authWithType(unsigned type, AuthCompletion completed)
         return;
     }
     if (completed)
-        completed(std::nullopt, BLSocialResult(BLSocialResult::kUnknownAppCode,
-                                               BLLocalizedString(QString::fromUtf8(BLSocialResult::kUnknownAppMessage))));
+        completed(std::nullopt, BLSocialResult::unknownApp());
 }
 
 void BLSocialManager::socialLoginForWeiboAuthWithCompleted(AuthCompletion completed)
 {
     authWithType(Weibo, std::move(completed));
+}
+
+void BLSocialManager::share(std::shared_ptr<BLSocialMessage> message, unsigned type, ShareCompletion completed)
+{
+    if (BLSocialManagerProxyProtocol* proxy = proxyForType(type)) {
+        proxy->share(std::move(message), std::move(completed));
+        return;
+    }
+    if (completed)
+        completed(QVariant(), BLSocialResult::unknownApp());
 }
 
 bool BLSocialManager::isInstalled(unsigned type) const

@@ -14,4 +14,7 @@ public:
     BLSocialResult& operator=(const BLSocialResult&) = default;
 
     bool isSucceeded() const override { return code() == 0; }
+
+    // -9991 "未知应用" (localised).
+    static BLSocialResult unknownApp();
 };

@@ -9,7 +9,8 @@
 // bar, BLNavigationBar, drawn inside its view; table view
 // (BLViewController+TableView.cpp): a table described as section nodes;
 // tab bar (BLViewController+TabBar.cpp): the custom tab bar at the foot of
-// a tab's root page, whose taps every screen answers.
+// a tab's root page, whose taps every screen answers; social
+// (BLUI/Share/BLViewController+Social.cpp): the share sheet.
 //
 // Subclasses call the base first in viewDidLoad, viewWillAppear,
 // viewDidAppear, viewWillDisappear and viewDidDisappear, and build their
@@ -39,11 +40,14 @@
 #include <QSizeF>
 #include <QString>
 
+#include <memory>
+
 namespace platform {
 class Button;
 } // namespace platform
 
 class BLTableTarget;
+class BLSocialMediaMessage;
 
 class BLViewController : public platform::ViewController, public BLTabBarDelegate {
     Q_OBJECT
@@ -120,6 +124,12 @@ public:
     void tabBarDidSelectLiveTab(BLTabBar* tabBar) override;
     // Selects the tab of the index in this screen's tab bar controller.
     void tabBar(BLTabBar* tabBar, int didSelectType) override;
+
+    // ---- Social ----------------------------------------------------------
+    // Shows the share sheet over this screen's view; the target the user
+    // taps gets the message (completed for it), and the outcome shows as a
+    // toast.
+    void showSocialViewWithMessage(std::shared_ptr<BLSocialMediaMessage> message);
 
 private:
     StatusBarStyle m_statusBarStyle = StatusBarStyle::Hidden;

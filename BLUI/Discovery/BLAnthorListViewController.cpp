@@ -1,7 +1,155 @@
 #include "BLUI/Discovery/BLAnthorListViewController.h"
 
+#include "BLCore/BLLocalization.h"
+#include "BLCore/BLToast.h"
+#include "BLUI/Common/BLMetrics.h"
+#include "BLUI/Common/BLTableEmptyView.h"
+#include "BLUI/Common/BLTableTarget.h"
+#include "BLUI/Common/UIControl+BL.h"
+#include "BLUI/Discovery/BLAnthorCell.h"
+#include "BLUI/Discovery/BLDiscoveryFooterView.h"
+#include "BLUI/Discovery/BLDiscoveryPagedList.h"
+#include "BLUI/Profile/BLFormatText.h"
+#include "BLUI/Profile/BLGuestViewController.h"
+#include "platform/ui/ConstraintLayout.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Refresh.h"
+
+namespace {
+
+QString localized(const char* text)
+{
+    return BLLocalizedString(QString::fromUtf8(text));
+}
+
+} // namespace
+
+BLAnthorListViewController::BLAnthorListViewController()
+    : m_service(new BLDiscoveryService(this))
+    , m_friendService(new BLFriendService(this))
+{
+}
+
 void BLAnthorListViewController::viewDidLoad()
 {
     BLViewController::viewDidLoad();
     view()->setObjectName(QStringLiteral("BLAnthorListViewController"));
+    setupViews();
+    setupNavigation();
+    platform::refreshHeader(tableView())->beginRefreshing();
+}
+
+void BLAnthorListViewController::setupViews()
+{
+    BLDiscoveryPagedList::setupTable(this, [this] { fetchDataForPullDown(); }, [this] { fetchDataForPullUp(); });
+}
+
+void BLAnthorListViewController::setupNavigation()
+{
+    addNavigation();
+    setTitle(localized(kTitle));
+}
+
+void BLAnthorListViewController::fetchDataForPullDown()
+{
+    m_service->fetchAnthorsListForIsPullDown(
+        true, [this](std::optional<QList<BLFriend>> list, bool success, const QString& message) {
+            if (success) {
+                const QList<BLFriend> hosts = list.value_or(QList<BLFriend>());
+                platform::refreshFooter(tableView())->setHidden(hosts.isEmpty());
+                m_viewModel.resetTableData(hosts, [this](const BLTableData& data) { reloadTableView(data); });
+            } else {
+                BLToast::showToast(message);
+            }
+            platform::refreshHeader(tableView())->endRefreshing();
+        });
+}
+
+void BLAnthorListViewController::fetchDataForPullUp()
+{
+    m_service->fetchAnthorsListForIsPullDown(
+        false, [this](std::optional<QList<BLFriend>> list, bool success, const QString& message) {
+            if (success) {
+                const QList<BLFriend> hosts = list.value_or(QList<BLFriend>());
+                m_viewModel.addToTableData(hosts, [this](const BLTableData& data) { reloadTableView(data); });
+                if (hosts.isEmpty())
+                    BLToast::showToast(localized(BLDiscoveryFooterView::kNoMoreDataText));
+            } else {
+                BLToast::showToast(message);
+            }
+            platform::refreshFooter(tableView())->endRefreshing();
+        });
+}
+
+std::function<void(platform::Control*)> BLAnthorListViewController::followButtonActionHandler(
+    BLAnthorCell* cell, const BLFriendRowNodePtr& rowNode)
+{
+    QPointer<BLAnthorListViewController> self(this);
+    QPointer<BLAnthorCell> weakCell(cell);
+    return [self, weakCell, rowNode](platform::Control*) {
+        if (!self || !rowNode)
+            return;
+        if (rowNode->isFollowed())
+            self->unFollowUser(rowNode, weakCell);
+        else
+            self->followUser(rowNode, weakCell);
+    };
+}
+
+void BLAnthorListViewController::followUser(const BLFriendRowNodePtr& rowNode, BLAnthorCell* cell)
+{
+    changeFollow(rowNode, cell, true);
+}
+
+void BLAnthorListViewController::unFollowUser(const BLFriendRowNodePtr& rowNode, BLAnthorCell* cell)
+{
+    changeFollow(rowNode, cell, false);
+}
+
+void BLAnthorListViewController::changeFollow(const BLFriendRowNodePtr& rowNode, BLAnthorCell* cell, bool follow)
+{
+    QPointer<BLAnthorCell> weakCell(cell);
+    const auto show = [rowNode, weakCell](bool followed) {
+        rowNode->setFollow(followed);
+        if (weakCell)
+            weakCell->setupFollowButton(followed);
+    };
+    show(follow);
+    auto answer = [show, follow](bool success, const QString& message) {
+        show(success ? follow : !follow);
+        if (!success)
+            BLToast::showToast(BLFormatText::filled(localized(follow ? kFollowFailed : kUnfollowFailed), {message}));
+    };
+    if (follow)
+        m_friendService->followUser(rowNode->userID(), answer);
+    else
+        m_friendService->unFollowUser(rowNode->userID(), answer);
+}
+
+platform::TableViewCell* BLAnthorListViewController::cellForRowAtIndexPath(platform::TableView* tableView,
+                                                                          const platform::IndexPath& indexPath)
+{
+    auto* cell = BLBaseTableViewCell::loadCellFromCode4TableView<BLAnthorCell>(tableView);
+    const auto node = std::dynamic_pointer_cast<BLFriendRowNode>(tableTarget()->rowNodeAtIndexPath(indexPath));
+    if (!node)
+        return cell;
+    BLControl::addActionHandler(cell->followButton(), followButtonActionHandler(cell, node));
+    cell->setRowNode(*node);
+    return cell;
+}
+
+void BLAnthorListViewController::didSelectRowAtIndexPath(platform::TableView*, const platform::IndexPath& indexPath)
+{
+    const auto node = std::dynamic_pointer_cast<BLFriendRowNode>(tableTarget()->rowNodeAtIndexPath(indexPath));
+    if (node && navigationController())
+        navigationController()->pushViewController(new BLGuestViewController(node->userID()), true);
+}
+
+QWidget* BLAnthorListViewController::customViewForEmptyDataSet(platform::ScrollView*)
+{
+    auto* empty = new BLTableEmptyView;
+    empty->setObjectName(QStringLiteral("emptyView"));
+    empty->imageView()->setImageNamed(QString::fromLatin1(kEmptyImage));
+    empty->label()->setText(localized(kEmptyText));
+    return empty;
 }

@@ -1,11 +1,64 @@
 #pragma once
-// The list of resident hosts, opened from the home feed's header. Its list
-// comes with the discovery screens.
+// The resident hosts ("入驻播主"): every host the service lists, paged by its
+// cursor, each with a follow button that changes at once and changes back
+// (with the service's message) when the server refuses. A tap on a row
+// opens the host's page. Loaded once when the page loads; coming back to
+// it keeps the rows, only a pull-down reloads them. An empty pull-down
+// shows "暂无入驻播主" and hides the pull-up footer.
+//
+// The list's service and the follow service are the page's children: an
+// answer that arrives after the page went changes nothing.
+#include "BLBusiness/Services/BLDiscoveryService.h"
+#include "BLBusiness/Services/BLFriendService.h"
 #include "BLUI/Common/BLViewController.h"
+#include "BLUI/Profile/BLFriendRowNode.h"
+#include "BLUI/Profile/BLFriendTableViewModel.h"
 
-class BLAnthorListViewController : public BLViewController {
+#include <QPointer>
+
+#include <functional>
+
+class BLAnthorCell;
+namespace platform {
+class Control;
+}
+
+class BLAnthorListViewController : public BLViewController,
+                                   public platform::TableViewCellSource,
+                                   public platform::TableViewDelegate,
+                                   public platform::EmptyDataSetSource {
     Q_OBJECT
 public:
-    BLAnthorListViewController() = default;
+    static constexpr const char* kTitle = "入驻播主";
+    static constexpr const char* kEmptyText = "暂无入驻播主";
+    static constexpr const char* kEmptyImage = "icon_notice_empty_page";
+    static constexpr const char* kFollowFailed = "关注失败 - %@";
+    static constexpr const char* kUnfollowFailed = "取消关注失败 - %@";
+
+    BLAnthorListViewController();
     void viewDidLoad() override;
+
+    void fetchDataForPullDown();
+    void fetchDataForPullUp();
+    std::function<void(platform::Control*)> followButtonActionHandler(BLAnthorCell* cell,
+                                                                      const BLFriendRowNodePtr& rowNode);
+    void followUser(const BLFriendRowNodePtr& rowNode, BLAnthorCell* cell);
+    void unFollowUser(const BLFriendRowNodePtr& rowNode, BLAnthorCell* cell);
+
+    platform::TableViewCell* cellForRowAtIndexPath(platform::TableView* tableView,
+                                                   const platform::IndexPath& indexPath) override;
+    void didSelectRowAtIndexPath(platform::TableView* tableView, const platform::IndexPath& indexPath) override;
+    QWidget* customViewForEmptyDataSet(platform::ScrollView* scrollView) override;
+    bool emptyDataSetShouldAllowScroll(platform::ScrollView*) override { return true; }
+
+private:
+    void setupViews();
+    void setupNavigation();
+    // Shows the state at once, sends the request, and puts the state back
+    // with the failure's message when the server refuses.
+    void changeFollow(const BLFriendRowNodePtr& rowNode, BLAnthorCell* cell, bool follow);
+
+    QPointer<BLDiscoveryService> m_service;
+    BLFriendTableViewModel m_viewModel;
+    QPointer<BLFriendService> m_friendService;
 };

@@ -1,11 +1,41 @@
 #pragma once
-// The page of lives that have not started yet ("我是预告"), opened from the home
-// feed's header. Its list comes with the discovery screens.
+// The page "我是预告": lives that have not started yet, paged, one row per
+// live. A tap opens the live with a fresh look-up; the room closes back to
+// this list. An empty first page shows the empty-state view (the table
+// still scrolls, so a pull-down stays possible) and hides the pull-up
+// footer. Answers that arrive after the page went change nothing.
+#include "BLBusiness/Services/BLDiscoveryService.h"
 #include "BLUI/Common/BLViewController.h"
+#include "BLUI/Discovery/BLDiscoveryViewModel.h"
 
-class BLLivePrewViewController : public BLViewController {
+#include <QPointer>
+
+class BLLivePrewViewController : public BLViewController,
+                                 public platform::TableViewCellSource,
+                                 public platform::EmptyDataSetSource {
     Q_OBJECT
 public:
-    BLLivePrewViewController() = default;
+    static constexpr const char* kTitle = "我是预告";
+    static constexpr const char* kEmptyText = "预告正在调整Ta的排期，马上过来";
+    static constexpr const char* kEmptyImage = "icon_notice_empty_page";
+
+    BLLivePrewViewController();
     void viewDidLoad() override;
+
+    void fetchDataForPullDown();
+    void fetchDataForPullUp();
+    void buidDataAndReloadData(const QList<BLAnthor>& list);
+
+    platform::TableViewCell* cellForRowAtIndexPath(platform::TableView* tableView,
+                                                   const platform::IndexPath& indexPath) override;
+    QWidget* customViewForEmptyDataSet(platform::ScrollView* scrollView) override;
+    bool emptyDataSetShouldAllowScroll(platform::ScrollView*) override { return true; }
+
+private:
+    void setupViews();
+    void setupNavigation();
+    void endRefreshing();
+
+    QPointer<BLDiscoveryService> m_service;
+    BLDiscoveryViewModel m_viewModel;
 };

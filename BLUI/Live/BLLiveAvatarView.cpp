@@ -23,7 +23,6 @@ BLLiveAvatarView::BLLiveAvatarView(double imageSize, QWidget* parent) : platform
 
     auto* speaking = new BLDiscoveryLivingImageView;
     speaking->setObjectName(QStringLiteral("speakingView"));
-    speaking->setupLiveAnimatedWithDuration(kSpeakingCycleSeconds);
     speaking->hide();
     platform::addSubview(this, speaking);
     m_speakingView = speaking;
@@ -73,6 +72,10 @@ void BLLiveAvatarView::startTalking()
 {
     if (!m_speakingView)
         return;
+    // The 30 frames are read when the host first speaks: reading them costs
+    // more than the rest of the room screen's build.
+    if (m_speakingView->imageArray().isEmpty())
+        m_speakingView->setupLiveAnimatedWithDuration(kSpeakingCycleSeconds);
     m_speakingView->show();
     m_speakingView->startAnimation();
 }

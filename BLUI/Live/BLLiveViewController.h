@@ -1,37 +1,197 @@
 #pragma once
-// The live room screen of one room, for its host or a listener. The router
-// makes it with the room and its host, marks it pushed and hands it the
-// close callback; entering, the room's views and leaving come with the live
-// room screens.
+// The live room of one live, for its host or a listener. The host publishes
+// the room audio, starts a scheduled live (a 3-2-1 count-down, then the
+// audio room) and ends it; a listener hears the host. Entering and the room
+// messages are the room flow's (realtime/BLLiveRoomFlow); the screen shows
+// what the flow reports and decides how the screen is left.
+//
+//     auto* room = new BLLiveViewController(liveRoom, host);   // host may be absent
+//     room->setIsPush(true);            // leaving pops to the root, else dismisses
+//     room->setCloseBlock([] { ... });  // run instead of either
+//
+// The views are split by concern: BLLiveViewController+Views.cpp builds
+// them (in the order in which they stack), +Enter.cpp signs in, enters and
+// starts, +Leave.cpp closes, ends, cancels and closes down.
+//
+// Lifetime and threads: main thread. From load until it closes down the
+// screen keeps the idle timer off, observes the application's activation
+// and the end of the login, and listens to the real-time managers through
+// its flow. Delayed work (the 3 s sign-in or entry after a count-down) is
+// cancelled when it closes down; closing down happens once, at the latest
+// in the destructor. Outgoing room messages go through its serial send
+// queue (BLLiveRoomSender), whose queued tasks send nothing once the
+// screen is gone.
 #include "BLUI/Common/BLViewController.h"
+#include "BLUI/Shell/BLLiveRoomScreen.h"
 
+#include "BLBusiness/Models/BLLiveEnd.h"
 #include "BLBusiness/Models/BLRoom.h"
 #include "BLBusiness/Models/BLUser.h"
+#include "BLBusiness/Services/BLLiveService.h"
+#include "BLUI/Live/BLCountDownView.h"
+#include "BLUI/Live/BLLiveAlertView.h"
+#include "BLUI/Live/BLLiveInfomationView.h"
+#include "BLUI/Live/BLLiveInfomationViewDelegate.h"
+#include "BLUI/Live/BLLiveLabel.h"
+#include "BLUI/Live/BLLiveStateView.h"
+#include "BLUI/Live/BLLiveToolBar.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
+#include "BLUI/Live/BLLiveToolBarDelegate.h"
+#include "platform/NotificationCenter.h"
+#include "platform/ScheduledTask.h"
+#include "realtime/BLLiveRoomFlowDelegate.h"
+
+#include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
-class BLLiveViewController : public BLViewController {
+namespace platform {
+class Timer;
+} // namespace platform
+
+class BLLiveRoomBackend;
+class BLLiveRoomFlow;
+class BLLiveRoomSender;
+
+class BLLiveViewController : public BLViewController,
+                             public BLLiveRoomFlowDelegate,
+                             public BLLiveToolBarDelegate,
+                             public BLLiveInfomationViewDelegate,
+                             public BLLiveRoomScreen {
     Q_OBJECT
 public:
+    static constexpr double kStateTimerSeconds = 0.5;
+    static constexpr double kCountDownSeconds = 3.0;
+    static constexpr double kCloseButtonSide = 44;
+    static constexpr double kCloseButtonTop = 20;
+    static constexpr double kCountDownSide = 164;
+
     BLLiveViewController(const BLRoom& room, const std::optional<BLUser>& anchor);
     ~BLLiveViewController() override;
 
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
 
     const BLRoom& room() const { return m_room; }
     const std::optional<BLUser>& anchor() const { return m_anchor; }
+    bool isAnchor() const { return m_isAnchor; }
 
     bool isPush() const { return m_isPush; }
     void setIsPush(bool isPush) { m_isPush = isPush; }
-
     // Run on leaving instead of popping or dismissing.
     const std::function<void()>& closeBlock() const { return m_closeBlock; }
     void setCloseBlock(std::function<void()> closeBlock) { m_closeBlock = std::move(closeBlock); }
 
+    // Leaves the audio room and the chat group and stops listening to the
+    // real-time managers (a page that finds this screen stale calls it).
+    void removeSDKDelegate();
+    // BLLiveRoomScreen: the router's one-room rule.
+    qint64 liveRoomID() const override { return m_room.roomID(); }
+    bool isHostingOnAir() const override;
+    void leaveLiveRoom() override;
+
+    // The 0.5 s state timer, made once after the first successful entry.
+    bool hasStateTimer() const { return m_stateTimerMade; }
+    bool isStateTimerRunning() const;
+    bool avRoomClosed() const { return m_avRoomClosed; }
+    bool isClosedDown() const { return m_closedDown; }
+    BLLiveRoomFlow* flow() const { return m_flow.get(); }
+    BLLiveRoomSender* sender() const { return m_sender.get(); }
+
+    // BLLiveInfomationViewDelegate
+    void contentViewClick() override;
+    void clickCancelLive() override;
+    void startLive() override;
+    // BLLiveToolBarDelegate: each entry's action comes with its feature.
+    void itemClickedAtIndex(int index, platform::Button* sender) override;
+
+protected:
+    // BLLiveRoomFlowDelegate
+    void loginLiveSDKFailed(int code) override;
+    void enterChatRoomComplete(int code, bool hostAbsent) override;
+    void anchorAbsent() override;
+    void enterRoomFailed(int code) override;
+    void enterRoomSucceed() override;
+    void liveStarted() override;
+    void startLiveFailed(const QString& message) override;
+    void receivedRoomMessage(const BMIMMessage& received, const BLRoomMessage::Verdict& verdict) override;
+    void roomEnded(const QString& by) override;
+    void loginEnded(const QString& reason) override;
+    void audioRoomExited(int code) override;
+
 private:
+    // Views (+Views.cpp).
+    void setupViews();
+    void setupBackground();
+    void setupListenerPages();
+    void setupRoomContent(QWidget* parent);
+    void setupStartTimeLabel(QWidget* parent);
+    void setCloseButton();
+    QString stateTitle() const;
+
+    // Entering and starting (+Enter.cpp).
+    void startSignIn();
+    void loginLiveSDK();
+    void clickStartButtonaction();
+    void showCountDown();
+    void enterAudioRoomLater();
+    void startStateTimer();
+    void stateTimerAction();
+    void applicationBecomeActive();
+    void listenerLiveStarted();
+    void observeNotifications();
+
+    // Leaving (+Leave.cpp).
+    void closeButtonTapped();
+    // Out of the rooms as the role and state ask: the host of a live that
+    // has not started keeps its chat group.
+    void leaveRooms();
+    void anchorExitLive();
+    void showCancelLiveView();
+    void endRoom();
+    void tokenErrorAction();
+    void leaveKeepingChatGroup();
+    void liveVCWillClosed();
+    void close();
+    void showLiveFinishViewController(const BLLiveEnd& liveEnd);
+    BLLiveAlertView* showAlert(const QString& imageName, const QString& message,
+                               std::function<void(BLLiveAlertView*, int)> handler);
+
     BLRoom m_room;
     std::optional<BLUser> m_anchor;
+    bool m_isAnchor = false;
     bool m_isPush = false;
     std::function<void()> m_closeBlock;
+
+    QPointer<BLLiveService> m_liveService;
+    std::unique_ptr<BLLiveRoomBackend> m_backend;
+    std::unique_ptr<BLLiveRoomSender> m_sender;
+    std::unique_ptr<BLLiveRoomFlow> m_flow;
+    std::unique_ptr<platform::Timer> m_timer;
+    bool m_stateTimerMade = false;
+    bool m_avRoomClosed = false;
+    bool m_leftRooms = false;
+    bool m_closedDown = false;
+    platform::ScheduledTask m_delayedEntry;
+    platform::ObserverToken m_activeObserver;
+    platform::ObserverToken m_tokenErrorObserver;
+
+    qint64 m_likeNumber = 0;
+    qint64 m_diamondNumber = 0;
+
+    QPointer<platform::ImageView> m_backgorundImage;
+    QPointer<platform::ScrollView> m_scrollView;
+    QPointer<platform::Button> m_mainContentView;
+    QPointer<BLLiveInfomationView> m_infoView;
+    QPointer<BLLiveStateView> m_stateView;
+    QPointer<BLLiveToolBar> m_toolBar;
+    QPointer<platform::Label> m_likeCountLabel;
+    QPointer<platform::Label> m_diamondCountLabel;
+    QPointer<BLLiveLabel> m_statrTimeLabel;
+    QPointer<platform::Button> m_closeButton;
+    QPointer<BLCountDownView> m_countDownView;
 };

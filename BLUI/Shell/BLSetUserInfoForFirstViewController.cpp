@@ -57,13 +57,7 @@ BLSetUserInfoForFirstViewController::~BLSetUserInfoForFirstViewController() = de
 
 QString BLSetUserInfoForFirstViewController::cutAtCharacterBoundary(const QString& text, int length)
 {
-    if (text.size() <= length)
-        return text;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    finder.setPosition(length);
-    if (!finder.isAtBoundary())
-        finder.toPreviousBoundary();
-    return text.left(std::max<qsizetype>(0, finder.position()));
+    return BLString::cutAtCharacterBoundary(text, length);
 }
 
 std::optional<double> BLSetUserInfoForFirstViewController::keyboardAvatarTop(double screenHeight)

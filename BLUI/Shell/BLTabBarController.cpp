@@ -2,10 +2,10 @@
 
 #include "BLBusiness/Session/BLUserInfo.h"
 #include "BLUI/Common/BLNavigationController.h"
-#include "BLUI/Shell/BLDiscoveryViewController.h"
-#include "BLUI/Shell/BLEnterInviteCodeViewController.h"
-#include "BLUI/Shell/BLMeViewController.h"
-#include "BLUI/Shell/BLPublishLiveViewController.h"
+#include "BLUI/Discovery/BLDiscoveryViewController.h"
+#include "BLUI/Profile/BLMeViewController.h"
+#include "BLUI/Publish/BLEnterInviteCodeViewController.h"
+#include "BLUI/Publish/BLPublishLiveViewController.h"
 
 void BLTabBarController::viewDidLoad()
 {

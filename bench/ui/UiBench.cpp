@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include "bench/support/ResidentMemory.h"
+
 #include <unistd.h>
 
 namespace {
@@ -92,14 +94,7 @@ void TableScrollThrough1000Rows(benchmark::State& state)
 }
 BENCHMARK(TableScrollThrough1000Rows)->Unit(benchmark::kMillisecond);
 
-long residentKiB()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLong() * sysconf(_SC_PAGESIZE) / 1024 : 0;
-}
+using blbench::residentKiB;
 
 // Avatars as the lists show them: 120 points at scale 2, decoded ARGB.
 void ImageCacheHolding100Avatars(benchmark::State& state)

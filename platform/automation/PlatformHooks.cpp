@@ -1,6 +1,7 @@
 #include "platform/automation/PlatformHooks.h"
 
 #include "platform/automation/AutomationHooks.h"
+#include "platform/automation/PasteboardHook.h"
 #include "platform/automation/ProfileFile.h"
 #include "platform/automation/StoreHooks.h"
 #include "platform/ui/ImagePickerController.h"
@@ -63,6 +64,7 @@ QJsonObject imagePicker(const QJsonObject& args)
 void PlatformHooks::install()
 {
     AutomationHooks::add(QStringLiteral("imagePicker"), imagePicker);
+    PasteboardHook::install();
     StoreHooks::install();
 }
 

@@ -1,6 +1,7 @@
 #include "platform/automation/WidgetFacts.h"
 
 #include "platform/ClassName.h"
+#include "platform/ui/AttributedLabel.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/ImageView.h"
@@ -47,6 +48,8 @@ QString WidgetFacts::className(const QObject* object)
 QString WidgetFacts::text(const QWidget* widget)
 {
     if (auto* label = qobject_cast<const Label*>(widget))
+        return label->text();
+    if (auto* label = qobject_cast<const AttributedLabel*>(widget))
         return label->text();
     if (auto* button = qobject_cast<const Button*>(widget))
         return button->currentTitle();
@@ -160,8 +163,8 @@ QStringList WidgetFacts::textsInside(const QWidget* view)
     QList<Placed> placed;
     const QList<QWidget*> inside = view->findChildren<QWidget*>();
     for (const QWidget* widget : inside) {
-        const bool readable = qobject_cast<const Label*>(widget) || qobject_cast<const QAbstractButton*>(widget)
-            || qobject_cast<const QLabel*>(widget);
+        const bool readable = qobject_cast<const Label*>(widget) || qobject_cast<const AttributedLabel*>(widget)
+            || qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QLabel*>(widget);
         if (!readable || !widget->isVisibleTo(view))
             continue;
         const QString shown = text(widget);

@@ -1,3 +1,4 @@
+#include "platform/AudioSession.h"
 #include "sdk/audio/FakeAVContext.h"
 
 namespace sdk::audio {
@@ -64,6 +65,9 @@ void FakeAVContext::stop(Completion completion)
 
 int FakeAVContext::enterRoom(RoomDelegate* delegate, const EnterRoomParam& param)
 {
+    // A room plays and records: the shared audio session says so.
+    platform::AudioSession::sharedInstance().setCategory(platform::AudioSession::Category::PlayAndRecord);
+    platform::AudioSession::sharedInstance().setActive(true);
     int result = code::kOk;
     {
         std::lock_guard lock(m_mutex);

@@ -1,3 +1,4 @@
+#include "platform/AudioSession.h"
 #include "sdk/audio/net/NetAVContext.h"
 
 #include "sdk/audio/net/AudioWire.h"
@@ -500,6 +501,9 @@ private:
 
 int NetAVContext::Engine::enterRoom(RoomDelegate* delegate, const EnterRoomParam& param)
 {
+    // A room plays and records: the shared audio session says so.
+    platform::AudioSession::sharedInstance().setCategory(platform::AudioSession::Category::PlayAndRecord);
+    platform::AudioSession::sharedInstance().setActive(true);
     int refused = code::kOk;
     quint64 entry = 0;
     {

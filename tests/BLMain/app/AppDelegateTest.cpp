@@ -53,8 +53,11 @@ TEST_F(AppDelegateTest, SignedInLaunchShowsTheTabsAtOnceAndSendsTheSetUpRequests
     EXPECT_EQ(BMSDKClient::sharedClient().getLoginUser(), QString::number(kUid));
     EXPECT_EQ(rootClassName(), kTabs);
     EXPECT_EQ(app->tabBarController()->presentedViewController(), nullptr);
-    EXPECT_EQ(BLUserDefaultsUtil::getLocalDataObject(QStringLiteral("picturePath")).toString(),
-              QStringLiteral("http://127.0.0.1/pictures/"));
+    // The configuration's answer is stored when it arrives.
+    EXPECT_TRUE(bltest::waitUntil([] {
+        return BLUserDefaultsUtil::getLocalDataObject(QStringLiteral("picturePath")).toString()
+               == QStringLiteral("http://127.0.0.1/pictures/");
+    }));
 }
 
 TEST_F(AppDelegateTest, SignedOutLaunchShowsTheLoginStackAndSendsNothing)
@@ -90,13 +93,22 @@ TEST_F(AppDelegateTest, StartUpSignInResultDecidesOverTheTabs)
         if (c.loginCode != 0)
             imClient().failNext(sdk::im::FakeIMClient::Op::Login, c.loginCode);
         launch();
-        settle();
+        auto showsFirstLoginPage = [&] {
+            auto* presented = app->tabBarController()
+                ? qobject_cast<BLNavigationController*>(app->tabBarController()->presentedViewController())
+                : nullptr;
+            return presented && qobject_cast<BLSetUserInfoForFirstViewController*>(presented->topViewController());
+        };
+        // The sign-in's answer hops back from the real-time thread: wait for
+        // what it should bring, as long as a busy machine needs.
+        bltest::waitUntil([&] {
+            settle();
+            return showsLoginScreen(*app) == c.loginStack && showsFirstLoginPage() == c.firstLoginPage;
+        });
         EXPECT_EQ(showsLoginScreen(*app), c.loginStack);
         if (!c.loginStack) {
             ASSERT_NE(app->tabBarController(), nullptr);
-            auto* presented = qobject_cast<BLNavigationController*>(app->tabBarController()->presentedViewController());
-            EXPECT_EQ(presented && qobject_cast<BLSetUserInfoForFirstViewController*>(presented->topViewController()),
-                      c.firstLoginPage);
+            EXPECT_EQ(showsFirstLoginPage(), c.firstLoginPage);
         }
         // A failed start-up sign-in keeps the stored login for the next launch.
         EXPECT_EQ(BLUserInfo::accessToken(), kToken);
@@ -190,8 +202,12 @@ TEST_F(AppDelegateTest, LogoutDismissesThePresentedFirstLoginPage)
 {
     storeSignedInUser(QString());
     launch();
-    settle();
-    ASSERT_NE(app->tabBarController()->presentedViewController(), nullptr);
+    // The page comes once the sign-in's answer has hopped back from the
+    // real-time thread, which takes longer on a busy machine.
+    ASSERT_TRUE(bltest::waitUntil([&] {
+        settle();
+        return app->tabBarController()->presentedViewController() != nullptr;
+    }));
     QPointer<platform::ViewController> page = app->tabBarController()->presentedViewController();
     app->logout();
     settle();

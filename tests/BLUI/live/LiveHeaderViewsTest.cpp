@@ -99,9 +99,11 @@ TEST(BLLiveAvatarView, ThePictureSitsInsideTheRingWithTheSpeakingAnimationAround
     EXPECT_EQ(speaking.center(), QPointF(82, 82));
     EXPECT_TRUE(avatar->speakingView()->isHidden());
 
+    EXPECT_TRUE(avatar->speakingView()->imageArray().isEmpty()) << "the frames are read when the host first speaks";
     avatar->startTalking();
     avatar->startTalking();
     EXPECT_TRUE(avatar->isTalking());
+    EXPECT_EQ(avatar->speakingView()->imageArray().size(), BLDiscoveryLivingImageView::kHeadFrameCount);
     avatar->stopTalking();
     EXPECT_TRUE(avatar->speakingView()->isHidden()) << "stopping hides at once";
     EXPECT_FALSE(avatar->isTalking());

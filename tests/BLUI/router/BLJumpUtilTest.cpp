@@ -135,7 +135,12 @@ TEST_F(JumpTest, EachLookUpServiceLivesUntilItsAnswerThenIsFreed)
     });
     BLHttpSettings::setApiRoot(hanging->apiRoot());
     tapFeedCard(50);
-    ASSERT_TRUE(bltest::waitUntil([&] { return hanging->requests().size() == 1; }));
+    // The home feed of the tabs may ask too: count the room look-ups.
+    const auto roomLookUps = [&] {
+        return std::count_if(hanging->requests().cbegin(), hanging->requests().cend(),
+                             [](const bltest::RecordedRequest& r) { return r.path.endsWith(kRoomLookUp); });
+    };
+    ASSERT_TRUE(bltest::waitUntil([&] { return roomLookUps() == 1; }));
     EXPECT_EQ(BLJumpUtil::lookUpsInFlight(), 1);
 
     BLHttpSettings::setApiRoot(server.apiRoot());

@@ -2,13 +2,14 @@
 #include "BLCore/BLHttpSettings.h"
 #include "support/LoopbackHttpServer.h"
 #include "BLUI/Common/BLNavigationController.h"
-#include "BLUI/Shell/BLDiscoveryViewController.h"
-#include "BLUI/Shell/BLEnterInviteCodeViewController.h"
-#include "BLUI/Shell/BLMeViewController.h"
-#include "BLUI/Shell/BLPublishLiveViewController.h"
+#include "BLUI/Discovery/BLDiscoveryViewController.h"
+#include "BLUI/Profile/BLMeViewController.h"
+#include "BLUI/Publish/BLEnterInviteCodeViewController.h"
+#include "BLUI/Publish/BLPublishLiveViewController.h"
 #include "BLUI/Shell/BLSplashViewController.h"
 #include "BLUI/Shell/BLTabBar.h"
 #include "BLUI/Shell/BLTabBarController.h"
+#include "platform/ui/Refresh.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/Window.h"
 #include "support/ScopedEnv.h"
@@ -97,15 +98,21 @@ TEST_F(TabBarTest, SelectTypeOutsideTheButtonsChangesNothing)
 TEST_F(TabBarTest, HomeRefreshesTheFeedOnlyOnTheDiscoveryBar)
 {
     showTabs();
+    // The feed refreshes once when it loads; wait until that is over.
+    auto* feed = qobject_cast<BLDiscoveryViewController*>(
+        qobject_cast<BLNavigationController*>(tabs->viewControllers().at(0))->topViewController());
+    ASSERT_TRUE(bltest::waitUntil([&] {
+        return feedRequests() == 1 && !feed->refreshHeader()->isRefreshing();
+    }));
     tap(barOfTab(0)->buttonsArray().at(1)); // own page
     EXPECT_EQ(tabs->selectedIndex(), 1);
     tap(barOfTab(1)->buttonsArray().at(0)); // home, from the own page's bar
     EXPECT_EQ(tabs->selectedIndex(), 0);
     tap(barOfTab(0)->buttonsArray().at(0)); // home, on the discovery page
     EXPECT_EQ(tabs->selectedIndex(), 0);
-    ASSERT_TRUE(bltest::waitUntil([&] { return feedRequests() == 1; }));
+    ASSERT_TRUE(bltest::waitUntil([&] { return feedRequests() == 2; }));
     bltest::waitUntil([] { return false; }, std::chrono::milliseconds(200));
-    EXPECT_EQ(feedRequests(), 1);
+    EXPECT_EQ(feedRequests(), 2);
 }
 
 TEST_F(TabBarTest, CentreButtonReadsTheHostFlagAtTapTimeOnePageAtATime)

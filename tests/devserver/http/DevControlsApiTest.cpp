@@ -69,3 +69,21 @@ TEST(DevControls, IssueWeiboIdentities)
         EXPECT_EQ(api().post("/dev/weibo/token", {{"weiboUid", "1"}, {"avatarUrl", address}}).code, 400) << address;
     EXPECT_EQ(api().post("/dev/weibo/token", {{"weiboUid", "1"}, {"avatarUrl", "http://localhost:9/a.png"}}).code, 200);
 }
+
+TEST(DevControls, AWeiboIdentityMayCarryAGender)
+{
+    for (const char* gender : {"m", "f"}) {
+        const Answer issued = api().post("/dev/weibo/token", {{"weiboUid", "5550100"}, {"gender", gender}});
+        ASSERT_EQ(issued.code, 200);
+        EXPECT_EQ(issued.object().value("gender").toString(), gender);
+        const Answer profile =
+            api().get("/dev/weibo/profile", {{"accessToken", issued.object().value("accessToken").toString()}});
+        EXPECT_EQ(profile.object().value("gender").toString(), gender);
+    }
+    const Answer without = api().post("/dev/weibo/token", {{"weiboUid", "5550101"}});
+    EXPECT_FALSE(without.object().contains("gender"));
+    EXPECT_FALSE(api().get("/dev/weibo/profile", {{"accessToken", without.object().value("accessToken").toString()}})
+                     .object()
+                     .contains("gender"));
+    EXPECT_EQ(api().post("/dev/weibo/token", {{"weiboUid", "1"}, {"gender", "x"}}).code, 400);
+}

@@ -26,19 +26,11 @@ protected:
     {
         return client.call(command, arguments);
     }
-    bool waitFor(const QJsonObject& until)
-    {
-        return call(QStringLiteral("wait"), {{"until", until}, {"timeout_ms", 15000}}).value("ok").toBool();
-    }
+    bool waitFor(const QJsonObject& until) { return client.waitFor(until); }
 
     void signIn(const QString& mobile)
     {
-        ASSERT_TRUE(waitFor({{"top", "BLLoginViewController"}})) << client.transcript();
-        call(QStringLiteral("type"), {{"name", "phoneField"}, {"text", mobile}});
-        call(QStringLiteral("tap"), {{"name", "sendCodeButton"}});
-        call(QStringLiteral("type"), {{"name", "codeField"}, {"text", RoomWorld::kSmsCode}});
-        call(QStringLiteral("tap"), {{"name", "loginButton"}});
-        ASSERT_TRUE(waitFor({{"top", "BLDiscoveryViewController"}})) << client.transcript();
+        ASSERT_TRUE(client.signInByPhone(mobile, RoomWorld::kSmsCode)) << client.transcript();
     }
 
     qint64 roomInState(int state)

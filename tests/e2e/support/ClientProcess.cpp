@@ -70,6 +70,22 @@ QJsonObject ClientProcess::call(const QString& command, const QJsonObject& argum
     return m_channel.call(command, arguments, timeout);
 }
 
+bool ClientProcess::waitFor(const QJsonObject& until, int timeoutMs)
+{
+    return call(QStringLiteral("wait"), {{"until", until}, {"timeout_ms", timeoutMs}}).value("ok").toBool();
+}
+
+bool ClientProcess::signInByPhone(const QString& mobile, const QString& code)
+{
+    if (!waitFor({{"top", "BLLoginViewController"}}))
+        return false;
+    call(QStringLiteral("type"), {{"name", "phoneField"}, {"text", mobile}});
+    call(QStringLiteral("tap"), {{"name", "sendCodeButton"}});
+    call(QStringLiteral("type"), {{"name", "codeField"}, {"text", code}});
+    call(QStringLiteral("tap"), {{"name", "loginButton"}});
+    return waitFor({{"top", "BLDiscoveryViewController"}});
+}
+
 void ClientProcess::terminate()
 {
     if (m_process)

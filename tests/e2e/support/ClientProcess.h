@@ -53,6 +53,11 @@ public:
     QJsonObject call(const QString& command, const QJsonObject& arguments = {},
                      std::chrono::milliseconds timeout = bltest::AutomationClient::kDefaultWait);
     bltest::AutomationClient& channel() { return m_channel; }
+    // The channel's "wait" for one condition; whether it came in time.
+    bool waitFor(const QJsonObject& until, int timeoutMs = 15000);
+    // Signs in on the login screen with the phone number and SMS code and
+    // waits for the home tab; whether it got there.
+    bool signInByPhone(const QString& mobile, const QString& code);
 
     // SIGTERM to this process.
     void terminate();

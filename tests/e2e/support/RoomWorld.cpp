@@ -64,7 +64,7 @@ Account RoomWorld::account(const QString& mobile)
     return account;
 }
 
-qint64 RoomWorld::createRoom(const QString& hostMobile)
+qint64 RoomWorld::createRoom(const QString& hostMobile, qint64 plannedStartMs)
 {
     const auto login = m_api->login(hostMobile, QString::fromLatin1(kSmsCode));
     if (login.code != 200) {
@@ -78,7 +78,9 @@ qint64 RoomWorld::createRoom(const QString& hostMobile)
                                       {QStringLiteral("title"), QStringLiteral("端到端测试")},
                                       {QStringLiteral("introduce"), QStringLiteral("一场测试直播")},
                                       {QStringLiteral("price"), QStringLiteral("0")},
-                                      {QStringLiteral("liveStartTime"), QString::fromLatin1(kStartNow)}},
+                                      {QStringLiteral("liveStartTime"),
+                                       plannedStartMs < 0 ? QString::fromLatin1(kStartNow)
+                                                          : QString::number(plannedStartMs)}},
                                      token);
     if (created.code != 200) {
         ADD_FAILURE() << "the room could not be made: " << created.raw.toStdString();

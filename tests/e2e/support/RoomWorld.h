@@ -46,8 +46,9 @@ public:
     Account account(const QString& mobile);
 
     // A room of the host that starts now (not started yet: its host peer
-    // starts it); 0 when it could not be made.
-    qint64 createRoom(const QString& hostMobile);
+    // starts it), or at the planned start (milliseconds since 1970); 0
+    // when it could not be made.
+    qint64 createRoom(const QString& hostMobile, qint64 plannedStartMs = -1);
 
     // Starts a peer and waits for its "ready" line; nullptr (with a test
     // failure) when it did not get there.

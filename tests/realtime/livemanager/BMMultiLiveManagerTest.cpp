@@ -336,6 +336,33 @@ TEST_F(BMMultiLiveManagerTest, ExitClearsTheStateAtOnceAndLeavesBothRoomsAMoment
     EXPECT_EQ(imClient->leaves - leavesBefore, 2);
 }
 
+TEST_F(BMMultiLiveManagerTest, TheHostsExitKeepingTheChatGroupLeavesOnlyTheAudioRoomAndTheRelay)
+{
+    signIn(kHostUid);
+    manager->createRoom(kAudioRoom, kGroup);
+    settle();
+    ASSERT_TRUE(service->groupExists(kGroup));
+    const int leavesBefore = imClient->leaves;
+    manager->exitAudioRoomKeepingChatGroup();
+    EXPECT_EQ(manager->currentRoomId(), 0u);
+    EXPECT_FALSE(manager->relay().isSendData());
+    time.advance(100ms);
+    settle();
+    EXPECT_EQ(context->fake->exitCount(), 1);
+    EXPECT_EQ(delegate->exited, QList<qint32>{0});
+    EXPECT_TRUE(service->groupExists(kGroup)) << "the group waits for the live to come";
+    EXPECT_TRUE(isMember(kHostUid));
+    EXPECT_EQ(imClient->leaves, leavesBefore) << "neither the exit nor its answer leaves the group";
+
+    // A plain exit afterwards leaves the group as before.
+    manager->createRoom(kAudioRoom, kGroup);
+    settle();
+    manager->exitRoom();
+    time.advance(100ms);
+    settle();
+    EXPECT_FALSE(service->groupExists(kGroup));
+}
+
 TEST_F(BMMultiLiveManagerTest, FailedAudioExitReportsItsCodeWithoutASecondChatExit)
 {
     listenerInRoom();

@@ -1,0 +1,21 @@
+#pragma once
+// One banner page of the carousel: an image view that fills it, on a red
+// ground that shows only where no picture or placeholder covers it.
+#include "platform/ui/ImageView.h"
+#include "platform/ui/View.h"
+
+#include <QPointer>
+
+
+class BLCarouselWrapperView : public platform::View {
+    Q_OBJECT
+public:
+    BLCarouselWrapperView();
+
+    platform::ImageView* imageView() const { return m_imageView; }
+
+private:
+    void setupViews();
+
+    QPointer<platform::ImageView> m_imageView;
+};

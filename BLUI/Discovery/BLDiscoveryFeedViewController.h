@@ -1,0 +1,86 @@
+#pragma once
+// What the two feeds of room cards share, the home feed and the global
+// feed: a table of cards over the very `data` array the table target
+// reads, a pull-down that shows the first page alone and a pull-up that
+// appends the next page, and the page counter between them.
+//
+// pageCount: 1 at creation and when a pull-down starts, 2 once a list is
+// shown, + 1 for every further page that brings rows. A failed pull-down
+// puts back the count it had, so that the next pull-up does not ask for a
+// page already shown.
+//
+// Lifetime: the screen owns its service and view model. Every feed
+// request's id is kept; when the screen goes, they are stopped and never
+// answer, except a pull-down still on its way: the service stays until it
+// answers, so its failure still shows as a toast. Main thread only.
+#include "BLBusiness/Models/BLDiscovery.h"
+#include "BLBusiness/Services/BLDiscoveryService.h"
+#include "BLUI/Common/BLViewController.h"
+#include "BLUI/Discovery/BLDiscoveryViewModel.h"
+
+#include <QPointer>
+#include <QSet>
+#include <QString>
+
+namespace platform {
+class RefreshHeader;
+}
+
+class BLDiscoveryFooterView;
+
+class BLDiscoveryFeedViewController : public BLViewController, public platform::TableViewCellSource {
+    Q_OBJECT
+public:
+    static constexpr qint64 kFirstPage = 1;
+
+    ~BLDiscoveryFeedViewController() override;
+
+    void pullDown();
+    void pullUp();
+    void buidDataAndReloadData(const QList<BLDiscovery>& list);
+    void reloadTableView();
+    void cancelAllRequest();
+
+    qint64 pageCount() const { return m_pageCount; }
+    const BLTableData& data() const { return m_data; }
+    const QSet<QString>& requestIDSet() const { return m_requestIDSet; }
+    BLDiscoveryService* discoveryService() const { return m_discoveryService; }
+    BLDiscoveryViewModel& viewModel() { return m_viewModel; }
+    platform::RefreshHeader* refreshHeader() const;
+    BLDiscoveryFooterView* refreshFooter() const;
+
+    platform::TableViewCell* cellForRowAtIndexPath(platform::TableView* tableView,
+                                                   const platform::IndexPath& indexPath) override;
+
+protected:
+    BLDiscoveryFeedViewController();
+
+    // A target over `data` with the screen as its delegate.
+    void setupFeedTableTarget();
+    // A plain table with a clear background, no separators and an empty
+    // footer view, added to the view; the caller places it.
+    platform::TableView* makeFeedTableView();
+    // The pull-down header given, calling pullDown; the feed footer,
+    // calling pullUp.
+    void setupPullUpOrDown(platform::RefreshHeader* header);
+
+    virtual QString fetchFirstPage(BLDiscoveryService::FeedCallback callback) = 0;
+    virtual QString fetchPage(qint64 page, BLDiscoveryService::FeedCallback callback) = 0;
+    // After a pull-down's request went out.
+    virtual void didStartPullDown() {}
+    // After a list was shown.
+    virtual void didShowList(const QList<BLDiscovery>& list) {}
+
+private:
+    void pullDownAnswered(const std::optional<QList<BLDiscovery>>& list, bool success, const QString& message,
+                          qint64 countBefore);
+    void pullUpAnswered(const std::optional<QList<BLDiscovery>>& list, bool success, const QString& message);
+
+    BLTableData m_data = BLMakeTableData();
+    QPointer<BLDiscoveryService> m_discoveryService;
+    BLDiscoveryViewModel m_viewModel;
+    QSet<QString> m_requestIDSet;
+    qint64 m_pageCount = kFirstPage;
+    // The pull-down on its way, if any.
+    QString m_pullDownRequestID;
+};

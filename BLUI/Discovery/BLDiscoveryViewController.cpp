@@ -1,0 +1,172 @@
+#include "BLUI/Discovery/BLDiscoveryViewController.h"
+
+#include "BLCore/BLClick.h"
+#include "BLCore/BLHttpSettings.h"
+#include "BLCore/BLLocalization.h"
+#include "BLUI/Common/BLColors.h"
+#include "BLUI/Common/BLMetrics.h"
+#include "BLUI/Discovery/BLDiscoveryCarouselView.h"
+#include "BLUI/Discovery/BLDiscoveryDecoration.h"
+#include "BLUI/Discovery/BLDiscoveryHeaderView.h"
+#include "BLUI/Discovery/BLDiscoveryRoutes.h"
+#include "platform/Dispatch.h"
+#include "platform/ui/ConstraintLayout.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Refresh.h"
+
+namespace {
+
+const QColor kViewBackground = BLColors::rgb(0xE8E8E8);
+
+} // namespace
+
+BLDiscoveryViewController::BLDiscoveryViewController() = default;
+
+BLDiscoveryViewController::~BLDiscoveryViewController() = default;
+
+void BLDiscoveryViewController::viewDidLoad()
+{
+    BLViewController::viewDidLoad();
+    view()->setObjectName(QStringLiteral("BLDiscoveryViewController"));
+    setupViews();
+    setupFeedTableTarget();
+    setupTableView();
+    setupPullUpOrDown(platform::RefreshComponent::create<BLDiscoveryHeaderView>({}));
+    setupNavigationBar();
+    setupTableData();
+    addTabBar(0);
+}
+
+void BLDiscoveryViewController::viewWillAppear(bool animated)
+{
+    BLViewController::viewWillAppear(animated);
+    BLClick::event(QString::fromLatin1(kAppearEvent));
+}
+
+void BLDiscoveryViewController::setupViews()
+{
+    platform::setBackgroundColor(view(), kViewBackground);
+    auto* backdrop = new platform::ImageView(platform::Image::named(QString::fromLatin1(kBackdropImage)));
+    backdrop->setObjectName(QStringLiteral("headerBackView"));
+    backdrop->setContentMode(platform::ImageView::ContentMode::ScaleToFill);
+    platform::addSubview(view(), backdrop);
+    m_headerBackView = backdrop;
+}
+
+void BLDiscoveryViewController::setupTableView()
+{
+    platform::TableView* table = makeFeedTableView();
+    table->setContentInset(platform::EdgeInsets{BLMetrics::kNavigationBarHeight, 0, kTabBarHeight, 0});
+    BLDiscoveryCarouselView* header = BLDiscoveryCarouselView::discoveryCarouselView();
+    header->setEvent([this](int event, const std::optional<BLAd>& ad) { headerEvent(event, ad); });
+    table->setTableHeaderView(header);
+    m_tableHeaderView = header;
+    platform::Constraints::make(table).edges();
+    platform::layoutIfNeeded(view());
+    table->setContentOffset(QPointF(0, -BLMetrics::kNavigationBarHeight));
+    placeBackdrop();
+}
+
+void BLDiscoveryViewController::setupNavigationBar()
+{
+    setStatusBarStyle(StatusBarStyle::Default);
+    setLeftBackButtonHidden(true);
+    addNavigation();
+    setTitle(BLLocalizedString(QString::fromUtf8(kTitleFormat)).arg(BLHttpSettings::bundleDisplayName()));
+    setupTitleColor(BLColors::kText);
+}
+
+void BLDiscoveryViewController::setupTableData()
+{
+    BLDiscoveryService::loadDiscoveryListFromFile(platform::dispatch::mainGuarded(
+        this, [this](std::optional<QList<BLDiscovery>> list, bool existed, const QString&) {
+            if (existed)
+                buidDataAndReloadData(list.value_or(QList<BLDiscovery>()));
+            startPullDownRefresh();
+        }));
+}
+
+void BLDiscoveryViewController::startPullDownRefresh()
+{
+    if (platform::RefreshHeader* header = refreshHeader())
+        header->beginRefreshing();
+}
+
+void BLDiscoveryViewController::tabBar(BLTabBar* tabBar, int didSelectType)
+{
+    BLViewController::tabBar(tabBar, didSelectType);
+    if (didSelectType == 0)
+        startPullDownRefresh();
+}
+
+QString BLDiscoveryViewController::fetchFirstPage(BLDiscoveryService::FeedCallback callback)
+{
+    return discoveryService()->fetchDiscoveryListForPullDown(std::move(callback));
+}
+
+QString BLDiscoveryViewController::fetchPage(qint64 page, BLDiscoveryService::FeedCallback callback)
+{
+    return discoveryService()->fetchDiscoveryListForPullUpPage(page, std::move(callback));
+}
+
+void BLDiscoveryViewController::didStartPullDown()
+{
+    // The header refreshes beside the first page; its id is not kept.
+    QPointer<BLDiscoveryViewController> self(this);
+    discoveryService()->fetchAdsInfo([self](std::optional<BLCarousel> carousel, bool success, const QString&) {
+        if (!self || !success || !carousel || !self->m_tableHeaderView || !self->tableView())
+            return;
+        self->m_tableHeaderView->reloadData(*carousel);
+        // Given again, the table takes the header's new height.
+        self->tableView()->setTableHeaderView(nullptr);
+        self->tableView()->setTableHeaderView(self->m_tableHeaderView);
+    });
+}
+
+void BLDiscoveryViewController::didShowList(const QList<BLDiscovery>& list)
+{
+    if (m_headerBackView)
+        m_headerBackView->setHidden(list.isEmpty());
+}
+
+void BLDiscoveryViewController::scrollViewDidScroll(platform::ScrollView*)
+{
+    placeBackdrop();
+}
+
+// Under the bar, down to where the content begins: it grows while the
+// table is pulled down.
+void BLDiscoveryViewController::placeBackdrop()
+{
+    if (!m_headerBackView || !tableView())
+        return;
+    const double top = BLMetrics::kNavigationBarHeight;
+    platform::setFrame(m_headerBackView, QRectF(0, top, BLDiscoveryDecoration::width(),
+                                                top - tableView()->contentOffset().y()));
+}
+
+void BLDiscoveryViewController::headerEvent(int event, const std::optional<BLAd>& ad)
+{
+    switch (event) {
+    case BLDiscoveryCarouselView::BannerTapped:
+        BLClick::event(QString::fromLatin1(kBannerEvent));
+        if (ad)
+            BLDiscoveryRoutes::jumpPageByAdInfo(*ad);
+        break;
+    case BLDiscoveryCarouselView::AnthorCountTapped:
+        BLClick::event(QString::fromLatin1(kAnthorListEvent));
+        BLDiscoveryRoutes::jumpAnthorListViewController();
+        break;
+    case BLDiscoveryCarouselView::LiveCountTapped:
+        BLClick::event(QString::fromLatin1(kPreviewListEvent));
+        BLDiscoveryRoutes::jumpLivePrewViewController();
+        break;
+    default:
+        break;
+    }
+}
+
+void BLDiscoveryViewController::debugBtnPress1()
+{
+    BLDiscoveryRoutes::jumpTestDiscoveryViewController();
+}

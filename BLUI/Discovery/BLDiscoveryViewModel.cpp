@@ -1,0 +1,163 @@
+#include "BLUI/Discovery/BLDiscoveryViewModel.h"
+
+#include "BLBusiness/Session/BLUserInfo.h"
+#include "BLCore/BLClick.h"
+#include "BLCore/BLLocalization.h"
+#include "BLCore/BLTimeUtil.h"
+#include "BLCore/BLToast.h"
+#include "BLCore/NSString+BL.h"
+#include "BLCore/UIColor+BL.h"
+#include "BLUI/Discovery/BLDiscoveryCell.h"
+#include "BLUI/Discovery/BLDiscoveryRowNode.h"
+#include "BLUI/Discovery/BLDiscoveryRoutes.h"
+#include "BLUI/Discovery/BLLivePrewCell.h"
+#include "platform/ui/NavigationController.h"
+
+#include <memory>
+
+namespace {
+
+constexpr const char* kNotStartedFormat = " %1";
+constexpr const char* kPeopleFormat = " %1人 ";
+constexpr const char* kFree = "免费";
+constexpr const char* kPriceFormat = "￥%1";
+constexpr const char* kBoughtFormat = "%1人已购买";
+
+// More of a title than a row can ever show is not kept, measured or drawn;
+// the room itself keeps its whole title.
+constexpr qsizetype kShownTitleLength = 128;
+
+QString shownTitle(const QString& title)
+{
+    if (title.size() <= kShownTitleLength)
+        return title;
+    qsizetype cut = kShownTitleLength;
+    if (title.at(cut - 1).isHighSurrogate())
+        --cut;
+    return title.left(cut);
+}
+
+QString relativeTime(qint64 milliseconds)
+{
+    return BLTimeUtil::formatTimeStringBetweenNowAndTimeInterval(double(milliseconds));
+}
+
+// The cover badge: the start time before the live, then who listens or
+// listened. The blanks belong to the texts.
+QString badgeText(const BLRoom& room)
+{
+    switch (room.roomState()) {
+    case BLRoom::NotStarted:
+        return QString::fromUtf8(kNotStartedFormat).arg(relativeTime(room.liveStartTime()));
+    case BLRoom::Living:
+    case BLRoom::LivingAgain:
+        return QString::fromUtf8(kPeopleFormat).arg(BLString::stringWithCount(room.onlineUserCount()));
+    default:
+        return QString::fromUtf8(kPeopleFormat).arg(BLString::stringWithCount(room.joinedUserCount()));
+    }
+}
+
+void showFailure(const QString& message)
+{
+    BLToast::showToast(message);
+}
+
+std::shared_ptr<BLDiscoveryRowNode> cardRow(const BLRoom& room, const std::optional<BLUser>& user, bool paid)
+{
+    const BLUser host = user.value_or(BLUser());
+    auto row = std::make_shared<BLDiscoveryRowNode>();
+    row->setHeight(BLDiscoveryCell::heightOfDefault());
+    row->setCoverImageURL(room.backgroundImageURLString().isEmpty() ? host.headImageURL()
+                                                                     : room.backgroundImageURLString());
+    row->setType(room.roomState());
+    row->setLiveCount(badgeText(room));
+    row->setTitle(shownTitle(room.title()));
+    row->setHeadImageURL(host.headImageURL());
+    row->setName(host.name());
+    row->setIsFree(room.isFree());
+    if (room.isFree()) {
+        row->setPrice(BLLocalizedString(QString::fromUtf8(kFree)));
+        row->setBoughtCount(QString::number(room.boughtUserCount()));
+    } else {
+        row->setPrice(QString::fromUtf8(kPriceFormat).arg(room.priceString()));
+        row->setBoughtCount(BLLocalizedString(QString::fromUtf8(kBoughtFormat))
+                                .arg(BLString::stringWithCount(room.boughtUserCount())));
+    }
+    row->setColor(BLColor::colorWithHexString(BLDiscoveryViewModel::colorStringForSeparatorWithRoomState(room.roomState())));
+    row->setTime(relativeTime(room.liveStartTime()));
+    row->setActionBlock([room, user, paid](BLTableRowNode*) {
+        BLClick::event(QString::fromLatin1(BLDiscoveryViewModel::kCardTapEvent));
+        BLDiscoveryRoutes::jumpLiveRoom(room, user, paid, nullptr, true, showFailure);
+    });
+    row->setBlock([user] {
+        if (!user || user->uid() == BLUserInfo::uid())
+            return;
+        BLDiscoveryRoutes::jumpUserDetailViewController(user->uid());
+    });
+    return row;
+}
+
+BLTableSectionArray oneSection(const QList<BLTableRowNodePtr>& rows)
+{
+    auto section = std::make_shared<BLTableSectionNode>();
+    section->setRowNodeArray(rows);
+    return {section};
+}
+
+} // namespace
+
+BLTableSectionArray BLDiscoveryViewModel::buildDiscoveryArrayWith(const QList<BLDiscovery>& list) const
+{
+    QList<BLTableRowNodePtr> rows;
+    for (const BLDiscovery& entry : list) {
+        if (entry.room())
+            rows.append(cardRow(*entry.room(), entry.user(), entry.isPaid()));
+    }
+    return oneSection(rows);
+}
+
+BLTableSectionArray BLDiscoveryViewModel::buildLivePrewArrayWithData(const QList<BLAnthor>& list) const
+{
+    QList<BLTableRowNodePtr> rows;
+    for (const BLAnthor& entry : list) {
+        const BLRoom room = entry.room();
+        const BLUser user = entry.user();
+        auto row = std::make_shared<BLDiscoveryRowNode>();
+        row->setHeight(BLLivePrewCell::heightOfDefault());
+        row->setHeadImageURL(user.headImageURL());
+        row->setTitle(shownTitle(room.title()));
+        row->setName(user.name());
+        row->setLiveCount(relativeTime(room.liveStartTime()));
+        QPointer<BLViewController> list = m_viewController;
+        row->setActionBlock([room, user, list](BLTableRowNode*) {
+            // The room screen pops itself back to this list.
+            auto close = [list] {
+                if (list && list->navigationController())
+                    list->navigationController()->popViewController(true);
+            };
+            BLDiscoveryRoutes::jumpLiveRoom(room, user, room.isPaid(), close, true, showFailure);
+        });
+        rows.append(row);
+    }
+    return oneSection(rows);
+}
+
+BLTableSectionArray BLDiscoveryViewModel::mergeRowNodeArray(const BLTableSectionArray& sections,
+                                                            const BLTableSectionArray& lastestArray)
+{
+    QList<BLTableRowNodePtr> rows;
+    if (!sections.isEmpty() && sections.first())
+        rows = sections.first()->rowNodeArray();
+    if (!lastestArray.isEmpty() && lastestArray.first())
+        rows.append(lastestArray.first()->rowNodeArray());
+    return oneSection(rows);
+}
+
+QString BLDiscoveryViewModel::colorStringForSeparatorWithRoomState(qint64 roomState)
+{
+    if (roomState == BLRoom::Living)
+        return QStringLiteral("FB5D51");
+    if (roomState == BLRoom::NotStarted)
+        return QStringLiteral("FE879D");
+    return QStringLiteral("FDB932");
+}

@@ -1,0 +1,87 @@
+#include "BLUI/Discovery/BLLivePrewCell.h"
+
+#include "BLCore/UIColor+BL.h"
+#include "BLUI/Common/BLColors.h"
+#include "BLUI/Common/BLMetrics.h"
+#include "BLUI/Common/UILabel+BL.h"
+#include "BLUI/Discovery/BLDiscoveryPagedList.h"
+#include "BLUI/Discovery/BLDiscoveryRowNode.h"
+#include "platform/ui/ConstraintLayout.h"
+#include "platform/ui/ImageLoading.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/View.h"
+
+
+namespace {
+
+constexpr double kMargin = 12;
+constexpr double kColumnLeading = 8;
+constexpr double kColumnTrailing = 9;
+constexpr double kColumnTop = 14;
+constexpr double kLineGap = 2;
+constexpr const char* kArrowImage = "icon_me_into_n";
+constexpr const char* kAvatarPlaceholder = "pic_default";
+constexpr const char* kTimeColour = "#fb5d51";
+const QColor kSeparatorColour = BLColors::rgb(0xEDEDED);
+
+} // namespace
+
+void BLLivePrewCell::initializeOnCellLoaded()
+{
+    BLBaseTableViewCell::initializeOnCellLoaded();
+    setObjectName(QStringLiteral("livePrewCell"));
+    contentView()->setBackgroundColor(Qt::white);
+    setBLCellSelectedStyle();
+
+    auto* avatar = BLDiscoveryPagedList::addRoundAvatar(contentView());
+    m_headImageView = avatar;
+
+    auto* arrow = new platform::ImageView(platform::Image::named(QString::fromLatin1(kArrowImage)));
+    arrow->setObjectName(QStringLiteral("arrowImageView"));
+    platform::addSubview(contentView(), arrow);
+    platform::Constraints::make(arrow).right(-kMargin).centerY().size(7, 13);
+
+    auto* title = BLLabel::labelWithFontSize(BLMetrics::kBodyFontSize, BLColors::kText);
+    title->setObjectName(QStringLiteral("titleLabel"));
+    platform::addSubview(contentView(), title);
+    platform::Constraints::make(title).left(platform::rightOf(avatar), kColumnLeading)
+        .right(platform::leftOf(arrow), -kColumnTrailing).top(kColumnTop).height(22);
+    m_titleLabel = title;
+
+    auto* name = BLLabel::labelWithFontSize(BLMetrics::kDetailFontSize, BLColors::kTextHint);
+    name->setObjectName(QStringLiteral("nameLabel"));
+    platform::addSubview(contentView(), name);
+    platform::Constraints::make(name).left(platform::leftOf(title)).right(platform::rightOf(title))
+        .top(platform::bottomOf(title), kLineGap).height(20);
+    m_nameLabel = name;
+
+    auto* time = BLLabel::labelWithFontSize(BLMetrics::kDetailFontSize, BLColor::colorWithHexString(QString::fromLatin1(kTimeColour)));
+    time->setObjectName(QStringLiteral("timeLabel"));
+    platform::addSubview(contentView(), time);
+    platform::Constraints::make(time).left(platform::leftOf(title)).right(platform::rightOf(title))
+        .top(platform::bottomOf(name), kLineGap).height(20);
+    m_timeLabel = time;
+
+    auto* separator = new platform::View;
+    separator->setObjectName(QStringLiteral("cellSeparatorView"));
+    separator->setBackgroundColor(kSeparatorColour);
+    platform::addSubview(contentView(), separator);
+    platform::Constraints::make(separator).left(platform::leftOf(title)).right(0).bottom(0).height(BLMetrics::kHairline);
+    m_cellSeparatorView = separator;
+}
+
+void BLLivePrewCell::setRowNode(const BLDiscoveryRowNode& rowNode)
+{
+    platform::setImageWithURL(m_headImageView, rowNode.headImageURL(),
+                              platform::Image::named(QString::fromLatin1(kAvatarPlaceholder)));
+    m_titleLabel->setText(rowNode.title());
+    m_nameLabel->setText(rowNode.name());
+    m_timeLabel->setText(rowNode.liveCount());
+}
+
+void BLLivePrewCell::setIsLastCell(bool isLastCell)
+{
+    m_isLastCell = isLastCell;
+    m_cellSeparatorView->setHidden(isLastCell);
+}

@@ -1,0 +1,115 @@
+#include "BLUI/Live/BLCountDownView.h"
+
+#include "BLCore/BLLocalization.h"
+#include "BLCore/BLToast.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/ViewController.h"
+
+#include <QMouseEvent>
+
+namespace {
+
+constexpr QSizeF kDigitSize(35, 46);
+// The spring of each digit: from 2.5 times its size to 0.8, then to 1.
+constexpr double kStartScale = 2.5;
+constexpr double kMiddleScale = 0.8;
+constexpr const char* kHeardText = "观众可以听到你说话了";
+
+QRectF scaledAround(const QPointF& centre, double scale)
+{
+    const QSizeF size = kDigitSize * scale;
+    return QRectF(centre - QPointF(size.width() / 2, size.height() / 2), size);
+}
+
+} // namespace
+
+BLCountDownView::BLCountDownView(QWidget* parent) : platform::View(parent)
+{
+    setObjectName(QStringLiteral("countDownOverlay"));
+    setBackgroundColor(QColor(0, 0, 0, int(255 * kBackgroundAlpha)));
+    setupSubViews();
+    startCount();
+}
+
+BLCountDownView::~BLCountDownView() = default;
+
+void BLCountDownView::setupSubViews()
+{
+    for (int n = kFirstDigit; n >= 1; --n) {
+        auto* imageView =
+            new platform::ImageView(platform::Image::named(QStringLiteral("pic_countdown_%1").arg(n)), this);
+        imageView->setObjectName(QStringLiteral("countDownDigit"));
+        imageView->hide();
+        m_imageArray << imageView;
+    }
+}
+
+QString BLCountDownView::shownImageName() const
+{
+    return m_shown ? m_shown->imageName() : QString();
+}
+
+void BLCountDownView::startCount()
+{
+    if (!m_imageArray.isEmpty()) {
+        platform::ImageView* imageView = m_imageArray.first();
+        imageView->show();
+        imageView->raise();
+        m_shown = imageView;
+        return shakeToShow(imageView);
+    }
+    m_shown = nullptr;
+    if (auto* parent = m_parentVC.data())
+        BLToast::showToast(BLLocalizedString(QString::fromUtf8(kHeardText)), parent->view());
+    platform::removeFromSuperview(this);
+}
+
+// Two half-second steps make the one-second spring of a digit; the next
+// digit follows when it ends, whether or not it ran to the end.
+void BLCountDownView::shakeToShow(platform::ImageView* imageView)
+{
+    const QPointF centre(width() / 2.0, height() / 2.0);
+    platform::setFrame(imageView, scaledAround(centre, kStartScale));
+    QPointer<BLCountDownView> self(this);
+    QPointer<platform::ImageView> digit(imageView);
+    platform::animate(
+        kStepSeconds / 2, 0, platform::AnimationCurve::Linear,
+        [digit, centre] {
+            if (digit)
+                platform::setFrame(digit, scaledAround(centre, kMiddleScale));
+        },
+        [self, digit, centre](bool) {
+            if (!self)
+                return;
+            platform::animate(
+                kStepSeconds / 2, 0, platform::AnimationCurve::Linear,
+                [digit, centre] {
+                    if (digit)
+                        platform::setFrame(digit, scaledAround(centre, 1.0));
+                },
+                [self](bool) {
+                    if (self)
+                        self->animationDidStop();
+                });
+        });
+}
+
+void BLCountDownView::animationDidStop()
+{
+    if (m_imageArray.isEmpty())
+        return;
+    if (auto digit = m_imageArray.takeFirst())
+        platform::removeFromSuperview(digit);
+    startCount();
+}
+
+void BLCountDownView::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+}
+
+void BLCountDownView::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+}

@@ -1,0 +1,185 @@
+// Signing in, entering the room, the host's start and a lost audio room.
+#include "BLUI/Live/BLLiveViewController.h"
+
+#include "BLCore/BLLocalization.h"
+#include "BLCore/BLToast.h"
+#include "BLUI/Live/BLCountDownView.h"
+#include "BLUI/Live/BLLiveCornerMask.h"
+#include "BLUI/Live/BLLiveInfomationView.h"
+#include "BLUI/Live/BLLiveLabel.h"
+#include "BLUI/Live/BLLiveStateView.h"
+#include "platform/Timer.h"
+#include "platform/ui/ConstraintLayout.h"
+#include "platform/ui/Label.h"
+#include "realtime/BLLiveRoomFlow.h"
+#include "realtime/BMSDKClient.h"
+#include "sdk/audio/AudioTypes.h"
+#include "sdk/im/IMTypes.h"
+
+#include <spdlog/spdlog.h>
+
+namespace {
+
+constexpr const char* kLoginFailed = "登录直播失败";
+constexpr const char* kHostAbsent = "播主暂时不在";
+constexpr const char* kHostEnterFailed = "主播大大，您的直播间有小情绪了开播失败，请重新进入安抚TA";
+constexpr const char* kListenerEnterFailed = "直播间受到灵魂暴击，重新进入拯救TA";
+constexpr const char* kExitFailed = "退出直播间失败";
+constexpr const char* kOnAirTitle = "直播中";
+
+QString text(const char* chinese)
+{
+    return BLLocalizedString(QString::fromUtf8(chinese));
+}
+
+} // namespace
+
+void BLLiveViewController::startSignIn()
+{
+    if (m_room.roomID() <= 0 || m_room.shortRoomID() <= 0) {
+        spdlog::warn("【直播间】the room has no room id or audio room id; not entering");
+        return;
+    }
+    if (m_isAnchor && m_room.startNow() && m_room.roomState() == BLRoom::NotStarted) {
+        showCountDown();
+        m_delayedEntry.schedule(std::chrono::milliseconds(qint64(kCountDownSeconds * 1000)), [this] { loginLiveSDK(); });
+        return;
+    }
+    loginLiveSDK();
+}
+
+void BLLiveViewController::loginLiveSDK()
+{
+    if (m_flow && !m_closedDown)
+        m_flow->loginLiveSDK();
+}
+
+void BLLiveViewController::loginLiveSDKFailed(int code)
+{
+    spdlog::warn("【直播间】real-time sign-in failed code={}", code);
+    BLToast::showToast(text(kLoginFailed), view());
+}
+
+void BLLiveViewController::enterChatRoomComplete(int code, bool hostAbsent)
+{
+    // After 10003 the chat group waits for a later entry to start anything.
+    if (hostAbsent)
+        return;
+    if (code == 0 || code == sdk::im::code::kGroupIdUsedByOther || code == sdk::im::code::kGroupIdUsedBySelf)
+        startStateTimer();
+}
+
+void BLLiveViewController::anchorAbsent()
+{
+    BLToast::showToast(text(kHostAbsent), view());
+}
+
+void BLLiveViewController::enterRoomFailed(int code)
+{
+    spdlog::warn("【直播间】entering the audio room failed code={}", code);
+    BLToast::showToast(text(m_isAnchor ? kHostEnterFailed : kListenerEnterFailed), view());
+}
+
+void BLLiveViewController::enterRoomSucceed()
+{
+    // In again: a later activation need not enter once more.
+    m_avRoomClosed = false;
+    startStateTimer();
+}
+
+void BLLiveViewController::liveStarted()
+{
+    m_room.setRoomState(BLRoom::Living);
+    if (m_stateView)
+        m_stateView->titleLabel()->setText(text(kOnAirTitle));
+}
+
+void BLLiveViewController::startLiveFailed(const QString& message)
+{
+    BLToast::showToast(message, view());
+}
+
+void BLLiveViewController::receivedRoomMessage(const BMIMMessage&, const BLRoomMessage::Verdict& verdict)
+{
+    if (verdict.message.type == BLRoomMessageTypeLiveStarted && !m_isAnchor)
+        listenerLiveStarted();
+}
+
+// The host's 105: the flow enters the audio room; the screen shows the
+// live on air.
+void BLLiveViewController::listenerLiveStarted()
+{
+    if (m_room.roomState() == BLRoom::Living)
+        return;
+    m_room.setRoomState(BLRoom::Living);
+    platform::removeFromSuperview(m_statrTimeLabel);
+    if (m_stateView)
+        m_stateView->titleLabel()->setText(text(kOnAirTitle));
+    if (m_infoView)
+        m_infoView->setupWithRoom(m_room);
+}
+
+void BLLiveViewController::audioRoomExited(int code)
+{
+    if (code == 0)
+        return;
+    if (code == sdk::audio::code::kRoomClosed)
+        m_avRoomClosed = true;
+    BLToast::showToast(text(kExitFailed), view());
+}
+
+void BLLiveViewController::applicationBecomeActive()
+{
+    if (m_avRoomClosed && m_flow && !m_closedDown)
+        m_flow->enterAgain();
+}
+
+// ---- The host's start ------------------------------------------------------
+
+void BLLiveViewController::startLive()
+{
+    m_room.setStartNow(true);
+    clickStartButtonaction();
+}
+
+void BLLiveViewController::clickStartButtonaction()
+{
+    if (BMSDKClient::sharedClient().getLoginUser().isEmpty() || m_closedDown)
+        return;
+    showCountDown();
+    m_delayedEntry.schedule(std::chrono::milliseconds(qint64(kCountDownSeconds * 1000)), [this] {
+        if (m_flow && !m_closedDown)
+            m_flow->startLiveNow();
+    });
+    if (m_infoView)
+        m_infoView->setupWithRoom(m_room);
+    platform::removeFromSuperview(m_statrTimeLabel);
+}
+
+void BLLiveViewController::showCountDown()
+{
+    auto* countDown = new BLCountDownView;
+    countDown->setParentVC(this);
+    BLLiveCornerMask::apply(countDown, kCountDownSide / 2);
+    platform::addSubview(view(), countDown);
+    if (m_infoView)
+        platform::Constraints::make(countDown)
+            .centerX(platform::centerXOf(m_infoView))
+            .top(platform::topOf(m_infoView))
+            .size(kCountDownSide, kCountDownSide);
+    m_countDownView = countDown;
+}
+
+// ---- The state timer ----------------------------------------------------------
+
+void BLLiveViewController::startStateTimer()
+{
+    if (m_stateTimerMade || m_closedDown)
+        return;
+    m_stateTimerMade = true;
+    m_timer = platform::Timer::scheduledTimer(kStateTimerSeconds, true, [this](platform::Timer&) { stateTimerAction(); });
+}
+
+// The online users, the speaking ring and the comment list refresh with the
+// room's state features.
+void BLLiveViewController::stateTimerAction() {}

@@ -1,0 +1,230 @@
+// Leaving the room: the close button, the host's end and cancel, the end of
+// the live reaching a member, the end of the login, closing down and the
+// finish page.
+#include "BLUI/Live/BLLiveViewController.h"
+
+#include "BLBusiness/Services/BLLiveService.h"
+#include "BLCore/BLClick.h"
+#include "BLCore/BLLocalization.h"
+#include "BLCore/BLToast.h"
+#include "BLUI/Live/BLFinishLiveViewController.h"
+#include "BLUI/Live/BLLiveAlertView.h"
+#include "BLUI/Live/BLLiveInfomationView.h"
+#include "BLUI/Live/BLLiveRoomSender.h"
+#include "platform/IdleTimer.h"
+#include "platform/Timer.h"
+#include "platform/ui/ConstraintLayout.h"
+#include "platform/ui/NavigationController.h"
+#include "realtime/BLLiveRoomFlow.h"
+
+#include <spdlog/spdlog.h>
+
+namespace {
+
+constexpr const char* kEndImage = "icon_bro_popup_end";
+constexpr const char* kEndMessage = "确定结束直播吗？";
+constexpr const char* kDeleteImage = "icon_bro_popup_delete";
+constexpr const char* kDeleteMessage = "你要删除这场直播预告吗？";
+constexpr const char* kCancelTitle = "取消";
+constexpr const char* kConfirmTitle = "确定";
+constexpr const char* kCancelled = "取消直播成功";
+constexpr const char* kExitFailed = "退出直播间失败";
+constexpr int kConfirmIndex = 1;
+
+QString text(const char* chinese)
+{
+    return BLLocalizedString(QString::fromUtf8(chinese));
+}
+
+} // namespace
+
+// ---- The close button --------------------------------------------------------
+
+void BLLiveViewController::closeButtonTapped()
+{
+    // Every tap reports the likes first; the answer is not needed.
+    m_liveService->uploadLikeNumberWithRoomID(m_room.roomID(), m_likeNumber, [](bool, const QString&) {});
+    if (m_isAnchor && m_room.roomState() == BLRoom::Living) {
+        BLClick::event(QStringLiteral("click_liveroom_canclecloseroom"));
+        return anchorExitLive();
+    }
+    BLClick::event(QStringLiteral("click_liveroom_closeroom"));
+    leaveRooms();
+    close();
+}
+
+void BLLiveViewController::leaveRooms()
+{
+    if (m_isAnchor && m_room.roomState() == BLRoom::NotStarted)
+        leaveKeepingChatGroup();
+    else
+        removeSDKDelegate();
+}
+
+// The router takes the screen off its stack itself.
+void BLLiveViewController::leaveLiveRoom()
+{
+    if (m_closedDown)
+        return;
+    m_liveService->uploadLikeNumberWithRoomID(m_room.roomID(), m_likeNumber, [](bool, const QString&) {});
+    leaveRooms();
+    liveVCWillClosed();
+}
+
+// The host of a live that has not started keeps the chat group it made; an
+// audio room it entered is left, so it is not on air after it went.
+void BLLiveViewController::leaveKeepingChatGroup()
+{
+    m_leftRooms = true;
+    if (m_flow)
+        m_flow->leaveKeepingChatGroup();
+}
+
+void BLLiveViewController::removeSDKDelegate()
+{
+    m_leftRooms = true;
+    if (m_flow)
+        m_flow->removeSDKDelegate();
+}
+
+BLLiveAlertView* BLLiveViewController::showAlert(const QString& imageName, const QString& message,
+                                                 std::function<void(BLLiveAlertView*, int)> handler)
+{
+    auto* alert = new BLLiveAlertView(imageName, message, {text(kCancelTitle), text(kConfirmTitle)}, std::move(handler));
+    platform::addSubview(view(), alert);
+    platform::Constraints::make(alert).edges();
+    return alert;
+}
+
+// ---- The host ends the live ------------------------------------------------------
+
+void BLLiveViewController::anchorExitLive()
+{
+    showAlert(QString::fromUtf8(kEndImage), text(kEndMessage), [this](BLLiveAlertView* alert, int index) {
+        if (index != kConfirmIndex) {
+            BLClick::event(QStringLiteral("click_liveroom_cancledeletepreview"));
+            return platform::removeFromSuperview(alert);
+        }
+        BLClick::event(QStringLiteral("click_liveroom_confirmcloseroom"));
+        m_liveService->anthorEndLive(m_room.roomID(), [this](bool success, std::optional<BLLiveEnd> liveEnd,
+                                                             const QString& message) {
+            if (!success || !liveEnd)
+                return BLToast::showToast(message, view());
+            removeSDKDelegate();
+            liveVCWillClosed();
+            showLiveFinishViewController(*liveEnd);
+        });
+    });
+}
+
+// ---- The host cancels a scheduled live -------------------------------------------------
+
+void BLLiveViewController::clickCancelLive()
+{
+    if (!m_room.isFree()) {
+        // A priced live is not cancelled from the room.
+        spdlog::info("【直播间】cancel of a priced live {} asked for; nothing cancelled", m_room.roomID());
+        return;
+    }
+    showCancelLiveView();
+}
+
+void BLLiveViewController::showCancelLiveView()
+{
+    showAlert(QString::fromUtf8(kDeleteImage), text(kDeleteMessage), [this](BLLiveAlertView* alert, int index) {
+        if (index != kConfirmIndex)
+            return platform::removeFromSuperview(alert);
+        m_liveService->cancelLive(m_room.roomID(), [this](const BLAPIResult& result) {
+            BLClick::event(QStringLiteral("click_liveroom_confirmdeletepreview"));
+            if (!result.isSucceeded())
+                return BLToast::showToast(result.message(), view());
+            leaveKeepingChatGroup();
+            close();
+            BLToast::showToast(text(kCancelled), view());
+        });
+    });
+}
+
+// ---- The end of the live, the end of the login ------------------------------------------
+
+void BLLiveViewController::roomEnded(const QString& by)
+{
+    spdlog::info("【直播间】room {} ended ({})", m_room.roomID(), by.toStdString());
+    endRoom();
+}
+
+void BLLiveViewController::endRoom()
+{
+    removeSDKDelegate();
+    if (m_room.isAnthor()) {
+        liveVCWillClosed();
+        return;
+    }
+    m_liveService->audienceEndLive(m_room.roomID(), [this](bool success, std::optional<BLLiveEnd> liveEnd,
+                                                           const QString&) {
+        liveVCWillClosed();
+        if (!success || !liveEnd)
+            return BLToast::showToast(text(kExitFailed), view());
+        showLiveFinishViewController(*liveEnd);
+    });
+}
+
+void BLLiveViewController::loginEnded(const QString& reason)
+{
+    spdlog::info("【直播间】the login ended ({})", reason.toStdString());
+    tokenErrorAction();
+}
+
+// The application delegate replaces the root; the screen only goes out.
+void BLLiveViewController::tokenErrorAction()
+{
+    if (m_closedDown)
+        return;
+    removeSDKDelegate();
+    liveVCWillClosed();
+}
+
+// ---- Closing down and leaving ---------------------------------------------------------
+
+void BLLiveViewController::liveVCWillClosed()
+{
+    if (m_closedDown)
+        return;
+    m_closedDown = true;
+    m_delayedEntry.cancel();
+    if (m_infoView) {
+        m_infoView->cancelDountDownTimerIfNeed();
+        m_infoView->stopTimer();
+    }
+    if (m_timer)
+        m_timer->invalidate();
+    platform::IdleTimer::setDisabled(false);
+    m_activeObserver.reset();
+    m_tokenErrorObserver.reset();
+}
+
+void BLLiveViewController::close()
+{
+    liveVCWillClosed();
+    if (m_closeBlock)
+        return m_closeBlock();
+    auto* navigation = navigationController();
+    if (!navigation)
+        return;
+    if (m_isPush)
+        navigation->popToRootViewController(true);
+    else
+        navigation->dismissViewController(true);
+}
+
+void BLLiveViewController::showLiveFinishViewController(const BLLiveEnd& liveEnd)
+{
+    if (m_timer)
+        m_timer->invalidate();
+    auto* navigation = navigationController();
+    if (!navigation)
+        return;
+    auto* finish = new BLFinishLiveViewController(liveEnd, m_room, m_anchor.value_or(BLUser()));
+    finish->setIsPush(m_isPush);
+    navigation->pushViewController(finish, true);
+}

@@ -1,0 +1,188 @@
+// The live room's views, in the order in which they stack. The room's
+// messages, gifts and pictures add theirs at the places marked below.
+#include "BLUI/Live/BLLiveViewController.h"
+
+#include "BLCore/BLClick.h"
+#include "BLCore/BLLocalization.h"
+#include "BLCore/NSString+BL.h"
+#include "BLCore/UIColor+BL.h"
+#include "BLUI/Common/BLBlurView.h"
+#include "BLUI/Common/UIButton+BL.h"
+#include "BLUI/Common/UIControl+BL.h"
+#include "BLUI/Common/UILabel+BL.h"
+#include "BLUI/Live/BLLiveInfomationView.h"
+#include "BLUI/Live/BLLiveLabel.h"
+#include "BLUI/Live/BLLiveStateView.h"
+#include "BLUI/Live/BLLiveToolBar.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ConstraintLayout.h"
+#include "platform/ui/ImageLoading.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
+
+namespace {
+
+constexpr double kCardTop = 100;
+constexpr double kStateViewLeft = 10;
+constexpr double kStateViewTop = 25;
+constexpr double kCountBoxTop = 72;
+constexpr double kCountIconSide = 16;
+constexpr double kCountFontSize = 12;
+constexpr double kStartTimeHeight = 24;
+constexpr double kStartTimeBelowCard = 16;
+
+constexpr const char* kOnAirTitle = "直播中";
+constexpr const char* kNotStartedTitle = "直播未开始";
+constexpr const char* kStartTimePrefix = "开播时间：";
+// Month, day, two spaces, 24-hour time.
+constexpr const char* kStartTimePattern = "MM月dd日  HH:mm";
+
+} // namespace
+
+void BLLiveViewController::setupViews()
+{
+    setupBackground();
+    if (m_isAnchor) {
+        // The host's picture pager goes here, under everything else.
+        setupRoomContent(view());
+    } else {
+        // The listener's picture view goes here, under the pages.
+        setupListenerPages();
+        setupRoomContent(m_mainContentView);
+    }
+    setCloseButton();
+}
+
+void BLLiveViewController::setupBackground()
+{
+    auto* background = new platform::ImageView;
+    background->setObjectName(QStringLiteral("backgorundImage"));
+    platform::setBackgroundColor(background, BLColor::colorWithHexString(QStringLiteral("#2B2727")));
+    background->setContentMode(platform::ImageView::ContentMode::ScaleAspectFill);
+    platform::addSubview(view(), background);
+    platform::Constraints::make(background).edges();
+    platform::setImageWithURL(background, m_anchor ? m_anchor->headImageURL() : QString(),
+                              platform::Image::named(QStringLiteral("bg_bro")));
+    m_backgorundImage = background;
+
+    auto* blur = new BLBlurView(1);
+    blur->setBackgroundColor(Qt::transparent);
+    platform::addSubview(view(), blur);
+    platform::Constraints::make(blur).edges();
+}
+
+// A listener's room content lies on one page of a horizontal pager, so it
+// can be swiped away from the host's pictures.
+void BLLiveViewController::setupListenerPages()
+{
+    auto* scrollView = new platform::ScrollView;
+    scrollView->setObjectName(QStringLiteral("scrollView"));
+    scrollView->setPagingEnabled(true);
+    scrollView->setBounces(false);
+    platform::addSubview(view(), scrollView);
+    platform::Constraints::make(scrollView).edges();
+    const QSizeF screen = platform::mainScreenBounds().size();
+    scrollView->setContentSize(screen);
+    m_scrollView = scrollView;
+
+    auto* content = new platform::Button;
+    content->setObjectName(QStringLiteral("mainContentView"));
+    platform::addSubview(scrollView->contentView(), content);
+    platform::setFrame(content, QRectF(QPointF(0, 0), screen));
+    BLControl::addActionHandler(content, [this](platform::Control*) { contentViewClick(); });
+    m_mainContentView = content;
+}
+
+void BLLiveViewController::setupRoomContent(QWidget* parent)
+{
+    // The comment input, the like view and the comment table go here.
+
+    auto* toolBar = new BLLiveToolBar(m_isAnchor);
+    toolBar->setDelegate(this);
+    platform::addSubview(parent, toolBar);
+    platform::Constraints::make(toolBar).left(0).right(0).bottom(0).height(BLLiveToolBar::kHeight);
+    m_toolBar = toolBar;
+
+    BLUser host = m_anchor.value_or(BLUser());
+    if (!m_anchor)
+        host.setUid(m_room.anthorUID());
+    auto* card = new BLLiveInfomationView(host, m_room);
+    card->setDelegate(this);
+    platform::addSubview(parent, card);
+    platform::Constraints::make(card).left(0).right(0).top(kCardTop).height(BLLiveInfomationView::kHeight);
+    m_infoView = card;
+
+    // The received-gift strip goes here.
+
+    auto* state = new BLLiveStateView;
+    platform::setImageWithURL(state->avatarButton(), host.headImageURL(), platform::Button::Normal,
+                              platform::Image::named(QStringLiteral("pic_default")));
+    state->titleLabel()->setText(stateTitle());
+    if (m_isAnchor) {
+        platform::setUserInteractionEnabled(state->avatarButton(), false);
+    } else {
+        // The host's page opens with the room's user pages.
+        BLControl::addActionHandler(state->avatarButton(), [](platform::Control*) {
+            BLClick::event(QStringLiteral("click_liveroom_anchoravatar"));
+        });
+    }
+    platform::addSubview(parent, state);
+    platform::Constraints::make(state).left(kStateViewLeft).top(kStateViewTop).height(BLLiveStateView::kHeight);
+    m_stateView = state;
+
+    auto makeCount = [&](const char* icon, const char* labelName, qint64 count, double left) {
+        auto* image = new platform::ImageView(platform::Image::named(QString::fromUtf8(icon)));
+        platform::addSubview(parent, image);
+        platform::Constraints::make(image).left(left).top(kCountBoxTop).size(kCountIconSide, kCountIconSide);
+        auto* label = BLLabel::labelWithText(BLString::stringWithCount(count), kCountFontSize, Qt::white);
+        label->setObjectName(QString::fromUtf8(labelName));
+        platform::addSubview(parent, label);
+        platform::Constraints::make(label).left(platform::rightOf(image), 4).centerY(platform::centerYOf(image));
+        return label;
+    };
+    m_likeCountLabel = makeCount("icon_bro_connect_good_n", "likeCountLabel", m_likeNumber, kStateViewLeft);
+    m_diamondCountLabel =
+        makeCount("icon_bro_connect_damond_n", "diamondCountLabel", m_diamondNumber, kStateViewLeft + 80);
+
+    // The online-user strip goes here.
+
+    setupStartTimeLabel(parent);
+
+    // The gift panel goes here.
+}
+
+QString BLLiveViewController::stateTitle() const
+{
+    const bool onAir = m_room.startNow() || m_room.roomState() == BLRoom::Living;
+    return BLLocalizedString(QString::fromUtf8(onAir ? kOnAirTitle : kNotStartedTitle));
+}
+
+void BLLiveViewController::setupStartTimeLabel(QWidget* parent)
+{
+    if (m_room.startNow() || m_room.roomState() == BLRoom::Living)
+        return;
+    auto* label = new BLLiveLabel;
+    label->setObjectName(QStringLiteral("statrTimeLabel"));
+    label->setText(BLLocalizedString(QString::fromUtf8(kStartTimePrefix))
+                   + BLString::stringWithTime(double(m_room.liveStartTime()), QString::fromUtf8(kStartTimePattern)));
+    platform::addSubview(parent, label);
+    platform::Constraints::make(label)
+        .centerX()
+        .top(platform::bottomOf(m_infoView), kStartTimeBelowCard)
+        .height(kStartTimeHeight);
+    m_statrTimeLabel = label;
+}
+
+void BLLiveViewController::setCloseButton()
+{
+    auto* close = new platform::Button;
+    close->setObjectName(QStringLiteral("closeButton"));
+    BLButton::setImageNormalNameHighlightedName(close, QStringLiteral("icon_bro_connect_close_n"),
+                                                QStringLiteral("icon_bro_connect_close_p"));
+    QWidget* parent = m_isAnchor || !m_mainContentView ? view() : static_cast<QWidget*>(m_mainContentView);
+    platform::addSubview(parent, close);
+    platform::Constraints::make(close).right(0).top(kCloseButtonTop).size(kCloseButtonSide, kCloseButtonSide);
+    BLControl::addActionHandler(close, [this](platform::Control*) { closeButtonTapped(); });
+    m_closeButton = close;
+}

@@ -1,0 +1,71 @@
+#include "BLUI/Profile/BLFollowButton.h"
+
+#include "BLCore/BLLocalization.h"
+#include "BLCore/UIFont+BL.h"
+#include "BLCore/UIImage+BL.h"
+#include "BLUI/Common/BLColors.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+// The grey of a followed user's button.
+constexpr QColor kFollowedColor = BLColors::rgb(0x9B9B98);
+
+platform::Image onePointImage(const QColor& color)
+{
+    return platform::Image(BLImage::imageWithColor(color, QSizeF(1, 1)));
+}
+
+} // namespace
+
+BLFollowButton::BLFollowButton(QWidget* parent)
+    : platform::Button(parent)
+{
+    setBackgroundColor(Qt::transparent);
+    setTitleFont(BLFont::fontOfSize(kFontSize));
+    setupFollowButton(false);
+}
+
+void BLFollowButton::setupFollowButton(bool followed)
+{
+    m_followed = followed;
+    setTitle(BLLocalizedString(QString::fromUtf8(followed ? kFollowedTitle : kFollowTitle)), Normal);
+    setTitleColor(followed ? kFollowedColor : BLColors::kTheme, Normal);
+    setTitleColor(followed ? BLColors::kTextSecondary : BLColors::kThemePressed, Highlighted);
+    setBackgroundImage(onePointImage(Qt::transparent), Normal);
+    setBackgroundImage(onePointImage(followed ? BLColors::kPressedBackground
+                                              : BLColors::withAlpha(BLColors::kTheme, 0.2)),
+                       Highlighted);
+    m_borderColor = followed ? kFollowedColor : BLColors::kTheme;
+    update();
+}
+
+QSize BLFollowButton::sizeHint() const
+{
+    return QSize(int(kWidth), int(kHeight));
+}
+
+void BLFollowButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds(rect());
+    const double inset = kBorderWidth / 2;
+    const QRectF pill = bounds.adjusted(inset, inset, -inset, -inset);
+    QPainterPath clip;
+    clip.addRoundedRect(bounds, kCornerRadius, kCornerRadius);
+    painter.save();
+    painter.setClipPath(clip);
+    if (backgroundColor().isValid() && backgroundColor().alpha() > 0)
+        painter.fillRect(bounds, backgroundColor());
+    currentBackgroundImage().draw(painter, bounds);
+    painter.setFont(titleFont());
+    painter.setPen(currentTitleColor());
+    painter.drawText(bounds, Qt::AlignCenter | Qt::TextSingleLine, currentTitle());
+    painter.restore();
+    painter.setPen(QPen(m_borderColor, kBorderWidth));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(pill, kCornerRadius - inset, kCornerRadius - inset);
+}

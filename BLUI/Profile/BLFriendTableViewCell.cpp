@@ -1,0 +1,81 @@
+#include "BLUI/Profile/BLFriendTableViewCell.h"
+
+#include "BLUI/Common/BLColors.h"
+#include "BLUI/Common/BLMetrics.h"
+#include "BLUI/Common/UILabel+BL.h"
+#include "BLUI/Profile/BLFollowButton.h"
+#include "platform/ui/ConstraintLayout.h"
+#include "platform/ui/ImageLoading.h"
+#include "platform/ui/ImageView.h"
+
+#include <QRegion>
+
+namespace {
+
+constexpr QColor kSeparatorColor = BLColors::rgb(0xEDEDED);
+constexpr double kSideMargin = 12;
+constexpr double kTextGap = 5;
+
+} // namespace
+
+void BLFriendTableViewCell::initializeOnCellLoaded()
+{
+    setBackgroundColor(Qt::white);
+    setBLCellSelectedStyle();
+
+    auto* avatar = new platform::ImageView;
+    avatar->setObjectName(QStringLiteral("avatarImageView"));
+    avatar->setContentMode(platform::ImageView::ContentMode::ScaleAspectFill);
+    // Round, as the platform would clip a layer with corner radius 28.
+    avatar->setMask(QRegion(0, 0, int(kAvatarSide), int(kAvatarSide), QRegion::Ellipse));
+    platform::addSubview(contentView(), avatar);
+    platform::Constraints::make(avatar).left(kSideMargin).centerY().size(kAvatarSide, kAvatarSide);
+    m_avatarImageView = avatar;
+
+    auto* follow = new BLFollowButton;
+    follow->setObjectName(QStringLiteral("followButton"));
+    platform::addSubview(contentView(), follow);
+    platform::Constraints::make(follow).right(-kSideMargin).centerY().size(BLFollowButton::kWidth,
+                                                                          BLFollowButton::kHeight);
+    m_followButton = follow;
+
+    auto* title = BLLabel::labelWithFontSize(BLMetrics::kBodyFontSize, BLColors::kText);
+    title->setObjectName(QStringLiteral("titleLabel"));
+    platform::addSubview(contentView(), title);
+    platform::Constraints::make(title).left(kTextLeft).bottom(platform::centerYOf(contentView()), -2)
+        .right(platform::leftOf(follow), -kTextGap);
+    m_titleLabel = title;
+
+    auto* subTitle = BLLabel::labelWithFontSize(BLMetrics::kDetailFontSize, BLColors::kTextSecondary);
+    subTitle->setObjectName(QStringLiteral("subTitleLabel"));
+    platform::addSubview(contentView(), subTitle);
+    platform::Constraints::make(subTitle).left(platform::leftOf(title)).top(platform::bottomOf(title), kTextGap)
+        .right(platform::leftOf(follow), -kTextGap);
+    m_subTitleLabel = subTitle;
+
+    auto* separator = new platform::View;
+    separator->setObjectName(QStringLiteral("separatorView"));
+    separator->setBackgroundColor(kSeparatorColor);
+    platform::addSubview(contentView(), separator);
+    platform::Constraints::make(separator).left(kTextLeft).right(0).bottom(0).height(BLMetrics::kHairline);
+    m_separatorView = separator;
+}
+
+void BLFriendTableViewCell::setupCell(const BLFriendRowNode& node)
+{
+    m_titleLabel->setText(node.title());
+    m_subTitleLabel->setText(node.subTitle());
+    platform::setImageWithURL(m_avatarImageView, node.avatarURL(),
+                              platform::Image::named(QString::fromUtf8(kAvatarPlaceholder)));
+    setupFollowButton(node.isFollowed());
+}
+
+void BLFriendTableViewCell::setupFollowButton(bool followed)
+{
+    m_followButton->setupFollowButton(followed);
+}
+
+void BLFriendTableViewCell::setSeparatorHidden(bool hidden)
+{
+    m_separatorView->setHidden(hidden);
+}

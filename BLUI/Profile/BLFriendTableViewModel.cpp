@@ -1,0 +1,53 @@
+#include "BLUI/Profile/BLFriendTableViewModel.h"
+
+#include "BLCore/BLLocalization.h"
+
+namespace {
+
+BLFriendRowNodePtr rowNodeFor(const BLFriend& record)
+{
+    const BLUser& user = record.user();
+    auto node = std::make_shared<BLFriendRowNode>();
+    node->setUserID(user.uid());
+    node->setTitle(user.name());
+    node->setName(user.name());
+    node->setSubTitle(user.introduction());
+    node->setAvatarURL(user.headImageURL());
+    node->setFollow(record.isFollow());
+    const BLStatisticInfo statistics = user.statisticInfo().value_or(BLStatisticInfo());
+    node->setLiveCount(QString::number(statistics.room()));
+    node->setFansCount(QString::number(statistics.fans()));
+    node->setDesc(user.introduction().isEmpty()
+                      ? BLLocalizedString(QString::fromUtf8(BLFriendTableViewModel::kNoIntroduction))
+                      : user.introduction());
+    return node;
+}
+
+} // namespace
+
+void BLFriendTableViewModel::resetTableData(const QList<BLFriend>& friends, const Callback& callback)
+{
+    m_data->clear();
+    auto section = std::make_shared<BLTableSectionNode>();
+    section->setRowNodeArray(parseModelToRowNode(friends));
+    m_data->append(section);
+    if (callback)
+        callback(m_data);
+}
+
+void BLFriendTableViewModel::addToTableData(const QList<BLFriend>& friends, const Callback& callback)
+{
+    if (!m_data->isEmpty())
+        m_data->first()->rowNodeArray().append(parseModelToRowNode(friends));
+    if (callback)
+        callback(m_data);
+}
+
+QList<BLTableRowNodePtr> BLFriendTableViewModel::parseModelToRowNode(const QList<BLFriend>& friends)
+{
+    QList<BLTableRowNodePtr> rows;
+    rows.reserve(friends.size());
+    for (const BLFriend& record : friends)
+        rows.append(rowNodeFor(record));
+    return rows;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// Turns users of a follow, fan or resident-host list into table rows
+// (BLFriendRowNode) and keeps them as the table's data: one section after
+// the first reset, whose rows later pages append to. The screen hands the
+// same data to its table on every reload.
+#include "BLBusiness/Models/BLFriend.h"
+#include "BLUI/Common/BLTableSectionNode.h"
+#include "BLUI/Profile/BLFriendRowNode.h"
+
+#include <QList>
+
+#include <functional>
+
+class BLFriendTableViewModel {
+public:
+    using Callback = std::function<void(const BLTableData& data)>;
+
+    static constexpr const char* kNoIntroduction = "暂无简介";
+
+    BLFriendTableViewModel() = default;
+
+    const BLTableData& data() const { return m_data; }
+
+    // One new section of the users' rows in place of what was there.
+    void resetTableData(const QList<BLFriend>& friends, const Callback& callback = {});
+    // The users' rows after the first section's; dropped while there is no
+    // section yet. The callback runs either way.
+    void addToTableData(const QList<BLFriend>& friends, const Callback& callback = {});
+    // One row per user, in order.
+    static QList<BLTableRowNodePtr> parseModelToRowNode(const QList<BLFriend>& friends);
+
+private:
+    BLTableData m_data = BLMakeTableData();
+};

@@ -1,0 +1,165 @@
+#include "BLUI/Profile/BLFriendViewController.h"
+
+#include "BLBusiness/Services/BLFriendService.h"
+#include "BLBusiness/Session/BLUserInfo.h"
+#include "BLCore/BLLocalization.h"
+#include "BLCore/BLToast.h"
+#include "BLUI/Common/BLLiveTableHeaderView.h"
+#include "BLUI/Common/BLTableEmptyView.h"
+#include "BLUI/Common/BLTableTarget.h"
+#include "BLUI/Common/UIControl+BL.h"
+#include "BLUI/Profile/BLFollowButton.h"
+#include "BLUI/Profile/BLFormatText.h"
+#include "BLUI/Profile/BLFriendTableViewCell.h"
+#include "BLUI/Profile/BLGuestViewController.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Refresh.h"
+
+BLFriendViewController::BLFriendViewController(bool followList)
+    : m_followList(followList)
+    , m_friendService(new BLFriendService(this))
+{
+}
+
+BLFriendViewController::~BLFriendViewController() = default;
+
+void BLFriendViewController::viewDidLoad()
+{
+    BLViewController::viewDidLoad();
+    view()->setObjectName(QStringLiteral("BLFriendViewController"));
+    setupTableTarget();
+    setupTableView(platform::TableView::Style::Plain);
+    tableView()->setBackgroundColor(Qt::white);
+
+    auto* header = BLLiveTableHeaderView::headerWithRefreshingBlock([this] { fetchDataForPullDown(); });
+    platform::setRefreshHeader(tableView(), header);
+    m_header = header;
+    auto* footer = platform::RefreshComponent::create<platform::RefreshBackFooter>([this] { fetchDataForDragUp(); });
+    footer->setObjectName(QStringLiteral("refreshFooter"));
+    platform::setRefreshFooter(tableView(), footer);
+    footer->setHidden(true);
+    m_footer = footer;
+
+    addNavigation();
+    setTitle(BLFormatText::localized(m_followList ? kFollowTitle : kFanTitle));
+}
+
+void BLFriendViewController::viewDidAppear(bool animated)
+{
+    BLViewController::viewDidAppear(animated);
+    m_footer->setHidden(true);
+    m_header->beginRefreshing();
+}
+
+void BLFriendViewController::fetchDataForPullDown()
+{
+    auto requestId = std::make_shared<QString>();
+    *requestId = m_friendService->fetchDataForPullDownWithUID(
+        BLUserInfo::uid(), m_followList, true,
+        [this, requestId](std::optional<QList<BLFriend>> friends, bool noMore, bool success, const QString& message) {
+            m_requests.removeRequest(*requestId, m_friendService);
+            m_header->endRefreshing();
+            if (!success) {
+                BLToast::showToast(message);
+                return;
+            }
+            m_footer->setHidden(noMore);
+            m_tableViewModel.resetTableData(friends.value_or(QList<BLFriend>()),
+                                            [this](const BLTableData& data) { reloadTableView(data); });
+        });
+    m_requests.addRequest(*requestId, m_friendService);
+}
+
+void BLFriendViewController::fetchDataForDragUp()
+{
+    auto requestId = std::make_shared<QString>();
+    *requestId = m_friendService->fetchDataForDragUpWithCallback(
+        [this, requestId](std::optional<QList<BLFriend>> friends, bool noMore, bool success, const QString&) {
+            m_requests.removeRequest(*requestId, m_friendService);
+            m_footer->endRefreshing();
+            if (!success)
+                return;
+            m_tableViewModel.addToTableData(friends.value_or(QList<BLFriend>()),
+                                            [this](const BLTableData& data) { reloadTableView(data); });
+            m_footer->setHidden(noMore);
+        });
+    m_requests.addRequest(*requestId, m_friendService);
+}
+
+std::function<void(platform::Control*)> BLFriendViewController::followButtonActionHandler(
+    BLFriendTableViewCell* cell, const BLFriendRowNodePtr& rowNode)
+{
+    QPointer<BLFriendViewController> self(this);
+    QPointer<BLFriendTableViewCell> weakCell(cell);
+    return [self, weakCell, rowNode](platform::Control*) {
+        if (!self)
+            return;
+        if (rowNode->isFollowed())
+            self->unFollowUser(rowNode, weakCell);
+        else
+            self->followUser(rowNode, weakCell);
+    };
+}
+
+void BLFriendViewController::followUser(const BLFriendRowNodePtr& rowNode, BLFriendTableViewCell* cell)
+{
+    changeFollow(rowNode, cell, true);
+}
+
+void BLFriendViewController::unFollowUser(const BLFriendRowNodePtr& rowNode, BLFriendTableViewCell* cell)
+{
+    changeFollow(rowNode, cell, false);
+}
+
+void BLFriendViewController::changeFollow(const BLFriendRowNodePtr& rowNode, BLFriendTableViewCell* cell,
+                                          bool follow)
+{
+    if (!rowNode)
+        return;
+    QPointer<BLFriendTableViewCell> weakCell(cell);
+    auto answer = [rowNode, weakCell, follow](bool success, const QString& message) {
+        if (!success) {
+            BLToast::showToast(BLFormatText::filled(BLFormatText::localized(follow ? kFollowFailed : kUnfollowFailed), {message}));
+            return;
+        }
+        rowNode->setFollow(follow);
+        if (weakCell)
+            weakCell->setupFollowButton(follow);
+    };
+    if (follow)
+        m_friendService->followUser(rowNode->userID(), answer);
+    else
+        m_friendService->unFollowUser(rowNode->userID(), answer);
+}
+
+platform::TableViewCell* BLFriendViewController::cellForRowAtIndexPath(platform::TableView*,
+                                                                      const platform::IndexPath& indexPath)
+{
+    auto* cell = BLBaseTableViewCell::loadCellFromCodeWithReuseIdentifier<BLFriendTableViewCell>(QStringLiteral("id"));
+    const auto node = std::dynamic_pointer_cast<BLFriendRowNode>(tableTarget()->rowNodeAtIndexPath(indexPath));
+    if (!node)
+        return cell;
+    cell->setupCell(*node);
+    BLControl::addActionHandler(cell->followButton(), followButtonActionHandler(cell, node));
+    const auto section = tableTarget()->sectionNodeAtIndex(indexPath.section);
+    cell->setSeparatorHidden(section && indexPath.row == section->rowNodeArray().size() - 1);
+    return cell;
+}
+
+void BLFriendViewController::didSelectRowAtIndexPath(platform::TableView*, const platform::IndexPath& indexPath)
+{
+    const auto node = std::dynamic_pointer_cast<BLFriendRowNode>(tableTarget()->rowNodeAtIndexPath(indexPath));
+    if (node && navigationController())
+        navigationController()->pushViewController(new BLGuestViewController(node->userID()), true);
+}
+
+QWidget* BLFriendViewController::customViewForEmptyDataSet(platform::ScrollView*)
+{
+    auto* empty = new BLTableEmptyView;
+    empty->setObjectName(QStringLiteral("emptyView"));
+    empty->imageView()->setImageNamed(QStringLiteral("icon_public_use_empty_page"));
+    empty->label()->setText(BLFormatText::localized(m_followList ? kNoFollows : kNoFans));
+    return empty;
+}

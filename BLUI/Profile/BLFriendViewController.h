@@ -1,0 +1,75 @@
+#pragma once
+// The signed-in user's follow list ("我的关注") or fan list ("我的粉丝"):
+// one row per user with a follow button that follows or unfollows in place
+// once the server agrees, a pull-down refresh (run on every appearance)
+// and pull-up paging. A tap on a row opens that user's page.
+//
+// The services are children of the screen, so list answers never reach a
+// screen that is gone. A follow answer holds the row node and the cell
+// weakly and changes them only while they exist.
+#include "BLBusiness/API/BLRequestBookkeeping.h"
+#include "BLUI/Common/BLViewController.h"
+#include "BLUI/Profile/BLFriendRowNode.h"
+#include "BLUI/Profile/BLFriendTableViewModel.h"
+
+#include <QPointer>
+
+#include <functional>
+
+class BLFriendService;
+class BLFriendTableViewCell;
+namespace platform {
+class Control;
+class RefreshBackFooter;
+class RefreshHeader;
+} // namespace platform
+
+class BLFriendViewController : public BLViewController,
+                               public platform::TableViewCellSource,
+                               public platform::TableViewDelegate,
+                               public platform::EmptyDataSetSource {
+    Q_OBJECT
+public:
+    static constexpr const char* kFollowTitle = "我的关注";
+    static constexpr const char* kFanTitle = "我的粉丝";
+    static constexpr const char* kNoFollows = "暂无关注";
+    static constexpr const char* kNoFans = "暂无粉丝";
+    static constexpr const char* kFollowFailed = "关注失败 - %@";
+    static constexpr const char* kUnfollowFailed = "取消关注失败 - %@";
+
+    // True: the follow list; false: the fan list.
+    explicit BLFriendViewController(bool followList);
+    ~BLFriendViewController() override;
+
+    void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
+
+    bool isFollowList() const { return m_followList; }
+    BLFriendService* friendService() const { return m_friendService; }
+    const BLRequestBookkeeping& requests() const { return m_requests; }
+    platform::RefreshHeader* header() const { return m_header; }
+    platform::RefreshBackFooter* footer() const { return m_footer; }
+
+    void fetchDataForPullDown();
+    void fetchDataForDragUp();
+    std::function<void(platform::Control*)> followButtonActionHandler(BLFriendTableViewCell* cell,
+                                                                     const BLFriendRowNodePtr& rowNode);
+    void followUser(const BLFriendRowNodePtr& rowNode, BLFriendTableViewCell* cell);
+    void unFollowUser(const BLFriendRowNodePtr& rowNode, BLFriendTableViewCell* cell);
+
+    platform::TableViewCell* cellForRowAtIndexPath(platform::TableView* tableView,
+                                                   const platform::IndexPath& indexPath) override;
+    void didSelectRowAtIndexPath(platform::TableView* tableView, const platform::IndexPath& indexPath) override;
+    QWidget* customViewForEmptyDataSet(platform::ScrollView* scrollView) override;
+    bool emptyDataSetShouldAllowScroll(platform::ScrollView*) override { return true; }
+
+private:
+    void changeFollow(const BLFriendRowNodePtr& rowNode, BLFriendTableViewCell* cell, bool follow);
+
+    bool m_followList = false;
+    BLFriendService* m_friendService = nullptr;
+    BLFriendTableViewModel m_tableViewModel;
+    BLRequestBookkeeping m_requests;
+    QPointer<platform::RefreshHeader> m_header;
+    QPointer<platform::RefreshBackFooter> m_footer;
+};

@@ -1,0 +1,172 @@
+#include "BLUI/Profile/BLLiveListTableViewCell.h"
+
+#include "BLUI/Common/BLColors.h"
+#include "BLUI/Common/BLMetrics.h"
+#include "BLUI/Common/UILabel+BL.h"
+#include "BLUI/Profile/BLLiveListTableViewModel.h"
+#include "platform/ui/ConstraintLayout.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/ImageLoading.h"
+#include "platform/ui/ImageView.h"
+
+namespace {
+
+constexpr double kPillInset = 12;
+constexpr double kPillTop = 20;
+constexpr double kPillHeight = 22;
+constexpr double kPillCornerRadius = 2;
+constexpr double kLiveAnimationSeconds = 0.5;
+
+constexpr QColor kNotStartedLine = BLColors::rgb(0xFE879D);
+constexpr QColor kLiveLine = BLColors::rgb(0xFB5D51);
+constexpr QColor kPlaybackLine = BLColors::rgb(0xFDB932);
+
+platform::View* newPill()
+{
+    auto* pill = new platform::View;
+    pill->setBackgroundColor(BLColors::withAlpha(Qt::black, 0.4));
+    pill->setCornerRadius(kPillCornerRadius);
+    return pill;
+}
+
+platform::Label* whiteLabel(const char* name)
+{
+    auto* label = BLLabel::labelWithFontSize(BLMetrics::kSmallFontSize, Qt::white);
+    label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+
+} // namespace
+
+void BLLiveListTableViewCell::initializeOnCellLoaded()
+{
+    setObjectName(QStringLiteral("liveListCell"));
+    setBackgroundColor(Qt::white);
+    contentView()->setBackgroundColor(Qt::white);
+
+    auto* cover = new platform::ImageView;
+    cover->setObjectName(QStringLiteral("backgroundImageView"));
+    cover->setContentMode(platform::ImageView::ContentMode::ScaleAspectFill);
+    platform::addSubview(contentView(), cover);
+    platform::Constraints::make(cover).left().top().right().height(kCoverHeight);
+    m_backgroundImageView = cover;
+
+    buildStatePill(cover);
+    buildPricePill(cover);
+
+    auto* line = new platform::View;
+    line->setObjectName(QStringLiteral("liveStateLineView"));
+    platform::addSubview(contentView(), line);
+    platform::Constraints::make(line).left().right().top(platform::bottomOf(cover)).height(5);
+    m_liveStateLineView = line;
+
+    auto* title = BLLabel::labelWithFontSize(BLMetrics::kBodyFontSize, BLColors::kTextStrong);
+    title->setObjectName(QStringLiteral("titleLabel"));
+    platform::addSubview(contentView(), title);
+    platform::Constraints::make(title).left(12).right(-12).top(platform::bottomOf(line), 8).height(22);
+    m_titleLabel = title;
+
+    auto* time = BLLabel::labelWithFontSize(BLMetrics::kSmallFontSize, BLColors::kTextHint);
+    time->setObjectName(QStringLiteral("timeLabel"));
+    platform::addSubview(contentView(), time);
+    platform::Constraints::make(time).left(platform::leftOf(title)).top(platform::bottomOf(title), 1).height(17);
+    m_timeLabel = time;
+
+    auto* press = new platform::LongPressGestureRecognizer(
+        [this](platform::GestureRecognizer* recognizer) { longPressCellAction(recognizer); });
+    platform::addGestureRecognizer(this, press);
+}
+
+void BLLiveListTableViewCell::buildStatePill(QWidget* cover)
+{
+    auto* pill = newPill();
+    pill->setObjectName(QStringLiteral("liveStateBackgroundView"));
+    platform::addSubview(cover, pill);
+    platform::Constraints::make(pill).left(kPillInset).top(kPillTop).height(kPillHeight);
+
+    auto* icon = new platform::ImageView;
+    icon->setObjectName(QStringLiteral("liveStateImageView"));
+    platform::addSubview(pill, icon);
+    platform::Constraints::make(icon).left().top().bottom();
+    m_liveStateImageView = icon;
+
+    auto* count = whiteLabel("joinedCountLabel");
+    platform::addSubview(pill, count);
+    platform::Constraints::make(count).left(platform::rightOf(icon), 3).centerY().right(-3);
+    m_joinedCountLabel = count;
+}
+
+void BLLiveListTableViewCell::buildPricePill(QWidget* cover)
+{
+    auto* pill = newPill();
+    pill->setObjectName(QStringLiteral("priceAndPayedBackgroundView"));
+    platform::addSubview(cover, pill);
+    platform::Constraints::make(pill).right(-kPillInset).top(kPillTop).height(kPillHeight);
+    m_priceAndPayedBackgroundView = pill;
+
+    auto* price = whiteLabel("priceLabel");
+    platform::addSubview(pill, price);
+    platform::Constraints::make(price).left(6).centerY();
+    m_priceLabel = price;
+
+    auto* divider = new platform::View;
+    divider->setBackgroundColor(Qt::white);
+    platform::addSubview(pill, divider);
+    platform::Constraints::make(divider).left(platform::rightOf(price), 5).top(5).bottom(-5).width(1);
+
+    auto* payed = whiteLabel("payedCountLabel");
+    platform::addSubview(pill, payed);
+    platform::Constraints::make(payed).left(platform::rightOf(divider), 5).centerY().right(-6);
+    m_payedCountLabel = payed;
+}
+
+void BLLiveListTableViewCell::setupCell(const BLLiveListRowNodePtr& node, LongPressCallback longPressCallback)
+{
+    m_rowNode = node;
+    m_longPressCallback = std::move(longPressCallback);
+    if (!node)
+        return;
+    platform::setImageWithURL(m_backgroundImageView, node->backgroundImageURL(),
+                              platform::Image::named(QString::fromUtf8(kCoverPlaceholder)));
+    showState(node->liveState());
+    m_joinedCountLabel->setText(node->joinedCount());
+    m_priceAndPayedBackgroundView->setHidden(node->isFree());
+    if (!node->isFree()) {
+        m_priceLabel->setText(node->price());
+        m_payedCountLabel->setText(node->payedCount());
+    }
+    m_titleLabel->setText(node->title());
+    m_timeLabel->setText(node->time());
+}
+
+void BLLiveListTableViewCell::showState(qint64 state)
+{
+    if (state == BLLiveListTableViewModel::kStateNotStarted) {
+        m_liveStateImageView->setImageNamed(QStringLiteral("icon_find_notstart_n"));
+        m_liveStateLineView->setBackgroundColor(kNotStartedLine);
+    } else if (BLLiveListTableViewModel::isLiveState(state)) {
+        const QList<platform::Image> frames = {platform::Image::named(QStringLiteral("icon_find_live_01n")),
+                                               platform::Image::named(QStringLiteral("icon_find_live_02n")),
+                                               platform::Image::named(QStringLiteral("icon_find_live_03n"))};
+        m_liveStateImageView->setImage(frames.first());
+        m_liveStateImageView->setAnimationImages(frames);
+        m_liveStateImageView->setAnimationDuration(kLiveAnimationSeconds);
+        m_liveStateImageView->setAnimationRepeatCount(0);
+        m_liveStateImageView->startAnimating();
+        m_liveStateLineView->setBackgroundColor(kLiveLine);
+    } else {
+        m_liveStateImageView->setImageNamed(QStringLiteral("icon_find_playback_n"));
+        m_liveStateLineView->setBackgroundColor(kPlaybackLine);
+    }
+    // The icon's width comes from its picture.
+    platform::Constraints::make(m_liveStateImageView).width(m_liveStateImageView->image().size().width());
+}
+
+void BLLiveListTableViewCell::longPressCellAction(platform::GestureRecognizer* recognizer)
+{
+    if (!recognizer || recognizer->state() != platform::GestureRecognizer::State::Began)
+        return;
+    const BLLiveListRowNodePtr node = m_rowNode.lock();
+    if (node && m_longPressCallback)
+        m_longPressCallback(node);
+}

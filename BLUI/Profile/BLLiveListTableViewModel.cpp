@@ -1,0 +1,84 @@
+#include "BLUI/Profile/BLLiveListTableViewModel.h"
+
+#include "BLCore/BLLocalization.h"
+#include "BLCore/BLTimeUtil.h"
+#include "BLCore/NSString+BL.h"
+#include "BLUI/Profile/BLFormatText.h"
+
+#include <cstdlib>
+
+namespace {
+
+constexpr const char* kPriceFormat = "¥ %.1f";
+constexpr const char* kJoinedFormat = "%@人 ";
+constexpr const char* kNotStartedFormat = " %@";
+constexpr const char* kBoughtFormat = "%@人已购买";
+
+QString relativeStart(const BLRoom& room)
+{
+    return BLTimeUtil::formatTimeStringBetweenNowAndTimeInterval(double(room.liveStartTime()));
+}
+
+QString joinedCountText(const BLRoom& room)
+{
+    if (room.roomState() == BLLiveListTableViewModel::kStateNotStarted)
+        return BLFormatText::filled(QString::fromUtf8(kNotStartedFormat), {relativeStart(room)});
+    const qint64 count = BLLiveListTableViewModel::isLiveState(room.roomState()) ? room.onlineUserCount()
+                                                                                 : room.joinedUserCount();
+    return BLFormatText::filled(BLFormatText::localized(kJoinedFormat), {BLString::stringWithCount(count)});
+}
+
+} // namespace
+
+void BLLiveListTableViewModel::resetTableData(const QList<BLRoom>& rooms, const std::optional<BLUser>& user,
+                                              const Callback& callback)
+{
+    m_data->clear();
+    auto section = std::make_shared<BLTableSectionNode>();
+    section->setRowNodeArray(parseModelToRowNode(rooms, user));
+    m_data->append(section);
+    if (callback)
+        callback(m_data);
+}
+
+void BLLiveListTableViewModel::addToTableData(const QList<BLRoom>& rooms, const std::optional<BLUser>& user,
+                                              const Callback& callback)
+{
+    if (!m_data->isEmpty())
+        m_data->first()->rowNodeArray().append(parseModelToRowNode(rooms, user));
+    if (callback)
+        callback(m_data);
+}
+
+QList<BLTableRowNodePtr> BLLiveListTableViewModel::parseModelToRowNode(const QList<BLRoom>& rooms,
+                                                                      const std::optional<BLUser>&)
+{
+    QList<BLTableRowNodePtr> rows;
+    rows.reserve(rooms.size());
+    for (const BLRoom& room : rooms)
+        rows.append(rowNodeForRoom(room));
+    return rows;
+}
+
+BLLiveListRowNodePtr BLLiveListTableViewModel::rowNodeForRoom(const BLRoom& room)
+{
+    auto node = std::make_shared<BLLiveListRowNode>();
+    node->setRoom(room);
+    node->setRoomID(room.roomID());
+    node->setBackgroundImageURL(room.backgroundImageURLString());
+    node->setLiveState(room.roomState());
+    node->setFree(room.isFree());
+    node->setJoinedCount(joinedCountText(room));
+    node->setPrice(BLFormatText::filled(BLFormatText::localized(kPriceFormat), {QString::number(room.price(), 'f', 1)}));
+    node->setPayedCount(BLFormatText::filled(BLFormatText::localized(kBoughtFormat), {QString::number(room.boughtUserCount())}));
+    node->setTitle(room.title());
+    node->setTime(relativeStart(room));
+    return node;
+}
+
+qint64 BLLiveListTableViewModel::lastOneNumber(qint64 number)
+{
+    if (number > -10 && number < 10)
+        return 0;
+    return std::llabs(number % 10);
+}

@@ -1,0 +1,283 @@
+#include "BLUI/Publish/BLDatePicker.h"
+
+#include "BLCore/BLLocalization.h"
+#include "BLCore/BLToast.h"
+#include "BLCore/NSDate+BL.h"
+#include "BLCore/UIColor+BL.h"
+#include "BLCore/UIFont+BL.h"
+#include "BLUI/Common/BLColors.h"
+#include "BLUI/Common/UIControl+BL.h"
+#include "BLUI/Common/UILabel+BL.h"
+#include "platform/Clock.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ConstraintLayout.h"
+#include "platform/ui/Label.h"
+
+#include <QDateTime>
+
+namespace {
+
+constexpr double kDimAlpha = 0.5;
+constexpr double kHeaderHeight = 44;
+constexpr double kHeaderInset = 12;
+constexpr double kFontSize = 16;
+constexpr double kOkSize = 44;
+constexpr const char* kHeaderColour = "F5F5F5";
+constexpr const char* kDayFormat = "M月d日";
+constexpr int kMinuteStep = 10;
+constexpr int kLastHour = 23;
+
+QString text(const char* chinese)
+{
+    return BLLocalizedString(QString::fromUtf8(chinese));
+}
+
+QDateTime nowLocal()
+{
+    return platform::Clock::shared().now().toLocalTime();
+}
+
+// The hour and the minute row of the first slot not before now.
+std::pair<int, int> presetSlot()
+{
+    const QTime now = nowLocal().time();
+    int hour = now.hour();
+    int row = now.minute() / kMinuteStep + (now.minute() % kMinuteStep ? 1 : 0);
+    const int rows = 60 / kMinuteStep;
+    if (row >= rows) {
+        // Past :50: the next hour at :00, or the day's last slot at 23:5x.
+        if (hour < kLastHour) {
+            ++hour;
+            row = 0;
+        } else {
+            row = rows - 1;
+        }
+    }
+    return {hour, row};
+}
+
+} // namespace
+
+BLDatePicker::BLDatePicker(ResultBlock block)
+    : m_block(std::move(block))
+    , m_dateArray(dateArrayToIndex(kDays))
+{
+    setObjectName(QStringLiteral("BLDatePicker"));
+    setUpSubviews();
+    if (m_timeLabel)
+        m_timeLabel->setText(m_dateArray.first().showDate());
+}
+
+BLDatePicker::~BLDatePicker() = default;
+
+QList<BLDatePickerModel> BLDatePicker::dateArrayToIndex(int days)
+{
+    QList<BLDatePickerModel> rows{BLDatePickerModel::initCurrentDay()};
+    const QDate today = nowLocal().date();
+    for (int i = 0; i < days; ++i) {
+        const QDate date = today.addDays(i);
+        const QString shown = i == 0 ? text(BLDatePickerModel::kToday)
+                                     : BLDate::stringWithFormatter(QDateTime(date, QTime(12, 0)),
+                                                                   QString::fromUtf8(kDayFormat));
+        rows << BLDatePickerModel(shown, date);
+    }
+    return rows;
+}
+
+QList<int> BLDatePicker::hourArrayFromIndex(int firstHour)
+{
+    QList<int> hours;
+    for (int hour = std::max(0, firstHour); hour <= kLastHour; ++hour)
+        hours << hour;
+    return hours;
+}
+
+QList<int> BLDatePicker::minuteArrayFromIndex(int firstMinute)
+{
+    QList<int> minutes;
+    const int first = (std::max(0, firstMinute) + kMinuteStep - 1) / kMinuteStep * kMinuteStep;
+    for (int minute = first; minute < 60; minute += kMinuteStep)
+        minutes << minute;
+    return minutes;
+}
+
+int BLDatePicker::nowHour()
+{
+    return presetSlot().first;
+}
+
+int BLDatePicker::nowMinute()
+{
+    return presetSlot().second;
+}
+
+// ---- Views -----------------------------------------------------------------
+
+void BLDatePicker::setUpSubviews()
+{
+    auto* backdrop = new platform::Button;
+    backdrop->setObjectName(QStringLiteral("backdropButton"));
+    backdrop->setBackgroundColor(BLColors::withAlpha(Qt::black, kDimAlpha));
+    platform::addSubview(this, backdrop);
+    platform::Constraints::make(backdrop).edges();
+    BLControl::addActionHandler(backdrop, [this](platform::Control*) { removeFromSuperview(); });
+
+    auto* panel = new platform::View;
+    panel->setObjectName(QStringLiteral("contentView"));
+    panel->setBackgroundColor(Qt::white);
+    platform::addSubview(this, panel);
+    platform::Constraints::make(panel).left(0).right(0).bottom(0).height(kPanelHeight);
+
+    setUpHeader(panel);
+    auto* wheel = new platform::PickerView;
+    wheel->setObjectName(QStringLiteral("pickerView"));
+    wheel->setDataSource(this);
+    wheel->setDelegate(this);
+    platform::addSubview(panel, wheel);
+    platform::Constraints::make(wheel).left(0).right(0).bottom(0).top(kHeaderHeight);
+    m_pickerView = wheel;
+    wheel->reloadAllComponents();
+}
+
+QWidget* BLDatePicker::setUpHeader(QWidget* panel)
+{
+    auto* header = new platform::View;
+    header->setObjectName(QStringLiteral("headerView"));
+    header->setBackgroundColor(BLColor::colorWithHexString(QString::fromLatin1(kHeaderColour)));
+    platform::addSubview(panel, header);
+    platform::Constraints::make(header).left(0).right(0).top(0).height(kHeaderHeight);
+
+    auto* title = BLLabel::labelWithText(text(kTitle), kFontSize, BLColors::kTextStrong);
+    title->setObjectName(QStringLiteral("titleLabel"));
+    platform::addSubview(header, title);
+    platform::Constraints::make(title).left(kHeaderInset).centerY(0);
+
+    auto* choice = BLLabel::labelWithFontSize(kFontSize, BLColors::kTextStrong);
+    choice->setObjectName(QStringLiteral("timeLabel"));
+    platform::addSubview(header, choice);
+    platform::Constraints::make(choice).center();
+    m_timeLabel = choice;
+
+    auto* ok = new platform::Button;
+    ok->setObjectName(QStringLiteral("okButton"));
+    ok->setTitle(text(kOkTitle));
+    ok->setTitleFont(BLFont::fontOfSize(kFontSize));
+    ok->setTitleColor(BLColors::kTextStrong);
+    platform::addSubview(header, ok);
+    platform::Constraints::make(ok).right(-kHeaderInset).centerY(0).size(kOkSize, kOkSize);
+    BLControl::addActionHandler(ok, [this](platform::Control*) { clickOkButton(); });
+    return header;
+}
+
+void BLDatePicker::removeFromSuperview()
+{
+    hide();
+    setParent(nullptr);
+    deleteLater();
+}
+
+// ---- Wheel -----------------------------------------------------------------
+
+int BLDatePicker::numberOfComponentsInPickerView(platform::PickerView*)
+{
+    return m_showsTime ? 3 : 1;
+}
+
+int BLDatePicker::numberOfRowsInComponent(platform::PickerView*, int component)
+{
+    switch (component) {
+    case 0:
+        return int(m_dateArray.size());
+    case 1:
+        return int(m_hourArray.size());
+    case 2:
+        return int(m_minuteArray.size());
+    default:
+        return 0;
+    }
+}
+
+QString BLDatePicker::titleForRow(platform::PickerView*, int row, int component)
+{
+    const QList<int>& numbers = component == 1 ? m_hourArray : m_minuteArray;
+    if (component == 0)
+        return row >= 0 && row < m_dateArray.size() ? m_dateArray.at(row).showDate() : QString();
+    return row >= 0 && row < numbers.size() ? QString::number(numbers.at(row)) : QString();
+}
+
+double BLDatePicker::widthForComponent(platform::PickerView*, int)
+{
+    return platform::mainScreenBounds().width() / 3;
+}
+
+void BLDatePicker::didSelectRow(platform::PickerView*, int, int component)
+{
+    if (component == 0)
+        reloadPickerView();
+    printTime();
+}
+
+bool BLDatePicker::isOnCurrentDay() const
+{
+    return !m_pickerView || m_pickerView->selectedRowInComponent(0) <= 0;
+}
+
+void BLDatePicker::reloadPickerView()
+{
+    if (!m_pickerView)
+        return;
+    if (isOnCurrentDay()) {
+        m_showsTime = false;
+        m_pickerView->reloadAllComponents();
+        return;
+    }
+    m_hourArray = hourArrayFromIndex(0);
+    m_minuteArray = minuteArrayFromIndex(0);
+    m_showsTime = true;
+    m_pickerView->reloadAllComponents();
+    m_pickerView->selectRow(nowHour(), 1, true);
+    m_pickerView->selectRow(nowMinute(), 2, true);
+}
+
+void BLDatePicker::printTime()
+{
+    if (!m_pickerView || !m_timeLabel)
+        return;
+    const int dayRow = m_pickerView->selectedRowInComponent(0);
+    if (isOnCurrentDay() || !m_showsTime || dayRow >= m_dateArray.size()) {
+        m_timeLabel->setText(m_dateArray.first().showDate());
+        return;
+    }
+    const BLDatePickerModel& day = m_dateArray.at(dayRow);
+    const int hour = m_hourArray.value(m_pickerView->selectedRowInComponent(1));
+    const int minute = m_minuteArray.value(m_pickerView->selectedRowInComponent(2));
+    const QString minuteText = minute == 0 ? QStringLiteral("00") : QString::number(minute);
+    m_timeLabel->setText(QStringLiteral("%1 %2:%3").arg(day.showDate(), QString::number(hour), minuteText));
+
+    const QString slot = QStringLiteral("%1年%2月%3日 %4:%5")
+                             .arg(day.year())
+                             .arg(day.month())
+                             .arg(day.day())
+                             .arg(hour)
+                             .arg(minute);
+    std::optional<QDateTime> time = BLDate::dateFromString(slot, QString::fromUtf8(kSlotPattern));
+    if (!time) // a wall time that a daylight-saving jump skips: Qt moves it past the gap
+        time = QDateTime(QDate(day.year(), day.month(), day.day()), QTime(hour, minute));
+    m_resultTimeInterval = double(time->toSecsSinceEpoch());
+}
+
+void BLDatePicker::clickOkButton()
+{
+    if (!m_timeLabel)
+        return;
+    if (!isOnCurrentDay() && m_resultTimeInterval < double(platform::Clock::shared().nowMs()) / 1000) {
+        BLToast::showToast(text(kPastToast), this);
+        return;
+    }
+    const QString shown = m_timeLabel->text();
+    const double seconds = m_resultTimeInterval;
+    const ResultBlock block = m_block;
+    removeFromSuperview();
+    if (block)
+        block(shown, seconds);
+}

@@ -1,0 +1,171 @@
+#include "BLUI/Publish/BLDoneSummaryViewController.h"
+
+#include "BLBusiness/Services/BLMeService.h"
+#include "BLBusiness/Session/BLUserInfo.h"
+#include "BLCore/BLLocalization.h"
+#include "BLCore/BLToast.h"
+#include "BLCore/UIColor+BL.h"
+#include "BLCore/UIFont+BL.h"
+#include "BLUI/Common/BLColors.h"
+#include "BLUI/Common/BLTextView.h"
+#include "BLUI/Common/UIControl+BL.h"
+#include "BLUI/Common/UILabel+BL.h"
+#include "BLUI/Publish/BLOnboardingViews.h"
+#include "BLUI/Publish/BLPublishLiveViewController.h"
+#include "BLUI/Shell/BLPresentedPage.h"
+#include "platform/ui/ConstraintLayout.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+
+namespace {
+
+constexpr const char* kPicture = "icon_bro_popup_success";
+constexpr const char* kFieldBackground = "F4F4F4";
+constexpr double kFontSize = 16;
+constexpr double kHintFontSize = 12;
+constexpr double kTitleGap = 18;
+constexpr double kTitleInset = 10;
+constexpr double kTextGap = 20;
+constexpr double kTextInset = 14;
+constexpr double kTextHeight = 68;
+constexpr double kHintGap = 12;
+constexpr double kSmallScreenHeight = 568;
+
+QString text(const char* chinese)
+{
+    return BLLocalizedString(QString::fromUtf8(chinese));
+}
+
+} // namespace
+
+BLDoneSummaryViewController::BLDoneSummaryViewController()
+    : m_keyboardShift({.margin = 5, .duration = 0.2, .moveOnlyWhenCovered = true})
+{
+}
+
+BLDoneSummaryViewController::~BLDoneSummaryViewController() = default;
+
+void BLDoneSummaryViewController::viewDidLoad()
+{
+    BLViewController::viewDidLoad();
+    view()->setObjectName(QStringLiteral("BLDoneSummaryViewController"));
+    setStatusBarStyle(StatusBarStyle::Hidden);
+    setupViews();
+    if (m_summaryTextView)
+        m_summaryTextView->becomeFirstResponder();
+}
+
+void BLDoneSummaryViewController::viewDidAppear(bool animated)
+{
+    BLViewController::viewDidAppear(animated);
+    // A view still off screen at load keeps no focus: ask again once.
+    if (m_summaryTextView && !m_didAppear)
+        m_summaryTextView->becomeFirstResponder();
+    m_didAppear = true;
+}
+
+void BLDoneSummaryViewController::viewWillAppear(bool animated)
+{
+    BLViewController::viewWillAppear(animated);
+    m_keyboardShift.start();
+}
+
+void BLDoneSummaryViewController::viewWillDisappear(bool animated)
+{
+    BLViewController::viewWillDisappear(animated);
+    m_keyboardShift.stop();
+}
+
+void BLDoneSummaryViewController::setupViews()
+{
+    BLOnboardingViews::addBackground(view());
+    BLPresentedPage::addCloseButton(this);
+    // Without a status bar the close button sits at the very top.
+    if (platform::mainScreenBounds().height() == kSmallScreenHeight) {
+        if (auto* close = view()->findChild<QWidget*>(QStringLiteral("closeButton")))
+            platform::Constraints::make(close).top(0);
+    }
+    const BLOnboardingViews::CardGroup card = BLOnboardingViews::addCardGroup(view(), QString::fromLatin1(kPicture));
+    m_backgroundTopView = card.group;
+    setupCardContents(card.group, card.picture);
+    if (auto* hint = card.group->findChild<QWidget*>(QStringLiteral("hintLabel")))
+        BLOnboardingViews::pinCardBottom(card, hint, kHintGap);
+    setupFinishButton();
+    m_keyboardShift.attach(view(), card.group, m_finishButton);
+}
+
+void BLDoneSummaryViewController::setupCardContents(QWidget* group, QWidget* picture)
+{
+    auto* title = BLLabel::labelWithText(text(kTitle), kFontSize, BLColors::kText);
+    title->setObjectName(QStringLiteral("titleLabel"));
+    title->setTextAlignment(Qt::AlignHCenter);
+    platform::addSubview(group, title);
+    platform::Constraints::make(title)
+        .top(platform::bottomOf(picture), kTitleGap)
+        .left(kTitleInset)
+        .right(-kTitleInset);
+
+    auto* box = new BLTextView;
+    box->setObjectName(QStringLiteral("summaryTextViewBox"));
+    platform::TextView* field = box->textView();
+    field->setObjectName(QStringLiteral("summaryTextView"));
+    field->setFont(BLFont::fontOfSize(kFontSize));
+    field->setTextColor(BLColors::kText);
+    field->setTintColor(BLColors::kTheme);
+    field->setBackgroundColor(BLColor::colorWithHexString(QString::fromLatin1(kFieldBackground)));
+    field->setText(BLUserInfo::user().introduction());
+    box->setPlaceholder(text(kPlaceholder));
+    box->setPlaceholderTextColor(BLColors::kPlaceholder);
+    box->updatePlaceholder();
+    platform::addSubview(group, box);
+    platform::Constraints::make(box)
+        .top(platform::bottomOf(title), kTextGap)
+        .left(kTextInset)
+        .right(-kTextInset)
+        .height(kTextHeight);
+    m_summaryTextView = field;
+
+    auto* hint = BLLabel::labelWithText(text(kHint), kHintFontSize, BLColors::kTextHint);
+    hint->setObjectName(QStringLiteral("hintLabel"));
+    platform::addSubview(group, hint);
+    platform::Constraints::make(hint).left(platform::leftOf(box), 0).top(platform::bottomOf(box), kHintGap);
+}
+
+void BLDoneSummaryViewController::setupFinishButton()
+{
+    auto* button = BLOnboardingViews::makePillButton(text(kFinishTitle));
+    button->setObjectName(QStringLiteral("finishButton"));
+    BLOnboardingViews::addButtonBelowCard(view(), button, m_backgroundTopView);
+    BLControl::addActionHandler(button, [this](platform::Control*) { saveUserInfo(); });
+    m_finishButton = button;
+}
+
+void BLDoneSummaryViewController::saveUserInfo()
+{
+    if (!m_summaryTextView || m_isSaving)
+        return;
+    const QString introduction = m_summaryTextView->text();
+    if (introduction.isEmpty()) {
+        BLToast::showToast(text(kEmptyToast));
+        return;
+    }
+    BLUser user;
+    user.setIntroduction(introduction);
+    m_isSaving = true;
+    BLToast::showProgress(QString());
+    auto* service = new BLMeService;
+    QPointer<BLDoneSummaryViewController> self(this);
+    service->updateUserInfo(user, [self, service](bool success, std::optional<BLUser>, const QString& message) {
+        service->deleteLater();
+        BLToast::hideProgress();
+        if (self)
+            self->m_isSaving = false;
+        if (!success) {
+            BLToast::showToast(message);
+            return;
+        }
+        if (self && self->navigationController())
+            self->navigationController()->pushViewController(new BLPublishLiveViewController, true);
+    });
+}

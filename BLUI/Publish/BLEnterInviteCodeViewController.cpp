@@ -1,0 +1,252 @@
+#include "BLUI/Publish/BLEnterInviteCodeViewController.h"
+
+#include "BLBusiness/Services/BLInviteCodeService.h"
+#include "BLBusiness/Session/BLUserInfo.h"
+#include "BLCore/BLClick.h"
+#include "BLCore/BLLocalization.h"
+#include "BLCore/BLToast.h"
+#include "BLCore/UIColor+BL.h"
+#include "BLCore/UIFont+BL.h"
+#include "BLUI/Common/BLColors.h"
+#include "BLUI/Common/UIControl+BL.h"
+#include "BLUI/Publish/BLDoneSummaryViewController.h"
+#include "BLUI/Publish/BLOnboardingViews.h"
+#include "BLUI/Publish/BLPublishLiveViewController.h"
+#include "BLUI/Shell/BLPresentedPage.h"
+#include "platform/ui/ConstraintLayout.h"
+#include "platform/ui/LinkLabel.h"
+#include "platform/ui/NavigationController.h"
+
+namespace {
+
+constexpr const char* kLoadEvent = "load_invitation";
+constexpr const char* kConfirmEvent = "click_invitation_confirm";
+constexpr const char* kPicture = "icon_bro_popup_invitation_system";
+constexpr const char* kFieldBackground = "F4F4F4";
+constexpr double kHintTop = 80;
+constexpr double kHintInset = 10;
+constexpr double kHintFontSize = 16;
+constexpr double kFieldsTop = 120;
+constexpr double kFieldsBottom = 24;
+constexpr double kOuterGap = 20;
+constexpr double kInnerGap = 10;
+// Field measures on the 375-point-wide screen; others scale with the width.
+constexpr double kDesignWidth = 375;
+constexpr double kFieldWidth = 52;
+constexpr double kFieldHeight = 68;
+constexpr double kFieldFontSize = 34;
+
+QString text(const char* chinese)
+{
+    return BLLocalizedString(QString::fromUtf8(chinese));
+}
+
+double scaled(double points)
+{
+    return platform::mainScreenBounds().width() / kDesignWidth * points;
+}
+
+} // namespace
+
+BLEnterInviteCodeViewController::BLEnterInviteCodeViewController()
+    : m_keyboardShift({.margin = 9, .duration = 0.15, .moveOnlyWhenCovered = false})
+{
+}
+
+BLEnterInviteCodeViewController::~BLEnterInviteCodeViewController() = default;
+
+void BLEnterInviteCodeViewController::viewDidLoad()
+{
+    BLViewController::viewDidLoad();
+    view()->setObjectName(QStringLiteral("BLEnterInviteCodeViewController"));
+    setStatusBarStyle(StatusBarStyle::LightContent);
+    setupViews();
+    focusField(0);
+}
+
+void BLEnterInviteCodeViewController::viewWillAppear(bool animated)
+{
+    BLViewController::viewWillAppear(animated);
+    BLClick::event(QString::fromLatin1(kLoadEvent));
+    m_keyboardShift.start();
+}
+
+void BLEnterInviteCodeViewController::viewWillDisappear(bool animated)
+{
+    BLViewController::viewWillDisappear(animated);
+    m_keyboardShift.stop();
+}
+
+platform::TextField* BLEnterInviteCodeViewController::numberTextField(int number) const
+{
+    if (number < 1 || number > kCodeLength)
+        return nullptr;
+    return m_fields[number - 1];
+}
+
+// ---- Views -----------------------------------------------------------------
+
+void BLEnterInviteCodeViewController::setupViews()
+{
+    BLOnboardingViews::addBackground(view());
+    BLPresentedPage::addCloseButton(this);
+    const BLOnboardingViews::CardGroup card = BLOnboardingViews::addCardGroup(view(), QString::fromLatin1(kPicture));
+    m_backgroundTopView = card.group;
+    setupHint(card.group);
+    setupFields(card.group);
+    BLOnboardingViews::pinCardBottom(card, m_fields[0], kFieldsBottom);
+    setupOkButton();
+    m_keyboardShift.attach(view(), card.group, m_okButton);
+}
+
+void BLEnterInviteCodeViewController::setupHint(QWidget* group)
+{
+    auto* hint = new platform::LinkLabel;
+    hint->setObjectName(QStringLiteral("hintLabel"));
+    const QString whole = text(kHintText);
+    const QString highlight = text(kHintHighlight);
+    hint->setText(whole);
+    hint->setFont(BLFont::fontOfSize(kHintFontSize));
+    hint->setTextColor(BLColors::kText);
+    hint->setLinkColor(BLColors::kTheme);
+    hint->setLinkRange({int(whole.indexOf(highlight)), int(highlight.size())});
+    hint->setTextAlignment(Qt::AlignHCenter);
+    hint->setAttribute(Qt::WA_TransparentForMouseEvents);
+    platform::addSubview(group, hint);
+    platform::Constraints::make(hint).top(kHintTop).left(kHintInset).right(-kHintInset);
+}
+
+void BLEnterInviteCodeViewController::setupFields(QWidget* group)
+{
+    const double width = scaled(kFieldWidth);
+    const double height = scaled(kFieldHeight);
+    for (int i = 0; i < kCodeLength; ++i) {
+        auto* field = new platform::TextField;
+        field->setObjectName(QStringLiteral("numberTextField%1").arg(i + 1));
+        field->setBackgroundColor(BLColor::colorWithHexString(QString::fromLatin1(kFieldBackground)));
+        field->setTextAlignment(Qt::AlignCenter);
+        field->setFont(BLFont::fontOfSize(scaled(kFieldFontSize)));
+        field->setTextColor(BLColors::kText);
+        field->setTintColor(BLColors::kTheme);
+        field->setKeyboardType(platform::TextField::KeyboardType::AsciiCapable);
+        field->setDelegate(this);
+        platform::addSubview(group, field);
+        m_fields[i] = field;
+    }
+    // Two fields each side of the centre: 10 points from it, 20 between.
+    platform::Constraints::make(m_fields[1]).right(platform::centerXOf(group), -kInnerGap);
+    platform::Constraints::make(m_fields[0]).right(platform::leftOf(m_fields[1]), -kOuterGap);
+    platform::Constraints::make(m_fields[2]).left(platform::centerXOf(group), kInnerGap);
+    platform::Constraints::make(m_fields[3]).left(platform::rightOf(m_fields[2]), kOuterGap);
+    for (const auto& field : m_fields)
+        platform::Constraints::make(field).top(kFieldsTop).width(width).height(height);
+}
+
+void BLEnterInviteCodeViewController::setupOkButton()
+{
+    auto* button = BLOnboardingViews::makePillButton(text(kOkTitle));
+    button->setObjectName(QStringLiteral("okButton"));
+    button->setEnabled(false);
+    BLOnboardingViews::addButtonBelowCard(view(), button, m_backgroundTopView);
+    BLControl::addActionHandler(button, [this](platform::Control*) {
+        BLClick::event(QString::fromLatin1(kConfirmEvent));
+        checkInviteCode();
+    });
+    m_okButton = button;
+}
+
+// ---- Editing ---------------------------------------------------------------
+
+bool BLEnterInviteCodeViewController::textFieldShouldChangeCharactersInRange(platform::TextField* textField,
+                                                                             const platform::TextRange&,
+                                                                             const QString& replacement)
+{
+    const int index = int(std::find(m_fields.begin(), m_fields.end(), textField) - m_fields.begin());
+    if (index >= kCodeLength)
+        return false;
+    if (replacement.isEmpty()) {
+        if (m_okButton)
+            m_okButton->setEnabled(false);
+        textField->setText(QString());
+        focusField(std::max(0, index - 1));
+        return false;
+    }
+    if (replacement.size() != 1 || !textField->text().isEmpty())
+        return false;
+    textField->setText(replacement);
+    focusField(std::min(kCodeLength - 1, index + 1));
+    if (m_okButton && allFieldsFilled())
+        m_okButton->setEnabled(true);
+    return false;
+}
+
+void BLEnterInviteCodeViewController::focusField(int index)
+{
+    if (m_fields[index])
+        m_fields[index]->becomeFirstResponder();
+}
+
+bool BLEnterInviteCodeViewController::allFieldsFilled() const
+{
+    for (const auto& field : m_fields) {
+        if (!field || field->text().isEmpty())
+            return false;
+    }
+    return true;
+}
+
+void BLEnterInviteCodeViewController::hiddenKeyBoard()
+{
+    for (const auto& field : m_fields) {
+        if (field)
+            field->resignFirstResponder();
+    }
+}
+
+// ---- Check -----------------------------------------------------------------
+
+void BLEnterInviteCodeViewController::checkInviteCode()
+{
+    // A second tap while a check runs would replace it unanswered.
+    if (m_isChecking)
+        return;
+    m_isChecking = true;
+    QString code;
+    for (const auto& field : m_fields)
+        code += field ? field->text() : QString();
+    BLToast::showProgress(QString());
+    // Not the page's child: the answer must come (and hide the progress)
+    // also when the page has gone meanwhile.
+    auto* service = new BLInviteCodeService;
+    QPointer<BLEnterInviteCodeViewController> self(this);
+    service->checkInviteCode(code, [self, service](bool succeeded, bool isAlreadyAnthor, const QString& message) {
+        service->deleteLater();
+        BLToast::hideProgress();
+        if (self)
+            self->m_isChecking = false;
+        if (succeeded) {
+            BLUser user = BLUserInfo::user();
+            user.setAnchor(true);
+            BLUserInfo::saveUser(user);
+        } else if (!isAlreadyAnthor) {
+            BLToast::showToast(message);
+            return;
+        }
+        if (!self)
+            return;
+        self->hiddenKeyBoard();
+        self->startPublishLivePage(self);
+    });
+}
+
+void BLEnterInviteCodeViewController::startPublishLivePage(platform::ViewController* from)
+{
+    if (from && from->navigationController())
+        from->navigationController()->pushViewController(new BLPublishLiveViewController, true);
+}
+
+void BLEnterInviteCodeViewController::startDoneSummaryPage(platform::ViewController* from)
+{
+    if (from && from->navigationController())
+        from->navigationController()->pushViewController(new BLDoneSummaryViewController, true);
+}

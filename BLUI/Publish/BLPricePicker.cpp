@@ -1,0 +1,306 @@
+#include "BLUI/Publish/BLPricePicker.h"
+
+#include "BLCore/BLLocalization.h"
+#include "BLCore/BLToast.h"
+#include "BLCore/UIColor+BL.h"
+#include "BLCore/UIFont+BL.h"
+#include "BLUI/Common/BLColors.h"
+#include "BLUI/Common/UIControl+BL.h"
+#include "BLUI/Common/UIButton+BL.h"
+#include "BLUI/Common/UILabel+BL.h"
+#include "BLUI/Publish/BLBorderedImage.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/ConstraintLayout.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/Keyboard.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+constexpr double kDimAlpha = 0.5;
+constexpr double kHeaderHeight = 44;
+constexpr double kInset = 20;
+constexpr double kTitleInset = 12;
+constexpr double kCloseInset = 5;
+constexpr double kCloseSize = 44;
+constexpr double kFontSize = 16;
+constexpr double kControlHeight = 44;
+constexpr double kPresetGap = 10;
+constexpr double kPresetTop = 20;
+constexpr double kFieldTop = 120;
+constexpr double kOkTop = 20;
+constexpr double kCornerRadius = 2;
+constexpr double kBorderWidth = 0.5;
+constexpr const char* kCloseImage = "icon_launch_live_cpm_close_n";
+constexpr const char* kHeaderColour = "F5F5F5";
+constexpr const char* kTitleColour = "6F7067";
+constexpr const char* kOkEnabledColour = "FFDB2E";
+constexpr const char* kOkDisabledColour = "E6E6E3";
+constexpr const char* kPresets[] = {"免费", "￥1", "￥9.9", "￥99.9"};
+
+QString text(const char* chinese)
+{
+    return BLLocalizedString(QString::fromUtf8(chinese));
+}
+
+QColor hex(const char* colour)
+{
+    return BLColor::colorWithHexString(QString::fromLatin1(colour));
+}
+
+QSizeF presetSize()
+{
+    return QSizeF((platform::mainScreenBounds().width() - 30 - 40) / 4, kControlHeight);
+}
+
+platform::Image borderedTile(const QColor& border, const QSizeF& size)
+{
+    return BLBorderedImage::image(Qt::white, border, size, kCornerRadius, kBorderWidth);
+}
+
+} // namespace
+
+BLPricePicker::BLPricePicker(const QString& price, ResultBlock block)
+    : m_block(std::move(block))
+{
+    setObjectName(QStringLiteral("BLPricePicker"));
+    setBackgroundColor(BLColors::withAlpha(Qt::black, kDimAlpha));
+    // The dimmed area takes touches and does nothing with them.
+    (new platform::TapGestureRecognizer([](platform::GestureRecognizer*) {}))->attachTo(this);
+    auto& centre = platform::NotificationCenter::defaultCenter();
+    m_willShow = platform::ObserverToken(centre.addObserver(
+        QString::fromLatin1(platform::Keyboard::kWillShowNotification), [this](const platform::Notification& note) {
+            moveContentViewWithKeyBordHeight(platform::Keyboard::frameEnd(note).height(),
+                                             platform::Keyboard::animationDuration(note));
+        }));
+    m_willHide = platform::ObserverToken(centre.addObserver(
+        QString::fromLatin1(platform::Keyboard::kWillHideNotification), [this](const platform::Notification& note) {
+            moveContentViewWithKeyBordHeight(0, platform::Keyboard::animationDuration(note));
+        }));
+    setupSubviewsWithPrice(price);
+}
+
+BLPricePicker::~BLPricePicker() = default;
+
+// ---- Views -----------------------------------------------------------------
+
+void BLPricePicker::setupSubviewsWithPrice(const QString& price)
+{
+    auto* panel = new platform::View;
+    panel->setObjectName(QStringLiteral("contentView"));
+    panel->setBackgroundColor(Qt::white);
+    platform::addSubview(this, panel);
+    platform::Constraints::make(panel).left(0).right(0).bottom(0).height(kPanelHeight);
+    m_contentView = panel;
+
+    auto* header = new platform::View;
+    header->setObjectName(QStringLiteral("headerView"));
+    header->setBackgroundColor(hex(kHeaderColour));
+    platform::addSubview(panel, header);
+    platform::Constraints::make(header).left(0).right(0).top(0).height(kHeaderHeight);
+    setupHeader(header);
+    setupPresets(panel, header);
+    setupField(panel);
+    setupOkButton(panel);
+    fillWithPrice(price);
+}
+
+void BLPricePicker::setupHeader(QWidget* header)
+{
+    auto* title = BLLabel::labelWithText(text(kTitle), kFontSize, hex(kTitleColour));
+    title->setObjectName(QStringLiteral("titleLabel"));
+    platform::addSubview(header, title);
+    platform::Constraints::make(title).left(kTitleInset).centerY(0);
+
+    auto* close = new platform::Button;
+    close->setObjectName(QStringLiteral("closeButton"));
+    BLButton::setImageNormalName(close, QString::fromLatin1(kCloseImage));
+    platform::addSubview(header, close);
+    platform::Constraints::make(close).right(-kCloseInset).centerY(platform::centerYOf(title), 0).size(kCloseSize,
+                                                                                                     kCloseSize);
+    BLControl::addActionHandler(close, [this](platform::Control*) { removeFromSuperview(); });
+
+    m_priceLabel = BLLabel::labelWithFontSize(kFontSize, BLColors::kTextStrong);
+    m_priceLabel->setObjectName(QStringLiteral("priceLabel"));
+    platform::addSubview(header, m_priceLabel);
+    platform::Constraints::make(m_priceLabel).centerX(0).centerY(platform::centerYOf(title), 0);
+}
+
+void BLPricePicker::setupPresets(QWidget* panel, QWidget* header)
+{
+    const double width = presetSize().width();
+    for (int i = 0; i < int(std::size(kPresets)); ++i) {
+        auto* button = new platform::Button;
+        button->setObjectName(QStringLiteral("priceButton%1").arg(i));
+        button->setTitle(text(kPresets[i]));
+        button->setTitleFont(BLFont::fontOfSize(kFontSize));
+        platform::addSubview(panel, button);
+        platform::Constraints::make(button)
+            .left(kInset + i * (width + kPresetGap))
+            .top(platform::bottomOf(header), kPresetTop)
+            .size(width, kControlHeight);
+        BLControl::addActionHandler(button, [this, button](platform::Control*) { clickPriceButton(button); });
+        m_priceButtonArray << button;
+    }
+}
+
+void BLPricePicker::setupField(QWidget* panel)
+{
+    auto* field = new platform::TextField;
+    field->setObjectName(QStringLiteral("priceTextField"));
+    field->setPlaceholder(text(kCustomPlaceholder));
+    field->setTextAlignment(Qt::AlignCenter);
+    field->setBorder(kBorderWidth, BLColors::kDialogText, kCornerRadius);
+    field->setTintColor(BLColors::kHighlight);
+    field->setDelegate(this);
+    // Focus comes from a touch, never from the window's activation.
+    field->setFocusPolicy(Qt::ClickFocus);
+    platform::addSubview(panel, field);
+    platform::Constraints::make(field).left(kInset).right(-kInset).top(kFieldTop).height(kControlHeight);
+    connect(field, &platform::TextField::editingChanged, this, [this] { textFieldEditingChanged(); });
+    m_priceTextField = field;
+}
+
+void BLPricePicker::setupOkButton(QWidget* panel)
+{
+    auto* ok = new platform::Button;
+    ok->setObjectName(QStringLiteral("okButton"));
+    ok->setTitle(text(kOkTitle));
+    ok->setTitleFont(BLFont::fontOfSize(kFontSize));
+    ok->setTitleColor(BLColors::kDialogText);
+    ok->setBackgroundColor(hex(kOkEnabledColour));
+    platform::addSubview(panel, ok);
+    platform::Constraints::make(ok)
+        .left(kInset)
+        .right(-kInset)
+        .top(platform::bottomOf(m_priceTextField), kOkTop)
+        .height(kControlHeight);
+    BLControl::addActionHandler(ok, [this](platform::Control*) { clickOkButton(); });
+    m_okButton = ok;
+}
+
+void BLPricePicker::fillWithPrice(const QString& price)
+{
+    const QString free = text(kFree);
+    setPriceLabelText(price == free ? free : text(kCurrency) + price);
+    bool matched = false;
+    for (platform::Button* button : m_priceButtonArray) {
+        const QString title = button->title(platform::Button::Normal).value_or(QString());
+        const bool selected = title == price || title.mid(1) == price;
+        setButton(button, selected);
+        matched = matched || selected;
+    }
+    if (!matched && m_priceTextField)
+        m_priceTextField->setText(price);
+}
+
+void BLPricePicker::setButton(platform::Button* button, bool selected)
+{
+    const QColor colour = selected ? BLColors::kPlaceholder : BLColors::kDialogText;
+    button->setSelected(selected);
+    button->setTitleColor(colour, platform::Button::Normal);
+    button->setTitleColor(colour, platform::Button::Selected);
+    button->setBackgroundImage(borderedTile(colour, presetSize()),
+                               platform::Button::Normal);
+}
+
+void BLPricePicker::resetPriceButtonStatus()
+{
+    for (platform::Button* button : m_priceButtonArray)
+        setButton(button, false);
+}
+
+// ---- Input -----------------------------------------------------------------
+
+void BLPricePicker::setPriceLabelText(const QString& text)
+{
+    if (m_priceLabel)
+        m_priceLabel->setText(text);
+    if (!m_okButton)
+        return;
+    m_okButton->setEnabled(!text.isEmpty());
+    m_okButton->setBackgroundColor(hex(text.isEmpty() ? kOkDisabledColour : kOkEnabledColour));
+}
+
+void BLPricePicker::clickPriceButton(platform::Button* button)
+{
+    resetPriceButtonStatus();
+    setButton(button, true);
+    setPriceLabelText(button->title(platform::Button::Normal).value_or(QString()));
+    if (m_priceTextField) {
+        m_priceTextField->resignFirstResponder();
+        m_priceTextField->setText(QString());
+        m_priceTextField->setBorder(kBorderWidth, BLColors::kDialogText, kCornerRadius);
+    }
+}
+
+bool BLPricePicker::textFieldShouldBeginEditing(platform::TextField* textField)
+{
+    resetPriceButtonStatus();
+    textField->setBorder(kBorderWidth, BLColors::kPlaceholder, kCornerRadius);
+    return true;
+}
+
+void BLPricePicker::textFieldEditingChanged()
+{
+    const QString typed = m_priceTextField ? m_priceTextField->text() : QString();
+    setPriceLabelText(typed.isEmpty() ? QString() : text(kCurrency) + typed);
+}
+
+BLPricePicker::PriceCheck BLPricePicker::checkPrice(const QString& price)
+{
+    static const QRegularExpression format(QStringLiteral("^[0-9]+(\\.[0-9])?$"));
+    if (!format.match(price).hasMatch())
+        return PriceCheck::BadFormat;
+    if (price.toFloat() >= kMaxPrice)
+        return PriceCheck::TooHigh;
+    return PriceCheck::Valid;
+}
+
+void BLPricePicker::clickOkButton()
+{
+    if (m_priceTextField)
+        m_priceTextField->resignFirstResponder();
+    QString price = m_priceLabel ? m_priceLabel->text() : QString();
+    if (price != text(kFree)) {
+        const QString currency = text(kCurrency);
+        if (price.startsWith(currency))
+            price.remove(currency);
+        switch (checkPrice(price)) {
+        case PriceCheck::BadFormat:
+            BLToast::showToast(text(kFormatToast), this);
+            return;
+        case PriceCheck::TooHigh:
+            BLToast::showToast(text(kTooHighToast), this);
+            return;
+        case PriceCheck::Valid:
+            break;
+        }
+    }
+    const ResultBlock block = m_block;
+    removeFromSuperview();
+    if (block)
+        block(price);
+}
+
+void BLPricePicker::moveContentViewWithKeyBordHeight(double keyboardHeight, double duration)
+{
+    if (!m_contentView)
+        return;
+    platform::Constraints::make(m_contentView).bottom(-keyboardHeight);
+    QPointer<BLPricePicker> self(this);
+    platform::animate(duration, [self] {
+        if (self)
+            platform::layoutIfNeeded(self);
+    });
+}
+
+void BLPricePicker::removeFromSuperview()
+{
+    m_willShow.reset();
+    m_willHide.reset();
+    hide();
+    setParent(nullptr);
+    deleteLater();
+}

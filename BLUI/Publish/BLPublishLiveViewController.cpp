@@ -1,0 +1,355 @@
+#include "BLUI/Publish/BLPublishLiveViewController.h"
+
+#include "BLBusiness/API/BLAPIResult.h"
+#include "BLBusiness/Services/BLLiveService.h"
+#include "BLBusiness/Session/BLUserInfo.h"
+#include "BLCore/BLClick.h"
+#include "BLCore/BLLocalization.h"
+#include "BLCore/BLToast.h"
+#include "BLCore/NSDictionary+BL.h"
+#include "BLCore/UIFont+BL.h"
+#include "BLUI/Common/BLColors.h"
+#include "BLUI/Common/BLTextView.h"
+#include "BLUI/Common/UIButton+BL.h"
+#include "BLUI/Common/UIControl+BL.h"
+#include "BLUI/Common/UILabel+BL.h"
+#include "BLUI/Common/UIViewController+ImagePicker.h"
+#include "BLUI/Live/BLLiveViewController.h"
+#include "BLUI/Publish/BLDatePicker.h"
+#include "BLUI/Publish/BLLiveActionLabel.h"
+#include "BLUI/Publish/BLOnboardingViews.h"
+#include "BLUI/Publish/BLPricePicker.h"
+#include "BLUI/Shell/BLPresentedPage.h"
+#include "platform/ui/ConstraintLayout.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/NavigationController.h"
+
+#include <QJsonObject>
+
+namespace {
+
+constexpr const char* kLoadEvent = "load_publishlive";
+constexpr const char* kCoverEvent = "click_publishlive_uploadcover";
+constexpr const char* kTimeEvent = "click_publishlive_timeset";
+constexpr const char* kTitleEvent = "click_publishlive_livetitle";
+constexpr const char* kIntroduceEvent = "click_publishlive_liveintro";
+constexpr const char* kDefaultCover = "icon_launch_live_default_cover_n";
+constexpr const char* kTimeIcon = "icon_launch_live_time_n";
+constexpr const char* kPriceIcon = "icon_launch_live_room_price_n";
+constexpr const char* kCoverHint = "添加封面";
+constexpr const char* kTitlePlaceholder = "输入直播间标题，燃！";
+constexpr const char* kIntroducePlaceholder = "介绍下你的直播，快！";
+constexpr const char* kPublishTitle = "直播请求发布";
+
+constexpr double kFontSize = 16;
+constexpr double kHintFontSize = 12;
+constexpr double kSideInset = 24;
+constexpr double kCoverTop = 70;
+constexpr double kCoverSize = 98;
+constexpr double kCoverHintBottom = 20;
+constexpr double kTitleLeft = 138;
+constexpr double kTitleRight = 25;
+constexpr double kTitleBottom = 22;
+constexpr double kSeparatorTop = 19;
+constexpr double kSeparatorHeight = 32;
+constexpr double kPriceHeight = 30;
+constexpr double kIntroduceTop = 20;
+constexpr double kIntroduceHeight = 136;
+constexpr double kIntroduceAlpha = 0.2;
+constexpr double kPlaceholderAlpha = 0.5;
+constexpr double kButtonTop = 14;
+constexpr double kButtonHeight = 44;
+
+QString text(const char* chinese)
+{
+    return BLLocalizedString(QString::fromUtf8(chinese));
+}
+
+void sendEvent(const char* eventId)
+{
+    BLClick::event(QString::fromLatin1(eventId));
+}
+
+} // namespace
+
+BLPublishLiveViewController::BLPublishLiveViewController() = default;
+BLPublishLiveViewController::~BLPublishLiveViewController() = default;
+
+void BLPublishLiveViewController::viewDidLoad()
+{
+    BLViewController::viewDidLoad();
+    view()->setObjectName(QStringLiteral("BLPublishLiveViewController"));
+    setStatusBarStyle(StatusBarStyle::LightContent);
+    BLOnboardingViews::addBackground(view());
+    BLPresentedPage::addCloseButton(this);
+    setupSubViews();
+}
+
+void BLPublishLiveViewController::viewWillAppear(bool animated)
+{
+    BLViewController::viewWillAppear(animated);
+    sendEvent(kLoadEvent);
+}
+
+// ---- Views -----------------------------------------------------------------
+
+void BLPublishLiveViewController::setupSubViews()
+{
+    setupCover();
+    m_nameTextView = addTextView("nameTextView", kTitlePlaceholder);
+    auto* nameBox = m_nameTextView->parentWidget();
+    platform::Constraints::make(nameBox)
+        .left(kTitleLeft)
+        .right(-kTitleRight)
+        .top(platform::topOf(m_coverButton), 0)
+        .bottom(platform::bottomOf(m_coverButton), -kTitleBottom);
+
+    m_introduceTextView = addTextView("introduceTextView", kIntroducePlaceholder);
+    m_introduceTextView->setBackgroundColor(BLColors::withAlpha(Qt::white, kIntroduceAlpha));
+    platform::Constraints::make(m_introduceTextView->parentWidget())
+        .left(platform::leftOf(m_coverButton), 0)
+        .right(platform::rightOf(nameBox), 0)
+        .top(platform::bottomOf(m_coverButton), kIntroduceTop)
+        .height(kIntroduceHeight);
+
+    setupRows();
+    setupPublishButton();
+}
+
+void BLPublishLiveViewController::setupCover()
+{
+    auto* cover = new platform::Button;
+    cover->setObjectName(QStringLiteral("coverButton"));
+    cover->setFocusPolicy(Qt::NoFocus);
+    BLButton::setBackgroundImageNormalName(cover, QString::fromLatin1(kDefaultCover));
+    platform::addSubview(view(), cover);
+    platform::Constraints::make(cover).left(kSideInset).top(kCoverTop).size(kCoverSize, kCoverSize);
+    BLControl::addActionHandler(cover, [this](platform::Control*) { pickCover(); });
+    m_coverButton = cover;
+
+    auto* hint = BLLabel::labelWithText(text(kCoverHint), kHintFontSize, Qt::white);
+    hint->setObjectName(QStringLiteral("coverLabel"));
+    hint->setAttribute(Qt::WA_TransparentForMouseEvents);
+    platform::addSubview(cover, hint);
+    platform::Constraints::make(hint).centerX(0).bottom(-kCoverHintBottom);
+    m_coverLabel = hint;
+}
+
+platform::TextView* BLPublishLiveViewController::addTextView(const char* name, const char* placeholder)
+{
+    auto* box = new BLTextView;
+    box->setObjectName(QString::fromLatin1(name) + QStringLiteral("Box"));
+    platform::TextView* field = box->textView();
+    field->setObjectName(QString::fromLatin1(name));
+    field->setFont(BLFont::fontOfSize(kFontSize));
+    field->setTextColor(Qt::white);
+    field->setBackgroundColor(Qt::transparent);
+    field->setTintColor(BLColors::kTheme);
+    // Focus comes from a touch, never from the window's activation.
+    field->setFocusPolicy(Qt::ClickFocus);
+    box->setPlaceholder(text(placeholder));
+    box->setPlaceholderTextColor(BLColors::withAlpha(Qt::white, kPlaceholderAlpha));
+    box->setDelegate(this);
+    platform::addSubview(view(), box);
+    return field;
+}
+
+void BLPublishLiveViewController::setupRows()
+{
+    QWidget* nameBox = m_nameTextView->parentWidget();
+    m_timeView = new BLLiveActionLabel;
+    m_timeView->setObjectName(QStringLiteral("timeView"));
+    m_timeView->imageView()->setImageNamed(QString::fromLatin1(kTimeIcon));
+    m_timeView->nameLabel()->setText(text(kNowText));
+    platform::addSubview(view(), m_timeView);
+    platform::Constraints::make(m_timeView)
+        .left(platform::leftOf(nameBox), 0)
+        .top(platform::bottomOf(nameBox), 0)
+        .bottom(platform::bottomOf(m_coverButton), 0);
+    m_timeView->addAction([this] { showDatePicker(); });
+
+    // Every live is free: the price row and its separator stay hidden.
+    auto* separator = new platform::View;
+    separator->setObjectName(QStringLiteral("separatorView"));
+    separator->setBackgroundColor(BLColors::withAlpha(Qt::white, kPlaceholderAlpha));
+    platform::addSubview(view(), separator);
+    platform::Constraints::make(separator)
+        .right(platform::rightOf(m_coverButton), 0)
+        .top(platform::bottomOf(m_coverButton), kSeparatorTop)
+        .size(1, kSeparatorHeight);
+    separator->hide();
+
+    m_priceView = new BLLiveActionLabel;
+    m_priceView->setObjectName(QStringLiteral("priceView"));
+    m_priceView->imageView()->setImageNamed(QString::fromLatin1(kPriceIcon));
+    m_priceView->nameLabel()->setText(text(kFreeText));
+    platform::addSubview(view(), m_priceView);
+    platform::Constraints::make(m_priceView)
+        .left(platform::leftOf(m_coverButton), 0)
+        .centerY(platform::centerYOf(separator), 0)
+        .height(kPriceHeight);
+    m_priceView->addAction([this] { showPricePicker(); });
+    m_priceView->hide();
+}
+
+void BLPublishLiveViewController::setupPublishButton()
+{
+    auto* button = BLOnboardingViews::makePillButton(text(kPublishTitle));
+    button->setObjectName(QStringLiteral("publishButton"));
+    platform::addSubview(view(), button);
+    platform::Constraints::make(button)
+        .left(kSideInset)
+        .right(-kSideInset)
+        .top(platform::bottomOf(m_introduceTextView->parentWidget()), kButtonTop)
+        .height(kButtonHeight);
+    BLControl::addActionHandler(button, [this](platform::Control*) { clickPublishButton(); });
+    m_publishButton = button;
+}
+
+void BLPublishLiveViewController::textViewDidBeginEditing(platform::TextView* textView)
+{
+    if (textView == m_nameTextView)
+        sendEvent(kTitleEvent);
+    else if (textView == m_introduceTextView)
+        sendEvent(kIntroduceEvent);
+}
+
+void BLPublishLiveViewController::endEditing()
+{
+    if (m_nameTextView)
+        m_nameTextView->resignFirstResponder();
+    if (m_introduceTextView)
+        m_introduceTextView->resignFirstResponder();
+}
+
+// ---- Cover, time and price -------------------------------------------------
+
+void BLPublishLiveViewController::pickCover()
+{
+    sendEvent(kCoverEvent);
+    endEditing();
+    QPointer<BLPublishLiveViewController> self(this);
+    platform::ViewController* presenter = navigationController();
+    BLImagePicker::showImagePickerActionSheetWithAllowsEditing(presenter ? presenter : this, true,
+                                                               [self](const QImage& image) {
+                                                                   if (self)
+                                                                       self->didPickCover(image);
+                                                               });
+}
+
+void BLPublishLiveViewController::didPickCover(const QImage& image)
+{
+    if (image.isNull())
+        return;
+    m_coverImage = image;
+    if (m_coverLabel)
+        m_coverLabel->hide();
+    if (m_coverButton)
+        m_coverButton->setBackgroundImage(platform::Image(image), platform::Button::Normal);
+}
+
+void BLPublishLiveViewController::showDatePicker()
+{
+    sendEvent(kTimeEvent);
+    endEditing();
+    QPointer<BLPublishLiveViewController> self(this);
+    auto* picker = new BLDatePicker([self](const QString& shown, double seconds) {
+        if (!self)
+            return;
+        if (self->m_timeView)
+            self->m_timeView->nameLabel()->setText(shown);
+        self->m_startTimeInter = seconds;
+    });
+    platform::addSubview(view(), picker);
+    platform::Constraints::make(picker).edges();
+    platform::layoutIfNeeded(view());
+}
+
+void BLPublishLiveViewController::showPricePicker()
+{
+    endEditing();
+    if (!m_priceView)
+        return;
+    QPointer<BLPublishLiveViewController> self(this);
+    auto* picker = new BLPricePicker(m_priceView->nameLabel()->text(), [self](const QString& price) {
+        if (self && self->m_priceView)
+            self->m_priceView->nameLabel()->setText(price);
+    });
+    platform::addSubview(view(), picker);
+    platform::Constraints::make(picker).edges();
+    platform::layoutIfNeeded(view());
+}
+
+// ---- Publish ---------------------------------------------------------------
+
+BLRoom BLPublishLiveViewController::roomToCreate() const
+{
+    BLRoom room;
+    const QString title = m_nameTextView ? m_nameTextView->text() : QString();
+    const QString introduce = m_introduceTextView ? m_introduceTextView->text() : QString();
+    const QString shownTime = m_timeView ? m_timeView->nameLabel()->text() : text(kNowText);
+    room.setLiveStartTime(shownTime == text(kNowText) ? -1 : qint64(m_startTimeInter * 1000));
+    room.setTitle(title);
+    // One substitution pass: a "%2" in a nickname stays as typed.
+    room.setIntroduce(!introduce.isEmpty() ? introduce
+                                           : text(kDefaultIntroduce).arg(BLUserInfo::user().name(), title));
+    room.setPrice(m_priceView ? BLDictionary::leadingDouble(m_priceView->nameLabel()->text()) : 0);
+    return room;
+}
+
+void BLPublishLiveViewController::clickPublishButton()
+{
+    // One create at a time: a second tap would make a second room.
+    if (m_isPublishing || !m_nameTextView || !m_introduceTextView)
+        return;
+    if (m_nameTextView->text().size() > kMaxTitleLength) {
+        BLToast::showToast(text(kTitleTooLong));
+        return;
+    }
+    if (m_introduceTextView->text().size() > kMaxIntroduceLength) {
+        BLToast::showToast(text(kIntroduceTooLong));
+        return;
+    }
+    m_isPublishing = true;
+    BLToast::showProgress(text(kCreatingProgress), view());
+    // Not the page's child: the answer must come (and hide the progress)
+    // also when the page has gone meanwhile.
+    auto* service = new BLLiveService;
+    QPointer<BLPublishLiveViewController> self(this);
+    service->createRoom(roomToCreate(), m_coverImage, [self, service](const BLAPIResult& result) {
+        service->deleteLater();
+        BLToast::hideProgress();
+        if (self)
+            self->didCreateRoom(result);
+        else if (!result.isSucceeded())
+            BLToast::showToast(result.message());
+    });
+}
+
+void BLPublishLiveViewController::didCreateRoom(const BLAPIResult& result)
+{
+    m_isPublishing = false;
+    if (!result.isSucceeded()) {
+        BLToast::showToast(result.message());
+        return;
+    }
+    const QJsonObject data = result.data().toObject();
+    const std::optional<BLRoom> room = data.isEmpty() ? std::nullopt : BLRoom::parse(data);
+    // A room the screens cannot address is no room.
+    if (!room || room->roomID() <= 0) {
+        BLToast::showToast(text(kParseError));
+        return;
+    }
+    m_room = room;
+    showLiveViewController();
+}
+
+void BLPublishLiveViewController::showLiveViewController()
+{
+    if (!m_room || !navigationController())
+        return;
+    auto* live = new BLLiveViewController(*m_room, BLUserInfo::user());
+    // After the init, which turns it on for a host's own room.
+    live->setIsPush(false);
+    navigationController()->pushViewController(live, true);
+}

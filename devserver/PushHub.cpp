@@ -1,0 +1,153 @@
+#include "devserver/PushHub.h"
+
+#include "devserver/Sessions.h"
+
+#include <QCryptographicHash>
+#include <QRegularExpression>
+#include <QWebSocket>
+
+namespace devserver {
+
+namespace {
+
+namespace wire = hubprotocol::push;
+
+constexpr int kMaxDeviceTokenLength = 128;
+
+QByteArray secretDigest(const QString& secret)
+{
+    return QCryptographicHash::hash(secret.toUtf8(), QCryptographicHash::Sha256);
+}
+
+} // namespace
+
+PushHub::PushHub(App app, QObject* parent) : QObject(parent), m_app(std::move(app))
+{
+    using namespace std::placeholders;
+    m_ops.hubName = "push";
+    m_ops.notSignedIn = wire::code::kNotSignedIn;
+    m_ops.internalError = wire::code::kInternalError;
+    m_ops.login = std::bind(&PushHub::login, this, _1, _2, _3);
+    m_ops.signedIn = {{wire::op::kDeviceToken, std::bind(&PushHub::reportDeviceToken, this, _1, _2, _3)}};
+}
+
+PushHub::~PushHub() = default;
+
+bool PushHub::isClientId(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_-]{1,%1}$").arg(wire::kMaxClientIdLength));
+    return pattern.match(text).hasMatch();
+}
+
+void PushHub::accept(std::unique_ptr<QWebSocket> socket)
+{
+    HubLink* link = m_ops.attach(std::move(socket), wire::kMaxFrameBytes, this);
+    connect(link, &HubLink::closed, this, [this, link] { onClosed(link); });
+}
+
+void PushHub::onClosed(HubLink* link)
+{
+    const QString clientId = m_clientOf.take(link);
+    if (!clientId.isEmpty() && m_online.value(clientId) == link)
+        m_online.remove(clientId);
+    link->deleteLater();
+}
+
+void PushHub::login(HubLink* link, qint64 id, const QJsonObject& args)
+{
+    if (hubargs::text(args, wire::arg::kAppId) != m_app.id || hubargs::text(args, wire::arg::kAppKey) != m_app.key)
+        return link->reply(id, wire::code::kUnknownApp);
+    const auto client = clientFor(args);
+    if (!client)
+        return link->reply(id, wire::code::kInternalError);
+    const auto& [clientId, secret] = *client;
+
+    // A link signing in again lets go of the id it had.
+    if (const QString previous = m_clientOf.take(link); !previous.isEmpty() && m_online.value(previous) == link)
+        m_online.remove(previous);
+    if (HubLink* older = m_online.value(clientId); older && older != link) {
+        m_clientOf.remove(older);
+        older->uid = 0;
+        older->close(HubLink::kCloseReplaced, QStringLiteral("signed in elsewhere"));
+    }
+    link->uid = m_nextLink++;
+    m_online.insert(clientId, link);
+    m_clientOf.insert(link, clientId);
+    link->reply(id, hubcode::kOk, {{wire::arg::kClientId, clientId}, {wire::arg::kSecret, secret}});
+    deliverWaiting(clientId, link);
+}
+
+std::optional<std::pair<QString, QString>> PushHub::clientFor(const QJsonObject& args)
+{
+    const QString presented = hubargs::text(args, wire::arg::kClientId);
+    const QString secret = hubargs::text(args, wire::arg::kSecret);
+    const auto known = m_secretDigests.constFind(presented);
+    if (known != m_secretDigests.constEnd() && !secret.isEmpty() && *known == secretDigest(secret))
+        return std::pair{presented, secret};
+    if (m_secretDigests.size() >= kMaxClients)
+        return std::nullopt;
+    QString fresh;
+    do
+        fresh = QString::fromLatin1(Sessions::randomToken().left(32));
+    while (m_secretDigests.contains(fresh));
+    const QString freshSecret = QString::fromLatin1(Sessions::randomToken());
+    m_secretDigests.insert(fresh, secretDigest(freshSecret));
+    return std::pair{fresh, freshSecret};
+}
+
+void PushHub::reportDeviceToken(HubLink* link, qint64 id, const QJsonObject& args)
+{
+    static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{1,%1}$").arg(kMaxDeviceTokenLength));
+    const QString token = hubargs::text(args, wire::arg::kToken);
+    if (!hex.match(token).hasMatch())
+        return link->reply(id, wire::code::kBadArgument);
+    m_deviceTokens.insert(m_clientOf.value(link), token);
+    link->reply(id, hubcode::kOk);
+}
+
+std::optional<PushHub::Sent> PushHub::send(const QString& clientId, const QByteArray& payload)
+{
+    const quint64 number = m_nextTask++;
+    Waiting message{QStringLiteral("task-%1").arg(number), QStringLiteral("msg-%1").arg(number), payload};
+    if (HubLink* link = m_online.value(clientId)) {
+        deliver(link, message, false);
+        return Sent{message.taskId, true};
+    }
+    std::deque<Waiting>& queue = m_waiting[clientId];
+    if (queue.size() >= size_t(kMaxWaitingPerClient)) {
+        queue.pop_front();
+        --m_waitingCount;
+    }
+    if (m_waitingCount >= kMaxWaiting) {
+        if (queue.empty())
+            m_waiting.remove(clientId);
+        return std::nullopt;
+    }
+    queue.push_back(std::move(message));
+    ++m_waitingCount;
+    return Sent{queue.back().taskId, false};
+}
+
+void PushHub::deliverWaiting(const QString& clientId, HubLink* link)
+{
+    const auto found = m_waiting.find(clientId);
+    if (found == m_waiting.end())
+        return;
+    const std::deque<Waiting> queue = std::move(*found);
+    m_waiting.erase(found);
+    m_waitingCount -= int(queue.size());
+    for (const Waiting& waiting : queue)
+        deliver(link, waiting, true);
+}
+
+void PushHub::deliver(HubLink* link, const Waiting& waiting, bool offline)
+{
+    link->event(QLatin1String(wire::event::kPayload),
+                {{wire::payload::kTaskId, waiting.taskId},
+                 {wire::payload::kMessageId, waiting.messageId},
+                 {wire::payload::kAppId, m_app.id},
+                 {wire::payload::kOffline, offline},
+                 {wire::payload::kBytes, QString::fromLatin1(waiting.payload.toBase64())}});
+}
+
+} // namespace devserver

@@ -1,0 +1,229 @@
+// The push manager: start-up and client-id binding, what each payload does
+// in each application state, taps on the local notifications it schedules,
+// and payloads that must be dropped.
+#include "PushTestSupport.h"
+
+#include "BLBusiness/Push/BLRemoteNotificationUtil.h"
+
+#include <QJsonArray>
+#include <spdlog/sinks/ringbuffer_sink.h>
+#include <spdlog/spdlog.h>
+
+#include <thread>
+
+using namespace bltest;
+using Call = platform::RemoteNotifications::Call;
+
+namespace {
+
+struct PayloadCase {
+    const char* name;
+    QByteArray payload;
+    State state;
+    bool offline;
+    bool signedIn;
+    // What follows:
+    QString notificationBody; // empty: no local notification
+    int jumps;
+    int loginPosts;
+};
+
+QByteArray compact(const QJsonObject& object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+const QJsonObject kRoom{{"roomId", 42}, {"status", 4}};
+const QByteArray kRoomPayload = compact({{"type", 1}, {"content", "晨读开播了"}, {"roomInfo", kRoom}});
+const QByteArray kWebPayload = compact({{"type", 4}, {"content", "https://example.org/page"}});
+const QByteArray kLoginPayload = compact({{"type", 5}});
+
+const PayloadCase kCases[] = {
+    {"RoomInForeground", kRoomPayload, State::Active, false, true, {}, 0, 0},
+    {"RoomInactive", kRoomPayload, State::Inactive, false, true, {}, 0, 0},
+    {"RoomInBackground", kRoomPayload, State::Background, false, true, QStringLiteral("晨读开播了"), 0, 0},
+    {"RoomType3InBackground", compact({{"type", 3}, {"content", "c"}, {"roomInfo", kRoom}}), State::Background, false,
+     true, QStringLiteral("c"), 0, 0},
+    {"WebPageInBackground", kWebPayload, State::Background, false, true, QStringLiteral("https://example.org/page"), 0, 0},
+    {"WebPageNotHttp", compact({{"type", 4}, {"content", "javascript:alert(1)"}}), State::Background, false, true, {}, 0, 0},
+    {"WebPageFileAddressOffline", compact({{"type", 4}, {"content", "file:///etc/passwd"}}), State::Active, true, true, {}, 0, 0},
+    {"LoginInForeground", kLoginPayload, State::Active, false, true, {}, 0, 1},
+    {"LoginInBackground", kLoginPayload, State::Background, false, true, {}, 0, 1},
+    {"LoginOffline", kLoginPayload, State::Active, true, true, {}, 1, 1},
+    {"RoomOffline", kRoomPayload, State::Background, true, true, {}, 1, 0},
+    {"WebPageOffline", kWebPayload, State::Active, true, true, {}, 1, 0},
+    {"OtherTypeInBackground", compact({{"type", 9}, {"content", "x"}}), State::Background, false, true, {}, 0, 0},
+    {"RoomSignedOut", kRoomPayload, State::Background, false, false, {}, 0, 0},
+    {"RoomOfflineSignedOut", kRoomPayload, State::Active, true, false, {}, 0, 0},
+    {"LoginSignedOut", kLoginPayload, State::Active, false, false, {}, 0, 0},
+    {"NotUtf8", QByteArray("{\"type\":5,\"content\":\"\xff\"}"), State::Active, false, true, {}, 0, 0},
+    {"Array", QByteArray("[{\"type\":5}]"), State::Active, true, true, {}, 0, 0},
+    {"EmptyObject", QByteArray("{}"), State::Active, true, true, {}, 0, 0},
+    {"NotJson", QByteArray("type=5"), State::Active, true, true, {}, 0, 0},
+    {"Empty", QByteArray(), State::Active, true, true, {}, 0, 0},
+};
+
+class PayloadTable : public PushTest, public ::testing::WithParamInterface<PayloadCase> {};
+
+} // namespace
+
+TEST_P(PayloadTable, DoesWhatThePayloadAndTheStateAskFor)
+{
+    const PayloadCase& c = GetParam();
+    startPush();
+    if (!c.signedIn)
+        resetSession();
+    state = c.state;
+    deliver(c.payload, c.offline);
+
+    EXPECT_EQ(jumps.size(), c.jumps);
+    EXPECT_EQ(loginPosts, c.loginPosts);
+    const QList<platform::LocalNotification> notifications = scheduled();
+    if (c.notificationBody.isEmpty()) {
+        EXPECT_TRUE(notifications.isEmpty());
+        return;
+    }
+    ASSERT_EQ(notifications.size(), 1);
+    EXPECT_EQ(notifications.first().alertBody, c.notificationBody);
+    EXPECT_EQ(notifications.first().fireDate.toMSecsSinceEpoch(), time.nowMs() + 2000);
+    EXPECT_EQ(QJsonObject::fromVariantMap(notifications.first().userInfo), QJsonDocument::fromJson(c.payload).object())
+        << "the whole payload travels with the notification";
+}
+
+INSTANTIATE_TEST_SUITE_P(Payloads, PayloadTable, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PushTest, TheFirstSetUpStartsAndRegistersTheNextOnlyBindsAgain)
+{
+    startPush();
+    EXPECT_EQ(client->startCount(), 1);
+    EXPECT_EQ(client->calls().mid(0, 3),
+              (QStringList{"startSdk", "runBackgroundEnable:1", "lbsLocationEnable:0:0"}));
+    ASSERT_TRUE(client->config().has_value());
+    EXPECT_EQ(client->config()->appId.size(), 21);
+    EXPECT_EQ(client->config()->appKey.size(), 22);
+    EXPECT_EQ(client->config()->appSecret.size(), 22);
+    const QList<Call> calls = platform::RemoteNotifications::shared().calls();
+    ASSERT_EQ(calls.size(), 2) << "the system version is 8 or later";
+    EXPECT_EQ(calls.at(0).kind, Call::Kind::RegisterForRemoteNotifications);
+    EXPECT_EQ(calls.at(1).kind, Call::Kind::RegisterUserNotificationSettings);
+    EXPECT_EQ(calls.at(1).types, 7);
+
+    startPush();
+    EXPECT_EQ(client->startCount(), 2) << "no id yet: started again";
+    EXPECT_EQ(server.requests().size(), 0) << "nothing to bind yet";
+
+    client->reportClientId(QStringLiteral("cid-one"));
+    processEvents();
+    EXPECT_EQ(BLRemoteNotificationMananger::sharedManager().getuiCid(), QStringLiteral("cid-one"));
+    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 1; }));
+    EXPECT_EQ(server.requests().last().path, QStringLiteral("/api/v2/user/bindGt"));
+    EXPECT_EQ(server.requests().last().field("cid"), QStringLiteral("cid-one"));
+
+    startPush();
+    EXPECT_EQ(client->startCount(), 2) << "a known id is only bound again";
+    EXPECT_EQ(platform::RemoteNotifications::shared().calls().size(), 4);
+    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 2; }));
+    EXPECT_EQ(server.requests().last().field("cid"), QStringLiteral("cid-one"));
+}
+
+TEST_F(PushTest, AnIdReportedWhileSignedOutIsBoundAtTheNextSetUp)
+{
+    startPush();
+    resetSession();
+    client->reportClientId(QStringLiteral("cid-two"));
+    processEvents();
+    EXPECT_EQ(server.requests().size(), 0) << "no request without a session";
+    signIn(8, QStringLiteral("token-8"));
+    startPush();
+    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 1; }));
+    EXPECT_EQ(server.requests().last().header("x-auth-token"), "token-8");
+}
+
+TEST_F(PushTest, RegistrationRunsOnTheMainThreadWhenAskedFromAnother)
+{
+    std::thread other([] { BLRemoteNotificationMananger::registerRemoteNotification(); });
+    other.join();
+    EXPECT_TRUE(platform::RemoteNotifications::shared().calls().isEmpty()) << "queued to the main thread";
+    processEvents();
+    EXPECT_EQ(platform::RemoteNotifications::shared().calls().size(), 2);
+}
+
+TEST_F(PushTest, TheDeviceTokenReachesTheClientAsLowerCaseHex)
+{
+    BLRemoteNotificationMananger::registerDeviceToken(QByteArray::fromHex("00A1ff7e"));
+    EXPECT_EQ(client->deviceToken(), QStringLiteral("00a1ff7e"));
+}
+
+TEST_F(PushTest, TheBadgeAndTheNotificationBarOnlyReachTheClient)
+{
+    BLRemoteNotificationMananger::setBadge(3);
+    BLRemoteNotificationMananger::resetBadge();
+    BLRemoteNotificationMananger::clearAllNotificationForNotificationBar();
+    BLRemoteNotificationMananger::resume();
+    EXPECT_EQ(client->calls(),
+              (QStringList{"setBadge:3", "resetBadge", "clearAllNotificationForNotificationBar", "resume"}));
+}
+
+TEST_F(PushTest, TappingTheNotificationRoutesThePayloadWhileSignedIn)
+{
+    startPush();
+    platform::LocalNotifications::shared().setTapHandler(
+        [](const platform::LocalNotification& n) { BLRemoteNotificationUtil::startNotificationDetailDic(n.userInfo); });
+    state = State::Background;
+    deliver(kRoomPayload);
+    time.advance(std::chrono::milliseconds(2000));
+    const QList<platform::LocalNotification> fired = platform::LocalNotifications::shared().deliveredNotifications();
+    ASSERT_EQ(fired.size(), 1);
+
+    platform::LocalNotifications::shared().tap(fired.first());
+    ASSERT_EQ(jumps.size(), 1);
+    EXPECT_TRUE(jumps.first().isLiveRoomRelationship());
+    ASSERT_TRUE(jumps.first().room().has_value());
+    EXPECT_EQ(jumps.first().room()->roomID(), 42);
+
+    resetSession();
+    platform::LocalNotifications::shared().tap(fired.first());
+    EXPECT_EQ(jumps.size(), 1) << "nobody signed in: the tap is dropped";
+    BLRemoteNotificationUtil::startNotificationDetailDic({});
+    EXPECT_EQ(jumps.size(), 1);
+    platform::LocalNotifications::shared().setTapHandler({});
+}
+
+TEST_F(PushTest, MalformedPayloadsNeverCrash)
+{
+    startPush();
+    state = State::Background;
+    QByteArray nested;
+    for (int i = 0; i < 5000; ++i)
+        nested += "{\"a\":";
+    const QList<QByteArray> payloads{
+        QByteArray(1 << 20, 'x'),
+        nested,
+        compact({{"type", "1"}, {"content", "c"}, {"roomInfo", kRoom}}),
+        compact({{"type", 1}, {"content", 5}, {"roomInfo", QJsonArray{1, 2}}}),
+        compact({{"type", 2}, {"roomInfo", "{\"roomId\": 5}"}}),
+        compact({{"type", 1e300}, {"roomInfo", "not json"}}),
+        compact({{"type", QJsonArray{}}, {"content", QJsonObject{}}}),
+    };
+    for (const QByteArray& payload : payloads) {
+        deliver(payload, false);
+        deliver(payload, true);
+    }
+    SUCCEED() << "every payload was handled without a crash";
+}
+
+TEST_F(PushTest, TheApplicationKeyAndSecretAreNeverLogged)
+{
+    auto sink = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(256);
+    spdlog::default_logger()->sinks().push_back(sink);
+    startPush();
+    client->reportClientId(QStringLiteral("cid-three"));
+    processEvents();
+    spdlog::default_logger()->sinks().pop_back();
+    const auto config = BLRemoteNotificationMananger::appConfig();
+    for (const std::string& line : sink->last_formatted()) {
+        EXPECT_EQ(line.find(config.appKey.toStdString()), std::string::npos) << line;
+        EXPECT_EQ(line.find(config.appSecret.toStdString()), std::string::npos) << line;
+    }
+}

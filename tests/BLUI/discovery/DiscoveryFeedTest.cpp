@@ -1,0 +1,364 @@
+// The home feed through its widgets: the cache before the refresh, the
+// refresh of the first page and the header, paging, the home button, the
+// backdrop on every screen size, and bad answers.
+#include "BLCore/BLClick.h"
+#include "BLCore/BLHttpSettings.h"
+#include "BLUI/Common/BLTableTarget.h"
+#include "BLUI/Discovery/BLCarouselView.h"
+#include "BLUI/Discovery/BLDiscoveryCarouselView.h"
+#include "BLUI/Discovery/BLDiscoveryCell.h"
+#include "BLUI/Discovery/BLDiscoveryFooterView.h"
+#include "BLUI/Discovery/BLDiscoveryHeaderView.h"
+#include "BLUI/Discovery/BLDiscoveryViewController.h"
+#include "BLUI/Shell/BLTabBar.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Refresh.h"
+#include "sdk/analytics/RecordingAnalyticsClient.h"
+
+#include "support/TestSupport.h"
+
+#include "DiscoveryFixture.h"
+
+#include <QJsonDocument>
+
+using discoverytest::Card;
+using discoverytest::cards;
+using discoverytest::pageBody;
+
+namespace {
+
+const QString kTimeline = QStringLiteral("/room/homeTimeline");
+const QString kHomepage = QStringLiteral("/room/homepage");
+
+bltest::CannedReply feed(const QJsonArray& records)
+{
+    return bltest::CannedReply::envelope(200, QStringLiteral("ok"), pageBody(records));
+}
+
+bltest::CannedReply hang()
+{
+    bltest::CannedReply reply;
+    reply.hang = true;
+    return reply;
+}
+
+QByteArray header(int banners, qint64 hosts, qint64 previews)
+{
+    QJsonArray ads;
+    for (int i = 0; i < banners; ++i)
+        ads.append(QJsonObject{{"id", i + 1}, {"picUrl", QStringLiteral("http://127.0.0.1:1/b%1.png").arg(i)},
+                               {"linkType", 1}, {"link", QStringLiteral("")}});
+    return QJsonDocument(QJsonObject{{"advInfoList", ads}, {"liveHostCount", hosts}, {"previewLiveCount", previews}})
+        .toJson(QJsonDocument::Compact);
+}
+
+class HomeFeed : public discoverytest::DiscoveryTest {
+protected:
+    BLDiscoveryViewController* show(bltest::ScreenHarness& harness)
+    {
+        auto* screen = harness.show<BLDiscoveryViewController>();
+        return screen;
+    }
+    static int rows(BLDiscoveryViewController* screen)
+    {
+        return screen->tableView()->numberOfSections() ? screen->tableView()->numberOfRowsInSection(0) : -1;
+    }
+    static QString firstTitle(BLDiscoveryViewController* screen)
+    {
+        auto* cell = qobject_cast<BLDiscoveryCell*>(screen->tableView()->cellForRowAtIndexPath({0, 0}));
+        return cell ? cell->titleLabel()->text() : QString();
+    }
+    // Waits for the answer to the count-th timeline request.
+    bool timelineAnswered(int count, bltest::ScreenHarness& harness)
+    {
+        return waitForRequests(kTimeline, count, harness);
+    }
+    QString pageOf(int index) const { return field(requestsTo(kTimeline).at(index), QStringLiteral("pageNo")); }
+};
+
+} // namespace
+
+TEST_F(HomeFeed, CachedRowsShowBeforeTheRefreshStarts)
+{
+    discoverytest::writeFeedCache(cards(2, 50));
+    answer(kTimeline, hang());
+    bltest::ScreenHarness harness;
+    auto* screen = new BLDiscoveryViewController;
+    screen->view(); // loads: the cache is being read
+    int rowsWhenRefreshing = -2;
+    QObject::connect(screen->refreshHeader(), &platform::RefreshComponent::stateChanged, [&](int state) {
+        if (state == int(platform::RefreshComponent::State::Refreshing) && rowsWhenRefreshing == -2)
+            rowsWhenRefreshing = rows(screen);
+    });
+    harness.showScreen(screen);
+    ASSERT_TRUE(timelineAnswered(1, harness));
+    EXPECT_EQ(rowsWhenRefreshing, 2);
+    EXPECT_EQ(firstTitle(screen), QStringLiteral("房间50"));
+    EXPECT_FALSE(screen->headerBackView()->isHidden());
+    EXPECT_EQ(screen->pageCount(), 1) << "the pull-down started";
+}
+
+TEST_F(HomeFeed, AnUnreadableCacheShowsOneEmptySectionThenRefreshes)
+{
+    for (const QByteArray& bytes : {QByteArray("\x00\x01 not a list", 14), QByteArray("<?xml version=\"1.0\"?><plist><dict/></plist>"),
+                                    QByteArray()}) {
+        discoverytest::writeFeedCache(bytes);
+        answer(kTimeline, hang());
+        bltest::ScreenHarness harness;
+        auto* screen = new BLDiscoveryViewController;
+        screen->view();
+        int sectionsWhenRefreshing = -1;
+        QObject::connect(screen->refreshHeader(), &platform::RefreshComponent::stateChanged, [&](int state) {
+            if (state == int(platform::RefreshComponent::State::Refreshing))
+                sectionsWhenRefreshing = screen->tableView()->numberOfSections();
+        });
+        server.clear();
+        harness.showScreen(screen);
+        ASSERT_TRUE(timelineAnswered(1, harness));
+        EXPECT_EQ(sectionsWhenRefreshing, 1);
+        EXPECT_EQ(rows(screen), 0);
+        EXPECT_TRUE(screen->headerBackView()->isHidden());
+    }
+}
+
+TEST_F(HomeFeed, WithoutACacheTheRefreshStartsAtOnce)
+{
+    answer(kTimeline, hang());
+    bltest::ScreenHarness harness;
+    auto* screen = show(harness);
+    ASSERT_TRUE(timelineAnswered(1, harness));
+    EXPECT_EQ(screen->tableView()->numberOfSections(), 0);
+    EXPECT_EQ(screen->refreshHeader()->state(), platform::RefreshComponent::State::Refreshing);
+    EXPECT_EQ(pageOf(0), QStringLiteral("1"));
+    EXPECT_EQ(field(requestsTo(kTimeline).at(0), QStringLiteral("pageSize")), QStringLiteral("20"));
+}
+
+TEST_F(HomeFeed, HeaderAndFirstPageApplyInEitherOrder)
+{
+    // The header first, the page still on its way.
+    answer(kHomepage, bltest::CannedReply::envelope(200, QStringLiteral("ok"), header(3, 4, 3)));
+    answer(kTimeline, hang());
+    bltest::ScreenHarness harness("414x736@3");
+    auto* screen = show(harness);
+    ASSERT_TRUE(waitForRequests(kHomepage, 1, harness));
+    const double bannerHeight = 414 * double(280.0f / 690.0f) + 116;
+    EXPECT_DOUBLE_EQ(platform::frame(screen->tableHeaderView()).height(), bannerHeight);
+    EXPECT_DOUBLE_EQ(screen->tableView()->rectForRowAtIndexPath({0, 0}).top(), 0) << "no rows yet";
+    EXPECT_EQ(screen->tableHeaderView()->anthorCountButton()->currentTitle(), QStringLiteral("4位播主"));
+    EXPECT_EQ(screen->tableHeaderView()->liveCountButton()->currentTitle(), QStringLiteral("3个预告"));
+
+    // Then the page first, the header held back: the rows come under the
+    // header as it was.
+    answer(kTimeline, feed(cards(3)));
+    answer(kHomepage, hang());
+    screen->refreshHeader()->endRefreshing();
+    screen->startPullDownRefresh();
+    ASSERT_TRUE(timelineAnswered(2, harness));
+    EXPECT_EQ(rows(screen), 3);
+    EXPECT_DOUBLE_EQ(screen->tableView()->rectForRowAtIndexPath({0, 0}).top(), bannerHeight);
+}
+
+TEST_F(HomeFeed, PagesCountOnAndAFailedPullDownKeepsTheCount)
+{
+    answer(kTimeline, feed(cards(20)));
+    bltest::ScreenHarness harness;
+    auto* screen = show(harness);
+    ASSERT_TRUE(timelineAnswered(1, harness));
+    EXPECT_EQ(screen->pageCount(), 2);
+
+    answer(kTimeline, feed(cards(5, 21)));
+    screen->pullUp();
+    ASSERT_TRUE(timelineAnswered(2, harness));
+    EXPECT_EQ(pageOf(1), QStringLiteral("2"));
+    EXPECT_EQ(rows(screen), 25);
+    EXPECT_EQ(screen->pageCount(), 3);
+
+    answer(kTimeline, feed({}));
+    screen->pullUp();
+    ASSERT_TRUE(timelineAnswered(3, harness));
+    EXPECT_EQ(toasts(harness).value(0), QStringLiteral("没有更多数据了"));
+    EXPECT_EQ(rows(screen), 25);
+    EXPECT_EQ(screen->pageCount(), 3);
+    EXPECT_NE(screen->refreshFooter()->state(), platform::RefreshComponent::State::NoMoreData);
+
+    answer(kTimeline, bltest::CannedReply::envelope(500, QStringLiteral("服务器开小差了")));
+    screen->startPullDownRefresh();
+    ASSERT_TRUE(timelineAnswered(4, harness));
+    EXPECT_EQ(toasts(harness).value(0), QStringLiteral("服务器开小差了"));
+    EXPECT_EQ(rows(screen), 25) << "the rows stay";
+    EXPECT_EQ(screen->pageCount(), 3) << "the count before the failed pull-down";
+    EXPECT_EQ(screen->refreshHeader()->state(), platform::RefreshComponent::State::Idle);
+
+    answer(kTimeline, feed(cards(2, 26)));
+    screen->pullUp();
+    ASSERT_TRUE(timelineAnswered(5, harness));
+    EXPECT_EQ(pageOf(4), QStringLiteral("3"));
+    EXPECT_EQ(rows(screen), 27);
+
+    answer(kTimeline, feed(cards(1, 90)));
+    screen->startPullDownRefresh();
+    ASSERT_TRUE(timelineAnswered(6, harness));
+    EXPECT_EQ(rows(screen), 1) << "a pull-down shows the first page alone";
+    EXPECT_EQ(screen->pageCount(), 2);
+}
+
+TEST_F(HomeFeed, APageLoadedBeforeAnyListIsShown)
+{
+    answer(kTimeline, bltest::CannedReply::envelope(500, QStringLiteral("服务器开小差了")));
+    bltest::ScreenHarness harness;
+    auto* screen = show(harness);
+    ASSERT_TRUE(timelineAnswered(1, harness));
+    EXPECT_EQ(screen->pageCount(), 1);
+    answer(kTimeline, feed(cards(2)));
+    screen->pullUp();
+    ASSERT_TRUE(timelineAnswered(2, harness));
+    EXPECT_EQ(pageOf(1), QStringLiteral("1"));
+    EXPECT_EQ(rows(screen), 2);
+    EXPECT_EQ(screen->pageCount(), 2);
+}
+
+TEST_F(HomeFeed, TheHomeButtonPullsDownButNotDuringARefresh)
+{
+    answer(kTimeline, hang());
+    bltest::ScreenHarness harness;
+    auto* screen = show(harness);
+    ASSERT_TRUE(timelineAnswered(1, harness));
+    auto* home = screen->view()->findChild<BLTabBar*>(QStringLiteral("tabBar"))->buttonsArray().at(0);
+    harness.tap(home);
+    bltest::waitUntil([] { return false; }, std::chrono::milliseconds(150));
+    EXPECT_EQ(requestCount(kTimeline), 1) << "a refresh runs already";
+
+    answer(kTimeline, feed(cards(1)));
+    screen->refreshHeader()->endRefreshing();
+    harness.tap(home);
+    ASSERT_TRUE(timelineAnswered(2, harness));
+    EXPECT_EQ(rows(screen), 1);
+}
+
+TEST_F(HomeFeed, TitleAndAnEventOnEveryAppearance)
+{
+    BLClick::client().clear();
+    bltest::ScreenHarness harness;
+    auto* screen = show(harness);
+    EXPECT_EQ(screen->navigationBar()->titleLabel()->text(),
+              QStringLiteral("一颗硬萌的") + BLHttpSettings::bundleDisplayName());
+    EXPECT_TRUE(screen->navigationBar()->findChild<platform::Button*>(QStringLiteral("backButton")) == nullptr ||
+                screen->navigationBar()->findChild<platform::Button*>(QStringLiteral("backButton"))->isHidden());
+    harness.show<BLViewController>();
+    harness.navigationController()->popViewController(false);
+    harness.settle();
+    EXPECT_EQ(BLClick::client().events().count(QStringLiteral("load_find")), 2);
+}
+
+TEST_F(HomeFeed, TheEndOfTheScreenStopsItsPagesWithoutAToast)
+{
+    answer(kTimeline, feed(cards(3)));
+    bltest::ScreenHarness harness;
+    harness.show<BLViewController>();
+    auto* screen = show(harness);
+    ASSERT_TRUE(timelineAnswered(1, harness));
+    answer(kTimeline, bltest::CannedReply::envelope(500, QStringLiteral("不该出现")));
+    screen->pullUp();
+    harness.navigationController()->popViewController(false);
+    bltest::processEvents();
+    bltest::waitUntil([] { return false; }, std::chrono::milliseconds(200));
+    harness.settle(std::chrono::milliseconds(10));
+    EXPECT_FALSE(toasts(harness).contains(QStringLiteral("不该出现")));
+}
+
+TEST_F(HomeFeed, UnusableAnswersKeepTheRows)
+{
+    discoverytest::writeFeedCache(cards(2));
+    answer(kTimeline, feed(cards(2)));
+    bltest::ScreenHarness harness;
+    auto* screen = show(harness);
+    ASSERT_TRUE(timelineAnswered(1, harness));
+    int asked = 1;
+    for (const QByteArray& body : {QByteArray("not json"), QByteArray("{\"h\": 5}"), QByteArray("[1, 2]")}) {
+        SCOPED_TRACE(body.toStdString());
+        answer(kTimeline, bltest::CannedReply::json(body));
+        screen->startPullDownRefresh();
+        ASSERT_TRUE(timelineAnswered(++asked, harness));
+        EXPECT_EQ(rows(screen), 2);
+        EXPECT_FALSE(toasts(harness).isEmpty());
+        EXPECT_EQ(screen->refreshHeader()->state(), platform::RefreshComponent::State::Idle);
+    }
+}
+
+TEST_F(HomeFeed, OddRecordsNeitherCrashNorFreeze)
+{
+    Card big;
+    big.roomId = 9007199254740993;
+    big.title = QString(10 * 1024 * 1024, QLatin1Char('x'));
+    QJsonArray records = {big.record(), QJsonObject{{"userResp", Card().user()}}, QJsonObject{{"roomResq", Card().room()}},
+                          QJsonValue(), QJsonObject{{"roomResq", QJsonObject{{"roomId", "x"}, {"status", QJsonArray()}}}}};
+    answer(kTimeline, feed(records));
+    bltest::ScreenHarness harness;
+    auto* screen = show(harness);
+    ASSERT_TRUE(timelineAnswered(1, harness));
+    ASSERT_TRUE(bltest::waitUntil([&] { return rows(screen) >= 0; }));
+    harness.settle(std::chrono::milliseconds(10));
+    EXPECT_EQ(rows(screen), 3);
+    harness.tap(screen->tableView()->cellForRowAtIndexPath({0, 0}));
+    ASSERT_FALSE(jumps.isEmpty());
+    EXPECT_EQ(jumps.first().id, 9007199254740993);
+}
+
+TEST_F(HomeFeed, HeaderTapsGoToTheRouter)
+{
+    QJsonArray ads;
+    const QStringList links = {QStringLiteral("https://127.0.0.1/a"), QStringLiteral("javascript:alert(1)"),
+                               QStringLiteral("file:///etc/passwd"), QStringLiteral("http://127.0.0.1/b")};
+    for (const QString& link : links)
+        ads.append(QJsonObject{{"picUrl", QStringLiteral("")}, {"linkType", 2}, {"link", link}});
+    answer(kHomepage, bltest::CannedReply::envelope(
+                          200, QStringLiteral("ok"),
+                          QJsonDocument(QJsonObject{{"advInfoList", ads}, {"liveHostCount", 4}, {"previewLiveCount", 3}})
+                              .toJson(QJsonDocument::Compact)));
+    BLClick::client().clear();
+    bltest::ScreenHarness harness;
+    auto* screen = show(harness);
+    ASSERT_TRUE(waitForRequests(kHomepage, 1, harness));
+    BLCarouselView* carousel = screen->tableHeaderView()->carouselView();
+    for (int index = 0; index < links.size(); ++index)
+        carousel->didSelectItemAtIndex(carousel->carousel(), index);
+    ASSERT_EQ(jumps.size(), 4) << "the router decides which address opens";
+    EXPECT_EQ(BLClick::client().events().count(QStringLiteral("click_find_banner")), 4);
+
+    harness.tap(screen->tableHeaderView()->anthorCountButton());
+    harness.tap(screen->tableHeaderView()->liveCountButton());
+    ASSERT_EQ(jumps.size(), 6);
+    EXPECT_EQ(jumps.at(4).kind, QStringLiteral("anthors"));
+    EXPECT_EQ(jumps.at(5).kind, QStringLiteral("prew"));
+    EXPECT_TRUE(BLClick::client().events().contains(QStringLiteral("click_find_anchorlist")));
+    EXPECT_TRUE(BLClick::client().events().contains(QStringLiteral("click_find_previewlist")));
+}
+
+class HomeFeedSizes : public HomeFeed, public ::testing::WithParamInterface<QString> {};
+
+TEST_P(HomeFeedSizes, TheBackdropFollowsThePullAtTheScreensWidth)
+{
+    answer(kTimeline, feed(cards(3)));
+    bltest::ScreenHarness harness(GetParam());
+    auto* screen = show(harness);
+    ASSERT_TRUE(timelineAnswered(1, harness));
+    screen->refreshHeader()->endRefreshing();
+    harness.settle();
+    const double width = platform::mainScreenBounds().height() == 736 ? 414 : 375;
+    screen->tableView()->setContentOffset(QPointF(0, -64));
+    EXPECT_EQ(platform::frame(screen->headerBackView()), QRectF(0, 64, width, 128));
+    screen->tableView()->setContentOffset(QPointF(0, -100));
+    EXPECT_EQ(platform::frame(screen->headerBackView()), QRectF(0, 64, width, 164));
+    EXPECT_DOUBLE_EQ(platform::frame(screen->tableHeaderView()).height(), 116) << "no banners yet";
+    EXPECT_DOUBLE_EQ(platform::frame(screen->tableView()->cellForRowAtIndexPath({0, 0})).width(),
+                     platform::mainScreenBounds().width());
+    harness.grab(QStringLiteral("home-feed-") + GetParam().section(QLatin1Char('@'), 0, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(HomeFeed, HomeFeedSizes,
+                         ::testing::Values(QStringLiteral("320x480@2"), QStringLiteral("320x568@2"),
+                                           QStringLiteral("375x667@2"), QStringLiteral("414x736@3")),
+                         [](const auto& info) { return info.param.section(QLatin1Char('@'), 0, 0).toStdString(); });

@@ -1,0 +1,255 @@
+// The room's information card with its count-down, the start overlay, the
+// tool bar and the start-time label.
+#include "BLBusiness/Session/BLUserInfo.h"
+#include "BLCore/BLClick.h"
+#include "BLUI/Common/BLViewController.h"
+#include "BLUI/Live/BLCountDownView.h"
+#include "BLUI/Live/BLLiveCornerMask.h"
+#include "BLUI/Live/BLLiveInfomationView.h"
+#include "BLUI/Live/BLLiveLabel.h"
+#include "BLUI/Live/BLLiveToolBar.h"
+#include "BLUI/Common/UIControl+EnlargeEdge.h"
+#include "platform/ui/ConstraintLayout.h"
+#include "sdk/analytics/RecordingAnalyticsClient.h"
+
+#include "support/ScreenHarness.h"
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr qint64 kHostUid = 7;
+
+BLUser host()
+{
+    BLUser user;
+    user.setUid(kHostUid);
+    user.setName(QStringLiteral("主播"));
+    return user;
+}
+
+BLRoom waitingRoom(qint64 startMs)
+{
+    BLRoom room;
+    room.setRoomID(42);
+    room.setAnthorUID(kHostUid);
+    room.setRoomState(BLRoom::NotStarted);
+    room.setLiveStartTime(startMs);
+    room.setTitle(QStringLiteral("夜谈"));
+    return room;
+}
+
+void signIn(qint64 uid)
+{
+    BLUser user;
+    user.setUid(uid);
+    BLUserInfo::saveUser(user);
+}
+
+struct CardDelegate : BLLiveInfomationViewDelegate {
+    QStringList calls;
+    void contentViewClick() override { calls << "content"; }
+    void clickCancelLive() override { calls << "cancel"; }
+    void startLive() override { calls << "start"; }
+};
+
+class CardTest : public ::testing::Test {
+protected:
+    void TearDown() override { BLUserInfo::removeUser(); }
+
+    BLLiveInfomationView* showCard(bool asHost, double secondsToStart)
+    {
+        signIn(asHost ? kHostUid : 8);
+        const qint64 start = h.time.nowMs() + qint64(secondsToStart * 1000);
+        auto* card = new BLLiveInfomationView(host(), waitingRoom(start));
+        card->setDelegate(&delegate);
+        platform::addSubview(h.contentView(), card);
+        platform::Constraints::make(card).left(0).right(0).top(100).height(BLLiveInfomationView::kHeight);
+        h.settle(0ms);
+        return card;
+    }
+
+    bltest::WindowHarness h;
+    CardDelegate delegate;
+};
+
+} // namespace
+
+TEST(BLLiveInfomationViewCountDown, EveryBoundaryGivesItsTextAndButton)
+{
+    struct Case {
+        double x;
+        bool host;
+        QString text;
+        bool startButton;
+        bool stopsTimer;
+    };
+    const QList<Case> cases = {
+        {-3600, true, "开始", true, true},  {-3600, false, "即将开始", false, true},
+        {60.0, true, "开始", true, true},    {60.0, false, "即将开始", false, true},
+        {60.5, true, "开始", true, true},    {60.5, false, "1分钟后开始", false, false},
+        {600.0, true, "开始", true, true},   {600.0, false, "10分钟后开始", false, false},
+        {600.5, true, "10分钟后开始", false, false}, {600.5, false, "10分钟后开始", false, false},
+        {3600.0, true, "60分钟后开始", false, false}, {3600.5, false, "1小时后开始", false, false},
+        {86399, true, "23小时后开始", false, false},  {86400, false, "1天后开始", false, false},
+        {86400 * 9.99, true, "9天后开始", false, false},
+    };
+    for (const Case& c : cases) {
+        const auto countDown = BLLiveInfomationView::countDownForSeconds(c.x, c.host);
+        EXPECT_EQ(countDown.text, c.text) << c.x << (c.host ? " host" : " listener");
+        EXPECT_EQ(countDown.startButton, c.startButton) << c.x;
+        EXPECT_EQ(countDown.stopsTimer, c.stopsTimer) << c.x;
+    }
+}
+
+TEST_F(CardTest, AWaitingHostGetsTheRedDiscAndTheDeleteButtonAndTheStartTapStopsTheTimer)
+{
+    auto& analytics = BLClick::client();
+    analytics.clear();
+    auto* card = showCard(true, 300);
+    ASSERT_TRUE(card->isAnchor());
+    auto* button = card->countDownView();
+    EXPECT_EQ(button->currentTitle(), QStringLiteral("开始"));
+    EXPECT_EQ(platform::frame(button).size(), QSizeF(88, 88));
+    EXPECT_EQ(platform::frame(button).top(), 42);
+    EXPECT_EQ(BLLiveCornerMask::radius(button), 44);
+    EXPECT_EQ(button->backgroundColor(), QColor(0xFB, 0x5D, 0x51));
+    EXPECT_FALSE(card->isCountingDown()) << "the host's start button stops the count-down";
+    ASSERT_NE(card->cancelButton(), nullptr);
+    EXPECT_EQ(card->cancelButton()->currentTitle(), QStringLiteral("删除预告"));
+
+    h.tap(card->cancelButton());
+    h.tap(button);
+    EXPECT_EQ(delegate.calls, (QStringList{"cancel", "start"}));
+    EXPECT_EQ(analytics.events(), (QList<QString>{"click_liveroom_deletepreview", "click_liveroom_start"}));
+}
+
+TEST_F(CardTest, AListenersCountDownRefreshesEveryFiveSecondsAndTapsReachOnlyTheCard)
+{
+    auto* card = showCard(false, 125);
+    EXPECT_FALSE(card->isAnchor());
+    EXPECT_EQ(card->cancelButton(), nullptr);
+    EXPECT_EQ(card->countDownView()->currentTitle(), QStringLiteral("2分钟后开始"));
+    EXPECT_TRUE(card->isCountingDown());
+    h.time.advance(5s);
+    EXPECT_EQ(card->countDownView()->currentTitle(), QStringLiteral("2分钟后开始"));
+    h.time.advance(5s);
+    EXPECT_EQ(card->countDownView()->currentTitle(), QStringLiteral("1分钟后开始"));
+    h.time.advance(60s);
+    EXPECT_EQ(card->countDownView()->currentTitle(), QStringLiteral("即将开始"));
+    EXPECT_FALSE(card->isCountingDown());
+
+    h.tap(card->countDownBGView());
+    EXPECT_EQ(delegate.calls, QStringList{"content"}) << "the disc is not a button for a listener";
+}
+
+TEST_F(CardTest, AStartedRoomClearsTheCountDownAndAStartNowRoomNeverShowsIt)
+{
+    auto* card = showCard(true, 3000);
+    EXPECT_EQ(card->countDownView()->currentTitle(), QStringLiteral("50分钟后开始"));
+    BLRoom started = card->room();
+    started.setStartNow(true);
+    card->setupWithRoom(started);
+    h.settle(0ms);
+    EXPECT_FALSE(card->isCountingDown());
+    EXPECT_FALSE(card->hasCountDownView());
+    EXPECT_EQ(card->cancelButton(), nullptr);
+
+    signIn(kHostUid);
+    BLRoom startNow = waitingRoom(h.time.nowMs() + 100000);
+    startNow.setStartNow(true);
+    auto* other = new BLLiveInfomationView(host(), startNow);
+    platform::addSubview(h.contentView(), other);
+    EXPECT_FALSE(other->hasCountDownView());
+    EXPECT_EQ(other->cancelButton(), nullptr);
+    EXPECT_FALSE(other->isCountingDown());
+}
+
+TEST(BLCountDownView, ThreeDigitsOneASecondThenOneToastAndItGoes)
+{
+    bltest::ScreenHarness h;
+    auto* screen = h.show<BLViewController>();
+    QPointer<BLCountDownView> overlay = new BLCountDownView;
+    overlay->setParentVC(screen);
+    platform::addSubview(screen->view(), overlay);
+    platform::setFrame(overlay, QRectF(100, 100, 164, 164));
+    QStringList shown;
+    for (int i = 0; i < 30 && overlay; ++i) {
+        const QString name = overlay->shownImageName();
+        if (!name.isEmpty() && (shown.isEmpty() || shown.last() != name))
+            shown << name;
+        h.time.advance(100ms);
+        bltest::processEvents();
+    }
+    EXPECT_EQ(shown, (QStringList{"pic_countdown_3", "pic_countdown_2", "pic_countdown_1"}));
+    h.settle();
+    EXPECT_TRUE(overlay.isNull());
+}
+
+TEST(BLLiveToolBar, TheRightButtonsShareTheLast135PointsAndEachTapReportsItsIndex)
+{
+    struct Case {
+        QString screen;
+        double width;
+    };
+    for (const Case& c : {Case{"320x480@2", 320}, Case{"375x667@2", 375}, Case{"414x736@3", 414}}) {
+        bltest::WindowHarness h(c.screen);
+        auto* bar = new BLLiveToolBar(false);
+        struct Taps : BLLiveToolBarDelegate {
+            QList<int> indexes;
+            void itemClickedAtIndex(int index, platform::Button*) override { indexes << index; }
+        } taps;
+        bar->setDelegate(&taps);
+        platform::addSubview(h.contentView(), bar);
+        platform::Constraints::make(bar).left(0).right(0).bottom(0).height(BLLiveToolBar::kHeight);
+        h.settle(0ms);
+        EXPECT_EQ(platform::frame(bar->buttonAtIndex(0)).left(), 12);
+        for (int i = 1; i < 4; ++i)
+            EXPECT_DOUBLE_EQ(platform::frame(bar->buttonAtIndex(i)).left(), c.width - 135 + 45 * (i - 1) + 4.5);
+        EXPECT_EQ(platform::frame(bar->buttonAtIndex(2)).size(), QSizeF(33, 33));
+        EXPECT_EQ(BLControl::enlargedRect(bar->buttonAtIndex(1)), QRectF(-11, -11, 55, 55));
+        for (int i : {1, 1, 3, 0, 2})
+            h.tap(bar->buttonAtIndex(i));
+        EXPECT_EQ(taps.indexes, (QList<int>{1, 1, 3, 0, 2})) << "no debounce";
+    }
+    EXPECT_EQ(BLLiveToolBar::buttonLeft(1, 4, 320), 189.5);
+    EXPECT_EQ(BLLiveToolBar::buttonLeft(2, 4, 320), 234.5);
+    EXPECT_EQ(BLLiveToolBar::buttonLeft(3, 4, 320), 279.5);
+}
+
+TEST(BLLiveToolBar, EachRoleHasItsOwnSecondEntry)
+{
+    bltest::WindowHarness h;
+    BLLiveToolBar hostBar(true);
+    BLLiveToolBar listenerBar(false);
+    EXPECT_EQ(hostBar.titles(), (QStringList{"消息", "图片", "介绍", "分享"}));
+    EXPECT_EQ(listenerBar.titles(), (QStringList{"消息", "礼物", "介绍", "分享"}));
+    EXPECT_EQ(hostBar.buttonAtIndex(1)->imageName(platform::Button::Normal), "icon_bro_connect_picture_n");
+    EXPECT_EQ(listenerBar.buttonAtIndex(1)->imageName(platform::Button::Highlighted),
+              "icon_bro_connect_guest_gifts_p");
+    struct Silent : BLLiveToolBarDelegate {
+        int calls = 0;
+        void itemClickedAtIndex(int, platform::Button*) override { ++calls; }
+        bool answersItemClicked() const override { return false; }
+    } silent;
+    hostBar.setDelegate(&silent);
+    hostBar.buttonAtIndex(0)->click();
+    EXPECT_EQ(silent.calls, 0);
+}
+
+TEST(BLLiveLabel, TheCornerRadiusIsHalfTheHeightAfterEveryResize)
+{
+    bltest::WindowHarness h;
+    auto* label = new BLLiveLabel;
+    label->setText(QStringLiteral("开播时间：03月01日  20:00"));
+    platform::addSubview(h.contentView(), label);
+    platform::setFrame(label, QRectF(10, 10, 200, 24));
+    h.settle(0ms);
+    EXPECT_EQ(label->cornerRadius(), 12);
+    platform::setFrame(label, QRectF(10, 10, 200, 30));
+    h.settle(0ms);
+    EXPECT_EQ(label->cornerRadius(), 15);
+    EXPECT_EQ(label->text(), QStringLiteral("开播时间：03月01日  20:00"));
+}

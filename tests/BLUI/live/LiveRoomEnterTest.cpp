@@ -1,0 +1,264 @@
+// Entering a live room by role and state of the live, over the messaging
+// and audio fakes: what reaches the service and the chat group, in which
+// order, the toasts, and the one state timer.
+#include "LiveRoomFixture.h"
+
+#include "BLUI/Live/BLCountDownView.h"
+#include "BLUI/Live/BLLiveRoomSender.h"
+#include "BLUI/Live/BLLiveStateView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Label.h"
+#include "realtime/BLLiveRoomFlow.h"
+#include "realtime/BLRoomMessage.h"
+
+namespace roomtest {
+
+namespace im = sdk::im;
+
+enum class Live { Scheduled, Running, StartNow };
+
+struct EnterCase {
+    bool host;
+    Live live;
+    int code;
+    QStringList paths;
+    int sent101;
+    int sent105;
+    bool timer;
+    QString toast;
+};
+
+std::ostream& operator<<(std::ostream& out, const EnterCase& c)
+{
+    static const char* lives[] = {"scheduled", "running", "start-now"};
+    return out << (c.host ? "host " : "listener ") << lives[int(c.live)] << " code " << c.code;
+}
+
+class RoomEnterTest : public RoomTest, public ::testing::WithParamInterface<EnterCase> {};
+
+const QString kHostFailed = QStringLiteral("主播大大，您的直播间有小情绪了开播失败，请重新进入安抚TA");
+const QString kListenerFailed = QStringLiteral("直播间受到灵魂暴击，重新进入拯救TA");
+const QStringList kCounted = {"/room/countwatcher"};
+const QStringList kStarted = {"/room/start", "/room/countwatcher"};
+
+// Codes of the chat group come from the messaging fake; codes of the
+// audio room from the audio fake.
+TEST_P(RoomEnterTest, EnteringAnswersEachCodeAsTheRoomExpects)
+{
+    const EnterCase c = GetParam();
+    std::optional<Peer> peer;
+    // The group exists already: made by the host itself before (10025), or
+    // by somebody else (10021); listeners find it made by the host.
+    const bool groupExists = c.host && !(c.live == Live::Scheduled) && (c.code == 10021 || c.code == 10025);
+    if (!c.host || groupExists)
+        peer.emplace(c.code == 10021 ? kListenerUid + 1 : kHostUid);
+    signIn(c.host ? kHostUid : kListenerUid);
+    signInRealtime(c.host ? kHostUid : kListenerUid);
+    const bool chatOnly = c.live == Live::Scheduled;
+    const bool groupCode = !groupExists && (c.code == 10021 || c.code == 10025 || (chatOnly && c.code != 0));
+    if (groupCode)
+        Realtime::shared().imClient->failNext(c.host ? im::FakeIMClient::Op::CreateGroup : im::FakeIMClient::Op::JoinGroup,
+                                              c.code);
+    else if (c.code != 0)
+        Realtime::shared().context->failNextEnter(c.code);
+
+    const qint64 state = c.live == Live::Running ? BLRoom::Living : BLRoom::NotStarted;
+    auto* screen = open(room(state, c.live == Live::StartNow));
+    settle(3500ms);
+
+    EXPECT_EQ(roomPaths(), c.paths) << c;
+    EXPECT_EQ(messages->countAfterWaiting("101", c.sent101), c.sent101) << c;
+    EXPECT_EQ(messages->countAfterWaiting("105", c.sent105), c.sent105) << c;
+    EXPECT_EQ(screen->hasStateTimer(), c.timer) << c;
+    EXPECT_EQ(hud.lastToast(), c.toast) << c;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RolesStatesAndCodes, RoomEnterTest,
+    ::testing::Values(
+        // A scheduled live: the chat group only.
+        EnterCase{true, Live::Scheduled, 0, {}, 0, 0, true, {}},
+        EnterCase{true, Live::Scheduled, 10021, {}, 0, 0, true, {}},
+        EnterCase{true, Live::Scheduled, 10025, {}, 0, 0, true, {}},
+        EnterCase{true, Live::Scheduled, 10003, {}, 0, 0, false, {}},
+        EnterCase{true, Live::Scheduled, 6014, {}, 0, 0, false, {}},
+        EnterCase{false, Live::Scheduled, 0, {}, 1, 0, true, {}},
+        EnterCase{false, Live::Scheduled, 10021, {}, 0, 0, true, {}},
+        EnterCase{false, Live::Scheduled, 10025, {}, 0, 0, true, {}},
+        EnterCase{false, Live::Scheduled, 10003, {}, 0, 0, false, {}},
+        EnterCase{false, Live::Scheduled, 6014, {}, 0, 0, false, {}},
+        // A live on air: the audio room with the chat group.
+        EnterCase{true, Live::Running, 0, kCounted, 0, 0, true, {}},
+        EnterCase{true, Live::Running, 10025, kCounted, 0, 0, true, {}},
+        EnterCase{true, Live::Running, 10021, kCounted, 0, 0, true, {}},
+        EnterCase{true, Live::Running, 10003, {}, 0, 0, false, kHostFailed},
+        EnterCase{true, Live::Running, 1001, {}, 0, 0, false, kHostFailed},
+        EnterCase{false, Live::Running, 0, kCounted, 1, 0, true, {}},
+        EnterCase{false, Live::Running, 10003, {}, 0, 0, false, QStringLiteral("播主暂时不在")},
+        EnterCase{false, Live::Running, 1001, {}, 0, 0, false, kListenerFailed},
+        // A live that starts now: the host starts it once in.
+        EnterCase{true, Live::StartNow, 0, kStarted, 0, 1, true, QStringLiteral("观众可以听到你说话了")},
+        EnterCase{true, Live::StartNow, 1001, {}, 0, 0, false, kHostFailed},
+        EnterCase{false, Live::StartNow, 0, kCounted, 1, 0, true, {}}));
+
+TEST_F(RoomTest, ASignInFailureShowsItsToastAndEntersNothing)
+{
+    signIn(kListenerUid);
+    Realtime::shared().imClient->failNext(im::FakeIMClient::Op::Login, 6208);
+    auto* screen = open(room(BLRoom::Living, false));
+    EXPECT_EQ(hud.lastToast(), QStringLiteral("登录直播失败"));
+    EXPECT_TRUE(roomPaths().isEmpty());
+    EXPECT_FALSE(screen->hasStateTimer());
+}
+
+TEST_F(RoomTest, AWaitingListenerAnnouncesItselfOnceAndEntersTheAudioRoomOnTheHostsStart)
+{
+    Peer peer;
+    signIn(kListenerUid);
+    auto* screen = open(room(BLRoom::NotStarted, false));
+    EXPECT_EQ(messages->countAfterWaiting("101", 1), 1);
+    EXPECT_TRUE(roomPaths().isEmpty()) << "no count-in on the chat group alone";
+    ASSERT_NE(h->child<BLLiveLabel>("statrTimeLabel"), nullptr);
+
+    peer.send(BLRoomMessageTypeLiveStarted);
+    bltest::waitUntil([&] { return screen->room().roomState() == BLRoom::Living; });
+    settle();
+    EXPECT_EQ(roomPaths(), kCounted);
+    EXPECT_EQ(messages->countAfterWaiting("101", 1), 1) << "the chat group's 101 counts for the audio room";
+    EXPECT_EQ(screen->room().roomState(), BLRoom::Living);
+    EXPECT_EQ(h->child<BLLiveStateView>("stateView")->titleLabel()->text(), QStringLiteral("直播中"));
+    EXPECT_EQ(h->child<BLLiveLabel>("statrTimeLabel"), nullptr);
+    EXPECT_TRUE(screen->hasStateTimer());
+    h->grab(QStringLiteral("room-listener-375"));
+}
+
+TEST_F(RoomTest, AClosedAudioRoomIsEnteredAgainOnActivationAndTheListenerAnnouncesItselfAgain)
+{
+    Peer peer;
+    signIn(kListenerUid);
+    auto* screen = open(room(BLRoom::Living, false));
+    ASSERT_EQ(messages->countAfterWaiting("101", 1), 1);
+    BLLiveRoomFlowDelegate& asFlowDelegate = *screen;
+    asFlowDelegate.audioRoomExited(1005);
+    EXPECT_EQ(hud.lastToast(), QStringLiteral("退出直播间失败"));
+    EXPECT_TRUE(screen->avRoomClosed());
+
+    platform::Application::shared().setApplicationState(platform::Application::State::Background);
+    platform::Application::shared().setApplicationState(platform::Application::State::Active);
+    settle();
+    EXPECT_EQ(messages->countAfterWaiting("101", 2), 2);
+    EXPECT_EQ(roomPaths(), (QStringList{"/room/countwatcher", "/room/countwatcher"}));
+    EXPECT_FALSE(screen->avRoomClosed()) << "a successful entry clears the record";
+
+    asFlowDelegate.audioRoomExited(1001);
+    EXPECT_FALSE(screen->avRoomClosed()) << "only 1005 arms the re-entry";
+    EXPECT_TRUE(screen->hasStateTimer());
+}
+
+TEST_F(RoomTest, TheHostsStartCountsDownEntersThreeSecondsLaterAndGoesOnAir)
+{
+    signIn(kHostUid);
+    signInRealtime(kHostUid);
+    auto* screen = open(room(BLRoom::NotStarted, false, 300));
+    ASSERT_TRUE(screen->hasStateTimer()) << "in the chat group";
+    hud.toasts.clear();
+
+    h->grab(QStringLiteral("room-host-waiting-375"));
+    screen->startLive();
+    auto* overlay = h->child<BLCountDownView>("countDownOverlay");
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->shownImageName(), QStringLiteral("pic_countdown_3"));
+    settle(2700ms);
+    EXPECT_TRUE(roomPaths().isEmpty()) << "the audio room waits for the count-down";
+    settle(600ms);
+    EXPECT_EQ(roomPaths(), kStarted);
+    EXPECT_EQ(messages->countAfterWaiting("105", 1), 1);
+    EXPECT_EQ(hud.toasts, QStringList{"观众可以听到你说话了"});
+    EXPECT_EQ(screen->room().roomState(), BLRoom::Living);
+    EXPECT_EQ(h->child<BLLiveStateView>("stateView")->titleLabel()->text(), QStringLiteral("直播中"));
+    EXPECT_EQ(h->child<BLCountDownView>("countDownOverlay"), nullptr);
+}
+
+TEST_F(RoomTest, AFailedStartShowsTheAnswerAndTheLiveStaysNotStarted)
+{
+    api.fail("/room/start", QStringLiteral("直播还没到开始时间"));
+    signIn(kHostUid);
+    auto* screen = open(room(BLRoom::NotStarted, true));
+    settle(3500ms);
+    EXPECT_EQ(hud.lastToast(), QStringLiteral("直播还没到开始时间"));
+    EXPECT_EQ(screen->room().roomState(), BLRoom::NotStarted);
+    EXPECT_EQ(messages->count("105"), 0);
+}
+
+TEST_F(RoomTest, TheStartButtonDoesNothingWhileNobodyIsSignedInToTheRealtimeServices)
+{
+    signIn(kHostUid);
+    Realtime::shared().imClient->failNext(im::FakeIMClient::Op::Login, 6208);
+    auto* screen = open(room(BLRoom::NotStarted, false, 300));
+    ASSERT_TRUE(BMSDKClient::sharedClient().getLoginUser().isEmpty());
+    screen->startLive();
+    settle(3500ms);
+    EXPECT_EQ(h->child<BLCountDownView>("countDownOverlay"), nullptr);
+    EXPECT_TRUE(roomPaths().isEmpty());
+}
+
+TEST_F(RoomTest, BadRoomsAreLoggedAndNeverCrashTheScreen)
+{
+    logintest::LogCapture log;
+    signIn(kListenerUid);
+    BLRoom noIds = room(BLRoom::Living, false);
+    noIds.setRoomID(0);
+    auto* screen = open(noIds, true, std::nullopt);
+    EXPECT_TRUE(log.text().contains(QStringLiteral("no room id"))) << log.text().toStdString();
+    EXPECT_FALSE(screen->hasStateTimer());
+
+    signIn(kHostUid);
+    BLRoom badPush = room(BLRoom::Living, false);
+    badPush.setPushFlow(QStringLiteral("file:///tmp/x"));
+    auto* host = open(badPush);
+    EXPECT_TRUE(log.text().contains(QStringLiteral("not rtmp or rtmps")));
+    EXPECT_FALSE(host->flow()->relayStarted());
+    EXPECT_FALSE(log.text().contains(QStringLiteral("sig-7"))) << "the signature is never logged";
+}
+
+TEST(BLLiveRoomSender, TasksRunInOrderOnTheRoomQueueAndNoneSendsOnceTheSenderIsGone)
+{
+    BLUser user;
+    user.setUid(9);
+    user.setName(QStringLiteral("听众"));
+    BLUserInfo::saveUser(user);
+    std::mutex mutex;
+    QList<QByteArray> sent;
+    QStringList labels;
+    auto sender = std::make_unique<BLLiveRoomSender>([&](const QByteArray& data) {
+        std::lock_guard lock(mutex);
+        sent << data;
+        labels << platform::SerialQueue::currentLabel();
+    });
+    for (qint32 type : {101, 105, 210})
+        sender->send(type);
+    sender->waitIdle();
+    ASSERT_EQ(sent.size(), 3);
+    EXPECT_EQ(labels.first(), QStringLiteral("com.bemo.bmLive"));
+    const QJsonObject first = QJsonDocument::fromJson(sent.first()).object();
+    EXPECT_EQ(first.value("t"), QJsonValue(QStringLiteral("101"))) << "the type goes as text";
+    EXPECT_EQ(first.value("u"), QJsonValue(QStringLiteral("9")));
+    EXPECT_TRUE(sent.first().contains('\n')) << "pretty-printed";
+    EXPECT_EQ(QJsonDocument::fromJson(sent.last()).object().value("t").toString(), QStringLiteral("210"));
+
+    // A task still queued when the sender goes sends nothing.
+    std::promise<void> gate;
+    auto opened = gate.get_future().share();
+    sender->queue().async([opened] { opened.wait(); });
+    sender->send(200);
+    std::thread release([&] {
+        std::this_thread::sleep_for(20ms);
+        gate.set_value();
+    });
+    sender.reset();
+    release.join();
+    EXPECT_EQ(sent.size(), 3);
+    BLUserInfo::removeUser();
+}
+
+} // namespace roomtest

@@ -1,0 +1,162 @@
+// The follow and fan lists: rows from the service, the footer by page,
+// the follow button that waits for the server, the empty texts, and a
+// reload from page 1 on every appearance.
+#include "BLBusiness/Services/BLFriendService.h"
+#include "BLUI/Common/BLTableEmptyView.h"
+#include "BLUI/Profile/BLFollowButton.h"
+#include "BLUI/Profile/BLFriendTableViewCell.h"
+#include "BLUI/Profile/BLFriendViewController.h"
+#include "BLUI/Profile/BLGuestViewController.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Refresh.h"
+
+#include "ProfileTestSupport.h"
+
+using namespace profiletest;
+
+namespace {
+
+QJsonArray friends(int count, bool followed)
+{
+    QJsonArray list;
+    for (int i = 0; i < count; ++i)
+        list.append(QJsonObject{{"follow", followed}, {"user", userJson(50 + i, QStringLiteral("粉丝%1").arg(i))}});
+    return list;
+}
+
+class FriendList : public ProfileScreenTest {
+protected:
+    BLFriendViewController* showList(bltest::ScreenHarness& harness, bool followList)
+    {
+        auto* list = harness.show<BLFriendViewController>(followList);
+        EXPECT_TRUE(waitFor(harness, [&] {
+            return list->tableView()->numberOfSections() > 0 || list->tableView()->isShowingEmptyDataSet();
+        }));
+        waitFor(harness, [&] { return !list->header()->isRefreshing(); });
+        return list;
+    }
+    BLFriendTableViewCell* cellAt(BLFriendViewController* list, int row)
+    {
+        return static_cast<BLFriendTableViewCell*>(visibleCell(list->tableView(), row));
+    }
+};
+
+} // namespace
+
+TEST_F(FriendList, AFullPageKeepsTheFooterAndTheNextShortPageHidesIt)
+{
+    answer(QStringLiteral("/userrelation/getfollowers"), pageBody(friends(20, false)));
+    bltest::ScreenHarness harness("320x480@2");
+    auto* list = showList(harness, false);
+    EXPECT_EQ(list->navigationBar()->titleLabel()->text(), QStringLiteral("我的粉丝"));
+    EXPECT_EQ(list->tableView()->numberOfRowsInSection(0), 20);
+    EXPECT_FALSE(list->footer()->isHidden());
+    const auto asked = requestsTo(QStringLiteral("/userrelation/getfollowers")).first();
+    EXPECT_TRUE(asked.fields().contains({QStringLiteral("uid"), QStringLiteral("7")}));
+    EXPECT_TRUE(list->requests().requestIds(list->friendService()).isEmpty()) << "answered requests are forgotten";
+
+    answer(QStringLiteral("/userrelation/getfollowers"), pageBody({}));
+    list->footer()->beginRefreshing();
+    EXPECT_TRUE(waitFor(harness, [&] { return list->footer()->isHidden(); }));
+    EXPECT_EQ(list->tableView()->numberOfRowsInSection(0), 20);
+    BLFriendTableViewCell* last = cellAt(list, 19);
+    ASSERT_NE(last, nullptr);
+    EXPECT_TRUE(last->separatorView()->isHidden()) << "the last row draws no line";
+    BLFriendTableViewCell* first = cellAt(list, 0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(first->separatorView()->isHidden());
+}
+
+TEST_F(FriendList, FollowingChangesTheRowOnlyAfterTheServerAgrees)
+{
+    answer(QStringLiteral("/userrelation/getfollowers"), pageBody(friends(2, false)));
+    bltest::ScreenHarness harness("320x480@2");
+    auto* list = showList(harness, false);
+    BLFriendTableViewCell* cell = cellAt(list, 0);
+    EXPECT_EQ(cell->subTitleLabel()->text(), QStringLiteral("简介"));
+    EXPECT_EQ(cell->followButton()->currentTitle(), QStringLiteral("＋关注"));
+
+    fail(QStringLiteral("/userrelation/follow"), QStringLiteral("网络错误"));
+    harness.tap(cell->followButton());
+    EXPECT_TRUE(waitFor(harness, [&] { return !hud.toasts.isEmpty(); }));
+    EXPECT_EQ(hud.lastToast(), QStringLiteral("关注失败 - 网络错误"));
+    EXPECT_EQ(cell->followButton()->currentTitle(), QStringLiteral("＋关注"));
+    letToastsGo(harness);
+
+    answer(QStringLiteral("/userrelation/follow"), "{}");
+    harness.tap(cell->followButton());
+    EXPECT_EQ(cell->followButton()->currentTitle(), QStringLiteral("＋关注")) << "not optimistic";
+    EXPECT_TRUE(waitFor(harness, [&] { return cell->followButton()->isFollowed(); }));
+    EXPECT_EQ(cell->followButton()->currentTitle(), QStringLiteral("已关注"));
+    EXPECT_EQ(requestCount(QStringLiteral("/userrelation/getfollowers")), 1) << "no reload";
+
+    fail(QStringLiteral("/userrelation/unfollow"), QStringLiteral("稍后再试"));
+    harness.tap(cell->followButton());
+    EXPECT_TRUE(waitFor(harness, [&] { return hud.toasts.size() == 2; }));
+    EXPECT_EQ(hud.lastToast(), QStringLiteral("取消关注失败 - 稍后再试"));
+}
+
+TEST_F(FriendList, ASecondTapBeforeTheAnswerSharesTheRequest)
+{
+    answer(QStringLiteral("/userrelation/getfollows"), pageBody(friends(1, true)));
+    bltest::ScreenHarness harness("320x480@2");
+    auto* list = showList(harness, true);
+    BLFriendTableViewCell* cell = cellAt(list, 0);
+    int answered = 0;
+    handlers.insert(QStringLiteral("/userrelation/unfollow"), [&](const bltest::RecordedRequest&) {
+        ++answered;
+        return Reply::envelope(200);
+    });
+    harness.tap(cell->followButton());
+    harness.tap(cell->followButton());
+    EXPECT_TRUE(waitFor(harness, [&] { return !cell->followButton()->isFollowed(); }));
+    harness.settle(std::chrono::seconds(2));
+    EXPECT_EQ(cell->followButton()->currentTitle(), QStringLiteral("＋关注"));
+    EXPECT_TRUE(hud.toasts.isEmpty()) << "the replaced request answers nobody";
+}
+
+TEST_F(FriendList, EmptyListsSayWhichListIsEmpty)
+{
+    for (bool followList : {true, false}) {
+        answer(followList ? QStringLiteral("/userrelation/getfollows") : QStringLiteral("/userrelation/getfollowers"),
+               pageBody({}));
+        bltest::ScreenHarness harness("320x480@2");
+        auto* list = showList(harness, followList);
+        ASSERT_TRUE(list->tableView()->isShowingEmptyDataSet());
+        auto* empty = qobject_cast<BLTableEmptyView*>(list->tableView()->emptyDataSetView());
+        ASSERT_NE(empty, nullptr);
+        EXPECT_EQ(empty->label()->text(), followList ? QStringLiteral("暂无关注") : QStringLiteral("暂无粉丝"));
+    }
+}
+
+TEST_F(FriendList, EveryAppearanceReloadsPageOneAndARowOpensItsUser)
+{
+    answer(QStringLiteral("/userrelation/getfollows"), pageBody(friends(3, true)));
+    bltest::ScreenHarness harness("375x667@2");
+    auto* list = showList(harness, true);
+    harness.tap(cellAt(list, 1));
+    harness.settle();
+    auto* guest = qobject_cast<BLGuestViewController*>(harness.navigationController()->topViewController());
+    ASSERT_NE(guest, nullptr);
+    EXPECT_EQ(guest->uid(), 51);
+
+    answer(QStringLiteral("/userrelation/getfollows"), pageBody(friends(1, false)));
+    harness.navigationController()->popViewController(false);
+    EXPECT_TRUE(waitFor(harness, [&] { return list->tableView()->numberOfRowsInSection(0) == 1; }));
+    EXPECT_EQ(requestCount(QStringLiteral("/userrelation/getfollows")), 2);
+    const auto again = requestsTo(QStringLiteral("/userrelation/getfollows")).last();
+    EXPECT_TRUE(again.fields().contains({QStringLiteral("pageNo"), QStringLiteral("1")}));
+}
+
+TEST_F(FriendList, AFailedPullDownToastsAndKeepsTheRows)
+{
+    answer(QStringLiteral("/userrelation/getfollows"), pageBody(friends(2, true)));
+    bltest::ScreenHarness harness("320x480@2");
+    auto* list = showList(harness, true);
+    fail(QStringLiteral("/userrelation/getfollows"), QStringLiteral("服务器开小差了"));
+    list->header()->beginRefreshing();
+    EXPECT_TRUE(waitFor(harness, [&] { return !hud.toasts.isEmpty(); }));
+    EXPECT_EQ(hud.lastToast(), QStringLiteral("服务器开小差了"));
+    EXPECT_EQ(list->tableView()->numberOfRowsInSection(0), 2);
+}

@@ -1,0 +1,156 @@
+// The own tab: the signed-in user's page with its bar buttons, the
+// invite-code row, lives reloaded on every appearance, deleting a free
+// live by a long press, and the stored user re-read on every login.
+#include "BLUI/Common/BLTableTarget.h"
+#include "BLUI/Profile/BLFriendViewController.h"
+#include "BLUI/Profile/BLStandInViewController.h"
+#include "BLUI/Profile/BLMeViewController.h"
+#include "BLUI/Profile/BLSettingViewController.h"
+#include "BLUI/Profile/BLUserInfoViewController.h"
+#include "BLUI/Shell/BLLoginViewController.h"
+#include "platform/NotificationCenter.h"
+#include "platform/ui/AttributedLabel.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+
+#include "ProfileTestSupport.h"
+
+using namespace profiletest;
+
+namespace {
+
+class OwnTab : public ProfileScreenTest {
+protected:
+    void SetUp() override
+    {
+        ProfileScreenTest::SetUp();
+        answer(QStringLiteral("/user/queryUserInfo"),
+               QJsonDocument(userJson(kSignedInUid, QStringLiteral("自己"), 2, 5)).toJson(QJsonDocument::Compact));
+        QJsonArray lives;
+        lives.append(roomJson(300, 10, 9));
+        lives.append(roomJson(301, 10));
+        answer(QStringLiteral("/room/liveList"), pageBody(lives));
+    }
+    BLMeViewController* showTab(bltest::ScreenHarness& harness)
+    {
+        auto* tab = harness.show<BLMeViewController>();
+        EXPECT_TRUE(waitFor(harness, [&] {
+            return tab->liveLabel()->text() == QStringLiteral("我的直播 5") && tab->tableView()->numberOfSections() > 0;
+        }));
+        return tab;
+    }
+    BLTableRowNodePtr row(BLMeViewController* tab, int index)
+    {
+        return tab->tableView()->numberOfRowsInSection(0) > index ? tab->tableTarget()->rowNodeAtIndexPath({0, index})
+                                                                  : nullptr;
+    }
+    void pressRow(bltest::ScreenHarness& harness, BLMeViewController* tab, int index)
+    {
+        longPress(harness, visibleCell(tab->tableView(), index));
+    }
+};
+
+} // namespace
+
+TEST_F(OwnTab, APricedLiveCannotBeDeleted)
+{
+    bltest::ScreenHarness harness("320x480@2");
+    auto* tab = showTab(harness);
+    pressRow(harness, tab, 0);
+    auto* alert = shownAlert(harness);
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->message(), QStringLiteral("付费直播不能删除"));
+    EXPECT_EQ(alert->numberOfButtons(), 1);
+    harness.tap(alert->buttonAtIndex(0));
+    harness.settle();
+    EXPECT_EQ(requestCount(QStringLiteral("/room/delete")), 0);
+}
+
+TEST_F(OwnTab, DeletingFreeLivesAsksThenLowersTheCount)
+{
+    bltest::ScreenHarness harness("320x480@2");
+    QJsonArray lives;
+    lives.append(roomJson(301, 10));
+    answer(QStringLiteral("/room/liveList"), pageBody(lives));
+    auto* tab = showTab(harness);
+
+    pressRow(harness, tab, 0);
+    auto* alert = shownAlert(harness);
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->message(), QStringLiteral("确认删除该回放？"));
+    harness.tap(alert->buttonAtIndex(0)); // 取消
+    harness.settle();
+    EXPECT_EQ(requestCount(QStringLiteral("/room/delete")), 0);
+
+    fail(QStringLiteral("/room/delete"), QStringLiteral("直播中不能删除"));
+    pressRow(harness, tab, 0);
+    harness.tap(shownAlert(harness)->buttonAtIndex(1));
+    EXPECT_TRUE(waitFor(harness, [&] { return !hud.toasts.isEmpty(); }));
+    EXPECT_EQ(hud.lastToast(), QStringLiteral("直播中不能删除"));
+    EXPECT_EQ(tab->tableView()->numberOfRowsInSection(0), 1) << "the row stays";
+
+    answer(QStringLiteral("/room/delete"), "{}");
+    pressRow(harness, tab, 0);
+    harness.tap(shownAlert(harness)->buttonAtIndex(1));
+    EXPECT_TRUE(waitFor(harness, [&] { return tab->tableView()->numberOfRowsInSection(0) == 0; }));
+    const auto deleted = requestsTo(QStringLiteral("/room/delete")).last();
+    EXPECT_TRUE(deleted.fields().contains({QStringLiteral("roomId"), QStringLiteral("301")}));
+    EXPECT_EQ(tab->liveLabel()->text(), QStringLiteral("我的直播 4")) << "the profile's count less one, not the rows";
+    ASSERT_NE(tab->tableView()->tableFooterView(), nullptr);
+    EXPECT_EQ(tab->tableView()->tableFooterView()->findChild<platform::Label*>(QStringLiteral("emptyLabel"))->text(),
+              QStringLiteral("您还没有发布过直播"));
+}
+
+TEST_F(OwnTab, LivesReloadOnEveryAppearance)
+{
+    bltest::ScreenHarness harness("375x667@2");
+    auto* tab = showTab(harness);
+    const int before = requestCount(QStringLiteral("/room/liveList"));
+    harness.tap(QStringLiteral("settingButton"));
+    harness.settle();
+    EXPECT_TRUE(events().contains(QStringLiteral("click_myresume_setting")));
+    EXPECT_NE(qobject_cast<BLSettingViewController*>(harness.navigationController()->topViewController()), nullptr);
+    harness.navigationController()->popViewController(false);
+    EXPECT_TRUE(waitFor(harness, [&] { return requestCount(QStringLiteral("/room/liveList")) == before + 1; }));
+    EXPECT_EQ(tab->tableView()->numberOfRowsInSection(0), 2);
+}
+
+TEST_F(OwnTab, ALoginReReadsTheStoredUserEvenOutOfView)
+{
+    bltest::ScreenHarness harness("375x667@2");
+    auto* tab = showTab(harness);
+    harness.show<BLStandInViewController>(QStringLiteral("over"), QStringLiteral("over"));
+    BLUserInfo::saveUser(BLUser::parse(userJson(8, QStringLiteral("新用户"))));
+    platform::NotificationCenter::defaultCenter().post(
+        QString::fromLatin1(BLLoginViewController::kBLLoginSuccessedNotificationKey));
+    EXPECT_EQ(tab->uid(), 8);
+    EXPECT_EQ(tab->user()->name(), QStringLiteral("新用户"));
+}
+
+TEST_F(OwnTab, CountsAndRowsOpenTheirPagesWithTheirEvents)
+{
+    // The lists load quietly: no toast covers the counts.
+    answer(QStringLiteral("/userrelation/getfollows"), pageBody({}));
+    answer(QStringLiteral("/userrelation/getfollowers"), pageBody({}));
+    bltest::ScreenHarness harness("414x736@3");
+    auto* tab = showTab(harness);
+    auto* navigation = harness.navigationController();
+    const std::pair<const char*, const char*> entries[] = {
+        {"followButton", "click_myresume_myfollow"}, {"fanButton", "click_myresume_myfollower"},
+        {"glodButton", "click_myresume_mygold"}, {"diamondButton", "click_myresume_mydiamond"},
+        {"codeButton", "click_myresume_myinvitecoda"}, {"editButton", "click_myresume_editinfo"}};
+    for (const auto& [button, event] : entries) {
+        harness.tap(QString::fromLatin1(button));
+        harness.settle();
+        EXPECT_EQ(navigation->viewControllers().size(), 2) << button;
+        EXPECT_TRUE(events().contains(QString::fromLatin1(event))) << event;
+        navigation->popToViewController(tab, false);
+        harness.settle();
+    }
+    harness.tap(QStringLiteral("fanButton"));
+    harness.settle();
+    auto* fans = qobject_cast<BLFriendViewController*>(navigation->topViewController());
+    ASSERT_NE(fans, nullptr);
+    EXPECT_FALSE(fans->isFollowList());
+    harness.grab(QStringLiteral("profile-own-414"));
+}

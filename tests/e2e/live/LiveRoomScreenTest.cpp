@@ -1,0 +1,169 @@
+// The real client's live room screen against the stand-in service and a
+// bmpeer listener: a host starts a scheduled live from the room's card,
+// the listener hears the start, the service holds the live on air, and the
+// host's end reaches the listener and leads to the finish page with the
+// service's figures; a host closing a scheduled live keeps its group.
+#include "e2e/support/ClientProcess.h"
+#include "e2e/support/RoomWorld.h"
+#include "realtime/rtmp/NginxRtmpServer.h"
+
+#include "support/TestSupport.h"
+
+#include <QFileInfo>
+
+
+#include <QDateTime>
+
+#include <gtest/gtest.h>
+
+using namespace e2etest;
+using namespace std::chrono_literals;
+
+namespace {
+
+class LiveRoomScreenTest : public SharedWorldTest<> {
+protected:
+    void SetUp() override
+    {
+        SharedWorldTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(client.start({.apiRoot = world.apiRoot()})) << client.transcript();
+    }
+
+    void openRoom(qint64 roomId)
+    {
+        client.call(QStringLiteral("hook"), {{"name", "openRoom"}, {"args", QJsonObject{{"roomId", roomId}}}});
+        ASSERT_TRUE(client.waitFor({{"top", "BLLiveViewController"}})) << client.transcript();
+    }
+    // The room's state as the service holds it, looked up by a user of
+    // the test's own.
+    qint64 roomState(qint64 roomId)
+    {
+        const auto login = world.api().login(RoomWorld::listenerMobile(0), QString::fromLatin1(RoomWorld::kSmsCode));
+        const auto answer = world.api().get(QStringLiteral("/room/queryById"), {{"roomId", QString::number(roomId)}},
+                                            login.header("x-auth-token"));
+        EXPECT_EQ(answer.code, 200) << answer.raw.toStdString();
+        return answer.object().value(QStringLiteral("status")).toInteger();
+    }
+    // A listener of a scheduled live: in the chat group, waiting for the
+    // start.
+    std::unique_ptr<PeerProcess> waitingListener(qint64 roomId, const QString& mobile)
+    {
+        auto peer = world.launch(QStringLiteral("listener ") + mobile,
+                                 world.peerArguments(QStringLiteral("listen"), roomId, mobile));
+        if (peer && !peer->waitForKind(QStringLiteral("chat-entered"), 20s)) {
+            ADD_FAILURE() << "the listener never got into the chat group\n" << peer->transcript();
+            return nullptr;
+        }
+        return peer;
+    }
+    static qint64 inMinutes(int minutes)
+    {
+        return QDateTime::currentMSecsSinceEpoch() + qint64(minutes) * 60 * 1000;
+    }
+
+    ClientProcess client;
+};
+
+TEST_F(LiveRoomScreenTest, AHostStartsAScheduledLiveAndEndsItForTheListener)
+{
+    const QString hostMobile = RoomWorld::hostMobile(3);
+    const qint64 roomId = world.createRoom(hostMobile, inMinutes(5));
+    ASSERT_GT(roomId, 0);
+    const QString hostUid = world.account(hostMobile).uid;
+    ASSERT_TRUE(client.signInByPhone(hostMobile, RoomWorld::kSmsCode)) << client.transcript();
+    openRoom(roomId);
+    ASSERT_TRUE(client.waitFor({{"text", QJsonObject{{"name", "countDownView"}, {"equals", "开始"}}}})) << client.transcript();
+
+    // The listener waits in the chat group that the host's screen made.
+    auto listener = waitingListener(roomId, RoomWorld::listenerMobile(3));
+    ASSERT_TRUE(listener);
+
+    client.call(QStringLiteral("tap"), {{"name", "countDownView"}});
+    EXPECT_TRUE(client.waitFor({{"toast", "观众可以听到你说话了"}})) << client.transcript();
+    EXPECT_TRUE(listener->waitFor(PeerProcess::receivedFrom(hostUid, QStringLiteral("105")))) << listener->transcript();
+    EXPECT_TRUE(client.waitFor({{"text", QJsonObject{{"name", "titleLabel"}, {"equals", "直播中"}}}})) << client.transcript();
+    EXPECT_EQ(roomState(roomId), 4) << world.serviceLog();
+
+    client.call(QStringLiteral("tap"), {{"name", "closeButton"}});
+    ASSERT_TRUE(client.waitFor({{"visible", "alertButton1"}})) << client.transcript();
+    client.call(QStringLiteral("tap"), {{"name", "alertButton1"}});
+    ASSERT_TRUE(client.waitFor({{"top", "BLFinishLiveViewController"}})) << client.transcript();
+    EXPECT_EQ(client.call(QStringLiteral("get"), {{"name", "liveEndTipLabel"}}).value("text").toString(), QStringLiteral("直播结束"));
+    EXPECT_FALSE(client.call(QStringLiteral("get"), {{"name", "countTimeLabel"}}).value("text").toString().isEmpty());
+
+    const auto dismissed = listener->waitFor([](const QJsonObject& line) {
+        return line.value(QStringLiteral("kind")).toString() == QLatin1String("room-ended");
+    });
+    EXPECT_TRUE(dismissed) << listener->transcript();
+}
+
+TEST_F(LiveRoomScreenTest, AHostClosingAScheduledLiveKeepsItsGroupForTheNextVisit)
+{
+    const QString hostMobile = RoomWorld::hostMobile(2);
+    const qint64 roomId = world.createRoom(hostMobile, inMinutes(30));
+    ASSERT_GT(roomId, 0);
+    ASSERT_TRUE(client.signInByPhone(hostMobile, RoomWorld::kSmsCode)) << client.transcript();
+    openRoom(roomId);
+    client.call(QStringLiteral("tap"), {{"name", "closeButton"}});
+    ASSERT_TRUE(client.waitFor({{"top", "BLDiscoveryViewController"}})) << client.transcript();
+
+    // A listener still finds the group and waits there for the start.
+    auto listener = waitingListener(roomId, RoomWorld::listenerMobile(2));
+    ASSERT_TRUE(listener);
+    EXPECT_FALSE(listener->waitForKind(QStringLiteral("room-ended"), 1s)) << listener->transcript();
+
+    openRoom(roomId);
+    EXPECT_TRUE(client.waitFor({{"visible", "cancelButton"}})) << client.transcript();
+    EXPECT_EQ(roomState(roomId), 1);
+}
+
+// The host's screen relays the room audio to the RTMP server while on air;
+// a start-now live whose start the service refuses leaves no stream.
+TEST(LiveRoomRelay, AHostOnAirRelaysToTheRtmpServerAndARefusedStartLeavesNoStream)
+{
+    const QString missing = NginxRtmpServer::missingReason();
+    if (!missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    NginxRtmpServer nginx;
+    ASSERT_TRUE(nginx.start()) << nginx.errorLog().toStdString();
+    RoomWorld world;
+    ASSERT_TRUE(world.start(nginx.port())) << world.serviceLog();
+    ClientProcess client;
+    ASSERT_TRUE(client.start({.apiRoot = world.apiRoot(), .audioIn = QStringLiteral("tone:1000")})) << client.transcript();
+    const QString hostMobile = RoomWorld::hostMobile(1);
+    ASSERT_TRUE(client.signInByPhone(hostMobile, RoomWorld::kSmsCode)) << client.transcript();
+
+    // A start-now live whose "/room/start" fails: in the audio room, not on
+    // air; closing it leaves no stream behind.
+    ASSERT_EQ(world.api().post(QStringLiteral("/dev/fault"), {{"path", "/room/start"}, {"code", "1"}, {"msg", "开播失败了"}}).code, 200);
+    const qint64 refused = world.createRoom(hostMobile);
+    ASSERT_GT(refused, 0);
+    client.call(QStringLiteral("hook"), {{"name", "openRoom"}, {"args", QJsonObject{{"roomId", refused}}}});
+    ASSERT_TRUE(client.waitFor({{"top", "BLLiveViewController"}})) << client.transcript();
+    EXPECT_TRUE(client.waitFor({{"toast", "开播失败了"}})) << client.transcript();
+    client.call(QStringLiteral("tap"), {{"name", "closeButton"}});
+    ASSERT_TRUE(client.waitFor({{"top", "BLDiscoveryViewController"}})) << client.transcript();
+    EXPECT_TRUE(nginx.waitUntilClientsLeft()) << "no stream stays after the screen went";
+
+    // A live that starts: its audio reaches the server.
+    const qint64 roomId = world.createRoom(hostMobile);
+    ASSERT_GT(roomId, 0);
+    const int before = int(nginx.recordings().size());
+    client.call(QStringLiteral("hook"), {{"name", "openRoom"}, {"args", QJsonObject{{"roomId", roomId}}}});
+    ASSERT_TRUE(client.waitFor({{"top", "BLLiveViewController"}})) << client.transcript();
+    auto recordedBytes = [&] {
+        const QStringList files = nginx.recordings();
+        return int(files.size()) > before ? QFileInfo(files.constLast()).size() : 0;
+    };
+    EXPECT_TRUE(bltest::waitUntil([&] { return recordedBytes() >= 6000; }, 20s))
+        << client.transcript() << nginx.errorLog().toStdString();
+    client.call(QStringLiteral("tap"), {{"name", "closeButton"}});
+    ASSERT_TRUE(client.waitFor({{"visible", "alertButton1"}})) << client.transcript();
+    client.call(QStringLiteral("tap"), {{"name", "alertButton1"}});
+    ASSERT_TRUE(client.waitFor({{"top", "BLFinishLiveViewController"}})) << client.transcript();
+    EXPECT_TRUE(nginx.waitUntilClientsLeft());
+}
+
+} // namespace

@@ -1,0 +1,186 @@
+// The profile pages with a real client against the stand-in service: a
+// listener follows and unfollows a host from the host's page, reports the
+// host, saves a new nickname, and signs out from the settings.
+#include "e2e/support/ClientProcess.h"
+#include "e2e/support/RoomWorld.h"
+
+#include "BLBusiness/Models/BLUser.h"
+#include "BLBusiness/Session/BLUserInfo.h"
+#include "platform/Profile.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+using namespace e2etest;
+
+namespace {
+
+class ProfileTest : public SharedWorldTest<> {
+protected:
+    struct Session {
+        QByteArray token;
+        qint64 uid = 0;
+    };
+
+    // Signs the account in through the API and stores the session in the
+    // profile, as the client's own login would.
+    Session storeSession(const QString& profile, const QString& mobile)
+    {
+        const devservertest::Answer login = world.api().login(mobile, QString::fromLatin1(RoomWorld::kSmsCode));
+        EXPECT_EQ(login.code, 200) << login.raw.toStdString();
+        const QString previous = platform::Profile::directory();
+        platform::Profile::setDirectory(profile);
+        const QByteArray token = login.header("x-auth-token");
+        BLUserInfo::saveAccessToken(QString::fromLatin1(token));
+        BLUserInfo::saveUser(BLUser::parse(login.object()));
+        platform::Profile::setDirectory(previous);
+        return {token, login.object().value("id").toInteger()};
+    }
+
+    bool start(ClientProcess& client, const QString& profile)
+    {
+        ClientOptions options;
+        options.apiRoot = world.apiRoot();
+        options.profile = profile;
+        return client.start(options) && waitFor(client, {{"top", "BLDiscoveryViewController"}});
+    }
+
+    static bool waitFor(ClientProcess& client, const QJsonObject& until)
+    {
+        const QJsonObject answer = client.call(QStringLiteral("wait"), {{"until", until}, {"timeout_ms", 15000}}, 20s);
+        if (!answer.value(QStringLiteral("ok")).toBool())
+            ADD_FAILURE() << "still " << QJsonDocument(client.call(QStringLiteral("top"))).toJson().toStdString();
+        return answer.value(QStringLiteral("ok")).toBool();
+    }
+
+    static QString textOf(ClientProcess& client, const QString& name)
+    {
+        return client.call(QStringLiteral("get"), {{"name", name}}).value(QStringLiteral("text")).toString();
+    }
+
+    // The uids of the host's fans, as the host asks for them.
+    QList<qint64> fansOf(const Session& host)
+    {
+        const devservertest::Answer answer = world.api().get(
+            QStringLiteral("/userrelation/getfollowers"),
+            {{"uid", QString::number(host.uid)}, {"pageNo", "1"}, {"pageSize", "20"}}, host.token);
+        QList<qint64> fans;
+        for (const QJsonValue& entry : answer.list(QStringLiteral("data")))
+            fans << entry.toObject().value("user").toObject().value("id").toInteger();
+        return fans;
+    }
+};
+
+} // namespace
+
+TEST_F(ProfileTest, AListenerFollowsAndUnfollowsAHostFromTheHostsPage)
+{
+    QTemporaryDir hostProfile;
+    QTemporaryDir listenerProfile;
+    const Session host = storeSession(hostProfile.path(), RoomWorld::hostMobile(2));
+    const Session listener = storeSession(listenerProfile.path(), RoomWorld::listenerMobile(2));
+    // From a known state: the listener does not follow the host yet.
+    world.api().post(QStringLiteral("/userrelation/unfollow"),
+                     {{"fromUid", QString::number(listener.uid)}, {"toUid", QString::number(host.uid)}}, listener.token);
+    ClientProcess client(QStringLiteral("listener"));
+    ASSERT_TRUE(start(client, listenerProfile.path())) << client.transcript();
+
+    ASSERT_TRUE(client.call(QStringLiteral("hook"), {{"name", "openUser"}, {"args", QJsonObject{{"uid", host.uid}}}})
+                    .value("ok")
+                    .toBool());
+    ASSERT_TRUE(waitFor(client, {{"top", "BLGuestViewController"}}));
+    ASSERT_TRUE(waitFor(client, {{"text", QJsonObject{{"name", "followControl"}, {"equals", "＋关注"}}}}));
+    const QString fansBefore = textOf(client, QStringLiteral("fanButtonTitleLabel"));
+
+    client.call(QStringLiteral("tap"), {{"name", "followControl"}});
+    ASSERT_TRUE(waitFor(client, {{"text", QJsonObject{{"name", "followControl"}, {"equals", "已关注"}}}}));
+    EXPECT_TRUE(fansOf(host).contains(listener.uid));
+    EXPECT_NE(textOf(client, QStringLiteral("fanButtonTitleLabel")), fansBefore) << "the fan count rose";
+
+    client.call(QStringLiteral("tap"), {{"name", "followControl"}});
+    ASSERT_TRUE(waitFor(client, {{"text", QJsonObject{{"name", "followControl"}, {"equals", "＋关注"}}}}));
+    EXPECT_FALSE(fansOf(host).contains(listener.uid));
+    EXPECT_EQ(textOf(client, QStringLiteral("fanButtonTitleLabel")), fansBefore);
+
+    // A report, confirmed, is recorded: only then the thanks show.
+    client.call(QStringLiteral("tap"), {{"name", "reportButton"}});
+    ASSERT_TRUE(waitFor(client, {{"alert", true}}));
+    client.call(QStringLiteral("alertTap"), {{"button", 1}});
+    EXPECT_TRUE(waitFor(client, {{"toast", "感谢你的举报"}}));
+}
+
+TEST_F(ProfileTest, AHostDeletesAFreeEndedLiveFromTheOwnTab)
+{
+    QTemporaryDir profile;
+    const Session host = storeSession(profile.path(), RoomWorld::hostMobile(3));
+    const qint64 roomId = world.createRoom(RoomWorld::hostMobile(3));
+    ASSERT_GT(roomId, 0);
+    ASSERT_EQ(world.api().post(QStringLiteral("/dev/room/state"), {{"roomId", QString::number(roomId)}, {"status", "10"}}).http,
+              200);
+    const auto listed = [&] {
+        const devservertest::Answer lives = world.api().get(
+            QStringLiteral("/room/liveList"), {{"uid", QString::number(host.uid)}, {"pageNo", "1"}, {"pageSize", "20"}},
+            host.token);
+        for (const QJsonValue& room : lives.list(QStringLiteral("data")))
+            if (room.toObject().value("roomId").toInteger() == roomId)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(listed());
+
+    ClientProcess client(QStringLiteral("host"));
+    ASSERT_TRUE(start(client, profile.path())) << client.transcript();
+    client.call(QStringLiteral("tap"), {{"name", "meButton"}});
+    ASSERT_TRUE(waitFor(client, {{"top", "BLMeViewController"}}));
+    ASSERT_TRUE(waitFor(client, {{"text", QJsonObject{{"name", "liveLabel"}, {"contains", "我的直播"}}}}));
+    ASSERT_TRUE(waitFor(client, {{"visible", "liveListCell"}}));
+    const QString before = textOf(client, QStringLiteral("liveLabel"));
+    const int count = before.section(QLatin1Char(' '), 1).toInt();
+    ASSERT_GT(count, 0) << before.toStdString();
+
+    client.call(QStringLiteral("longpress"), {{"name", "liveListCell"}});
+    ASSERT_TRUE(waitFor(client, {{"alert", true}}));
+    EXPECT_EQ(client.call(QStringLiteral("alert")).value("message").toString(), QStringLiteral("确认删除该回放？"));
+    client.call(QStringLiteral("alertTap"), {{"button", 1}});
+    ASSERT_TRUE(waitFor(
+        client, {{"text", QJsonObject{{"name", "liveLabel"}, {"equals", QStringLiteral("我的直播 %1").arg(count - 1)}}}}));
+    EXPECT_FALSE(listed());
+}
+
+TEST_F(ProfileTest, ASavedNicknameReachesTheService)
+{
+    QTemporaryDir profile;
+    const Session me = storeSession(profile.path(), RoomWorld::hostMobile(1));
+    ClientProcess client(QStringLiteral("editor"));
+    ASSERT_TRUE(start(client, profile.path())) << client.transcript();
+    client.call(QStringLiteral("tap"), {{"name", "meButton"}});
+    ASSERT_TRUE(waitFor(client, {{"top", "BLMeViewController"}}));
+    client.call(QStringLiteral("tap"), {{"name", "editButton"}});
+    ASSERT_TRUE(waitFor(client, {{"top", "BLUserInfoViewController"}}));
+    client.call(QStringLiteral("type"), {{"name", "nicknameTextfield"}, {"text", "改过的名字"}});
+    client.call(QStringLiteral("tap"), {{"name", "saveButton"}});
+    ASSERT_TRUE(waitFor(client, {{"toast", "保存成功"}}));
+    const devservertest::Answer user =
+        world.api().post(QStringLiteral("/user/queryUserInfo"), {{"uid", QString::number(me.uid)}}, me.token);
+    EXPECT_EQ(user.object().value("nickname").toString(), QStringLiteral("改过的名字")) << user.raw.toStdString();
+}
+
+TEST_F(ProfileTest, SigningOutFromTheSettingsEndsTheSession)
+{
+    QTemporaryDir profile;
+    const Session me = storeSession(profile.path(), RoomWorld::listenerMobile(0));
+    ClientProcess client(QStringLiteral("leaving"));
+    ASSERT_TRUE(start(client, profile.path())) << client.transcript();
+    client.call(QStringLiteral("tap"), {{"name", "meButton"}});
+    ASSERT_TRUE(waitFor(client, {{"top", "BLMeViewController"}}));
+    client.call(QStringLiteral("tap"), {{"name", "settingButton"}});
+    ASSERT_TRUE(waitFor(client, {{"top", "BLSettingViewController"}}));
+    client.call(QStringLiteral("tap"), {{"name", "setttingTitleLabel"}, {"index", 1}});
+    ASSERT_TRUE(waitFor(client, {{"alert", true}}));
+    client.call(QStringLiteral("alertTap"), {{"button", 1}});
+    ASSERT_TRUE(waitFor(client, {{"top", "BLLoginViewController"}}));
+    const devservertest::Answer old = world.api().get(QStringLiteral("/account/balance"), {}, me.token);
+    EXPECT_EQ(old.code, 10) << old.raw.toStdString();
+}
