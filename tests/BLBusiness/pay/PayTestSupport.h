@@ -1,5 +1,5 @@
 #pragma once
-// Shared pieces of the payment tests: a HUD that only records, a store
+// What the payment tests share: a HUD that only records, a store
 // catalogue in a temporary file, and the store's script reset around each
 // test.
 #include "platform/Hud.h"
