@@ -7,6 +7,7 @@
 #include "BLMain/BLPushSetup.h"
 #include "BLMain/BLRouterSetup.h"
 #include "BLUI/Share/BLSocialStandIns.h"
+#include "BLUI/Wallet/BLWalletSetup.h"
 #include "platform/Dispatch.h"
 #include "platform/Profile.h"
 #include "platform/UrlEntry.h"
@@ -70,6 +71,7 @@ int main(int argc, char** argv)
         return fail(error);
 
     BLRouterSetup::install();
+    BLWalletSetup::install();
     AppDelegate delegate;
     BLApplicationDelegate::setShared(&delegate);
     urlEntry.setHandler([&delegate](const QUrl& url) { return delegate.handleOpenURL(url); });

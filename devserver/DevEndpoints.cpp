@@ -11,10 +11,16 @@
 #include "devserver/WalletEndpoints.h"
 
 #include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QUrl>
 
 namespace devserver {
+
+namespace {
+constexpr int kMaxFaultBodyChars = 64 * 1024;
+} // namespace
 
 void DevEndpoints::registerRoutes()
 {
@@ -118,7 +124,17 @@ ApiReply DevEndpoints::fault(ApiRequest& request)
     const qint64 count = request.optionalInteger("count").value_or(1);
     if (count < 0 || count > 1000)
         throw ApiError::badInput("count");
-    ctx.faults.arm(path, int(request.integer("code")), request.optionalText("msg").value_or(QString()), int(count));
+    // The answer's body: a JSON text, or null when none is given.
+    QJsonValue body;
+    if (const auto text = request.optionalText("body", kMaxFaultBodyChars)) {
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(QStringLiteral("[%1]").arg(*text).toUtf8(), &error);
+        if (error.error != QJsonParseError::NoError || document.array().size() != 1)
+            throw ApiError::badInput("body");
+        body = document.array().first();
+    }
+    ctx.faults.arm(path, int(request.integer("code")), request.optionalText("msg").value_or(QString()), int(count),
+                   body);
     return QJsonObject{{"path", path}, {"count", count}};
 }
 

@@ -2,12 +2,12 @@
 
 namespace devserver {
 
-void FaultInjector::arm(const QString& path, int code, const QString& message, int count)
+void FaultInjector::arm(const QString& path, int code, const QString& message, int count, const QJsonValue& body)
 {
     if (count <= 0)
         m_armed.remove(path);
     else
-        m_armed.insert(path, Armed{Fault{code, message}, count});
+        m_armed.insert(path, Armed{Fault{code, message, body}, count});
 }
 
 std::optional<FaultInjector::Fault> FaultInjector::take(const QString& path)

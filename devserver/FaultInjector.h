@@ -1,6 +1,8 @@
 #pragma once
-// Development control: the next answers of a path carry a chosen code.
+// Development control: the next answers of a path carry a chosen code,
+// message and body.
 #include <QHash>
+#include <QJsonValue>
 #include <QString>
 #include <optional>
 
@@ -11,9 +13,10 @@ public:
     struct Fault {
         int code = 0;
         QString message;
+        QJsonValue body; // null unless the fault names one
     };
 
-    void arm(const QString& path, int code, const QString& message, int count);
+    void arm(const QString& path, int code, const QString& message, int count, const QJsonValue& body = QJsonValue());
     std::optional<Fault> take(const QString& path);
 
 private:

@@ -91,7 +91,7 @@ HttpReply Router::answer(const QHttpServerRequest& request, const QString& path)
     if (request.method() != route->method)
         return Envelope::reply(Code::MethodNotAllowed, QStringLiteral("请求方法错误"), QJsonValue(), 405);
     if (const auto fault = m_faults.take(path))
-        return Envelope::reply(fault->code, fault->message);
+        return Envelope::reply(fault->code, fault->message, fault->body);
     if (request.body().size() > kMaxBodyBytes)
         return Envelope::reply(Code::TooLarge, QStringLiteral("请求内容太大"));
 

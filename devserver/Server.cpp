@@ -9,6 +9,7 @@
 #include "devserver/FaultInjector.h"
 #include "devserver/FileStore.h"
 #include "devserver/HttpFrontend.h"
+#include "devserver/PaySign.h"
 #include "devserver/PictureEndpoints.h"
 #include "devserver/PublicUrls.h"
 #include "devserver/RateLimiter.h"
@@ -77,8 +78,12 @@ bool Server::start(QString* error)
     const QByteArray storeSecret = m_options.storeSecret.isEmpty()
         ? SecretFile::loadOrCreate(QDir(dataDir).filePath(QStringLiteral("store.secret")), error)
         : m_options.storeSecret;
-    if (signSecret.isEmpty() || storeSecret.isEmpty())
+    const QByteArray paySecret = m_options.paySecret.isEmpty()
+        ? SecretFile::loadOrCreate(QDir(dataDir).filePath(QStringLiteral("pay.secret")), error)
+        : m_options.paySecret;
+    if (signSecret.isEmpty() || storeSecret.isEmpty() || paySecret.isEmpty())
         return false;
+    m_paySign = std::make_unique<PaySign>(paySecret);
     m_txSign = std::make_unique<TxSign>(signSecret);
     m_receipts = std::make_unique<StoreReceipt>(storeSecret);
     m_faults = std::make_unique<FaultInjector>();
@@ -89,7 +94,7 @@ bool Server::start(QString* error)
     m_recording = std::make_unique<StandInRecording>(*m_db, *m_files);
     m_inviteTries = std::make_unique<RateLimiter>(UserEndpoints::kMaxInviteTriesPerHour, UserEndpoints::kInviteWindowMs);
     m_context.reset(new ServerContext{*m_db, *m_router, *m_sessions, *m_sms, *m_txSign, *m_receipts, *m_files,
-                                      *m_urls, *m_users, *m_rooms, *m_faults, *m_recording, *m_inviteTries});
+                                      *m_urls, *m_users, *m_rooms, *m_faults, *m_recording, *m_inviteTries, *m_paySign});
 
     m_groups.push_back(std::make_unique<AccountEndpoints>(*m_context));
     m_groups.push_back(std::make_unique<UserEndpoints>(*m_context));
@@ -120,6 +125,9 @@ bool Server::start(QString* error)
             return false;
         }
     }
+
+    if (!WalletEndpoints::writeStoreCatalogue(*m_db, QDir(dataDir).filePath(QString::fromLatin1(kStoreCatalogueFile))))
+        qWarning("devserver: the store catalogue could not be written");
 
     m_frontend = new HttpFrontend([this](const QHttpServerRequest& request) { return route(request); }, this);
     if (!m_frontend->listenOn(m_options.address, m_options.port, Router::kMaxBodyBytes, m_options.linkTimeoutSeconds * 1000,

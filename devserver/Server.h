@@ -19,6 +19,7 @@ class EndpointGroup;
 class FaultInjector;
 class FileStore;
 class HttpFrontend;
+class PaySign;
 class PublicUrls;
 class RateLimiter;
 class RealtimeHubs;
@@ -36,6 +37,10 @@ struct ServerContext;
 class Server : public QObject {
     Q_OBJECT
 public:
+    // The store stand-in's catalogue of the gold packages, in the data
+    // folder (the client's BL_STORE_CATALOGUE).
+    static constexpr const char* kStoreCatalogueFile = "store-catalogue.json";
+
     explicit Server(ServerOptions options, QObject* parent = nullptr);
     ~Server() override;
 
@@ -59,6 +64,7 @@ private:
     std::unique_ptr<SmsCodes> m_sms;
     std::unique_ptr<TxSign> m_txSign;
     std::unique_ptr<StoreReceipt> m_receipts;
+    std::unique_ptr<PaySign> m_paySign;
     std::unique_ptr<FaultInjector> m_faults;
     std::unique_ptr<Router> m_router;
     std::unique_ptr<Users> m_users;

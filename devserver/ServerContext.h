@@ -5,6 +5,7 @@ namespace devserver {
 class Database;
 class FaultInjector;
 class FileStore;
+class PaySign;
 class PublicUrls;
 class RateLimiter;
 class Rooms;
@@ -31,6 +32,8 @@ struct ServerContext {
     StandInRecording& recording;
     // Failed invite-code checks per user.
     RateLimiter& inviteTries;
+    // Signs and checks the outside payment service's order texts.
+    const PaySign& paySign;
 };
 
 } // namespace devserver

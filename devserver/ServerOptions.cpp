@@ -51,12 +51,13 @@ std::optional<ServerOptions> ServerOptions::parse(const QStringList& arguments, 
     const QCommandLineOption rtmp("rtmp-port", "Port of the RTMP push addresses.", "port", "1935");
     const QCommandLineOption sign("sign-secret", "HMAC secret of the real-time signatures.", "secret");
     const QCommandLineOption store("store-secret", "HMAC secret of the development store receipts.", "secret");
+    const QCommandLineOption pay("pay-secret", "HMAC secret of the outside payment order texts.", "secret");
     const QCommandLineOption verbose("verbose", "Log every request.");
     const QCommandLineOption timeout("link-timeout", "Seconds a link may stay idle or take to send a request.",
                                      "seconds", "15");
     const QCommandLineOption pushAppId("push-app-id", "Application id the push hub accepts.", "id");
     const QCommandLineOption pushAppKey("push-app-key", "Application key the push hub accepts.", "key");
-    parser.addOptions({listen, data, seed, sms, dev, rtmp, sign, store, verbose, timeout, pushAppId, pushAppKey});
+    parser.addOptions({listen, data, seed, sms, dev, rtmp, sign, store, pay, verbose, timeout, pushAppId, pushAppKey});
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
         return std::nullopt;
@@ -98,7 +99,9 @@ std::optional<ServerOptions> ServerOptions::parse(const QStringList& arguments, 
     }
     options.signSecret = parser.value(sign).toUtf8();
     options.storeSecret = parser.value(store).toUtf8();
-    if ((parser.isSet(sign) && options.signSecret.isEmpty()) || (parser.isSet(store) && options.storeSecret.isEmpty())) {
+    options.paySecret = parser.value(pay).toUtf8();
+    if ((parser.isSet(sign) && options.signSecret.isEmpty()) || (parser.isSet(store) && options.storeSecret.isEmpty())
+        || (parser.isSet(pay) && options.paySecret.isEmpty())) {
         *error = QStringLiteral("secrets may not be empty");
         return std::nullopt;
     }

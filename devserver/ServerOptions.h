@@ -21,6 +21,7 @@ struct ServerOptions {
     // Empty: the secret kept in the data folder (made at first start).
     QByteArray signSecret;
     QByteArray storeSecret;
+    QByteArray paySecret;
     bool verbose = false;
     // How long a link may stay idle, or take to send one request.
     int linkTimeoutSeconds = 15;

@@ -3,17 +3,21 @@
 #include "devserver/Clock.h"
 #include "devserver/Database.h"
 #include "devserver/FormCodec.h"
+#include "devserver/PaySign.h"
 #include "devserver/PublicUrls.h"
 #include "devserver/Rooms.h"
 #include "devserver/StoreReceipt.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
 #include <cmath>
 
 namespace devserver {
 
 namespace {
 constexpr int kMaxReceiptChars = 512 * 1024;
+constexpr int kMaxOrderTextChars = 4096;
 } // namespace
 
 void WalletEndpoints::registerRoutes()
@@ -21,6 +25,24 @@ void WalletEndpoints::registerRoutes()
     get("/goods/list", Access::Public, [this](ApiRequest& r) { return goodsList(r); });
     get("/account/balance", Access::User, [this](ApiRequest& r) { return balance(r); });
     post("/order/create", Access::User, [this](ApiRequest& r) { return createOrder(r); });
+    ctx.router.add(QString::fromLatin1(kPayNoticePath), QHttpServerRequest::Method::Post, Access::Public,
+                   [this](ApiRequest& r) { return payNotice(r); });
+}
+
+bool WalletEndpoints::writeStoreCatalogue(Database& db, const QString& path)
+{
+    QJsonArray products;
+    for (const QVariantMap& row : db.rows("SELECT * FROM goods WHERE type_id = ? ORDER BY sort, id", {int(GoldGoods)})) {
+        products.append(QJsonObject{{"productId", QString::number(row.value("id").toLongLong())},
+                                    {"title", QStringLiteral("%1金币").arg(row.value("golds").toLongLong())},
+                                    {"description", row.value("add_golds_desc").toString()},
+                                    {"price", QString::number(row.value("price").toLongLong())}});
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(QJsonDocument(QJsonObject{{"products", products}}).toJson());
+    return file.commit();
 }
 
 ApiReply WalletEndpoints::goodsList(ApiRequest& request)
@@ -185,7 +207,30 @@ ApiReply WalletEndpoints::roomOrder(ApiRequest& request)
                                                     {"roomId", QString::number(roomId)},
                                                     {"amount", QString::number(cents)},
                                                     {"subject", room.value("title").toString()}});
-    return QJsonObject{{"orderId", orderId}, {"payParams", QString::fromLatin1(payParams)}};
+    return QJsonObject{{"orderId", orderId}, {"payParams", ctx.paySign.sign(payParams)}};
+}
+
+ApiReply WalletEndpoints::payNotice(ApiRequest& request)
+{
+    const auto body = ctx.paySign.verify(request.text("orderText", kMaxOrderTextChars));
+    if (!body)
+        throw ApiError(Code::Forbidden, QStringLiteral("签名错误"));
+    QHash<QString, QString> fields;
+    for (const auto& [key, value] : FormCodec::parse(*body))
+        fields.insert(key, value);
+    const qint64 orderId = fields.value("orderId").toLongLong();
+    // Paid once: a repeated notice finds the order paid and changes nothing.
+    const int changed = ctx.db
+                            .exec("UPDATE orders SET status = ? WHERE id = ? AND order_type = ? AND room_id = ?"
+                                  " AND amount = ? AND status = ?",
+                                  {kOrderPaid, orderId, int(RoomTicket), fields.value("roomId").toLongLong(),
+                                   fields.value("amount").toLongLong(), kOrderPending})
+                            .rowsAffected;
+    if (changed == 1)
+        return QJsonObject{{"orderId", orderId}};
+    if (ctx.db.integer("SELECT COUNT(*) FROM orders WHERE id = ? AND order_type = ?", {orderId, int(RoomTicket)}) == 0)
+        throw ApiError(Code::NotFound, QStringLiteral("订单不存在"));
+    throw ApiError(Code::Conflict, QStringLiteral("订单已支付"));
 }
 
 } // namespace devserver

@@ -18,8 +18,15 @@ public:
     static constexpr int kPaySettled = 0;
     static constexpr int kPayRefused = -1;
 
+    // The outside payment service's notice that a room order was paid.
+    static constexpr const char* kPayNoticePath = "/pay/notify";
+
     using EndpointGroup::EndpointGroup;
     void registerRoutes() override;
+
+    // The store stand-in's catalogue of the gold packages: product id = the
+    // goods id in decimal.
+    static bool writeStoreCatalogue(Database& db, const QString& path);
 
 private:
     ApiReply goodsList(ApiRequest& request);
@@ -28,6 +35,7 @@ private:
     ApiReply charge(ApiRequest& request);
     ApiReply gift(ApiRequest& request);
     ApiReply roomOrder(ApiRequest& request);
+    ApiReply payNotice(ApiRequest& request);
 
     QVariantMap requireGoods(qint64 goodsId, GoodsType type);
 };

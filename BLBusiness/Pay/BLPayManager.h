@@ -1,19 +1,89 @@
 #pragma once
-// The process-wide payment manager, created at launch so that it lives for
-// the whole process. For now it answers one question: whether an incoming
-// URL is the outside payment service's return URL (host "safepay"), which
-// it claims, so it never reaches the social services. Gold purchases and
-// orders come with the wallet.
+// The process-wide payment manager, created at launch so that its store
+// observation and its re-submission timer run for the whole process.
+//
+// Gold: buyGold() asks the store for the package whose product id is the
+// goods id in decimal; the shared progress indicator follows the request.
+// A purchased transaction is written down as a pending purchase
+// (BLPendingPurchases) before it is finished with the store, then sent as a
+// charge order; an answer that settles it (success, a body, "payStatus"
+// missing, 0 or -1) removes that purchase's record only. Every 30 s the
+// pending purchases of the signed-in session are sent again from the serial
+// queue `iapQueue`, each with the receipt stored with it.
+//
+// Orders: gift orders and room orders (through BLAlipayManager), each
+// request answered on its own. handleOpenURL() claims the outside payment
+// service's return URL (host "safepay"), which only reports a result.
+//
+// Lifetime and threads: main thread, except the timer's work on `iapQueue`,
+// which reads the defaults and starts requests (their answers come on the
+// main thread). sharedManager() is the process's one; tests build their
+// own, which stop observing the store when destroyed.
+#include "BLBusiness/API/BLAPIResult.h"
+#include "BLBusiness/Pay/BLPayResult.h"
+#include "platform/PaymentQueue.h"
+
+#include <QObject>
+#include <QString>
 #include <QUrl>
 
-class BLPayManager {
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace platform {
+class SerialQueue;
+class Timer;
+}
+class BLInAppPurchase;
+
+class BLPayManager : public QObject, public platform::PaymentTransactionObserver {
+    Q_OBJECT
 public:
+    using IapCallback = std::function<void(bool succeeded, const std::optional<QString>& message)>;
+    using GiftCallback = std::function<void(bool succeeded, const std::optional<QString>& message)>;
+    using PayCallback = std::function<void(const BLPayResult& result)>;
+
     static constexpr const char* kAlipayReturnHost = "safepay";
+    static constexpr double kVerifyReceiptInterval = 30.0;
+    // Log texts of the transaction states.
+    static constexpr const char* kLogPurchasing = "正在请求付费信息";
+    static constexpr const char* kLogPurchased = "交易完成";
+    static constexpr const char* kLogFailed = "交易失败";
+    static constexpr const char* kLogRestored = "已经购买过商品";
 
     static BLPayManager& sharedManager();
 
+    BLPayManager();
+    ~BLPayManager() override;
+
+    // Gold
+    void buyGold(qint64 goodsId, IapCallback callback);
+    void timerSubmitMethod();
+    void paymentQueueUpdatedTransactions(platform::PaymentQueue& queue,
+                                         const QList<platform::PaymentTransaction>& transactions) override;
+
+    // Orders
+    QString buyGift(qint64 giftId, qint64 inRoom, qint64 forUser, GiftCallback callback);
+    QString buyRoom(qint64 roomId, PayCallback callBack);
     bool handleOpenURL(const QUrl& url);
 
+    BLInAppPurchase* purchase() const { return m_purchase; }
+    platform::Timer* verifyReceiptTimer() const { return m_verifyReceiptTimer.get(); }
+    platform::SerialQueue& iapQueue() const { return *m_iapQueue; }
+    const IapCallback& iapCallback() const { return m_iapCallback; }
+
+    // The settlement rule of a charge order's answer: whether it settles
+    // the purchase.
+    static bool settles(const BLAPIResult& result);
+
 private:
-    BLPayManager() = default;
+    void completPurchase(bool purchased, platform::PaymentQueue& queue, const platform::PaymentTransaction& transaction);
+    void sendCharge(qint64 goodsId, const QString& receipt, const QString& transactionId);
+    static void showProgress(bool finished, const std::optional<QString>& message);
+
+    std::unique_ptr<platform::SerialQueue> m_iapQueue;
+    std::unique_ptr<platform::Timer> m_verifyReceiptTimer;
+    BLInAppPurchase* m_purchase = nullptr;
+    IapCallback m_iapCallback;
 };

@@ -6,14 +6,13 @@
 //
 // It starts its own server (demo data) on an ephemeral loopback port and
 // stops exactly that process at the end.
+#include "bench/devserver/KeepAliveConnection.h"
 #include "bench/support/Figures.h"
 #include "devserver/support/ApiClient.h"
 #include "devserver/support/DevServerProcess.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QRegularExpression>
-#include <QTcpSocket>
 #include <QTimer>
 
 #include <algorithm>
@@ -27,51 +26,6 @@ struct Options {
     int requests = 20000;
     int connections = 16;
     int warmup = 500;
-};
-
-// One keep-alive connection sending the same GET again and again.
-class Connection : public QObject {
-public:
-    Connection(const QByteArray& request, quint16 port, std::function<bool()> take,
-               std::function<void(qint64)> done, QObject* parent)
-        : QObject(parent), m_request(request), m_take(std::move(take)), m_done(std::move(done))
-    {
-        connect(&m_socket, &QTcpSocket::connected, this, [this] { next(); });
-        connect(&m_socket, &QTcpSocket::readyRead, this, [this] { read(); });
-        m_socket.connectToHost(QHostAddress::LocalHost, port);
-    }
-
-private:
-    void next()
-    {
-        if (!m_take())
-            return;
-        m_buffer.clear();
-        m_timer.start();
-        m_socket.write(m_request);
-    }
-
-    void read()
-    {
-        m_buffer += m_socket.readAll();
-        const qsizetype headerEnd = m_buffer.indexOf("\r\n\r\n");
-        if (headerEnd < 0)
-            return;
-        static const QRegularExpression lengthPattern("Content-Length: *([0-9]+)", QRegularExpression::CaseInsensitiveOption);
-        const auto match = lengthPattern.match(QString::fromLatin1(m_buffer.left(headerEnd)));
-        const qsizetype length = match.hasMatch() ? match.captured(1).toLongLong() : 0;
-        if (m_buffer.size() < headerEnd + 4 + length)
-            return;
-        m_done(m_timer.nsecsElapsed());
-        next();
-    }
-
-    QByteArray m_request;
-    std::function<bool()> m_take;
-    std::function<void(qint64)> m_done;
-    QTcpSocket m_socket;
-    QByteArray m_buffer;
-    QElapsedTimer m_timer;
 };
 
 double percentileMs(const std::vector<qint64>& sortedNanoseconds, double p)
@@ -121,9 +75,9 @@ int main(int argc, char** argv)
         if (answered == total)
             app.quit();
     };
-    std::vector<std::unique_ptr<Connection>> connections;
+    std::vector<std::unique_ptr<blbench::KeepAliveConnection>> connections;
     for (int c = 0; c < options.connections; ++c)
-        connections.push_back(std::make_unique<Connection>(request, port, take, done, nullptr));
+        connections.push_back(std::make_unique<blbench::KeepAliveConnection>(request, port, take, done, nullptr));
     QTimer::singleShot(300000, &app, &QCoreApplication::quit);
     app.exec();
     const double seconds = double(clock.nsecsElapsed()) / 1e9;

@@ -3,6 +3,7 @@
 #include "platform/automation/AutomationHooks.h"
 #include "platform/automation/PasteboardHook.h"
 #include "platform/automation/ProfileFile.h"
+#include "platform/automation/StoreHooks.h"
 #include "platform/ui/ImagePickerController.h"
 
 #include <QColor>
@@ -64,6 +65,7 @@ void PlatformHooks::install()
 {
     AutomationHooks::add(QStringLiteral("imagePicker"), imagePicker);
     PasteboardHook::install();
+    StoreHooks::install();
 }
 
 } // namespace platform

@@ -1,0 +1,157 @@
+#include "BLUI/Wallet/BLChargeViewController.h"
+
+#include "BLBusiness/Pay/BLPayManager.h"
+#include "BLBusiness/Services/BLGoodsService.h"
+#include "BLCore/BLLocalization.h"
+#include "BLCore/BLToast.h"
+#include "BLUI/Common/BLColors.h"
+#include "BLUI/Common/BLTableTarget.h"
+#include "BLUI/Common/UIControl+BL.h"
+#include "BLUI/Common/UILabel+BL.h"
+#include "BLUI/Wallet/BLChargeRowNode.h"
+#include "BLUI/Wallet/BLChargeTableViewCell.h"
+#include "BLUI/Wallet/BLChargeTableViewModel.h"
+#include "BLUI/Wallet/BLWalletHeaderView.h"
+#include "BLUI/Wallet/BLWalletSettings.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ConstraintLayout.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+
+namespace {
+
+constexpr QColor kFooterTextColor = BLColors::rgb(0xB6B6AD);
+constexpr double kTextMargin = 12;
+constexpr double kSmallFont = 12;
+
+QString text(const char* utf8)
+{
+    return BLLocalizedString(QString::fromUtf8(utf8));
+}
+
+} // namespace
+
+BLChargeViewController::BLChargeViewController() = default;
+
+BLWalletHeaderView* BLChargeViewController::walletHeaderView() const
+{
+    return m_walletHeaderView;
+}
+
+void BLChargeViewController::setWalletHeaderView(BLWalletHeaderView* view)
+{
+    m_walletHeaderView = view;
+}
+
+void BLChargeViewController::viewDidLoad()
+{
+    BLViewController::viewDidLoad();
+    setupTableTarget();
+    setupTableView(platform::TableView::Style::Plain);
+    tableView()->setSeparatorStyle(platform::TableView::SeparatorStyle::SingleLine);
+    m_walletHeaderView = tableHeaderView();
+    tableView()->setTableHeaderView(m_walletHeaderView);
+    tableView()->setTableFooterView(footerView());
+    fetchData();
+    requestResouceData();
+    addNavigation();
+    setTitle(text(kTitle));
+}
+
+BLWalletHeaderView* BLChargeViewController::tableHeaderView()
+{
+    auto* header = new BLWalletHeaderView;
+    header->setHeaderTitle(text(kHeaderTitle), m_goldCount, QString::fromLatin1(kLogoImage));
+    return header;
+}
+
+void BLChargeViewController::showHeader()
+{
+    if (m_walletHeaderView)
+        m_walletHeaderView->setHeaderTitle(text(kHeaderTitle), m_goldCount, QString::fromLatin1(kLogoImage));
+}
+
+QWidget* BLChargeViewController::footerView()
+{
+    auto* footer = new platform::View;
+    footer->setObjectName(QStringLiteral("footerView"));
+    footer->setBackgroundColor(BLColors::kBackground);
+    platform::setFrame(footer, QRectF(0, 0, platform::mainScreenBounds().width(), kFooterHeight));
+    auto* label = BLLabel::labelWithText(text(kFooterText) + BLWalletSettings::feedbackEmail(), kSmallFont,
+                                         kFooterTextColor);
+    label->setObjectName(QStringLiteral("footerLabel"));
+    platform::addSubview(footer, label);
+    platform::Constraints::make(label).left(kTextMargin).right(-kTextMargin).centerY();
+    return footer;
+}
+
+void BLChargeViewController::fetchData()
+{
+    BLGoodsService::fetchChargeDataWithForce(
+        true, [page = QPointer(this)](std::optional<QList<BLGoods>> goods, bool success, const QString& message) {
+            if (!page)
+                return;
+            if (!success) {
+                BLToast::showToast(message);
+                return;
+            }
+            page->reloadTableViewNormal(
+                BLMakeTableData(BLChargeTableViewModel::setupTableData(goods.value_or(QList<BLGoods>()))));
+        });
+}
+
+void BLChargeViewController::requestResouceData()
+{
+    BLGoodsService::fetchWalletBalanceWithCallback([page = QPointer(this)](qint64 gold, qint64, bool, const QString&) {
+        if (!page)
+            return;
+        page->setGoldCount(gold); // 0 after a failure, as the service answers
+        page->showHeader();
+    });
+}
+
+platform::TableViewCell* BLChargeViewController::cellForRowAtIndexPath(platform::TableView* table,
+                                                                      const platform::IndexPath& indexPath)
+{
+    auto* cell = BLBaseTableViewCell::loadCellFromCode4TableView<BLChargeTableViewCell>(table);
+    auto node = std::dynamic_pointer_cast<BLChargeRowNode>(tableTarget()->rowNodeAtIndexPath(indexPath));
+    if (!node)
+        return cell;
+    cell->setupCell(*node);
+    const int rows = table->numberOfRowsInSection(indexPath.section);
+    cell->setSeparatorHidden(indexPath.row == rows - 1);
+    const qint64 goodsId = node->goods().ID();
+    platform::Button* button = cell->buyButton();
+    // Replaces the handler of a reused cell: it buys its new row's package.
+    BLControl::addActionHandler(button, [this, goodsId](platform::Control*) { buy(goodsId); });
+    return cell;
+}
+
+QWidget* BLChargeViewController::viewForHeaderInSection(platform::TableView*, int section)
+{
+    auto* header = new platform::View;
+    header->setObjectName(QStringLiteral("sectionHeaderView"));
+    header->setBackgroundColor(BLColors::kBackground);
+    if (section != 0)
+        return header;
+    auto* left = BLLabel::labelWithText(text(kSectionLeft), kSmallFont, BLColors::kTextSecondary);
+    left->setObjectName(QStringLiteral("sectionLeftLabel"));
+    platform::addSubview(header, left);
+    platform::Constraints::make(left).left(kTextMargin).centerY();
+    auto* right = BLLabel::labelWithText(text(kSectionRight), kSmallFont, BLColors::kTextSecondary);
+    right->setObjectName(QStringLiteral("sectionRightLabel"));
+    platform::addSubview(header, right);
+    platform::Constraints::make(right).right(-kTextMargin).centerY();
+    return header;
+}
+
+void BLChargeViewController::buy(qint64 goodsId)
+{
+    BLPayManager::sharedManager().buyGold(goodsId, [page = QPointer(this)](bool succeeded, const std::optional<QString>&) {
+        if (!page || !succeeded)
+            return;
+        auto* navigation = page->navigationController();
+        if (navigation && navigation->topViewController() == page)
+            navigation->popViewController(true);
+    });
+}

@@ -1,0 +1,82 @@
+#include "BLUI/Wallet/BLDiamondViewController.h"
+
+#include "BLBusiness/Services/BLGoodsService.h"
+#include "BLCore/BLLocalization.h"
+#include "BLUI/Common/BLColors.h"
+#include "BLUI/Common/UILabel+BL.h"
+#include "BLUI/Wallet/BLWalletHeaderView.h"
+#include "BLUI/Wallet/BLWalletSettings.h"
+#include "platform/ui/ConstraintLayout.h"
+#include "platform/ui/Label.h"
+
+namespace {
+
+constexpr double kTextMargin = 12;
+constexpr double kSmallFont = 12;
+
+QString text(const char* utf8)
+{
+    return BLLocalizedString(QString::fromUtf8(utf8));
+}
+
+} // namespace
+
+BLDiamondViewController::BLDiamondViewController() = default;
+
+void BLDiamondViewController::viewDidLoad()
+{
+    BLViewController::viewDidLoad();
+    initView();
+    requestResouceData();
+}
+
+void BLDiamondViewController::initView()
+{
+    addNavigation();
+    setTitle(text(kTitle));
+    const double width = platform::mainScreenBounds().width();
+    platform::addSubview(view(), headerView());
+    platform::setFrame(headerView(), QRectF(0, kHeaderTop, width, BLWalletHeaderView::kHeight));
+    platform::addSubview(view(), footerView());
+    platform::setFrame(footerView(), QRectF(0, kHeaderTop + BLWalletHeaderView::kHeight, width, kFooterHeight));
+}
+
+BLWalletHeaderView* BLDiamondViewController::headerView()
+{
+    if (!m_headerView) {
+        m_headerView = new BLWalletHeaderView;
+        m_headerView->setObjectName(QStringLiteral("headerView"));
+        showHeader();
+    }
+    return m_headerView;
+}
+
+QWidget* BLDiamondViewController::footerView()
+{
+    if (!m_footerView) {
+        auto* footer = new platform::View;
+        footer->setObjectName(QStringLiteral("footerView"));
+        auto* label = BLLabel::labelWithText(text(kFooterText) + BLWalletSettings::feedbackEmail(), kSmallFont,
+                                             BLColors::kTextSecondary);
+        label->setObjectName(QStringLiteral("footerLabel"));
+        platform::addSubview(footer, label);
+        platform::Constraints::make(label).left(kTextMargin).top(kTextMargin).right(-kTextMargin);
+        m_footerView = footer;
+    }
+    return m_footerView;
+}
+
+void BLDiamondViewController::showHeader()
+{
+    headerView()->setHeaderTitle(text(kHeaderTitle), m_diamondCount, QString::fromLatin1(kLogoImage));
+}
+
+void BLDiamondViewController::requestResouceData()
+{
+    BLGoodsService::fetchWalletBalanceWithCallback([page = QPointer(this)](qint64, qint64 diamond, bool, const QString&) {
+        if (!page)
+            return;
+        page->setDiamondCount(diamond); // 0 after a failure, as the service answers
+        page->showHeader();
+    });
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The diamond page: how many diamonds the user has received, in the red
+// header (the opener's count, then the service's, 0 after a failure), with
+// the feedback address under it.
+#include "BLUI/Common/BLViewController.h"
+
+#include <QPointer>
+
+class BLWalletHeaderView;
+
+class BLDiamondViewController : public BLViewController {
+    Q_OBJECT
+public:
+    static constexpr const char* kTitle = "钻石";
+    static constexpr const char* kHeaderTitle = "我收到的钻石";
+    static constexpr const char* kFooterText = "钻石相关问题请咨询客服 ";
+    static constexpr const char* kLogoImage = "icon_diamond_withdraw_card";
+    static constexpr double kHeaderTop = 64;
+    static constexpr double kFooterHeight = 30;
+
+    BLDiamondViewController();
+
+    qint64 diamondCount() const { return m_diamondCount; }
+    void setDiamondCount(qint64 count) { m_diamondCount = count; }
+
+    void viewDidLoad() override;
+    void initView();
+    void requestResouceData();
+    BLWalletHeaderView* headerView();
+    QWidget* footerView();
+
+private:
+    void showHeader();
+
+    qint64 m_diamondCount = 0;
+    QPointer<BLWalletHeaderView> m_headerView;
+    QPointer<QWidget> m_footerView;
+};

@@ -1,0 +1,204 @@
+// The gold and diamond pages: the header's count (the opener's, then the
+// service's, 0 after a failure), the package rows and their layout, the
+// footers, a failed list, and a purchase that closes the page.
+#include "BLBusiness/API/BLAPIFilter.h"
+#include "BLBusiness/Pay/BLPendingPurchases.h"
+#include "BLBusiness/Session/BLUserInfo.h"
+#include "BLCore/BLHttpRequestManager.h"
+#include "BLCore/BLHttpSettings.h"
+#include "BLUI/Wallet/BLChargeTableViewCell.h"
+#include "BLUI/Wallet/BLChargeViewController.h"
+#include "BLUI/Wallet/BLDiamondViewController.h"
+#include "BLUI/Wallet/BLWalletHeaderView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+
+#include "BLBusiness/pay/PayTestSupport.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/ScopedEnv.h"
+#include "support/ScreenHarness.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using bltest::CannedReply;
+using bltest::RecordedRequest;
+
+const QByteArray kPackages = R"({"list": [
+    {"id": 101, "typeId": 2, "name": "小包", "price": 6, "golds": 60, "addGolds": 0, "addGoldsDesc": ""},
+    {"id": 102, "typeId": 2, "name": "大包", "price": 30, "golds": 300, "addGolds": 30, "addGoldsDesc": "加送30金币"}]})";
+
+class WalletPagesTest : public ::testing::TestWithParam<const char*> {
+protected:
+    WalletPagesTest()
+    {
+        BLAPIFilter::instance().cleanupAPILimitedData();
+        BLHttpSettings::setApiRoot(server.apiRoot());
+        BLUserInfo::saveAccessToken(QStringLiteral("token-7"));
+        BLUser user;
+        user.setUid(7);
+        BLUserInfo::saveUser(user);
+        server.setHandler([this](const RecordedRequest& request) {
+            if (request.path.endsWith(QLatin1String("/goods/list")))
+                return goods;
+            if (request.path.endsWith(QLatin1String("/account/balance")))
+                return balance;
+            return CannedReply::envelope(200, QStringLiteral("充值成功"), R"({"payStatus": 0})");
+        });
+        paytest::clearStore();
+    }
+    ~WalletPagesTest() override
+    {
+        bltest::waitUntil([] { return BLHttpRequestManager::instance().runningRequestCount() == 0; });
+        bltest::processEvents();
+        paytest::clearStore();
+        BLHttpSettings::setApiRoot(QString());
+        BLUserInfo::saveAccessToken(QString());
+        BLUserInfo::removeUser();
+    }
+
+    // The charge page over a root page, once both answers are in. Tests that
+// read toasts make their recording HUD after the harness, whose window
+// installs the widget one.
+    BLChargeViewController* showCharge(bltest::ScreenHarness& h, qint64 openerCount)
+    {
+        h.show<BLViewController>();
+        auto* page = new BLChargeViewController;
+        page->setGoldCount(openerCount);
+        h.showScreen(page);
+        openerAmount = h.child<platform::Label>("themeAmountLabel")->text();
+        EXPECT_TRUE(bltest::waitUntil([&] { return server.requests().size() >= 2; }));
+        bltest::waitUntil([] { return BLHttpRequestManager::instance().runningRequestCount() == 0; });
+        h.settle();
+        return page;
+    }
+
+    bltest::LoopbackHttpServer server;
+    CannedReply goods = CannedReply::envelope(200, QStringLiteral("ok"), kPackages);
+    CannedReply balance = CannedReply::envelope(200, QStringLiteral("ok"), R"({"gold": 500, "diamond": 42})");
+    QString openerAmount;
+};
+
+TEST_P(WalletPagesTest, TheGoldPageShowsTheOpenersCountThenTheServersAndThePackages)
+{
+    bltest::ScopedEnv email("BL_FEEDBACK_EMAIL", "help@example.org");
+    bltest::ScreenHarness h(QString::fromLatin1(GetParam()));
+    BLChargeViewController* page = showCharge(h, 12);
+    EXPECT_EQ(openerAmount, QStringLiteral(" 12"));
+    EXPECT_EQ(h.child<platform::Label>("themeAmountLabel")->text(), QStringLiteral(" 500"));
+    EXPECT_EQ(h.child<platform::Label>("themeTitleLabel")->text(), QStringLiteral("余额"));
+    EXPECT_EQ(page->goldCount(), 500);
+
+    // The logo is drawn just before the amount, the pair centred.
+    auto* logo = h.child<platform::ImageView>("logoImageView");
+    auto* amount = h.child<platform::Label>("themeAmountLabel");
+    EXPECT_EQ(logo->imageName(), QStringLiteral("icon_gold_recharge_card"));
+    const QRectF logoFrame = platform::frame(logo);
+    const QRectF amountFrame = platform::frame(amount);
+    EXPECT_LE(logoFrame.right(), amountFrame.left());
+    EXPECT_NEAR(logoFrame.left() + amountFrame.right(), platform::mainScreenBounds().width(), 1.0);
+
+    platform::TableView* table = page->tableView();
+    ASSERT_EQ(table->numberOfSections(), 1);
+    ASSERT_EQ(table->numberOfRowsInSection(0), 2);
+    EXPECT_DOUBLE_EQ(table->rectForRowAtIndexPath({0, 0}).height(), 60);
+    EXPECT_DOUBLE_EQ(table->rectForHeaderInSection(0).height(), 33);
+    EXPECT_EQ(h.child<platform::Label>("sectionLeftLabel")->text(), QStringLiteral("充值"));
+    EXPECT_EQ(h.child<platform::Label>("sectionRightLabel")->text(), QStringLiteral("应用内支付"));
+
+    auto* plain = static_cast<BLChargeTableViewCell*>(table->cellForRowAtIndexPath({0, 0}));
+    auto* bonus = static_cast<BLChargeTableViewCell*>(table->cellForRowAtIndexPath({0, 1}));
+    ASSERT_TRUE(plain && bonus);
+    EXPECT_EQ(plain->titleLabel()->text(), QStringLiteral("60金币"));
+    EXPECT_EQ(plain->buyButton()->currentTitle(), QStringLiteral("¥6"));
+    EXPECT_TRUE(plain->subTitleLabel()->isHidden());
+    EXPECT_NEAR(platform::frame(plain->titleLabel()).center().y(), 30, 0.5) << "alone, the title is centred";
+    EXPECT_EQ(bonus->subTitleLabel()->text(), QStringLiteral("加送30金币"));
+    EXPECT_DOUBLE_EQ(platform::frame(bonus->titleLabel()).top(), 10);
+    EXPECT_EQ(platform::frame(plain->buyButton()).size(), QSizeF(70, 26));
+    EXPECT_DOUBLE_EQ(platform::frame(plain->buyButton()).right(), platform::mainScreenBounds().width() - 12);
+    EXPECT_FALSE(plain->separatorLine()->isHidden());
+    EXPECT_DOUBLE_EQ(platform::frame(plain->separatorLine()).left(), 40);
+    EXPECT_TRUE(bonus->separatorLine()->isHidden()) << "no line under the last row";
+
+    EXPECT_EQ(h.child<platform::Label>("footerLabel")->text(), QStringLiteral("充值遇到问题请联系 help@example.org"));
+    EXPECT_EQ(page->pageName(), QStringLiteral("BLChargeViewController"));
+    h.grab(QStringLiteral("wallet-charge-%1").arg(QString::fromLatin1(GetParam()).left(3)));
+}
+
+TEST_P(WalletPagesTest, AFailedBalanceShowsZeroAndAFailedListToastsOverAnEmptyTable)
+{
+    bltest::ScreenHarness h(QString::fromLatin1(GetParam()));
+    paytest::RecordingHud hud;
+    balance = CannedReply::envelope(500, QStringLiteral("服务器内部错误"));
+    goods = CannedReply::envelope(500, QStringLiteral("服务器内部错误"));
+    BLChargeViewController* page = showCharge(h, 12);
+    EXPECT_EQ(h.child<platform::Label>("themeAmountLabel")->text(), QStringLiteral(" 0"));
+    EXPECT_EQ(page->tableView()->numberOfRowsInSection(0), 0);
+    EXPECT_EQ(hud.toasts, QStringList{"服务器内部错误"});
+}
+
+TEST_P(WalletPagesTest, APurchaseClosesThePageAFailedOneLeavesIt)
+{
+    paytest::ScopedCatalogue catalogue({QStringLiteral("101")});
+    bltest::ScreenHarness h(QString::fromLatin1(GetParam()));
+    paytest::RecordingHud hud;
+    QPointer<BLChargeViewController> page = showCharge(h, 0);
+    auto firstRowButton = [&] {
+        return static_cast<BLChargeTableViewCell*>(page->tableView()->cellForRowAtIndexPath({0, 0}))->buyButton();
+    };
+
+    platform::StoreScript::scriptNextPayment(platform::PaymentOutcome::Cancel);
+    h.tap(firstRowButton());
+    ASSERT_TRUE(bltest::waitUntil([&] { return hud.progressTexts.size() >= 2 && !hud.progressShown; }));
+    h.settle();
+    EXPECT_EQ(h.navigationController()->topViewController(), page.data());
+    EXPECT_TRUE(hud.toasts.isEmpty());
+
+    platform::StoreScript::scriptNextPayment(platform::PaymentOutcome::Approve);
+    h.tap(firstRowButton());
+    ASSERT_TRUE(bltest::waitUntil([&] { return h.navigationController()->viewControllers().size() == 1; }));
+    ASSERT_TRUE(bltest::waitUntil([] { return BLPendingPurchases::records().isEmpty(); }));
+    h.settle();
+    EXPECT_FALSE(hud.progressShown);
+}
+
+TEST_P(WalletPagesTest, TheDiamondPageShowsTheReceivedDiamondsUnderItsHeader)
+{
+    bltest::ScopedEnv email("BL_FEEDBACK_EMAIL", "help@example.org");
+    bltest::ScreenHarness h(QString::fromLatin1(GetParam()));
+    auto* page = h.show<BLDiamondViewController>();
+    ASSERT_TRUE(bltest::waitUntil([&] { return page->diamondCount() == 42; }));
+    h.settle();
+    EXPECT_EQ(h.child<platform::Label>("themeTitleLabel")->text(), QStringLiteral("我收到的钻石"));
+    EXPECT_EQ(h.child<platform::Label>("themeAmountLabel")->text(), QStringLiteral(" 42"));
+    EXPECT_EQ(h.child<platform::ImageView>("logoImageView")->imageName(), QStringLiteral("icon_diamond_withdraw_card"));
+    const QRectF header = platform::frame(page->headerView());
+    EXPECT_EQ(header, QRectF(0, 64, platform::mainScreenBounds().width(), 164));
+    EXPECT_DOUBLE_EQ(platform::frame(page->footerView()).top(), header.bottom());
+    EXPECT_EQ(h.child<platform::Label>("footerLabel")->text(), QStringLiteral("钻石相关问题请咨询客服 help@example.org"));
+    EXPECT_EQ(page->pageName(), QStringLiteral("BLDiamondViewController"));
+    h.grab(QStringLiteral("wallet-diamond-%1").arg(QString::fromLatin1(GetParam()).left(3)));
+
+    balance = CannedReply::envelope(500, QStringLiteral("服务器内部错误"));
+    page->requestResouceData();
+    ASSERT_TRUE(bltest::waitUntil([&] { return page->diamondCount() == 0; }));
+    EXPECT_EQ(h.child<platform::Label>("themeAmountLabel")->text(), QStringLiteral(" 0"));
+}
+
+TEST_P(WalletPagesTest, AHeaderWithoutTitleOrAmountShowsDashes)
+{
+    bltest::WindowHarness h(QString::fromLatin1(GetParam()));
+    auto* header = new BLWalletHeaderView;
+    platform::addSubview(h.contentView(), header);
+    header->setHeaderTitle(QString(), std::nullopt, QStringLiteral("icon_gold_recharge_card"));
+    EXPECT_EQ(header->themeTitleLabel()->text(), QStringLiteral("--"));
+    EXPECT_EQ(header->themeAmountLabel()->text(), QStringLiteral(" --"));
+    EXPECT_EQ(platform::frame(header).size(), QSizeF(platform::mainScreenBounds().width(), 164));
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, WalletPagesTest, ::testing::Values("320x480@2", "375x667@2"));
+
+} // namespace
