@@ -15,9 +15,10 @@
 #include "BLUI/Live/BLLiveViewController.h"
 #include "BLUI/Profile/BLFormatText.h"
 #include "BLUI/Profile/BLFriendViewController.h"
-#include "BLUI/Profile/BLStandInViewController.h"
 #include "BLUI/Shell/BLJumpUtil.h"
 #include "BLUI/Shell/BLLoginViewController.h"
+#include "BLUI/Wallet/BLChargeViewController.h"
+#include "BLUI/Wallet/BLDiamondViewController.h"
 #include "platform/ui/AttributedLabel.h"
 #include "platform/ui/ConstraintLayout.h"
 #include "platform/ui/ImageLoading.h"
@@ -451,16 +452,23 @@ void BLUserViewController::goLiveRoom(const BLRoom& room)
 
 void BLUserViewController::openCountPage(platform::Button* button)
 {
+    // The wallet pages show the count this page knows until the service's
+    // own answer comes.
+    const BLStatisticInfo counts = m_user ? m_user->statisticInfo().value_or(BLStatisticInfo()) : BLStatisticInfo();
     if (button == m_followButton || button == m_fanButton) {
         const bool followList = button == m_followButton;
         startFrendListPageIsFollowList(followList);
         showPage(new BLFriendViewController(followList));
     } else if (button == m_glodButton) {
         startGoldPage();
-        showPage(new BLStandInViewController(QStringLiteral("BLChargeViewController"), BLFormatText::localized("金币")));
+        auto* page = new BLChargeViewController;
+        page->setGoldCount(counts.gold());
+        showPage(page);
     } else if (button == m_diamondButton) {
         startDiamondPage();
-        showPage(new BLStandInViewController(QStringLiteral("BLDiamondViewController"), BLFormatText::localized("钻石")));
+        auto* page = new BLDiamondViewController;
+        page->setDiamondCount(counts.diamond());
+        showPage(page);
     }
 }
 

@@ -14,6 +14,10 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
+#include <QDeadlineTimer>
+#include <QRegularExpression>
+#include <QThread>
+
 #include <gtest/gtest.h>
 
 using namespace e2etest;
@@ -21,7 +25,7 @@ using namespace e2etest;
 namespace {
 
 // The own tab's button to the invite list.
-const char* const kInviteCodesButton = "inviteCodeButton";
+const char* const kInviteCodesButton = "codeButton";
 
 class PublishTest : public SharedWorldTest<> {
 protected:
@@ -165,17 +169,28 @@ TEST_F(PublishTest, SendOnTheInviteListCopiesTheExactCode)
         GTEST_SKIP() << "the own tab offers no way to the invite list yet";
     ASSERT_TRUE(ok(client.call(QStringLiteral("tap"), {{"name", kInviteCodesButton}})));
     ASSERT_TRUE(waitFor(client, {{"top", "BLInviteCodeViewController"}}));
-    ASSERT_TRUE(waitFor(client, {{"rows", QJsonObject{{"name", "tableView"}, {"atLeast", 1}}}})) << client.transcript();
-    const QJsonObject rows = client.call(QStringLiteral("rows"), {{"name", "tableView"}});
-    const QJsonArray visible = rows.value(QStringLiteral("visible")).toArray();
+    // While the list slides in, the own page's table under it is still on
+    // screen: read the rows until the list's own have come.
+    QJsonObject rows;
     int index = -1;
     QString code;
-    for (int i = 0; i < visible.size() && index < 0; ++i) {
-        const QJsonArray texts = visible.at(i).toObject().value(QStringLiteral("texts")).toArray();
-        if (texts.contains(QStringLiteral("发送"))) {
+    QDeadlineTimer deadline(10000);
+    while (index < 0 && !deadline.hasExpired()) {
+        rows = client.call(QStringLiteral("rows"), {{"name", "tableView"}});
+        const QJsonArray visible = rows.value(QStringLiteral("visible")).toArray();
+        for (int i = 0; i < visible.size() && index < 0; ++i) {
+            const QJsonArray texts = visible.at(i).toObject().value(QStringLiteral("texts")).toArray();
+            if (!texts.contains(QStringLiteral("发送")))
+                continue;
             index = i;
-            code = texts.at(0).toString();
+            // The row's code: four letters and digits among its texts.
+            for (const QJsonValue& text : texts) {
+                if (QRegularExpression(QStringLiteral("^[A-Za-z0-9]{4}$")).match(text.toString()).hasMatch())
+                    code = text.toString();
+            }
         }
+        if (index < 0)
+            QThread::msleep(100);
     }
     ASSERT_GE(index, 0) << QJsonDocument(rows).toJson().toStdString();
     ASSERT_TRUE(ok(client.call(QStringLiteral("tap"), {{"name", "stateButton"}, {"index", index}})));

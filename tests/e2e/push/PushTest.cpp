@@ -150,7 +150,6 @@ TEST_F(PushTest, BannersOpenRoomsAndOfflinePayloadsWaitForALaunchFromANotificati
 
 TEST_F(PushTest, ARoomOpenedByAPushIsTheOnlyRoomScreen)
 {
-    GTEST_SKIP() << "the live room screen does not yet tell the router which room it shows";
     const QString mobile = RoomWorld::listenerMobile(2);
     const QString uid = world.account(mobile).uid;
     const qint64 first = world.createRoom(RoomWorld::hostMobile(0));
