@@ -132,6 +132,8 @@ TEST_F(OwnTab, CountsAndRowsOpenTheirPagesWithTheirEvents)
     // The lists load quietly: no toast covers the counts.
     answer(QStringLiteral("/userrelation/getfollows"), pageBody({}));
     answer(QStringLiteral("/userrelation/getfollowers"), pageBody({}));
+    answer(QStringLiteral("/goods/list"), R"({"data": []})");
+    answer(QStringLiteral("/account/balance"), R"({"gold": 5, "diamond": 4})");
     bltest::ScreenHarness harness("414x736@3");
     auto* tab = showTab(harness);
     auto* navigation = harness.navigationController();

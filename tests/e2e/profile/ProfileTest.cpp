@@ -159,9 +159,11 @@ TEST_F(ProfileTest, ASavedNicknameReachesTheService)
     ASSERT_TRUE(waitFor(client, {{"top", "BLMeViewController"}}));
     client.call(QStringLiteral("tap"), {{"name", "editButton"}});
     ASSERT_TRUE(waitFor(client, {{"top", "BLUserInfoViewController"}}));
-    client.call(QStringLiteral("type"), {{"name", "nicknameTextfield"}, {"text", "改过的名字"}});
-    client.call(QStringLiteral("tap"), {{"name", "saveButton"}});
-    ASSERT_TRUE(waitFor(client, {{"toast", "保存成功"}}));
+    const QJsonObject typed = client.call(QStringLiteral("type"), {{"name", "nicknameTextfield"}, {"text", "改过的名字"}});
+    ASSERT_EQ(typed.value(QStringLiteral("text")).toString(), QStringLiteral("改过的名字")) << QJsonDocument(typed).toJson().toStdString();
+    const QJsonObject tapped = client.call(QStringLiteral("tap"), {{"name", "saveButton"}});
+    ASSERT_TRUE(tapped.value(QStringLiteral("ok")).toBool()) << QJsonDocument(tapped).toJson().toStdString();
+    ASSERT_TRUE(waitFor(client, {{"toast", "保存成功"}})) << client.transcript();
     const devservertest::Answer user =
         world.api().post(QStringLiteral("/user/queryUserInfo"), {{"uid", QString::number(me.uid)}}, me.token);
     EXPECT_EQ(user.object().value("nickname").toString(), QStringLiteral("改过的名字")) << user.raw.toStdString();
