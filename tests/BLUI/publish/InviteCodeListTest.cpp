@@ -4,6 +4,7 @@
 #include "BLUI/Common/BLLiveTableHeaderView.h"
 #include "BLUI/Common/BLNavigationBar.h"
 #include "BLUI/Common/BLTableEmptyView.h"
+#include "BLUI/Publish/BLCodeListViewController.h"
 #include "BLUI/Publish/BLInviteCodeTableViewCell.h"
 #include "BLUI/Publish/BLInviteCodeViewController.h"
 #include "platform/automation/AutomationHooks.h"
@@ -125,3 +126,11 @@ TEST_F(InviteCodeList, AFailedFetchShowsItsMessageAndKeepsTheRows)
 }
 
 } // namespace
+
+TEST_F(InviteCodeList, TheUnshownCodePageIsATitledEmptyPage)
+{
+    auto* empty = show<BLCodeListViewController>();
+    ASSERT_NE(empty->navigationBar(), nullptr);
+    EXPECT_EQ(empty->navigationBar()->titleLabel()->text(), QStringLiteral("我的邀请码"));
+    EXPECT_EQ(fetches(), 0);
+}
