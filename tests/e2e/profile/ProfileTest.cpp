@@ -3,6 +3,7 @@
 // host, saves a new nickname, and signs out from the settings.
 #include "e2e/support/ClientProcess.h"
 #include "e2e/support/RoomWorld.h"
+#include "e2e/support/StoredSession.h"
 
 #include "BLBusiness/Models/BLUser.h"
 #include "BLBusiness/Session/BLUserInfo.h"
@@ -19,24 +20,11 @@ namespace {
 
 class ProfileTest : public SharedWorldTest<> {
 protected:
-    struct Session {
-        QByteArray token;
-        qint64 uid = 0;
-    };
+    using Session = StoredSession;
 
-    // Signs the account in through the API and stores the session in the
-    // profile, as the client's own login would.
     Session storeSession(const QString& profile, const QString& mobile)
     {
-        const devservertest::Answer login = world.api().login(mobile, QString::fromLatin1(RoomWorld::kSmsCode));
-        EXPECT_EQ(login.code, 200) << login.raw.toStdString();
-        const QString previous = platform::Profile::directory();
-        platform::Profile::setDirectory(profile);
-        const QByteArray token = login.header("x-auth-token");
-        BLUserInfo::saveAccessToken(QString::fromLatin1(token));
-        BLUserInfo::saveUser(BLUser::parse(login.object()));
-        platform::Profile::setDirectory(previous);
-        return {token, login.object().value("id").toInteger()};
+        return e2etest::storeSession(world, profile, mobile);
     }
 
     bool start(ClientProcess& client, const QString& profile)

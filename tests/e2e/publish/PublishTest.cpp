@@ -5,6 +5,7 @@
 // list puts the exact code on the pasteboard.
 #include "e2e/support/ClientProcess.h"
 #include "e2e/support/RoomWorld.h"
+#include "e2e/support/StoredSession.h"
 
 #include "BLBusiness/Models/BLUser.h"
 #include "BLBusiness/Session/BLUserInfo.h"
@@ -27,24 +28,11 @@ const char* const kInviteCodesButton = "codeButton";
 
 class PublishTest : public SharedWorldTest<> {
 protected:
-    struct Session {
-        QByteArray token;
-        qint64 uid = 0;
-    };
+    using Session = StoredSession;
 
-    // Signs the account in through the API and stores the session in the
-    // profile as the client's own login would.
     Session storeSession(const QString& profile, const QString& mobile)
     {
-        const devservertest::Answer login = world.api().login(mobile, QString::fromLatin1(RoomWorld::kSmsCode));
-        EXPECT_EQ(login.code, 200) << login.raw.toStdString();
-        const QString previous = platform::Profile::directory();
-        platform::Profile::setDirectory(profile);
-        Session session{login.header("x-auth-token"), login.object().value(QStringLiteral("id")).toInteger()};
-        BLUserInfo::saveAccessToken(QString::fromLatin1(session.token));
-        BLUserInfo::saveUser(BLUser::parse(login.object()));
-        platform::Profile::setDirectory(previous);
-        return session;
+        return e2etest::storeSession(world, profile, mobile);
     }
 
     QJsonArray hostCodes()

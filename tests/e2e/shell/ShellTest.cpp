@@ -5,6 +5,7 @@
 // elsewhere, a signature run out) bring the login screen back.
 #include "e2e/support/ClientProcess.h"
 #include "e2e/support/RoomWorld.h"
+#include "e2e/support/StoredSession.h"
 
 #include "BLBusiness/Models/BLUser.h"
 #include "BLBusiness/Session/BLUserInfo.h"
@@ -64,20 +65,9 @@ protected:
         return answer.value(QStringLiteral("ok")).toBool();
     }
 
-    // Signs the account in through the API and stores the session in the
-    // profile as the client's own login would: the token and the user
-    // record with its real-time signature.
     QByteArray storeSession(const QString& profile, const QString& mobile)
     {
-        const devservertest::Answer login = world.api().login(mobile, QString::fromLatin1(RoomWorld::kSmsCode));
-        EXPECT_EQ(login.code, 200) << login.raw.toStdString();
-        const QString previous = platform::Profile::directory();
-        platform::Profile::setDirectory(profile);
-        const QByteArray token = login.header("x-auth-token");
-        BLUserInfo::saveAccessToken(QString::fromLatin1(token));
-        BLUserInfo::saveUser(BLUser::parse(login.object()));
-        platform::Profile::setDirectory(previous);
-        return token;
+        return e2etest::storeSession(world, profile, mobile).token;
     }
 
     // The signed-in user's id as the client last stored it, 0 for none.

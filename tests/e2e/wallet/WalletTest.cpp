@@ -5,6 +5,7 @@
 #include "BLBusiness/Session/BLUserInfo.h"
 #include "e2e/support/ClientProcess.h"
 #include "e2e/support/RoomWorld.h"
+#include "e2e/support/StoredSession.h"
 #include "platform/Profile.h"
 #include "support/TestSupport.h"
 
@@ -27,7 +28,7 @@ protected:
         SharedWorldTest::SetUp();
         if (HasFatalFailure())
             return;
-        token = storeSession(RoomWorld::listenerMobile(2));
+        token = e2etest::storeSession(world, profile.path(), RoomWorld::listenerMobile(2)).token;
         package = world.api().get("/goods/list", {{"typeId", "2"}}).list("list").first().toObject();
         writeCatalogue();
         qputenv("BL_STORE_CATALOGUE", QDir(profile.path()).filePath("catalogue.json").toUtf8());
@@ -54,21 +55,6 @@ protected:
     QJsonObject hook(const QString& name, const QJsonObject& args)
     {
         return client.call(QStringLiteral("hook"), {{"name", name}, {"args", args}});
-    }
-
-    // Signs in through the API and stores the session as the client's own
-    // login would.
-    QByteArray storeSession(const QString& mobile)
-    {
-        const devservertest::Answer login = world.api().login(mobile, QString::fromLatin1(RoomWorld::kSmsCode));
-        EXPECT_EQ(login.code, 200) << login.raw.toStdString();
-        const QString previous = platform::Profile::directory();
-        platform::Profile::setDirectory(profile.path());
-        const QByteArray session = login.header("x-auth-token");
-        BLUserInfo::saveAccessToken(QString::fromLatin1(session));
-        BLUserInfo::saveUser(BLUser::parse(login.object()));
-        platform::Profile::setDirectory(previous);
-        return session;
     }
     void writeCatalogue()
     {
