@@ -9,6 +9,7 @@
 #include "BLUI/Discovery/BLCarouselView.h"
 #include "BLUI/Discovery/BLCarouselWrapperView.h"
 #include "BLUI/Discovery/BLDiscoveryDecoration.h"
+#include "BLUI/Profile/BLFormatText.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ConstraintLayout.h"
 #include "platform/ui/ImageLoading.h"
@@ -115,9 +116,10 @@ void BLDiscoveryCarouselView::setAnthorCount(qint64 anthorCount, qint64 liveCoun
 {
     BLButton::setTitleNormalText(
         m_anthorCountButton,
-        BLLocalizedString(QString::fromUtf8(kAnthorCountFormat)).arg(QString::number(anthorCount)));
+        BLFormatText::filled(BLLocalizedString(QString::fromUtf8(kAnthorCountFormat)), {QString::number(anthorCount)}));
     BLButton::setTitleNormalText(
-        m_liveCountButton, BLLocalizedString(QString::fromUtf8(kLiveCountFormat)).arg(QString::number(liveCount)));
+        m_liveCountButton,
+        BLFormatText::filled(BLLocalizedString(QString::fromUtf8(kLiveCountFormat)), {QString::number(liveCount)}));
     BLButton::setImageNormalName(m_anthorCountButton, QString::fromLatin1(kAnthorImage));
     BLButton::setImageNormalName(m_liveCountButton, QString::fromLatin1(kLiveImage));
     BLButton::layoutButtonWithImageStyle(m_anthorCountButton, 0, kButtonSpace);

@@ -1,7 +1,7 @@
 #pragma once
 // The home feed's table header: a thin drawn strip, the banner carousel
 // (hidden without banners) and a white bar with the resident-host count
-// ("%1位播主") and the upcoming-live count ("%1个预告"), then a grey band.
+// ("%@位播主") and the upcoming-live count ("%@个预告"), then a grey band.
 // 116 points high without banners, else the carousel's height more.
 //
 // It reports to the feed through one callback: 0 a banner was tapped (with
@@ -29,8 +29,8 @@ public:
     static constexpr double kStripHeight = 8;
     static constexpr double kBarHeight = 108;
     static constexpr double kBandHeight = 10;
-    static constexpr const char* kAnthorCountFormat = "%1位播主";
-    static constexpr const char* kLiveCountFormat = "%1个预告";
+    static constexpr const char* kAnthorCountFormat = "%@位播主";
+    static constexpr const char* kLiveCountFormat = "%@个预告";
     static constexpr const char* kBannerPlaceholder = "icon_banner_kong";
 
     static BLDiscoveryCarouselView* discoveryCarouselView();

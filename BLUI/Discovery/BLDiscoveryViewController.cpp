@@ -9,6 +9,7 @@
 #include "BLUI/Discovery/BLDiscoveryDecoration.h"
 #include "BLUI/Discovery/BLDiscoveryHeaderView.h"
 #include "BLUI/Discovery/BLDiscoveryRoutes.h"
+#include "BLUI/Profile/BLFormatText.h"
 #include "platform/Dispatch.h"
 #include "platform/ui/ConstraintLayout.h"
 #include "platform/ui/ImageView.h"
@@ -72,7 +73,7 @@ void BLDiscoveryViewController::setupNavigationBar()
     setStatusBarStyle(StatusBarStyle::Default);
     setLeftBackButtonHidden(true);
     addNavigation();
-    setTitle(BLLocalizedString(QString::fromUtf8(kTitleFormat)).arg(BLHttpSettings::bundleDisplayName()));
+    setTitle(BLFormatText::filled(BLLocalizedString(QString::fromUtf8(kTitleFormat)), {BLHttpSettings::bundleDisplayName()}));
     setupTitleColor(BLColors::kText);
 }
 

@@ -19,7 +19,7 @@
 class BLDiscoveryViewController : public BLDiscoveryFeedViewController, public platform::ScrollViewDelegate {
     Q_OBJECT
 public:
-    static constexpr const char* kTitleFormat = "一颗硬萌的%1";
+    static constexpr const char* kTitleFormat = "一颗硬萌的%@";
     static constexpr const char* kAppearEvent = "load_find";
     static constexpr const char* kBannerEvent = "click_find_banner";
     static constexpr const char* kAnthorListEvent = "click_find_anchorlist";

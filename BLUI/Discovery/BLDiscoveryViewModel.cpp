@@ -11,17 +11,18 @@
 #include "BLUI/Discovery/BLDiscoveryRowNode.h"
 #include "BLUI/Discovery/BLDiscoveryRoutes.h"
 #include "BLUI/Discovery/BLLivePrewCell.h"
+#include "BLUI/Profile/BLFormatText.h"
 #include "platform/ui/NavigationController.h"
 
 #include <memory>
 
 namespace {
 
-constexpr const char* kNotStartedFormat = " %1";
-constexpr const char* kPeopleFormat = " %1人 ";
+constexpr const char* kNotStartedFormat = " %@";
+constexpr const char* kPeopleFormat = " %@人 ";
 constexpr const char* kFree = "免费";
-constexpr const char* kPriceFormat = "￥%1";
-constexpr const char* kBoughtFormat = "%1人已购买";
+constexpr const char* kPriceFormat = "￥%@";
+constexpr const char* kBoughtFormat = "%@人已购买";
 
 // More of a title than a row can ever show is not kept, measured or drawn;
 // the room itself keeps its whole title.
@@ -37,6 +38,12 @@ QString shownTitle(const QString& title)
     return title.left(cut);
 }
 
+// The design's format text, looked up, with its one value.
+QString filled(const char* format, const QString& value)
+{
+    return BLFormatText::filled(BLLocalizedString(QString::fromUtf8(format)), {value});
+}
+
 QString relativeTime(qint64 milliseconds)
 {
     return BLTimeUtil::formatTimeStringBetweenNowAndTimeInterval(double(milliseconds));
@@ -48,12 +55,12 @@ QString badgeText(const BLRoom& room)
 {
     switch (room.roomState()) {
     case BLRoom::NotStarted:
-        return QString::fromUtf8(kNotStartedFormat).arg(relativeTime(room.liveStartTime()));
+        return filled(kNotStartedFormat, relativeTime(room.liveStartTime()));
     case BLRoom::Living:
     case BLRoom::LivingAgain:
-        return QString::fromUtf8(kPeopleFormat).arg(BLString::stringWithCount(room.onlineUserCount()));
+        return filled(kPeopleFormat, BLString::stringWithCount(room.onlineUserCount()));
     default:
-        return QString::fromUtf8(kPeopleFormat).arg(BLString::stringWithCount(room.joinedUserCount()));
+        return filled(kPeopleFormat, BLString::stringWithCount(room.joinedUserCount()));
     }
 }
 
@@ -79,9 +86,8 @@ std::shared_ptr<BLDiscoveryRowNode> cardRow(const BLRoom& room, const std::optio
         row->setPrice(BLLocalizedString(QString::fromUtf8(kFree)));
         row->setBoughtCount(QString::number(room.boughtUserCount()));
     } else {
-        row->setPrice(QString::fromUtf8(kPriceFormat).arg(room.priceString()));
-        row->setBoughtCount(BLLocalizedString(QString::fromUtf8(kBoughtFormat))
-                                .arg(BLString::stringWithCount(room.boughtUserCount())));
+        row->setPrice(filled(kPriceFormat, room.priceString()));
+        row->setBoughtCount(filled(kBoughtFormat, BLString::stringWithCount(room.boughtUserCount())));
     }
     row->setColor(BLColor::colorWithHexString(BLDiscoveryViewModel::colorStringForSeparatorWithRoomState(room.roomState())));
     row->setTime(relativeTime(room.liveStartTime()));
