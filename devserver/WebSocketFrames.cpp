@@ -50,27 +50,31 @@ QList<WebSocketFrames::Message> WebSocketFrames::feed(QByteArrayView bytes)
     if (m_finished)
         return out;
     m_pending.append(bytes);
+    // Frames are taken from the front; the buffer is moved once per feed.
+    qsizetype taken = 0;
     while (!m_finished) {
+        const QByteArrayView rest = QByteArrayView(m_pending).sliced(taken);
         Header header;
-        const HeaderState state = readHeader(&header, &out);
-        if (state != HeaderState::Whole || m_pending.size() - header.size < header.length)
+        if (readHeader(rest, &header, &out) != HeaderState::Whole || rest.size() - header.size < header.length)
             break;
-        QByteArray payload = m_pending.mid(header.size, header.length);
-        m_pending.remove(0, header.size + header.length);
+        QByteArray payload = rest.sliced(header.size, header.length).toByteArray();
+        taken += header.size + header.length;
         for (qsizetype i = 0; i < payload.size(); ++i)
             payload[i] = char(payload[i] ^ header.mask[i % 4]);
         takeFrame(header, std::move(payload), &out);
     }
     if (m_finished)
         m_pending.clear();
+    else
+        m_pending.remove(0, taken);
     return out;
 }
 
-WebSocketFrames::HeaderState WebSocketFrames::readHeader(Header* header, QList<Message>* out)
+WebSocketFrames::HeaderState WebSocketFrames::readHeader(QByteArrayView pending, Header* header, QList<Message>* out)
 {
-    if (m_pending.size() < 2)
+    if (pending.size() < 2)
         return HeaderState::Incomplete;
-    const auto* bytes = reinterpret_cast<const uchar*>(m_pending.constData());
+    const auto* bytes = reinterpret_cast<const uchar*>(pending.data());
     header->fin = (bytes[0] & kFinBit) != 0;
     header->opcode = bytes[0] & kOpcodeBits;
     const quint8 shortLength = bytes[1] & kLengthBits;
@@ -88,7 +92,7 @@ WebSocketFrames::HeaderState WebSocketFrames::readHeader(Header* header, QList<M
 
     const qsizetype lengthBytes = shortLength == kLength16 ? 2 : shortLength == kLength64 ? 8 : 0;
     header->size = 2 + lengthBytes + 4;
-    if (m_pending.size() < 2 + lengthBytes)
+    if (pending.size() < 2 + lengthBytes)
         return HeaderState::Incomplete;
     if (shortLength == kLength16) {
         header->length = qFromBigEndian<quint16>(bytes + 2);
@@ -102,9 +106,9 @@ WebSocketFrames::HeaderState WebSocketFrames::readHeader(Header* header, QList<M
     }
     if (!isControl(header->opcode) && header->length > m_maxMessage - m_message.size())
         return refuseHeader(kTooBig, "message too big", out);
-    if (m_pending.size() < header->size)
+    if (pending.size() < header->size)
         return HeaderState::Incomplete;
-    std::copy_n(m_pending.constData() + 2 + lengthBytes, 4, header->mask);
+    std::copy_n(pending.data() + 2 + lengthBytes, 4, header->mask);
     return HeaderState::Whole;
 }
 

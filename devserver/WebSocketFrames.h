@@ -77,10 +77,10 @@ private:
         qsizetype size = 0;
     };
 
-    // The header at the front of the pending bytes, once whole; failures
+    // The header at the front of these pending bytes, once whole; failures
     // are told as soon as the bytes that show them are in.
     enum class HeaderState { Incomplete, Whole, Failed };
-    HeaderState readHeader(Header* header, QList<Message>* out);
+    HeaderState readHeader(QByteArrayView pending, Header* header, QList<Message>* out);
     void takeFrame(const Header& header, QByteArray payload, QList<Message>* out);
     void takeClose(const QByteArray& payload, QList<Message>* out);
     HeaderState refuseHeader(quint16 code, const char* why, QList<Message>* out);

@@ -84,8 +84,9 @@ void expectMessages(const QList<WebSocketFrames::Message>& actual, const QList<E
     for (qsizetype i = 0; i < actual.size(); ++i) {
         EXPECT_EQ(actual[i].kind, expected[i].kind) << "message " << i;
         // A failure's payload only says why, for the log.
-        if (expected[i].kind != Kind::Failed)
+        if (expected[i].kind != Kind::Failed) {
             EXPECT_EQ(actual[i].payload, expected[i].payload) << "message " << i;
+        }
         EXPECT_EQ(actual[i].code, expected[i].code) << "message " << i;
     }
 }
