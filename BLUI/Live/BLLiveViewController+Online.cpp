@@ -82,11 +82,20 @@ void BLLiveViewController::getOnlineNum()
     if (!manager)
         return;
     manager->groupOnlineNumber(platform::dispatch::mainGuarded(this, [this](int count) {
-        const qint64 shown = count > 0 ? count - 1 : count;
         if (m_stateView)
-            m_stateView->subTitleLabel()->setText(BLLocalizedString(QString::fromUtf8(kCountFormat))
-                                                      .replace(QStringLiteral("%@"), BLString::stringWithCount(shown)));
+            m_stateView->subTitleLabel()->setText(onlineCountText(count));
     }));
+}
+
+QString BLLiveViewController::onlineCountText(int members)
+{
+    const qint64 shown = members > 0 ? members - 1 : members;
+    return BLLocalizedString(QString::fromUtf8(kCountFormat)).replace(QStringLiteral("%@"), BLString::stringWithCount(shown));
+}
+
+bool BLLiveViewController::isSpeaking(double level)
+{
+    return level > kSpeakingLevel;
 }
 
 void BLLiveViewController::getMember()
@@ -126,7 +135,7 @@ void BLLiveViewController::getAnchorSpeakingState()
     const double speaker = manager ? manager->speakerDB() : 0;
     const double mic = manager ? manager->micDB() : 0;
     const double level = m_isAnchor ? mic : speaker;
-    if (level > kSpeakingLevel)
+    if (isSpeaking(level))
         m_infoView->startSpeakingAnimation();
     else
         m_infoView->stopSpeakingAnimation();

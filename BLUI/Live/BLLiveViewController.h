@@ -162,6 +162,10 @@ public:
     platform::ScrollView* scrollView() const { return m_scrollView; }
     // BLLiveOnlineUsersDelegate
     void clickHeadImageWithUser(const BLUser& user) override;
+    // "%@人" of the members but the host.
+    static QString onlineCountText(int members);
+    // A level that turns the ring (strictly above 35.0).
+    static bool isSpeaking(double level);
 
 protected:
     // BLLiveRoomFlowDelegate
