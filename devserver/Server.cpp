@@ -32,6 +32,7 @@
 
 #include <QDir>
 #include <QHttpServerRequest>
+#include <QRegularExpression>
 
 namespace devserver {
 
@@ -151,13 +152,26 @@ QUrl Server::baseUrl() const
     return url;
 }
 
+// "<uid>.png" is the user's avatar (the online-user strip builds avatar
+// addresses from the member id); stored files are named by a digest, so the
+// two never meet. A user without an avatar gives a name that is not served.
+QString Server::servedFileName(const QString& name) const
+{
+    static const QRegularExpression userAvatar(QStringLiteral("^([0-9]{1,18})\\.png$"));
+    const QRegularExpressionMatch match = userAvatar.match(name);
+    if (!match.hasMatch())
+        return name;
+    const QString stored = m_users->avatarFile(match.captured(1).toLongLong());
+    return stored.isEmpty() ? name : stored;
+}
+
 HttpReply Server::route(const QHttpServerRequest& request)
 {
     const QString path = request.url().path();
     if (path.startsWith(QLatin1String("/files/"))) {
         if (request.method() != QHttpServerRequest::Method::Get)
             return Envelope::reply(Code::MethodNotAllowed, QStringLiteral("请求方法错误"), QJsonValue(), 405);
-        return m_files->serve(path.mid(7), headerValue(request, "range"));
+        return m_files->serve(servedFileName(path.mid(7)), headerValue(request, "range"));
     }
     return m_router->dispatch(request);
 }

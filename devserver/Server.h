@@ -54,6 +54,7 @@ public:
 
 private:
     HttpReply route(const QHttpServerRequest& request);
+    QString servedFileName(const QString& name) const;
 
     ServerOptions m_options;
     std::unique_ptr<QTemporaryDir> m_temporaryData;

@@ -147,7 +147,7 @@ void BLLiveViewController::setupRoomContent(QWidget* parent)
     m_diamondCountLabel =
         makeCount("icon_bro_connect_damond_n", "diamondCountLabel", m_diamondNumber, kStateViewLeft + 80);
 
-    // The online-user strip goes here.
+    setupOnlineUserView(parent);
 
     setupStartTimeLabel(parent);
 

@@ -32,6 +32,7 @@
 #include "BLUI/Live/BLClikLikeViewDelegate.h"
 #include "BLUI/Live/BLCountDownView.h"
 #include "BLUI/Live/BLLiveCommentCellDelegate.h"
+#include "BLUI/Live/BLLiveOnlineUsersDelegate.h"
 #include "BLUI/Live/BLLiveAlertView.h"
 #include "BLUI/Live/BLLiveInfomationView.h"
 #include "BLUI/Live/BLLiveInfomationViewDelegate.h"
@@ -60,7 +61,11 @@ class TextView;
 struct TextRange;
 } // namespace platform
 
+class BLLiveOnlineUsers;
 class BLLiveRoomBackend;
+namespace sdk::im {
+struct MemberInfo;
+}
 class BLLiveRoomFlow;
 class BLLiveRoomSender;
 
@@ -70,6 +75,7 @@ class BLLiveViewController : public BLViewController,
                              public BLLiveInfomationViewDelegate,
                              public BLClikLikeViewDelegate,
                              public BLLiveCommentCellDelegate,
+                             public BLLiveOnlineUsersDelegate,
                              public BLLiveRoomScreen {
     Q_OBJECT
 public:
@@ -146,6 +152,21 @@ public:
     static constexpr double kTextViewHeight = 35.5;
     static constexpr double kMaxTextViewHeight = 80;
 
+    // ---- Online users and the speaking ring (+Online) ----
+    // One tick of the state timer: online users, comment list, ring.
+    void timeToCheakState();
+    const QList<BLUser>& onlineUserArray() const { return m_onlineUserArray; }
+    bool needToReloadUser() const { return m_needToReloadUser; }
+    qint64 timeCount() const { return m_timeCount; }
+    // The listener's page; views that take a sideways drag lock it.
+    platform::ScrollView* scrollView() const { return m_scrollView; }
+    // BLLiveOnlineUsersDelegate
+    void clickHeadImageWithUser(const BLUser& user) override;
+    // "%@人" of the members but the host.
+    static QString onlineCountText(int members);
+    // A level that turns the ring (strictly above 35.0).
+    static bool isSpeaking(double level);
+
 protected:
     // BLLiveRoomFlowDelegate
     void loginLiveSDKFailed(int code) override;
@@ -159,6 +180,7 @@ protected:
     void droppedRoomMessage(const BMIMMessage& received, const BLRoomMessage::Verdict& verdict) override;
     void receivedTextMessage(const BMIMMessage& received) override;
     void receivedSystemMessage(const BMIMMessage& received) override;
+    void endpointsUpdateInfo(qint32 eventId) override;
     void roomEnded(const QString& by) override;
     void loginEnded(const QString& reason) override;
     void audioRoomExited(int code) override;
@@ -180,7 +202,6 @@ private:
     void showCountDown();
     void enterAudioRoomLater();
     void startStateTimer();
-    void stateTimerAction();
     void applicationBecomeActive();
     void listenerLiveStarted();
     void observeNotifications();
@@ -232,6 +253,13 @@ private:
     void reloadCommentTableView();
     void scrollToBottomAnimated(bool animated);
     void detachCommentTableView();
+    void setupOnlineUserView(QWidget* parent);
+    void reloadOnlinUsers();
+    void getOnlineUser();
+    void getOnlineNum();
+    void getMember();
+    static BLUser onlineUser(const sdk::im::MemberInfo& member, const QString& picturePath);
+    void getAnchorSpeakingState();
 
     BLRoom m_room;
     std::optional<BLUser> m_anchor;
@@ -283,6 +311,10 @@ private:
     double m_keyboardHeight = 0;
     platform::ObserverToken m_keyboardShowObserver;
     platform::ObserverToken m_keyboardHideObserver;
+    qint64 m_timeCount = 0;
+    bool m_needToReloadUser = false;
+    QList<BLUser> m_onlineUserArray;
+    QPointer<BLLiveOnlineUsers> m_onlineUserView;
     // The last picture the host showed (set by the picture board): a
     // listener who enters later is shown it.
     QString m_backImageUrl;
