@@ -87,12 +87,12 @@ void PhotoPickerController::setupGrid()
     CollectionViewFlowLayout layout;
     layout.minimumInteritemSpacing = kSpacing;
     layout.minimumLineSpacing = kSpacing;
-    layout.sectionInset = {kSpacing, kSpacing, kSpacing, kSpacing};
+    // A bar laid over the picker covers the top: the first row starts below it.
+    layout.sectionInset = {kSpacing + (navigationBarHidden ? topInset : 0), kSpacing, kSpacing, kSpacing};
     auto* grid = new CollectionView(layout);
     grid->setObjectName(QStringLiteral("photoCollectionView"));
     grid->setBackgroundColor(Qt::white);
     grid->setAllowsSelection(true);
-    grid->setContentInset({navigationBarHidden ? topInset : 0, 0, 0, 0});
     grid->registerCellClass(QString::fromLatin1(kCellIdentifier), makeCell);
     grid->setDataSource(this);
     grid->setCollectionDelegate(this);
