@@ -33,6 +33,12 @@
 #include "BLUI/Live/BLLiveInfomationView.h"
 #include "BLUI/Live/BLLiveInfomationViewDelegate.h"
 #include "BLUI/Live/BLLiveLabel.h"
+#include "BLBusiness/Services/BLFriendService.h"
+#include "BLUI/Live/BLCleanScreenTipView.h"
+#include "BLUI/Live/BLLiveShowImagesView.h"
+#include "BLUI/Live/BLLiveShowImagesViewDelegate.h"
+#include "BLUI/Live/BLLiveShowPictureView.h"
+#include "BLUI/Live/BLSelectPicturesViewController.h"
 #include "BLUI/Live/BLLiveStateView.h"
 #include "BLUI/Live/BLLiveToolBar.h"
 #include "platform/ui/ImageView.h"
@@ -61,6 +67,7 @@ class BLLiveViewController : public BLViewController,
                              public BLLiveRoomFlowDelegate,
                              public BLLiveToolBarDelegate,
                              public BLLiveInfomationViewDelegate,
+                             public BLLiveShowImagesViewDelegate,
                              public BLLiveRoomScreen {
     Q_OBJECT
 public:
@@ -108,6 +115,43 @@ public:
     void startLive() override;
     // BLLiveToolBarDelegate: each entry's action comes with its feature.
     void itemClickedAtIndex(int index, platform::Button* sender) override;
+
+    // ---- Pictures, tool-bar actions, introduction, follow, user pages ----
+    // (+Pictures.cpp)
+    // The host's board (tool-bar entry 1) and pager.
+    void selectImage();
+    void showImages(const QList<BLSelectPictureViewModel>& list, long index);
+    void deleteImageAtIndex(long index, const QList<BLSelectPictureViewModel>& list);
+    // BLLiveShowImagesViewDelegate
+    void sendImageWithUrl(const QString& url) override;
+    void clikeImageWithPicModel(const BLSelectPictureViewModel& picture) override;
+    void recordPictureOperation(const QString& url);
+    // The last picture the host showed, until it closes it; a 101 is
+    // answered with it.
+    const QString& backImageUrl() const { return m_backImageUrl; }
+    // A listener's side of 300 and 301.
+    void setBackImageWithUrl(const QString& url);
+    void closeShowImage();
+    BLCleanScreenTipView* cleanScreenTipView();
+    void setBackgroundImages(const QList<BLSelectPictureViewModel>& imageArray);
+    // Tool-bar entries 2 and 3.
+    void showIntroduceView();
+    void showShareView();
+    // Follow, from the state view's button and from a user's page.
+    void follow();
+    Q_INVOKABLE void updateFollowStateWithFollowd(bool followd);
+    // User pages: a listener's screen only, never the own page.
+    void clickUser(const BLUser& user) override;
+    void clickHeadImageWithUser(const BLUser& user);
+    void commentCellDidSelectUser(qint64 uid);
+    void clickSubUserByAnchor(const BLUser& user) override;
+    void showSelectMusicView();
+
+    BLSelectPicturesViewController* selectPicturesViewController() const { return m_selectPicturesViewController; }
+    BLLiveShowImagesView* showImagesView() const { return m_showImagesView; }
+    BLLiveShowPictureView* pictureView() const { return m_pictureView; }
+    platform::ScrollView* scrollView() const { return m_scrollView; }
+    BLLiveStateView* stateView() const { return m_stateView; }
 
 protected:
     // BLLiveRoomFlowDelegate
@@ -194,4 +238,24 @@ private:
     QPointer<BLLiveLabel> m_statrTimeLabel;
     QPointer<platform::Button> m_closeButton;
     QPointer<BLCountDownView> m_countDownView;
+
+    // Pictures, tool-bar actions, introduction, follow (+Pictures.cpp).
+    void setupShowImagesView();
+    void setupPictureView();
+    void setupPicturesAndFollow();
+    void setupSelectPictureView();
+    void fetchFollowState();
+    void addFollowButton();
+    void showPictureLayer(bool shown);
+    void pageScrolled();
+    void pushGuestPage(qint64 uid);
+    void showPricedLiveIntroduction();
+    QString m_backImageUrl;
+    int m_followState = 0;
+    QPointer<BLFriendService> m_friendService;
+    QPointer<BLSelectPicturesViewController> m_selectPicturesViewController;
+    QPointer<BLLiveShowImagesView> m_showImagesView;
+    QPointer<BLLiveShowPictureView> m_pictureView;
+    QPointer<QWidget> m_leftViewOfScrollView;
+    QPointer<BLCleanScreenTipView> m_cleanScreenTipView;
 };

@@ -12,6 +12,7 @@
 #include "BLUI/Common/UIControl+BL.h"
 #include "BLUI/Common/UILabel+BL.h"
 #include "BLUI/Live/BLGridViewFlowLayout.h"
+#include "BLUI/Profile/BLFormatText.h"
 #include "BLUI/Live/BLImagePickerController.h"
 #include "BLUI/Live/BLLivePictureCell.h"
 #include "platform/Dispatch.h"
@@ -46,19 +47,6 @@ constexpr double kEmptyAboveMiddle = 20;
 constexpr double kEmptyTextGap = 20;
 constexpr int kFontSize = 16;
 constexpr int kEmptyFontSize = 14;
-
-// The design's format text with each "%@" filled in turn.
-QString filled(const char* format, const QStringList& values)
-{
-    QString text = BLLocalizedString(QString::fromUtf8(format));
-    for (const QString& value : values) {
-        const qsizetype at = text.indexOf(QStringLiteral("%@"));
-        if (at < 0)
-            break;
-        text.replace(at, 2, value);
-    }
-    return text;
-}
 
 QString text(const char* chinese)
 {
@@ -373,7 +361,7 @@ void BLSelectPicturesViewController::uploadImageArray(QList<QImage> images, int 
     if (images.isEmpty())
         return;
     const int current = std::min(totalCount - int(images.size()) + 1, totalCount);
-    BLToast::showProgress(filled(kUploading, {QString::number(current), QString::number(totalCount)}));
+    BLToast::showProgress(BLFormatText::filled(text(kUploading), {QString::number(current), QString::number(totalCount)}));
     const QImage first = images.first();
     QPointer<BLSelectPicturesViewController> self(this);
     BLLiveImageService::uploadImage(m_room.roomID(), first, [self, images, totalCount](
@@ -385,7 +373,7 @@ void BLSelectPicturesViewController::uploadImageArray(QList<QImage> images, int 
             return BLToast::hideProgress();
         if (!success || !picture) {
             BLToast::hideProgress();
-            BLToast::showToast(filled(kUploadFailed, {QString::number(images.size())}), self->view());
+            BLToast::showToast(BLFormatText::filled(text(kUploadFailed), {QString::number(images.size())}), self->view());
             self->reindex();
             return;
         }
