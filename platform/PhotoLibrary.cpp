@@ -1,5 +1,7 @@
 #include "platform/PhotoLibrary.h"
 
+#include "platform/Profile.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QImageIOHandler>
@@ -29,8 +31,13 @@ bool decodesWithinBounds(const QImageReader& reader, const QSize& size)
 
 QString PhotoLibrary::folder()
 {
-    QMutexLocker lock(&s_mutex);
-    return s_folder ? *s_folder : qEnvironmentVariable(kSetting);
+    {
+        QMutexLocker lock(&s_mutex);
+        if (s_folder)
+            return *s_folder;
+    }
+    const QString setting = qEnvironmentVariable(kSetting);
+    return setting.isEmpty() ? Profile::filePath(QString::fromLatin1(kProfileFolder)) : setting;
 }
 
 void PhotoLibrary::setFolder(const std::optional<QString>& folder)

@@ -1,6 +1,7 @@
 #pragma once
 // The device's photo album, as far as a desktop has one: a folder of
-// pictures (the setting BL_PHOTO_LIBRARY; tests set their own). A file is a
+// pictures (the setting BL_PHOTO_LIBRARY, else "Photos" in the profile
+// folder; tests set their own). A file is a
 // photo when its content is JPEG or PNG, whatever its name says; the album
 // lists them oldest first (by modification time, then by name).
 //
@@ -41,7 +42,9 @@ public:
     // ...any other (PNG) is decoded whole first, so it must stay smaller.
     static constexpr qint64 kMaxWholePixels = 24LL * 1000 * 1000;
 
-    // The folder: the one set here, else the setting's.
+    static constexpr const char* kProfileFolder = "Photos";
+
+    // The folder: the one set here, else the setting's, else the profile's.
     static QString folder();
     static void setFolder(const std::optional<QString>& folder);
 

@@ -5,7 +5,10 @@
 #include <QBuffer>
 #include <QImage>
 
+#include "platform/Profile.h"
+
 #include "support/PhotoAlbum.h"
+#include "support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +56,16 @@ TEST(PhotoLibrary, ANameBreaksTiesOfTheSameMoment)
     album.write(QStringLiteral("2.png"), QSize(4, 4), "PNG", 0);
     album.write(QStringLiteral("1.png"), QSize(4, 4), "PNG", 0);
     EXPECT_EQ(album.names(), (QStringList{"1.png", "2.png"}));
+}
+
+TEST(PhotoLibrary, TheSettingNamesTheFolderElseTheProfilesPhotos)
+{
+    {
+        bltest::ScopedEnv setting("BL_PHOTO_LIBRARY", "/tmp/album-of-the-setting");
+        EXPECT_EQ(platform::PhotoLibrary::folder(), QStringLiteral("/tmp/album-of-the-setting"));
+    }
+    bltest::ScopedEnv unset("BL_PHOTO_LIBRARY", QByteArray());
+    EXPECT_EQ(platform::PhotoLibrary::folder(), platform::Profile::filePath(QStringLiteral("Photos")));
 }
 
 TEST(PhotoLibrary, WithoutAFolderTheAlbumIsEmpty)
