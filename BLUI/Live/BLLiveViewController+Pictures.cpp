@@ -139,7 +139,7 @@ void BLLiveViewController::showImages(const QList<BLSelectPictureViewModel>& lis
 void BLLiveViewController::sendImageWithUrl(const QString& url)
 {
     m_backImageUrl = url;
-    m_sender->send(BLRoomMessageTypeShowPicture, QJsonObject{{QStringLiteral("imageUrl"), url}});
+    sendMessage(BLRoomMessageTypeShowPicture, QJsonObject{{QStringLiteral("imageUrl"), url}});
     recordPictureOperation(url);
 }
 
@@ -175,7 +175,7 @@ void BLLiveViewController::deleteImageAtIndex(long index, const QList<BLSelectPi
         m_backgorundImage->show();
     // A closed picture is not announced to listeners who enter later.
     m_backImageUrl.clear();
-    m_sender->send(BLRoomMessageTypeClosePicture);
+    sendMessage(BLRoomMessageTypeClosePicture);
 }
 
 // ---- A listener's picture ----------------------------------------------------------
@@ -278,6 +278,26 @@ void BLLiveViewController::setBackgroundImages(const QList<BLSelectPictureViewMo
     platform::setFrame(pager, QRectF(QPointF(screen.width(), 0), screen));
 }
 
+// ---- The tool bar's entries ------------------------------------------------------------
+
+void BLLiveViewController::toolBarPictureTapped()
+{
+    BLClick::event(QStringLiteral("click_liveroom_pictrue"));
+    selectImage();
+}
+
+void BLLiveViewController::toolBarIntroductionTapped()
+{
+    BLClick::event(QString::fromLatin1(m_isAnchor ? "click_liveroom_modifyintro" : "click_liveroom_showintro"));
+    showIntroduceView();
+}
+
+void BLLiveViewController::toolBarShareTapped()
+{
+    BLClick::event(QStringLiteral("click_liveroom_share"));
+    showShareView();
+}
+
 // ---- Introduction and share --------------------------------------------------------
 
 void BLLiveViewController::showIntroduceView()
@@ -347,7 +367,7 @@ void BLLiveViewController::follow()
         self->m_followState = kFollowed;
         if (self->m_stateView)
             self->m_stateView->removeFollowButton();
-        self->m_sender->send(BLRoomMessageTypeFollow);
+        self->sendMessage(BLRoomMessageTypeFollow);
     });
 }
 

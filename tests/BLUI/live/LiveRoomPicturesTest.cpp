@@ -340,3 +340,51 @@ TEST_F(RoomPicturesTest, TheHostsScreenOpensNoUserPages)
 }
 
 } // namespace roomtest
+
+namespace roomtest {
+
+TEST_F(RoomPicturesTest, TheToolBarsEntriesReportThenOpenTheirViews)
+{
+    auto* screen = openAsHost(BLRoom::Living);
+    BLClick::client().clear();
+    screen->itemClickedAtIndex(1, nullptr);
+    settle();
+    EXPECT_TRUE(screen->selectPicturesViewController()->isShown());
+    screen->selectPicturesViewController()->hide();
+    screen->itemClickedAtIndex(2, nullptr);
+    settle();
+    ASSERT_TRUE(sheet());
+    EXPECT_EQ(sheet()->viewType(), 0);
+    screen->itemClickedAtIndex(3, nullptr);
+    settle();
+    EXPECT_TRUE(h->child<QWidget>("shareView"));
+    EXPECT_EQ(clickEvents(), (QStringList{"click_liveroom_pictrue", "click_liveroom_modifyintro", "click_liveroom_share"}));
+}
+
+TEST_F(RoomPicturesTest, AListenerShowsAndClosesTheHostsPictureFromTheRoomsMessages)
+{
+    auto* screen = openAsListener(true);
+    BLClick::client().clear();
+    screen->itemClickedAtIndex(2, nullptr);
+    settle();
+    ASSERT_TRUE(sheet());
+    EXPECT_EQ(sheet()->viewType(), 1);
+    EXPECT_EQ(clickEvents(), QStringList{"click_liveroom_showintro"});
+
+    const auto send = [this](qint32 type, const std::optional<QJsonValue>& content) {
+        sdk::im::Message message;
+        message.elements.append(sdk::im::Element::makeCustom(
+            BLRoomMessage::build(type, {QString::number(kHostUid), QStringLiteral("主播"), QString()}, content)));
+        host->client->getConversation(sdk::im::ConversationType::Group, QString::number(roomId()))
+            ->sendMessage(message, [](const sdk::im::Message&) {}, [](int, const QString&) {});
+        host->client->waitIdle();
+    };
+    send(BLRoomMessageTypeShowPicture, QJsonObject{{"imageUrl", kPictures[0]}});
+    EXPECT_TRUE(bltest::waitUntil([&] { return !screen->pictureView()->isHidden(); }));
+    EXPECT_EQ(platform::imageURL(screen->pictureView()), kPictures[0]);
+    send(BLRoomMessageTypeClosePicture, std::nullopt);
+    EXPECT_TRUE(bltest::waitUntil([&] { return screen->pictureView()->isHidden(); }));
+    EXPECT_EQ(screen->scrollView()->contentOffset().x(), 0);
+}
+
+} // namespace roomtest
