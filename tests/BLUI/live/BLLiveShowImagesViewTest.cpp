@@ -2,6 +2,8 @@
 // and a deletion, what a tap hands over, and indexes outside the list.
 #include "BLUI/Live/BLLiveShowImagesView.h"
 
+#include "platform/automation/SyntheticTouch.h"
+
 #include "support/WindowHarness.h"
 
 #include <gtest/gtest.h>
@@ -115,4 +117,24 @@ TEST(BLLiveShowImagesView, ATapHandsOverThePageOnScreen)
     v.h.settle();
     v.h.tap(v.viewer->collectionView()->cellForItemAtIndexPath({0, 1}));
     EXPECT_EQ(v.recorder.tapped, QStringList{"https://127.0.0.1:1/p1.jpg"});
+}
+
+TEST(BLLiveShowImagesView, AFingerDraggedToTheNextPageAnnouncesIt)
+{
+    Viewer v;
+    v.viewer->updateImagesWithArray(pictures(3), 0);
+    v.h.settle();
+    v.recorder.sent.clear();
+    bool lifted = false;
+    platform::SyntheticTouch::drag(&v.h.window(), QPointF(200, 300), QPointF(-100, 300), 300,
+                                   [&](bool) { lifted = true; });
+    bltest::waitUntil([&] { return lifted; }, std::chrono::seconds(3));
+    EXPECT_TRUE(lifted);
+    // The pager's glide to the page runs in real time.
+    bltest::waitUntil([&] { return !v.recorder.sent.isEmpty(); }, std::chrono::seconds(3));
+    // Where it comes to rest depends on the finger's speed.
+    const int page = int(v.offset() / 320);
+    EXPECT_GE(page, 1);
+    EXPECT_EQ(v.recorder.sent, QStringList{QStringLiteral("https://127.0.0.1:1/p%1.jpg").arg(page)});
+    EXPECT_EQ(v.viewer->currentIndex(), page);
 }
