@@ -44,10 +44,10 @@ void BLLiveViewController::setupViews()
 {
     setupBackground();
     if (m_isAnchor) {
-        // The host's picture pager goes here, under everything else.
+        setupShowImagesView();
         setupRoomContent(view());
     } else {
-        // The listener's picture view goes here, under the pages.
+        setupPictureView();
         setupListenerPages();
         setupRoomContent(m_mainContentView);
     }
@@ -124,9 +124,12 @@ void BLLiveViewController::setupRoomContent(QWidget* parent)
     if (m_isAnchor) {
         platform::setUserInteractionEnabled(state->avatarButton(), false);
     } else {
-        // The host's page opens with the room's user pages.
-        BLControl::addActionHandler(state->avatarButton(), [](platform::Control*) {
+        BLControl::addActionHandler(state->avatarButton(), [this](platform::Control*) {
             BLClick::event(QStringLiteral("click_liveroom_anchoravatar"));
+            BLUser host = m_anchor.value_or(BLUser());
+            if (!m_anchor)
+                host.setUid(m_room.anthorUID());
+            clickUser(host);
         });
     }
     platform::addSubview(parent, state);

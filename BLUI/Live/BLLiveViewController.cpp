@@ -82,6 +82,7 @@ void BLLiveViewController::viewDidLoad()
 
     setupViews();
     startSignIn();
+    setupPicturesAndFollow();
 
     if (!m_anchor) {
         auto* meService = new BLMeService(this);

@@ -111,6 +111,9 @@ TEST_P(RoomReceiveTest, EachCodeActsAsTheRoleAndSenderAsk)
 
     EXPECT_EQ(lines().mid(before.size()), c.lines);
     EXPECT_EQ(screen->likeNumber() - likesBefore, c.likes);
+    // A listener's end waits for the service's figures first.
+    if (c.ended)
+        bltest::waitUntil([&] { return !m_screen || screen->isClosedDown(); });
     EXPECT_EQ(screen->isClosedDown(), c.ended);
     if (!c.host)
         EXPECT_EQ(screen->room().roomState() == BLRoom::Living, c.started);
