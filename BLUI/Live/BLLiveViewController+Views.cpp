@@ -113,7 +113,7 @@ void BLLiveViewController::setupRoomContent(QWidget* parent)
     platform::Constraints::make(card).left(0).right(0).top(kCardTop).height(BLLiveInfomationView::kHeight);
     m_infoView = card;
 
-    // The received-gift strip goes here.
+    setupReceiveGiftView(parent);
 
     auto* state = new BLLiveStateView;
     platform::setImageWithURL(state->avatarButton(), host.headImageURL(), platform::Button::Normal,
@@ -149,7 +149,7 @@ void BLLiveViewController::setupRoomContent(QWidget* parent)
 
     setupStartTimeLabel(parent);
 
-    // The gift panel goes here.
+    setupGiftView();
 }
 
 QString BLLiveViewController::stateTitle() const

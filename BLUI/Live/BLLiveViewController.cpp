@@ -93,6 +93,8 @@ void BLLiveViewController::viewDidLoad()
                 BLToast::showToast(message);
         });
     }
+    if (!m_isAnchor)
+        getGifts();
     observeNotifications();
 }
 

@@ -39,6 +39,9 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 #include "BLUI/Live/BLLiveToolBarDelegate.h"
+#include "BLUI/Live/BLReceiveGiftView.h"
+#include "BLUI/Live/BLSendGiftView.h"
+#include "BLUI/Live/BLSendGiftViewDelegate.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ScheduledTask.h"
 #include "realtime/BLLiveRoomFlowDelegate.h"
@@ -61,6 +64,7 @@ class BLLiveViewController : public BLViewController,
                              public BLLiveRoomFlowDelegate,
                              public BLLiveToolBarDelegate,
                              public BLLiveInfomationViewDelegate,
+                             public BLSendGiftViewDelegate,
                              public BLLiveRoomScreen {
     Q_OBJECT
 public:
@@ -194,4 +198,33 @@ private:
     QPointer<BLLiveLabel> m_statrTimeLabel;
     QPointer<platform::Button> m_closeButton;
     QPointer<BLCountDownView> m_countDownView;
+
+    // ---- Gifts (+Gifts.cpp): the listener's panel and order, every
+    // screen's strip and diamond count ----
+public:
+    void getGifts();
+    void showSendGiftView();
+    void showeSendGiftViewWithRequest();
+    // BLSendGiftViewDelegate
+    void sendButtonClikedWithGift(const BLGoods& gift) override;
+    void goToChargeView() override;
+    void updateDimondNumber(qint64 count);
+    const QList<BLGoods>& giftsArray() const { return m_giftsArray; }
+    qint64 goldCount() const { return m_goldCount; }
+    qint64 diamondNumber() const { return m_diamondNumber; }
+    BLSendGiftView* giftView() const { return m_giftView; }
+    BLReceiveGiftView* receiveGiftView() const { return m_receiveGiftView; }
+
+private:
+    void setupReceiveGiftView(QWidget* parent);
+    void setupGiftView();
+    void fetchWalletBalance();
+    void showChargeAlert();
+    void giftBought(BLGoods gift);
+    void receivedGift(const BLRoomMessage::Verdict& verdict);
+
+    QList<BLGoods> m_giftsArray;
+    qint64 m_goldCount = 0;
+    QPointer<BLSendGiftView> m_giftView;
+    QPointer<BLReceiveGiftView> m_receiveGiftView;
 };
