@@ -165,9 +165,12 @@ void BLSendGiftView::setupTabView()
     charge->setTitleColor(BLColor::colorWithHexString(QStringLiteral("#fb5d51")));
     charge->setBackgroundColor(Qt::transparent);
     charge->setImage(platform::Image::named(QString::fromLatin1(kChargeIcon)));
+    // The gap between icon and title belongs to the button's own size, so a
+    // longer balance title is not cut.
+    charge->setContentEdgeInsets({0, kChargeIconSpace / 2, 0, kChargeIconSpace / 2});
     BLButton::layoutButtonWithImageStyle(charge, 1, kChargeIconSpace);
     platform::addSubview(bar, charge);
-    platform::Constraints::make(charge).left(kChargeLeft).bottom(-kChargeBottom);
+    platform::Constraints::make(charge).left(kChargeLeft - kChargeIconSpace / 2).bottom(-kChargeBottom);
     BLControl::addActionHandler(charge, [this](platform::Control*) { purchaseButtonClicked(); });
     m_purchaseButton = charge;
 }

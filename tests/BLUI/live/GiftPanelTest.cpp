@@ -144,6 +144,11 @@ TEST(GiftPanelScreens, APageIsOneScreenWideOnEveryScreen)
         EXPECT_DOUBLE_EQ(panel->collectionView()->contentSize().width(), 2 * width);
         EXPECT_DOUBLE_EQ(panel->collectionView()->frameForItemAtIndexPath({1, 0}).x(), width + BLSendGiftView::kSideInset);
         EXPECT_DOUBLE_EQ(panel->collectionView()->frameForItemAtIndexPath({0, 6}).right(), width - BLSendGiftView::kSideInset);
+        if (width == 320 || width == 414) {
+            panel->updateWalletWith(500);
+            h.settle();
+            h.grab(QStringLiteral("gift-panel-%1").arg(width));
+        }
         delete panel;
     }
 }
