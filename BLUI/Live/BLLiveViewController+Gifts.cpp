@@ -94,15 +94,24 @@ void BLLiveViewController::setupGiftView()
 
 void BLLiveViewController::getGifts()
 {
+    loadGifts({});
+}
+
+// The gift list, forced past the service's version filter; a failure shows
+// the service's message.
+void BLLiveViewController::loadGifts(std::function<void()> then)
+{
     QPointer<BLLiveViewController> self(this);
-    BLGoodsService::fetchGiftDataWithForce(true, [self](std::optional<QList<BLGoods>> goods, bool success,
-                                                       const QString& message) {
-        platform::dispatch::onMain([self, goods, success, message] {
+    BLGoodsService::fetchGiftDataWithForce(true, [self, then](std::optional<QList<BLGoods>> goods, bool success,
+                                                             const QString& message) {
+        platform::dispatch::onMain([self, then, goods, success, message] {
             if (!self)
                 return;
             if (!success)
                 return BLToast::showToast(message, self->view());
             self->m_giftsArray = goods.value_or(QList<BLGoods>());
+            if (then)
+                then();
         });
     });
 }
@@ -152,17 +161,9 @@ void BLLiveViewController::showeSendGiftViewWithRequest()
     m_giftView->showWithBlock([self] {
         if (!self)
             return;
-        BLGoodsService::fetchGiftDataWithForce(true, [self](std::optional<QList<BLGoods>> goods, bool success,
-                                                           const QString& message) {
-            platform::dispatch::onMain([self, goods, success, message] {
-                if (!self)
-                    return;
-                if (!success)
-                    return BLToast::showToast(message, self->view());
-                self->m_giftsArray = goods.value_or(QList<BLGoods>());
-                if (self->m_giftView)
-                    self->m_giftView->updateGiftsWithArray(self->m_giftsArray);
-            });
+        self->loadGifts([self] {
+            if (self && self->m_giftView)
+                self->m_giftView->updateGiftsWithArray(self->m_giftsArray);
         });
         self->fetchWalletBalance();
     });

@@ -218,6 +218,7 @@ public:
 private:
     void setupReceiveGiftView(QWidget* parent);
     void setupGiftView();
+    void loadGifts(std::function<void()> then);
     void fetchWalletBalance();
     void showChargeAlert();
     void giftBought(BLGoods gift);
