@@ -6,6 +6,7 @@
 #include "BLBusiness/Pay/BLPayManager.h"
 #include "BLBusiness/Services/BLGoodsService.h"
 #include "BLBusiness/Session/BLUserInfo.h"
+#include "BLCore/BLClick.h"
 #include "BLCore/BLToast.h"
 #include "BLCore/NSString+BL.h"
 #include "BLUI/Common/BLAlertView.h"
@@ -134,6 +135,13 @@ void BLLiveViewController::fetchWalletBalance()
 }
 
 // ---- The panel ----------------------------------------------------------------------------
+
+// The listener's tool bar entry.
+void BLLiveViewController::giftItemClicked()
+{
+    BLClick::event(QStringLiteral("click_liveroom_gift"));
+    showSendGiftView();
+}
 
 void BLLiveViewController::showSendGiftView()
 {

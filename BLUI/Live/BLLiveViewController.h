@@ -203,6 +203,7 @@ private:
     // screen's strip and diamond count ----
 public:
     void getGifts();
+    void giftItemClicked();
     void showSendGiftView();
     void showeSendGiftViewWithRequest();
     // BLSendGiftViewDelegate
