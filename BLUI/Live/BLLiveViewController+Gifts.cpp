@@ -32,7 +32,7 @@ namespace {
 constexpr double kStripLeft = 12;
 constexpr double kStripWidth = 250;
 constexpr double kStripHeight = 104;
-constexpr double kStripAboveToolBar = 12;
+constexpr double kStripAboveComments = 12;
 
 constexpr const char* kAlertTitle = "余额不足";
 constexpr const char* kAlertMessage = "当前余额不足，充值才能继续送礼，是否去充值？";
@@ -77,7 +77,7 @@ void BLLiveViewController::setupReceiveGiftView(QWidget* parent)
     platform::addSubview(parent, strip);
     platform::Constraints::make(strip)
         .left(kStripLeft)
-        .bottom(platform::topOf(m_toolBar), -kStripAboveToolBar)
+        .bottom(platform::topOf(m_commentTableView), -kStripAboveComments)
         .size(kStripWidth, kStripHeight);
     strip->hide();
     m_receiveGiftView = strip;
@@ -258,11 +258,7 @@ void BLLiveViewController::receivedGift(const BLRoomMessage::Verdict& verdict)
         m_receiveGiftView->receiveGift(gift);
     m_diamondNumber = addSaturating(m_diamondNumber, gift.price());
     updateDimondNumber(m_diamondNumber);
-    BLMessage line = message;
-    line.contentText = BLFormatText::filled(BLFormatText::localized(kGiftLine), {gift.name()});
-    line.showType = 0;
-    // The comment list takes the line once it is there.
-    Q_UNUSED(line);
+    addLine(message, BLFormatText::filled(BLFormatText::localized(kGiftLine), {gift.name()}));
 }
 
 void BLLiveViewController::updateDimondNumber(qint64 count)

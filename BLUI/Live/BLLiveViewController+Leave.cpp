@@ -200,6 +200,7 @@ void BLLiveViewController::liveVCWillClosed()
         m_timer->invalidate();
     if (m_receiveGiftView)
         m_receiveGiftView->close();
+    detachCommentTableView();
     platform::IdleTimer::setDisabled(false);
     m_activeObserver.reset();
     m_tokenErrorObserver.reset();

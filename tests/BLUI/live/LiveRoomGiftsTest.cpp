@@ -8,9 +8,12 @@
 #include "BLUI/Live/BLReceiveGiftView.h"
 #include "BLUI/Live/BLSendGiftView.h"
 #include "BLUI/Wallet/BLChargeViewController.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 
 #include <QJsonArray>
+
+#include <limits>
 
 namespace roomtest {
 
@@ -258,6 +261,128 @@ TEST_F(RoomGiftsTest, ClosingDownClosesTheStrip)
     settle();
     EXPECT_FALSE(strip->isTimerRunning());
     EXPECT_EQ(strip->gitTableView(), nullptr);
+}
+
+// A gift announced by another member (here the host's side of the group).
+class RoomGiftReceiveTest : public RoomGiftsTest {
+protected:
+    void sendGift(Peer& from, const QJsonValue& content)
+    {
+        sdk::im::Message message;
+        message.elements.append(sdk::im::Element::makeCustom(BLRoomMessage::build(
+            BLRoomMessageTypeGift, {QString::number(kHostUid), QStringLiteral("主播"), QString()}, content)));
+        from.client->getConversation(sdk::im::ConversationType::Group, QString::number(roomId()))
+            ->sendMessage(message, [](const sdk::im::Message&) {}, [](int, const QString&) {});
+        from.client->waitIdle();
+        settle();
+    }
+    QStringList giftLines(BLLiveViewController* screen) const
+    {
+        QStringList lines;
+        for (const BLMessage& message : screen->messageArray())
+            if (message.contentText.startsWith(QStringLiteral("我送了播主一个")))
+                lines << message.senderName + QLatin1Char(':') + message.contentText;
+        return lines;
+    }
+};
+
+TEST_F(RoomGiftReceiveTest, AnAnnouncedGiftGoesToTheStripTheCountAndTheList)
+{
+    Peer host;
+    BLLiveViewController* screen = openAsListener();
+    sendGift(host, QJsonObject{{"name", "咖啡"}, {"pic", "http://127.0.0.1:9/files/coffee.png"}, {"price", 10}});
+    BLReceiveGiftView* strip = screen->receiveGiftView();
+    ASSERT_TRUE(strip->isVisible());
+    ASSERT_EQ(strip->giftArray().size(), 1);
+    const BLGoods shown = strip->giftArray().first();
+    EXPECT_EQ(shown.name(), QStringLiteral("咖啡"));
+    ASSERT_TRUE(shown.sender());
+    EXPECT_EQ(shown.sender()->uid(), kHostUid);
+    EXPECT_EQ(shown.sender()->name(), QStringLiteral("主播"));
+    EXPECT_EQ(screen->diamondNumber(), 10);
+    EXPECT_EQ(h->child<platform::Label>("diamondCountLabel")->text(), QStringLiteral("10"));
+    EXPECT_EQ(giftLines(screen), QStringList{"主播:我送了播主一个咖啡"});
+}
+
+// What a member may put in a gift message: content that is not an object
+// is dropped; a price that is missing, not a number or negative counts 0;
+// names stay plain text.
+TEST_F(RoomGiftReceiveTest, BadGiftContentCountsNothing)
+{
+    const struct {
+        const char* what;
+        QJsonValue content;
+        bool listed;
+        qint64 diamonds;
+    } cases[] = {
+        {"text content", QJsonValue(QStringLiteral("咖啡")), false, 0},
+        {"array content", QJsonArray{1, 2}, false, 0},
+        {"no price", QJsonObject{{"name", "咖啡"}, {"pic", ""}}, true, 0},
+        {"price as text", QJsonObject{{"name", "咖啡"}, {"price", "10"}}, true, 0},
+        {"negative price", QJsonObject{{"name", "咖啡"}, {"price", -5}}, true, 0},
+        {"fractional price", QJsonObject{{"name", "咖啡"}, {"price", 2.5}}, true, 2},
+        {"markup in the name", QJsonObject{{"name", "<b>咖啡</b>"}, {"price", 1}}, true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Peer host;
+        BLLiveViewController* screen = openAsListener();
+        sendGift(host, c.content);
+        EXPECT_EQ(screen->diamondNumber(), c.diamonds);
+        EXPECT_EQ(screen->receiveGiftView()->giftArray().size(), c.listed ? 1 : 0);
+        EXPECT_EQ(giftLines(screen).size(), c.listed ? 1 : 0);
+        h.reset();
+        settle();
+        api = Api();
+        api.answers["/goods/list"] = bltest::CannedReply::envelope(200, QStringLiteral("ok"), kGiftList);
+    }
+}
+
+TEST_F(RoomGiftReceiveTest, TheDiamondCountStopsAtItsLargestValue)
+{
+    Peer host;
+    BLRoom full = room(BLRoom::Living, false);
+    full.setDiamonds(std::numeric_limits<qint64>::max() - 5);
+    signIn(kListenerUid);
+    signInRealtime(kListenerUid);
+    BLLiveViewController* screen = open(full);
+    sendGift(host, QJsonObject{{"name", "火箭"}, {"price", 500}});
+    EXPECT_EQ(screen->diamondNumber(), std::numeric_limits<qint64>::max());
+    sendGift(host, QJsonObject{{"name", "火箭"}, {"price", 500}});
+    EXPECT_EQ(screen->diamondNumber(), std::numeric_limits<qint64>::max());
+}
+
+TEST_F(RoomGiftReceiveTest, TheSendersOwnGiftComesBackToItsStripAndCount)
+{
+    Peer host;
+    BLLiveViewController* screen = openAsListener();
+    openPanel(screen);
+    screen->sendButtonClikedWithGift(giftNamed(screen, QStringLiteral("咖啡")));
+    settle();
+    ASSERT_TRUE(bltest::waitUntil([&] {
+        settle(50ms);
+        return screen->receiveGiftView()->giftArray().size() == 1;
+    }));
+    EXPECT_EQ(screen->receiveGiftView()->giftArray().first().sender()->uid(), kListenerUid);
+    EXPECT_EQ(screen->diamondNumber(), 10);
+    EXPECT_EQ(giftLines(screen), QStringList{"user-8:我送了播主一个咖啡"});
+}
+
+TEST_F(RoomGiftReceiveTest, TheGiftEntryOpensThePanelAndATapOnTheContentFreesThePage)
+{
+    Peer host;
+    openAsListener();
+    h->tap("pictureOrGiftButton");
+    settle(1000ms);
+    EXPECT_TRUE(clickEvents().contains(QStringLiteral("click_liveroom_gift")));
+    EXPECT_TRUE(h->child<BLSendGiftView>("giftView")->isVisible());
+    auto* pages = h->child<platform::ScrollView>("scrollView");
+    EXPECT_FALSE(pages->isScrollEnabled());
+    h->tap("coverControl");
+    settle(1000ms);
+    h->child<platform::Button>("mainContentView")->click();
+    settle();
+    EXPECT_TRUE(pages->isScrollEnabled());
 }
 
 } // namespace roomtest
