@@ -43,7 +43,10 @@ void BLReceiveGiftView::receiveGift(const BLGoods& gift)
 {
     show();
     m_giftArray.append(gift);
-    reloadAndScroll();
+    // A gift queued behind the two shown ones changes nothing on screen;
+    // redrawing the rows for it would only cost a busy room.
+    if (m_giftArray.size() <= kVisibleRows)
+        reloadAndScroll();
     if (!m_timer)
         m_timer = platform::Timer::scheduledTimer(kDropSeconds, true,
                                                   [this](platform::Timer&) { reloadGiftTableView(); });

@@ -2,15 +2,21 @@
 // - GiftPanelUpdate: the gift panel taking a list of 100 gifts (pages and
 //   places rebuilt, the grid reloaded and laid out with its visible cells
 //   filled), main-thread time per list;
-// - GiftStripReceiving: a listener's strip and diamond label receiving 50
-//   gifts a second for 10 s of real time, shown in a window; the figure is
-//   the main thread's CPU time over that time ("cpuShare", goal under 0.1);
+// - GiftStripReceiving: a listener's room screen receiving 50 gift
+//   messages a second for 10 s of real time (check, strip, diamond label,
+//   list line), shown in a window, with the room's blurred background
+//   (arg 1) and without it (arg 0); the figure is the main thread's CPU
+//   time over that time ("cpuShare", goal under 0.1);
 // - GiftStripQueueMemory: the heap that the strip's queue holds per
 //   waiting gift (the queue has no limit; the drops are stopped so that
 //   every gift stays queued).
 #include "BLBusiness/Models/BLGoods.h"
 #include "BLCore/NSString+BL.h"
+#include "BLUI/Common/BLNavigationController.h"
+#include "BLUI/Common/BLBlurView.h"
+#include "BLUI/Live/BLLiveViewController.h"
 #include "BLUI/Live/BLReceiveGiftView.h"
+#include "realtime/BLRoomMessage.h"
 #include "BLUI/Live/BLSendGiftView.h"
 #include "bench/support/ProcessCpu.h"
 #include "platform/Profile.h"
@@ -72,28 +78,42 @@ void GiftPanelUpdate(benchmark::State& state)
 }
 BENCHMARK(GiftPanelUpdate)->Arg(100)->Unit(benchmark::kMillisecond);
 
+// A listener's room screen (not signed in to the real-time services: the
+// messages are handed to its receive path as the messaging service
+// delivers them, the sender check included).
 void GiftStripReceiving(benchmark::State& state)
 {
     constexpr int kPerSecond = 50;
     constexpr int kSeconds = 10;
     platform::Window window;
+    BLRoom room;
+    room.setAnthorUID(7);
+    room.setRoomState(BLRoom::Living);
+    auto* screen = new BLLiveViewController(room, std::nullopt);
+    window.setRootViewController(new BLNavigationController(screen));
     window.makeKeyAndVisible();
-    auto* strip = new BLReceiveGiftView;
-    platform::addSubview(window.contentView(), strip);
-    platform::setFrame(strip, QRectF(12, 400, 250, 104));
-    auto* diamonds = new platform::Label;
-    platform::addSubview(window.contentView(), diamonds);
-    platform::setFrame(diamonds, QRectF(90, 72, 80, 16));
     QCoreApplication::processEvents();
+    // Arg 0: without the room's blurred background, to tell the gift work
+    // from the redrawing of the blur behind what changes.
+    const bool blurred = state.range(0) != 0;
+    if (!blurred)
+        for (auto* blur : window.findChildren<BLBlurView*>())
+            blur->hide();
+    BLLiveRoomFlowDelegate* receiver = screen;
+    const QByteArray data = BLRoomMessage::build(
+        BLRoomMessageTypeGift, {QStringLiteral("8"), QStringLiteral("听众"), QString()},
+        QJsonObject{{"name", "咖啡"}, {"pic", ""}, {"price", 10}});
+    BMIMMessage message;
+    message.type = BMIMMessage::Custom;
+    message.from = QStringLiteral("8");
+    message.customData = data;
     for (auto _ : state) {
         int sent = 0;
-        qint64 diamondCount = 0;
         QTimer feed;
         feed.setTimerType(Qt::PreciseTimer);
         QObject::connect(&feed, &QTimer::timeout, [&] {
-            strip->receiveGift(gift(sent++));
-            diamondCount += 10;
-            diamonds->setText(BLString::stringWithCount(diamondCount));
+            receiver->receivedRoomMessage(message, BLRoomMessage::check(message, QStringLiteral("7")));
+            ++sent;
         });
         // The loop sleeps between events, as the application's does.
         QEventLoop loop;
@@ -108,10 +128,11 @@ void GiftStripReceiving(benchmark::State& state)
         state.SetIterationTime(cpu);
         state.counters["cpuShare"] = cpu / (double(wall.elapsed()) / 1000);
         state.counters["gifts"] = sent;
-        state.counters["queued"] = double(strip->giftArray().size());
+        state.counters["queued"] = double(screen->receiveGiftView()->giftArray().size());
+        state.counters["diamonds"] = double(screen->diamondNumber());
     }
 }
-BENCHMARK(GiftStripReceiving)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(GiftStripReceiving)->Arg(1)->Arg(0)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void GiftStripQueueMemory(benchmark::State& state)
 {
