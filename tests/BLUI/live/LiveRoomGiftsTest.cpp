@@ -116,6 +116,7 @@ TEST_F(RoomGiftsTest, OpeningThePanelHandsItTheListAndTheBalanceAndStopsThePageS
     auto* pages = h->child<platform::ScrollView>("scrollView");
     ASSERT_TRUE(pages);
     ASSERT_TRUE(pages->isScrollEnabled());
+    EXPECT_FALSE(screen->giftView()->isVisible());
     screen->showSendGiftView();
     EXPECT_FALSE(pages->isScrollEnabled());
     settle(1000ms);
