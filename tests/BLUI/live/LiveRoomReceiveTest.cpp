@@ -64,9 +64,6 @@ protected:
         settleFakes();
         bltest::waitUntil([&] { return messages->raw.size() > m_seen; });
         bltest::processEvents();
-        // What a message asked of the service (a listener's end) is answered too.
-        bltest::waitUntil([] { return BLHttpRequestManager::instance().runningRequestCount() == 0; });
-        bltest::processEvents();
         m_seen = messages->raw.size();
     }
     qsizetype m_seen = 0;
