@@ -115,7 +115,7 @@ void BLLiveViewController::setupRoomContent(QWidget* parent)
     platform::Constraints::make(card).left(0).right(0).top(kCardTop).height(BLLiveInfomationView::kHeight);
     m_infoView = card;
 
-    // The received-gift strip goes here.
+    setupReceiveGiftView(parent);
 
     auto* state = new BLLiveStateView;
     platform::setImageWithURL(state->avatarButton(), host.headImageURL(), platform::Button::Normal,
@@ -154,7 +154,7 @@ void BLLiveViewController::setupRoomContent(QWidget* parent)
 
     setupStartTimeLabel(parent);
 
-    // The gift panel goes here.
+    setupGiftView();
 }
 
 QString BLLiveViewController::stateTitle() const

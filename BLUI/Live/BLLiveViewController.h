@@ -49,6 +49,9 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 #include "BLUI/Live/BLLiveToolBarDelegate.h"
+#include "BLUI/Live/BLReceiveGiftView.h"
+#include "BLUI/Live/BLSendGiftView.h"
+#include "BLUI/Live/BLSendGiftViewDelegate.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ScheduledTask.h"
 #include "realtime/BLLiveRoomFlowDelegate.h"
@@ -83,6 +86,7 @@ class BLLiveViewController : public BLViewController,
                              public BLClikLikeViewDelegate,
                              public BLLiveCommentCellDelegate,
                              public BLLiveOnlineUsersDelegate,
+                             public BLSendGiftViewDelegate,
                              public BLLiveRoomScreen {
     Q_OBJECT
 public:
@@ -379,4 +383,34 @@ private:
     QPointer<BLLiveShowPictureView> m_pictureView;
     QPointer<QWidget> m_leftViewOfScrollView;
     QPointer<BLCleanScreenTipView> m_cleanScreenTipView;
+    // ---- Gifts (+Gifts.cpp): the listener's panel and order, every
+    // screen's strip and diamond count ----
+public:
+    void getGifts();
+    void giftItemClicked();
+    void showSendGiftView();
+    void showeSendGiftViewWithRequest();
+    // BLSendGiftViewDelegate
+    void sendButtonClikedWithGift(const BLGoods& gift) override;
+    void goToChargeView() override;
+    void updateDimondNumber(qint64 count);
+    const QList<BLGoods>& giftsArray() const { return m_giftsArray; }
+    qint64 goldCount() const { return m_goldCount; }
+    qint64 diamondNumber() const { return m_diamondNumber; }
+    BLSendGiftView* giftView() const { return m_giftView; }
+    BLReceiveGiftView* receiveGiftView() const { return m_receiveGiftView; }
+
+private:
+    void setupReceiveGiftView(QWidget* parent);
+    void setupGiftView();
+    void loadGifts(std::function<void()> then);
+    void fetchWalletBalance();
+    void showChargeAlert();
+    void giftBought(BLGoods gift);
+    void receivedGift(const BLRoomMessage::Verdict& verdict);
+
+    QList<BLGoods> m_giftsArray;
+    qint64 m_goldCount = 0;
+    QPointer<BLSendGiftView> m_giftView;
+    QPointer<BLReceiveGiftView> m_receiveGiftView;
 };
