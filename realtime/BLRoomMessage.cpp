@@ -16,10 +16,9 @@ QByteArray build(qint32 type, const Sender& sender, const std::optional<QJsonVal
     QJsonObject object;
     object.insert(QLatin1String(BLMessage::kKeyType), QString::number(type));
     object.insert(QLatin1String(BLMessage::kKeyUid), sender.uid);
-    if (!sender.name.isEmpty())
-        object.insert(QLatin1String(BLMessage::kKeyName), sender.name);
-    if (!sender.avatar.isEmpty())
-        object.insert(QLatin1String(BLMessage::kKeyAvatar), sender.avatar);
+    // Readers find every sender key: a missing name or avatar is "".
+    object.insert(QLatin1String(BLMessage::kKeyName), sender.name);
+    object.insert(QLatin1String(BLMessage::kKeyAvatar), sender.avatar);
     if (content && !content->isNull() && !content->isUndefined())
         object.insert(QLatin1String(BLMessage::kKeyContent), *content);
     return QJsonDocument(object).toJson(QJsonDocument::Indented);

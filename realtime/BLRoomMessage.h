@@ -42,7 +42,7 @@ struct Sender {
 };
 
 // The wire form of a message of this code from this sender; "n" and "a"
-// are left out when the sender has none, "c" when there is no content.
+// are always there ("" when the sender has none), "c" only with content.
 QByteArray build(qint32 type, const Sender& sender, const std::optional<QJsonValue>& content = std::nullopt);
 
 struct Verdict {

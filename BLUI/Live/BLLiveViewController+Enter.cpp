@@ -99,12 +99,6 @@ void BLLiveViewController::startLiveFailed(const QString& message)
     BLToast::showToast(message, view());
 }
 
-void BLLiveViewController::receivedRoomMessage(const BMIMMessage&, const BLRoomMessage::Verdict& verdict)
-{
-    if (verdict.message.type == BLRoomMessageTypeLiveStarted && !m_isAnchor)
-        listenerLiveStarted();
-}
-
 // The host's 105: the flow enters the audio room; the screen shows the
 // live on air.
 void BLLiveViewController::listenerLiveStarted()
@@ -180,6 +174,7 @@ void BLLiveViewController::startStateTimer()
     m_timer = platform::Timer::scheduledTimer(kStateTimerSeconds, true, [this](platform::Timer&) { stateTimerAction(); });
 }
 
-// The online users, the speaking ring and the comment list refresh with the
-// room's state features.
-void BLLiveViewController::stateTimerAction() {}
+void BLLiveViewController::stateTimerAction()
+{
+    reloadCommentTableView();
+}

@@ -198,6 +198,7 @@ void BLLiveViewController::liveVCWillClosed()
     }
     if (m_timer)
         m_timer->invalidate();
+    detachCommentTableView();
     platform::IdleTimer::setDisabled(false);
     m_activeObserver.reset();
     m_tokenErrorObserver.reset();

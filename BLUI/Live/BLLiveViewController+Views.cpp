@@ -96,7 +96,9 @@ void BLLiveViewController::setupListenerPages()
 
 void BLLiveViewController::setupRoomContent(QWidget* parent)
 {
-    // The comment input, the like view and the comment table go here.
+    setUptextView(parent);
+    setupLikeView(parent);
+    setupCommentTableView(parent);
 
     auto* toolBar = new BLLiveToolBar(m_isAnchor);
     toolBar->setDelegate(this);

@@ -123,6 +123,3 @@ bool BLLiveViewController::isStateTimerRunning() const
     return m_timer && m_timer->isValid();
 }
 
-void BLLiveViewController::contentViewClick() {}
-
-void BLLiveViewController::itemClickedAtIndex(int, platform::Button*) {}

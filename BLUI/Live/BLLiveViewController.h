@@ -28,7 +28,10 @@
 #include "BLBusiness/Models/BLRoom.h"
 #include "BLBusiness/Models/BLUser.h"
 #include "BLBusiness/Services/BLLiveService.h"
+#include "BLUI/Live/BLClikLikeView.h"
+#include "BLUI/Live/BLClikLikeViewDelegate.h"
 #include "BLUI/Live/BLCountDownView.h"
+#include "BLUI/Live/BLLiveCommentCellDelegate.h"
 #include "BLUI/Live/BLLiveAlertView.h"
 #include "BLUI/Live/BLLiveInfomationView.h"
 #include "BLUI/Live/BLLiveInfomationViewDelegate.h"
@@ -51,6 +54,10 @@
 
 namespace platform {
 class Timer;
+class TableView;
+class TableViewCell;
+class TextView;
+struct TextRange;
 } // namespace platform
 
 class BLLiveRoomBackend;
@@ -61,6 +68,8 @@ class BLLiveViewController : public BLViewController,
                              public BLLiveRoomFlowDelegate,
                              public BLLiveToolBarDelegate,
                              public BLLiveInfomationViewDelegate,
+                             public BLClikLikeViewDelegate,
+                             public BLLiveCommentCellDelegate,
                              public BLLiveRoomScreen {
     Q_OBJECT
 public:
@@ -109,6 +118,34 @@ public:
     // BLLiveToolBarDelegate: each entry's action comes with its feature.
     void itemClickedAtIndex(int index, platform::Button* sender) override;
 
+    // ---- Room messages, comments and likes (+Receive, +Comments, +Likes) ----
+    // A comment (200) leaves at once; every other message goes through the
+    // serial send queue, in call order.
+    void sendText(const QString& text);
+    void sendMessage(qint32 type, const std::optional<QJsonValue>& content = std::nullopt);
+    // A line of the comment list (at most 301; a trim leaves 202).
+    void addMessage(const BLMessage& message);
+    const QList<BLMessage>& messageArray() const { return m_messageArray; }
+    bool needToReloading() const { return m_needToReloading; }
+    bool canScroll() const { return m_canScroll; }
+    qint64 likeNumber() const { return m_likeNumber; }
+    bool clickedLike() const { return m_clickedLike; }
+    BLClikLikeView* clikLikeView() const { return m_clikLikeView; }
+    // The last picture the host showed, announced to later listeners.
+    const QString& backImageUrl() const { return m_backImageUrl; }
+    void setBackImageUrl(const QString& url) { m_backImageUrl = url; }
+    void showTextView();
+    void resetSubviewState();
+    // BLClikLikeViewDelegate
+    void likeViewCliked() override;
+    // BLLiveCommentCellDelegate: a tapped name.
+    void commentCell(BLLiveCommentCell* cell, qint64 didSelectUser) override;
+    // The longest comment, in characters: with the keys it fits the IM
+    // hub's 8 KiB at any escaping.
+    static constexpr int kMaxCommentCharacters = 500;
+    static constexpr double kTextViewHeight = 35.5;
+    static constexpr double kMaxTextViewHeight = 80;
+
 protected:
     // BLLiveRoomFlowDelegate
     void loginLiveSDKFailed(int code) override;
@@ -119,6 +156,9 @@ protected:
     void liveStarted() override;
     void startLiveFailed(const QString& message) override;
     void receivedRoomMessage(const BMIMMessage& received, const BLRoomMessage::Verdict& verdict) override;
+    void droppedRoomMessage(const BMIMMessage& received, const BLRoomMessage::Verdict& verdict) override;
+    void receivedTextMessage(const BMIMMessage& received) override;
+    void receivedSystemMessage(const BMIMMessage& received) override;
     void roomEnded(const QString& by) override;
     void loginEnded(const QString& reason) override;
     void audioRoomExited(int code) override;
@@ -161,6 +201,38 @@ private:
     BLLiveAlertView* showAlert(const QString& imageName, const QString& message,
                                std::function<void(BLLiveAlertView*, int)> handler);
 
+    // ---- Room messages, comments and likes (+Receive, +Comments, +Likes) ----
+    void dealIMCustomMessage(const BLRoomMessage::Verdict& verdict);
+    void receivedEnterRoom(const BLMessage& message);
+    void receivedComment(const BLRoomMessage::Verdict& verdict);
+    void receivedLike(const BLMessage& message);
+    void addLine(BLMessage message, const QString& line);
+    void setupLikeView(QWidget* parent);
+    void sendClickLike();
+    void showAlikeView();
+    void showAlikeViewInterval(qint64 intervalMs);
+    void startLikeViewAnimation();
+    void updateLikeNumber(qint64 number);
+    class CommentHandlers;
+    void setUptextView(QWidget* parent);
+    bool textViewShouldChangeTextInRange(platform::TextView* input, const platform::TextRange& range,
+                                         const QString& replacement);
+    void textViewDidChange();
+    void clearTextView();
+    double textViewContentHeight() const;
+    static int characterCount(const QString& text);
+    static QString cutToCharacters(const QString& text, int count);
+    void keyboardWillShow(const platform::Notification& note);
+    void keyboardWillHide(const platform::Notification& note);
+    void moveTextViewWithKeyBordHeight(double height, double duration);
+    void placeTextView(double keyboardHeight);
+    static double commentListWidth();
+    void setupCommentTableView(QWidget* parent);
+    platform::TableViewCell* commentCell(platform::TableView* table, int row);
+    void reloadCommentTableView();
+    void scrollToBottomAnimated(bool animated);
+    void detachCommentTableView();
+
     BLRoom m_room;
     std::optional<BLUser> m_anchor;
     bool m_isAnchor = false;
@@ -194,4 +266,24 @@ private:
     QPointer<BLLiveLabel> m_statrTimeLabel;
     QPointer<platform::Button> m_closeButton;
     QPointer<BLCountDownView> m_countDownView;
+
+    // ---- Room messages, comments and likes ----
+    QList<BLMessage> m_messageArray;
+    bool m_needToReloading = false;
+    bool m_canScroll = true;
+    bool m_clickedLike = false;
+    // Seconds since 1970 when the last heart started; 0 before the first.
+    double m_lastShowLikeAnimationTime = 0;
+    QPointer<BLClikLikeView> m_clikLikeView;
+    std::shared_ptr<CommentHandlers> m_commentHandlers; // shared: its type is the comments file's
+    QPointer<platform::TableView> m_commentTableView;
+    QPointer<platform::TextView> m_textView;
+    QPointer<platform::View> m_textViewBackgroundView;
+    double m_textViewHeight = kTextViewHeight;
+    double m_keyboardHeight = 0;
+    platform::ObserverToken m_keyboardShowObserver;
+    platform::ObserverToken m_keyboardHideObserver;
+    // The last picture the host showed (set by the picture board): a
+    // listener who enters later is shown it.
+    QString m_backImageUrl;
 };

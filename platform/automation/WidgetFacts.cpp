@@ -2,6 +2,7 @@
 
 #include "platform/ClassName.h"
 #include "platform/ui/AttributedLabel.h"
+#include "platform/ui/LinkLabel.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/ImageView.h"
@@ -50,6 +51,8 @@ QString WidgetFacts::text(const QWidget* widget)
     if (auto* label = qobject_cast<const Label*>(widget))
         return label->text();
     if (auto* label = qobject_cast<const AttributedLabel*>(widget))
+        return label->text();
+    if (auto* label = qobject_cast<const LinkLabel*>(widget))
         return label->text();
     if (auto* button = qobject_cast<const Button*>(widget))
         return button->currentTitle();
@@ -164,7 +167,7 @@ QStringList WidgetFacts::textsInside(const QWidget* view)
     const QList<QWidget*> inside = view->findChildren<QWidget*>();
     for (const QWidget* widget : inside) {
         const bool readable = qobject_cast<const Label*>(widget) || qobject_cast<const AttributedLabel*>(widget)
-            || qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QLabel*>(widget);
+            || qobject_cast<const LinkLabel*>(widget) || qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QLabel*>(widget);
         if (!readable || !widget->isVisibleTo(view))
             continue;
         const QString shown = text(widget);

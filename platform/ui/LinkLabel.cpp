@@ -85,15 +85,20 @@ void LinkLabel::setNumberOfLines(int lines)
 
 std::unique_ptr<QTextLayout> LinkLabel::layoutText(double width, double height) const
 {
-    auto layout = std::make_unique<QTextLayout>(QString(m_text).replace(QLatin1Char('\n'), QChar::LineSeparator),
-                                                font());
+    return makeLayout(m_text, font(), m_alignment, m_numberOfLines == 1, width, height);
+}
+
+std::unique_ptr<QTextLayout> LinkLabel::makeLayout(const QString& text, const QFont& font, Qt::Alignment alignment,
+                                                   bool oneLine, double width, double height)
+{
+    auto layout = std::make_unique<QTextLayout>(QString(text).replace(QLatin1Char('\n'), QChar::LineSeparator), font);
     QTextOption option;
-    option.setWrapMode(m_numberOfLines == 1 ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setAlignment(m_alignment);
+    option.setWrapMode(oneLine ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setAlignment(alignment);
     layout->setTextOption(option);
     layout->setCacheEnabled(true);
     const double lineWidth = width > 0 ? width : kUnboundedWidth;
-    const double lineHeight = std::ceil(QFontMetricsF(font()).height());
+    const double lineHeight = std::ceil(QFontMetricsF(font).height());
     layout->beginLayout();
     double y = 0;
     for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
@@ -106,6 +111,13 @@ std::unique_ptr<QTextLayout> LinkLabel::layoutText(double width, double height) 
     if (height > 0)
         layout->setPosition(QPointF(0, (height - y) / 2));
     return layout;
+}
+
+int LinkLabel::heightForText(const QString& text, const QFont& font, double width)
+{
+    if (text.isEmpty())
+        return 0;
+    return int(std::ceil(makeLayout(text, font, Qt::AlignLeft, false, width, 0)->boundingRect().height()));
 }
 
 QRectF LinkLabel::linkRect() const
@@ -215,6 +227,8 @@ int LinkLabel::heightForWidth(int width) const
 {
     if (m_text.isEmpty())
         return 0;
+    if (m_numberOfLines != 1)
+        return heightForText(m_text, font(), width);
     return int(std::ceil(layoutText(width, 0)->boundingRect().height()));
 }
 

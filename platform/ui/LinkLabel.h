@@ -64,6 +64,10 @@ public:
     QSize minimumSizeHint() const override { return QSize(0, 0); }
     bool hasHeightForWidth() const override { return m_numberOfLines != 1; }
     int heightForWidth(int width) const override;
+    // The height a wrapping label needs for the text at the width, laid
+    // out exactly as it is drawn (lists size their rows with it before
+    // any label exists).
+    static int heightForText(const QString& text, const QFont& font, double width);
 
 signals:
     void linkTapped();
@@ -78,6 +82,8 @@ protected:
 private:
     // The text laid out at the width, placed for the label's height.
     std::unique_ptr<QTextLayout> layoutText(double width, double height) const;
+    static std::unique_ptr<QTextLayout> makeLayout(const QString& text, const QFont& font, Qt::Alignment alignment,
+                                                   bool oneLine, double width, double height);
     bool isOnLink(const QPointF& point) const;
     void setPressed(bool pressed);
 

@@ -53,17 +53,17 @@ INSTANTIATE_TEST_SUITE_P(
                       CheckCase{"array", "5", R"([{"t":"200","u":"5"}])", BLRoomMessage::kNotAnObject}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(RoomMessageBuild, WritesThePrettyPrintedObjectWithTheCodeAsTextAndLeavesOutWhatIsMissing)
+TEST(RoomMessageBuild, WritesThePrettyPrintedObjectWithTheCodeAsTextAndEmptyTextsForAMissingNameOrAvatar)
 {
     const BLRoomMessage::Sender sender{QStringLiteral("7"), QStringLiteral("小明"), QString()};
     const QByteArray data = BLRoomMessage::build(BLRoomMessageTypeComment, sender, QJsonValue(QStringLiteral("你好")));
     EXPECT_TRUE(data.contains('\n'));
     const QJsonObject object = QJsonDocument::fromJson(data).object();
-    EXPECT_EQ(object, (QJsonObject{{"t", "200"}, {"u", "7"}, {"n", "小明"}, {"c", "你好"}}));
+    EXPECT_EQ(object, (QJsonObject{{"t", "200"}, {"u", "7"}, {"n", "小明"}, {"a", ""}, {"c", "你好"}}));
 
     const BLRoomMessage::Sender bare{QStringLiteral("7"), QString(), QString()};
     const QJsonObject entered = QJsonDocument::fromJson(BLRoomMessage::build(BLRoomMessageTypeEnterRoom, bare)).object();
-    EXPECT_EQ(entered, (QJsonObject{{"t", "101"}, {"u", "7"}}));
+    EXPECT_EQ(entered, (QJsonObject{{"t", "101"}, {"u", "7"}, {"n", ""}, {"a", ""}}));
 }
 
 } // namespace

@@ -1,0 +1,105 @@
+#pragma once
+// The like area of a live room and of a replay: a transparent view that a
+// listener taps to like, out of which hearts pop and fly upward along
+// random curves, fading before they go.
+//
+//     auto* likes = new BLClikLikeView(isAnchor);
+//     likes->setWidth(120);            // the area the hearts fly in,
+//     likes->setHeight(200);           // not taken from the frame
+//     likes->setDelegate(this);        // optional
+//     likes->createALikeView();        // a heart without a tap
+//
+// A tap reports likeViewCliked to the delegate; on a listener's view it
+// also releases a heart (the host gets none). Each heart lives 2.0 s: it
+// pops to full size in 0.1 s, flies from the bottom centre to the top edge
+// along one quadratic curve (its centre on the curve), starts fading at
+// 1.5 s, is transparent from 1.9 s and is removed when its flight ends.
+// Hearts end in the order they started.
+//
+// Threads: main thread only. The flights are driven by one frame timer on
+// the shared Scheduler and Clock (tests advance a ManualTime), running
+// only while hearts are in the air. The random source is replaceable for
+// tests.
+#include "BLUI/Live/BLClikLikeViewDelegate.h"
+#include "platform/WeakDelegate.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/View.h"
+
+#include <QList>
+#include <QPointF>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+namespace platform {
+class Timer;
+}
+
+class BLClikLikeView : public platform::View {
+    Q_OBJECT
+public:
+    static constexpr int kHeartPictureCount = 12;
+    static constexpr double kFlightSeconds = 2.0;
+    static constexpr double kPopSeconds = 0.1;
+    static constexpr double kFadeStartSeconds = 1.5;
+    static constexpr double kFadeSeconds = 0.4;
+    static constexpr double kFrameSeconds = 1.0 / 30;
+
+    // One heart's path in the view's coordinates: from the start through
+    // the control point's pull to the end on the top edge.
+    struct Flight {
+        QPointer<platform::ImageView> heart;
+        QPointF start;
+        QPointF control;
+        QPointF end;
+        qint64 startMs = 0;
+    };
+    using RandomSource = std::function<quint32()>;
+
+    explicit BLClikLikeView(bool isAnchor, QWidget* parent = nullptr);
+    ~BLClikLikeView() override;
+    static BLClikLikeView* initIsAnchor(bool isAnchor) { return new BLClikLikeView(isAnchor); }
+
+    void createALikeView();
+
+    // The heart area (QWidget's width() and height() stay the frame's).
+    void setWidth(double width) { m_width = width; }
+    void setHeight(double height) { m_height = height; }
+    double areaWidth() const { return m_width; }
+    double areaHeight() const { return m_height; }
+    void setDelegate(BLClikLikeViewDelegate* delegate) { m_delegate = delegate; }
+    BLClikLikeViewDelegate* delegate() const { return m_delegate.get(); }
+    bool isAnchor() const { return m_isAnchor; }
+
+    // The hearts in the air, oldest first, with their paths.
+    const QList<Flight>& heartArray() const { return m_heartArray; }
+    const QList<platform::Image>& allLikeImageViewArrays() const { return m_allLikeImageViewArrays; }
+    double newHeartWidth() const { return m_newHeartWidth; }
+    double newHeartHeight() const { return m_newHeartHeight; }
+    void setRandomSource(RandomSource random) { m_random = std::move(random); }
+
+    // The end of the oldest heart's flight: it leaves the view.
+    void animationDidStop();
+
+    // a modulo b, 0 when b is not positive (a zero area gives no offset).
+    static quint32 randomBelow(quint32 random, qint64 bound);
+
+private:
+    void tapped();
+    void ensureFrameTimer();
+    void advanceFlights();
+    void placeHeart(const Flight& flight, double elapsedSeconds);
+
+    bool m_isAnchor = false;
+    platform::WeakDelegate<BLClikLikeViewDelegate> m_delegate;
+    QList<Flight> m_heartArray;
+    QList<platform::Image> m_allLikeImageViewArrays;
+    double m_newHeartWidth = 0;
+    double m_newHeartHeight = 0;
+    double m_width = 0;
+    double m_height = 0;
+    RandomSource m_random;
+    std::unique_ptr<platform::Timer> m_frameTimer;
+};

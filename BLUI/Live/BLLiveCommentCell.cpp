@@ -1,0 +1,87 @@
+#include "BLUI/Live/BLLiveCommentCell.h"
+
+#include "BLCore/UIColor+BL.h"
+#include "platform/Fonts.h"
+
+#include <spdlog/spdlog.h>
+
+namespace {
+
+constexpr const char* kTextColor = "#FFFFFF";
+constexpr const char* kNameColor = "#fcb932";
+constexpr int kIconCount = 5;
+
+} // namespace
+
+BLLiveCommentCell::BLLiveCommentCell(Style style, const QString& reuseIdentifier, QWidget* parent)
+    : platform::TableViewCell(style, reuseIdentifier, parent)
+{
+    setObjectName(QStringLiteral("BLLiveCommentCell"));
+    setBackgroundColor(Qt::transparent);
+    contentView()->setBackgroundColor(Qt::transparent);
+    setSelectionStyle(SelectionStyle::None);
+
+    auto* label = new platform::LinkLabel;
+    label->setObjectName(QStringLiteral("commentLabel"));
+    label->setNumberOfLines(0);
+    label->setFont(platform::systemFont(kFontSize));
+    label->setTextColor(BLColor::colorWithHexString(QString::fromLatin1(kTextColor)));
+    label->setLinkColor(BLColor::colorWithHexString(QString::fromLatin1(kNameColor)));
+    platform::addSubview(contentView(), label);
+    connect(label, &platform::LinkLabel::linkTapped, this, &BLLiveCommentCell::nameTapped);
+    m_commentLabel = label;
+
+    auto* icon = new platform::ImageView;
+    icon->setObjectName(QStringLiteral("headImage"));
+    platform::addSubview(contentView(), icon);
+    platform::setFrame(icon, QRectF(0, 0, kIconWidth, kIconHeight));
+    m_headImage = icon;
+}
+
+QString BLLiveCommentCell::iconName(const QString& senderID)
+{
+    // Text that is not a number reads as 0.
+    const qint64 id = senderID.toLongLong();
+    return QStringLiteral("icon_bro_connect_head%1").arg(id % kIconCount + 1);
+}
+
+QString BLLiveCommentCell::lineText(const BLMessage& message)
+{
+    return message.senderName + QStringLiteral("：") + message.contentText;
+}
+
+void BLLiveCommentCell::setMessage(const BLMessage& message)
+{
+    m_headImage->setImageNamed(iconName(message.senderID));
+    m_message = message;
+    if (message.showType == 0)
+        setCommentLabelWithMessage(message);
+}
+
+void BLLiveCommentCell::setCommentLabelWithMessage(const BLMessage& message)
+{
+    const QString text = lineText(message);
+    const double labelWidth = m_width - kTextLeft;
+    const double height = platform::LinkLabel::heightForText(text, m_commentLabel->font(), labelWidth);
+    platform::setFrame(m_commentLabel, QRectF(kTextLeft, 0, labelWidth, height));
+    m_commentLabel->setText(text);
+    // The name opens the line, so its first occurrence is the one.
+    m_commentLabel->setLinkRange({0, int(message.senderName.size()) + 1});
+}
+
+double BLLiveCommentCell::heightForCellWithMessage(const BLMessage& message, double tableViewWidth)
+{
+    if (message.showType != 0)
+        return kOtherRowHeight;
+    const QString text = lineText(message);
+    return platform::LinkLabel::heightForText(text, platform::systemFont(kFontSize), tableViewWidth - kTextLeft)
+           + kSpaceBelow;
+}
+
+void BLLiveCommentCell::nameTapped()
+{
+    auto* delegate = m_delegate.get();
+    if (delegate && delegate->answersCommentCell())
+        delegate->commentCell(this, m_message.senderID.toLongLong());
+    spdlog::info("uid：{} 昵称：{}", m_message.senderID.toStdString(), m_message.senderName.toStdString());
+}

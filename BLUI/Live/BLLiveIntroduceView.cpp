@@ -1,0 +1,220 @@
+#include "BLUI/Live/BLLiveIntroduceView.h"
+
+#include "BLCore/BLLocalization.h"
+#include "BLCore/UIColor+BL.h"
+#include "BLCore/UIFont+BL.h"
+#include "BLCore/UIImage+BL.h"
+#include "BLUI/Common/BLBlurView.h"
+#include "BLUI/Common/BLColors.h"
+#include "BLUI/Common/BLMetrics.h"
+#include "BLUI/Common/UIControl+BL.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/Window.h"
+
+#include <QFontMetricsF>
+#include <QMouseEvent>
+
+#include <spdlog/spdlog.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr const char* kTitle = "直播简介";
+constexpr const char* kEditTitle = "修改";
+constexpr const char* kCloseTitle = "关闭";
+constexpr const char* kEditTitlePressed = "b2b2b2";
+constexpr const char* kEditBackground = "FB5D51";
+constexpr const char* kEditBackgroundPressed = "af4038";
+constexpr double kTitleInset = 12;
+constexpr double kLineGap = 12;
+constexpr double kTextTop = 20;
+constexpr double kTextSide = 10;
+constexpr double kButtonGap = 10;
+constexpr int kFontSize = 16;
+
+platform::Image plainImage(const char* hex)
+{
+    return platform::Image(BLImage::imageWithColor(BLColor::colorWithHexString(QString::fromLatin1(hex)), QSizeF(1, 1)));
+}
+
+platform::View* hairline(QWidget* parent, const QString& name, double y, double width)
+{
+    auto* line = new platform::View;
+    line->setObjectName(name);
+    line->setBackgroundColor(BLColors::kLine);
+    platform::addSubview(parent, line);
+    platform::setFrame(line, QRectF(0, y, width, BLMetrics::kHairline));
+    return line;
+}
+
+} // namespace
+
+BLLiveIntroduceView::BLLiveIntroduceView(long type, QWidget* parent) : platform::View(parent), m_viewType(type)
+{
+    setObjectName(QStringLiteral("liveIntroduceView"));
+    setBackgroundColor(Qt::transparent);
+}
+
+BLLiveIntroduceView::~BLLiveIntroduceView()
+{
+    spdlog::info("BLLiveIntroduceView dealloced");
+}
+
+void BLLiveIntroduceView::setupSubViews(const QSizeF& screen)
+{
+    platform::setFrame(this, QRectF(QPointF(0, 0), screen));
+
+    auto* mask = new platform::View;
+    mask->setObjectName(QStringLiteral("maskView"));
+    mask->setBackgroundColor(BLColor::colorWithHexString(QStringLiteral("000000")));
+    platform::addSubview(this, mask);
+    platform::setFrame(mask, QRectF(QPointF(0, 0), screen));
+    platform::setAlpha(mask, 0);
+    // Touches pass to the sheet's own view, which tells inside from outside.
+    platform::setUserInteractionEnabled(mask, false);
+    m_maskView = mask;
+
+    const double width = screen.width();
+    const double sheetHeight = kSheetHeightRatio * screen.height();
+    auto* content = new platform::View;
+    content->setObjectName(QStringLiteral("contentView"));
+    content->setBackgroundColor(Qt::transparent);
+    platform::addSubview(this, content);
+    platform::setFrame(content, QRectF(0, screen.height(), width, sheetHeight));
+    auto* blur = new BLBlurView(0);
+    platform::addSubview(content, blur);
+    platform::setFrame(blur, QRectF(0, 0, width, sheetHeight));
+    m_contentView = content;
+
+    auto* title = new platform::Label;
+    title->setObjectName(QStringLiteral("titleLabel"));
+    title->setText(BLLocalizedString(QString::fromUtf8(kTitle)));
+    title->setFont(BLFont::fontOfSize(kFontSize));
+    title->setTextColor(BLColors::kText);
+    platform::addSubview(content, title);
+    const QFontMetricsF metrics(title->font());
+    const QSizeF titleSize(std::ceil(metrics.horizontalAdvance(title->text())), std::ceil(metrics.height()));
+    platform::setFrame(title, QRectF(QPointF(kTitleInset, kTitleInset), titleSize));
+
+    const double lineY = kTitleInset + titleSize.height() + kLineGap;
+    hairline(content, QStringLiteral("titleLine"), lineY, width);
+
+    // The button keeps to the sheet's bottom; the text takes what is left.
+    const double textTop = lineY + BLMetrics::kHairline + kTextTop;
+    const double textBottom = sheetHeight - kButtonHeight - kButtonGap;
+    auto* text = new platform::TextView;
+    text->setObjectName(QStringLiteral("introductionTextView"));
+    text->setEditable(false);
+    text->setFont(BLFont::fontOfSize(kFontSize));
+    text->setTextColor(BLColors::kText);
+    text->setBackgroundColor(Qt::transparent);
+    text->setText(m_liveRoomIntroduction);
+    platform::addSubview(content, text);
+    platform::setFrame(text, QRectF(kTextSide, textTop, width - 2 * kTextSide, std::max(0.0, textBottom - textTop)));
+    m_textView = text;
+
+    setupButton(width, sheetHeight);
+}
+
+void BLLiveIntroduceView::setupButton(double width, double sheetHeight)
+{
+    auto* button = new platform::Button;
+    button->setObjectName(QStringLiteral("introduceButton"));
+    button->setTitleFont(BLFont::fontOfSize(kFontSize));
+    if (m_viewType == 0) {
+        button->setTitle(BLLocalizedString(QString::fromUtf8(kEditTitle)));
+        button->setTitleColor(BLColors::kTextOnTheme, platform::Button::Normal);
+        button->setTitleColor(BLColor::colorWithHexString(QString::fromLatin1(kEditTitlePressed)),
+                              platform::Button::Highlighted);
+        button->setBackgroundImage(plainImage(kEditBackground), platform::Button::Normal);
+        button->setBackgroundImage(plainImage(kEditBackgroundPressed), platform::Button::Highlighted);
+    } else {
+        button->setTitle(BLLocalizedString(QString::fromUtf8(kCloseTitle)));
+        button->setTitleColor(BLColors::kText, platform::Button::Normal);
+        button->setBackgroundColor(Qt::transparent);
+        button->setBackgroundImage(platform::Image(BLImage::imageWithColor(BLColors::kLine, QSizeF(1, 1))),
+                                   platform::Button::Highlighted);
+    }
+    platform::addSubview(m_contentView, button);
+    const double top = sheetHeight - kButtonHeight;
+    platform::setFrame(button, QRectF(0, top, width, kButtonHeight));
+    if (m_viewType != 0)
+        hairline(m_contentView, QStringLiteral("buttonLine"), top, width);
+    BLControl::addActionHandler(button, [this](platform::Control*) { closeButtonClicked(); });
+    m_button = button;
+}
+
+void BLLiveIntroduceView::show()
+{
+    if (QWidget* window = platform::Application::shared().keyWindow())
+        showInView(window);
+}
+
+void BLLiveIntroduceView::showInView(QWidget* view)
+{
+    if (!view || m_contentView)
+        return;
+    QSizeF screen = platform::bounds(view).size();
+    if (screen.isEmpty())
+        screen = platform::mainScreenBounds().size();
+    setupSubViews(screen);
+    platform::addSubview(view, this);
+    QWidget::show();
+    raise();
+    QPointer<platform::View> mask = m_maskView;
+    QPointer<platform::View> content = m_contentView;
+    platform::animate(kAnimationDuration, 0, platform::AnimationCurve::EaseOut, [&] {
+        platform::setAlpha(mask, kMaskAlpha);
+        const QRectF f = platform::frame(content);
+        platform::setFrame(content, f.translated(0, -f.height()));
+    });
+}
+
+void BLLiveIntroduceView::dismiss()
+{
+    if (m_leaving || !m_contentView)
+        return;
+    m_leaving = true;
+    QPointer<BLLiveIntroduceView> self(this);
+    QPointer<platform::View> mask = m_maskView;
+    QPointer<platform::View> content = m_contentView;
+    platform::animate(kAnimationDuration, 0, platform::AnimationCurve::EaseOut, [&] {
+        platform::setAlpha(mask, 0);
+        const QRectF f = platform::frame(content);
+        platform::setFrame(content, f.translated(0, f.height()));
+    }, [self](bool) {
+        if (!self)
+            return;
+        self->hide();
+        self->deleteLater();
+    });
+}
+
+void BLLiveIntroduceView::closeButtonClicked()
+{
+    // A second tap while the sheet slides away reports nothing more.
+    if (m_leaving)
+        return;
+    dismiss();
+    if (m_block) {
+        const EventBlock block = m_block;
+        block(this, m_viewType);
+    }
+}
+
+void BLLiveIntroduceView::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+}
+
+void BLLiveIntroduceView::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (m_contentView && !platform::frame(m_contentView).contains(event->position()))
+        dismiss();
+}

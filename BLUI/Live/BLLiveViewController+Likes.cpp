@@ -1,0 +1,92 @@
+// Likes: a listener's taps send them (211 first, then 210) and count at
+// once; likes of other members count when they arrive and release at most
+// one heart per 80 ms.
+#include "BLUI/Live/BLLiveViewController.h"
+
+#include "BLCore/NSString+BL.h"
+#include "BLUI/Live/BLClikLikeView.h"
+#include "platform/Clock.h"
+#include "platform/ui/ConstraintLayout.h"
+#include "platform/ui/Label.h"
+#include "realtime/BLRoomMessage.h"
+
+namespace {
+
+constexpr double kLikeAreaWidth = 120;
+constexpr double kLikeAreaHeight = 200;
+constexpr qint64 kHeartIntervalMs = 80;
+
+} // namespace
+
+void BLLiveViewController::setupLikeView(QWidget* parent)
+{
+    auto* likes = new BLClikLikeView(m_isAnchor);
+    likes->setBackgroundColor(Qt::transparent);
+    likes->setWidth(kLikeAreaWidth);
+    likes->setHeight(kLikeAreaHeight);
+    likes->setDelegate(this);
+    platform::addSubview(parent, likes);
+    platform::Constraints::make(likes)
+        .right(0)
+        .bottom(-BLLiveToolBar::kHeight)
+        .size(kLikeAreaWidth, kLikeAreaHeight);
+    m_clikLikeView = likes;
+}
+
+// The like button releases its own heart on a listener's screen.
+void BLLiveViewController::likeViewCliked()
+{
+    resetSubviewState();
+    if (!m_isAnchor)
+        sendClickLike();
+}
+
+void BLLiveViewController::contentViewClick()
+{
+    resetSubviewState();
+    if (m_isAnchor)
+        return;
+    if (m_clikLikeView)
+        m_clikLikeView->createALikeView();
+    sendClickLike();
+}
+
+void BLLiveViewController::sendClickLike()
+{
+    ++m_likeNumber;
+    updateLikeNumber(m_likeNumber);
+    if (!m_clickedLike) {
+        m_clickedLike = true;
+        sendMessage(BLRoomMessageTypeFirstLike);
+    } else {
+        sendMessage(BLRoomMessageTypeLike);
+    }
+}
+
+void BLLiveViewController::showAlikeView()
+{
+    showAlikeViewInterval(kHeartIntervalMs);
+}
+
+void BLLiveViewController::showAlikeViewInterval(qint64 intervalMs)
+{
+    updateLikeNumber(m_likeNumber);
+    const double now = platform::Clock::shared().nowMs() / 1000.0;
+    const qint64 nowMs = qint64(now * 1000);
+    if (m_lastShowLikeAnimationTime != 0 && nowMs - qint64(m_lastShowLikeAnimationTime * 1000) <= intervalMs)
+        return;
+    startLikeViewAnimation();
+    m_lastShowLikeAnimationTime = now;
+}
+
+void BLLiveViewController::startLikeViewAnimation()
+{
+    if (m_clikLikeView)
+        m_clikLikeView->createALikeView();
+}
+
+void BLLiveViewController::updateLikeNumber(qint64 number)
+{
+    if (m_likeCountLabel)
+        m_likeCountLabel->setText(BLString::stringWithCount(number));
+}

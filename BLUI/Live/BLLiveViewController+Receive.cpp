@@ -1,0 +1,128 @@
+// The room's two dispatch tables: what the screen does with each room
+// message it receives (by code), and what each entry of the tool bar opens.
+// Each feature adds its own row here and keeps its handler in its own file.
+#include "BLUI/Live/BLLiveViewController.h"
+
+#include "BLBusiness/Session/BLUserInfo.h"
+#include "BLCore/BLLocalization.h"
+#include "BLCore/BLToast.h"
+#include "realtime/BLRoomMessage.h"
+
+namespace {
+
+constexpr const char* kEnteredLine = "进入直播间";
+constexpr const char* kFirstLikeLine = "我给播主点个赞！";
+constexpr const char* kFollowLine = "我关注了播主";
+constexpr const char* kTextToast = "收到:%@";
+
+QString text(const char* chinese)
+{
+    return BLLocalizedString(QString::fromUtf8(chinese));
+}
+
+} // namespace
+
+// ---- Received messages --------------------------------------------------------
+
+// Only messages taken from their authenticated sender get here; the flow
+// ends the room on 103 and takes a waiting listener into the audio room on
+// 105 itself.
+void BLLiveViewController::receivedRoomMessage(const BMIMMessage&, const BLRoomMessage::Verdict& verdict)
+{
+    dealIMCustomMessage(verdict);
+    m_needToReloading = true;
+}
+
+void BLLiveViewController::dealIMCustomMessage(const BLRoomMessage::Verdict& verdict)
+{
+    const BLMessage& message = verdict.message;
+    switch (message.type) {
+    case BLRoomMessageTypeEnterRoom:
+        return receivedEnterRoom(message);
+    case BLRoomMessageTypeLiveStarted:
+        return m_isAnchor ? void() : listenerLiveStarted();
+    case BLRoomMessageTypeComment:
+        return receivedComment(verdict);
+    case BLRoomMessageTypeLike:
+        return receivedLike(message);
+    case BLRoomMessageTypeFirstLike:
+        addLine(message, text(kFirstLikeLine));
+        return receivedLike(message);
+    // case BLRoomMessageTypeGift: the received-gift strip's handler
+    case BLRoomMessageTypeFollow:
+        return addLine(message, text(kFollowLine));
+    // case BLRoomMessageTypeShowPicture: the listener's picture handler
+    // case BLRoomMessageTypeClosePicture: the listener's picture handler
+    default:
+        // 103 is the flow's; 511 and unknown codes change nothing.
+        return;
+    }
+}
+
+void BLLiveViewController::receivedEnterRoom(const BLMessage& message)
+{
+    addLine(message, text(kEnteredLine));
+    // A listener who comes in late sees the picture on screen.
+    if (m_isAnchor && !m_backImageUrl.isEmpty())
+        sendMessage(BLRoomMessageTypeShowPicture, QJsonObject{{QStringLiteral("imageUrl"), m_backImageUrl}});
+}
+
+// A comment whose content is not a text is not shown.
+void BLLiveViewController::receivedComment(const BLRoomMessage::Verdict& verdict)
+{
+    const QJsonValue content = verdict.object.value(QLatin1String(BLMessage::kKeyContent));
+    if (!content.isString())
+        return;
+    addLine(verdict.message, content.toString());
+}
+
+// The own likes were counted when they were sent.
+void BLLiveViewController::receivedLike(const BLMessage& message)
+{
+    if (message.senderID == BLUserInfo::uidString())
+        return;
+    ++m_likeNumber;
+    showAlikeView();
+}
+
+void BLLiveViewController::addLine(BLMessage message, const QString& line)
+{
+    message.contentText = line;
+    message.showType = 0;
+    addMessage(message);
+}
+
+void BLLiveViewController::receivedTextMessage(const BMIMMessage& received)
+{
+    BLToast::showToast(text(kTextToast).replace(QStringLiteral("%@"), received.text), view());
+    m_needToReloading = true;
+}
+
+// The flow ends the room on the dismissal (tips 2) itself.
+void BLLiveViewController::receivedSystemMessage(const BMIMMessage&)
+{
+    m_needToReloading = true;
+}
+
+void BLLiveViewController::droppedRoomMessage(const BMIMMessage&, const BLRoomMessage::Verdict&)
+{
+    m_needToReloading = true;
+}
+
+// ---- The tool bar ---------------------------------------------------------------
+
+void BLLiveViewController::itemClickedAtIndex(int index, platform::Button*)
+{
+    switch (index) {
+    case 0:
+        return showTextView();
+    case 1:
+        // The host's picture board:
+        // The listener's gift panel:
+        return;
+    // case 2: the introduction
+    // case 3: sharing
+    default:
+        return;
+    }
+}

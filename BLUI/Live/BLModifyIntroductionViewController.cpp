@@ -1,0 +1,195 @@
+#include "BLUI/Live/BLModifyIntroductionViewController.h"
+
+#include "BLBusiness/Services/BLLiveService.h"
+#include "BLCore/BLLocalization.h"
+#include "BLCore/BLToast.h"
+#include "BLCore/NSString+BL.h"
+#include "BLCore/UIColor+BL.h"
+#include "BLCore/UIFont+BL.h"
+#include "BLUI/Common/BLColors.h"
+#include "BLUI/Common/UIControl+BL.h"
+#include "BLUI/Common/UIControl+EnlargeEdge.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ConstraintLayout.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/NavigationController.h"
+
+#include <QTextCursor>
+
+namespace {
+
+constexpr const char* kTitle = "修改直播简介";
+constexpr const char* kCancelTitle = "取消";
+constexpr const char* kSaveTitle = "保存";
+constexpr const char* kFailure = "修改直播间简介失败";
+constexpr QSizeF kBarButtonSize(36, 19);
+constexpr double kBarButtonMargin = 15;
+constexpr float kBarButtonEnlarge = 20;
+constexpr int kFontSize = 16;
+
+} // namespace
+
+BLModifyIntroductionViewController::BLModifyIntroductionViewController() = default;
+
+BLModifyIntroductionViewController::~BLModifyIntroductionViewController() = default;
+
+void BLModifyIntroductionViewController::viewDidLoad()
+{
+    BLViewController::viewDidLoad();
+    view()->setObjectName(QStringLiteral("modifyIntroductionView"));
+    platform::setBackgroundColor(view(), Qt::white);
+    setStatusBarStyle(StatusBarStyle::Default);
+    setupTextView();
+    setupNavigation();
+    m_service = new BLLiveService(this);
+    m_textView->setText(m_room.introduce());
+}
+
+void BLModifyIntroductionViewController::setupNavigation()
+{
+    setLeftBackButtonHidden(true);
+    addNavigation();
+    setupNavigationWithColor(Qt::white);
+    setTitle(BLLocalizedString(QString::fromUtf8(kTitle)));
+    setupTitleColor(BLColors::kNavigationText);
+
+    auto* cancel = barButton(BLLocalizedString(QString::fromUtf8(kCancelTitle)), BLColors::kNavigationText,
+                             QStringLiteral("cancelButton"));
+    addNavigationLeftView(cancel, kBarButtonSize, kBarButtonMargin);
+    BLControl::addActionHandler(cancel, [this](platform::Control*) { leftButtonDidClick(); });
+
+    auto* save = barButton(BLLocalizedString(QString::fromUtf8(kSaveTitle)), BLColors::kTheme,
+                           QStringLiteral("saveButton"));
+    addNavigationRightView(save, kBarButtonSize, kBarButtonMargin);
+    BLControl::addActionHandler(save, [this](platform::Control*) { rightButtonDidClick(); });
+    m_saveButton = save;
+}
+
+platform::Button* BLModifyIntroductionViewController::barButton(const QString& title, const QColor& color,
+                                                              const QString& name)
+{
+    auto* button = new platform::Button;
+    button->setObjectName(name);
+    button->setTitle(title);
+    button->setTitleFont(BLFont::fontOfSize(kFontSize));
+    button->setTitleColor(color);
+    BLControl::setEnlargeEdge(button, kBarButtonEnlarge);
+    return button;
+}
+
+void BLModifyIntroductionViewController::setupTextView()
+{
+    auto* text = new platform::TextView;
+    text->setObjectName(QStringLiteral("textView"));
+    text->setEditable(true);
+    text->setFont(BLFont::fontOfSize(kFontSize));
+    text->setTextColor(BLColors::kText);
+    text->setTintColor(BLColors::kTheme);
+    text->setBackgroundColor(Qt::white);
+    text->setDelegate(this);
+    platform::addSubview(view(), text);
+    platform::Constraints::make(text).top(kTextTop).left(kTextSide).right(-kTextSide).bottom(0);
+    m_textView = text;
+}
+
+void BLModifyIntroductionViewController::viewWillAppear(bool animated)
+{
+    BLViewController::viewWillAppear(animated);
+    auto& center = platform::NotificationCenter::defaultCenter();
+    QPointer<BLModifyIntroductionViewController> self(this);
+    m_didShow = platform::ObserverToken(center.addObserver(
+        QString::fromLatin1(platform::Keyboard::kDidShowNotification), [self](const platform::Notification& note) {
+            if (self)
+                self->keyboardDidShow(note);
+        }));
+    m_willHide = platform::ObserverToken(center.addObserver(
+        QString::fromLatin1(platform::Keyboard::kWillHideNotification), [self](const platform::Notification&) {
+            if (self)
+                self->keyboardWillHide();
+        }));
+}
+
+void BLModifyIntroductionViewController::viewDidAppear(bool animated)
+{
+    BLViewController::viewDidAppear(animated);
+    if (m_textView)
+        m_textView->becomeFirstResponder();
+}
+
+void BLModifyIntroductionViewController::viewWillDisappear(bool animated)
+{
+    BLViewController::viewWillDisappear(animated);
+    m_didShow.reset();
+    m_willHide.reset();
+}
+
+void BLModifyIntroductionViewController::touchesBegan(QMouseEvent* event)
+{
+    BLViewController::touchesBegan(event);
+    if (m_textView)
+        m_textView->resignFirstResponder();
+}
+
+void BLModifyIntroductionViewController::textViewDidChange(platform::TextView* textView)
+{
+    if (m_saveButton)
+        m_saveButton->setEnabled(!BLString::trimStringReturnEmptyStringIfNil(textView->text()).isEmpty());
+}
+
+void BLModifyIntroductionViewController::keyboardDidShow(const platform::Notification& notification)
+{
+    moveTextBottom(-platform::Keyboard::frameEnd(notification).height());
+}
+
+void BLModifyIntroductionViewController::keyboardWillHide()
+{
+    moveTextBottom(0);
+}
+
+// The text's bottom follows the keyboard, and the end of the text stays in
+// sight once the move is over.
+void BLModifyIntroductionViewController::moveTextBottom(double bottom)
+{
+    if (!m_textView)
+        return;
+    platform::Constraints::make(m_textView).bottom(bottom);
+    QPointer<platform::TextView> text = m_textView;
+    platform::animate(kKeyboardAnimation, [this] { platform::layoutIfNeeded(view()); }, [text](bool) {
+        if (!text)
+            return;
+        const int end = int(text->text().size());
+        text->scrollRangeToVisible({end, 0});
+    });
+}
+
+void BLModifyIntroductionViewController::leftButtonDidClick()
+{
+    if (auto* navigation = navigationController())
+        navigation->popViewController(true);
+}
+
+void BLModifyIntroductionViewController::rightButtonDidClick()
+{
+    if (!m_textView || !m_service)
+        return;
+    const QString introduce = BLString::trimStringReturnEmptyStringIfNil(m_textView->text());
+    if (introduce.isEmpty())
+        return;
+    QPointer<BLModifyIntroductionViewController> self(this);
+    m_service->updateLive(m_room.roomID(), QImage(), introduce,
+                          [self](bool success, std::optional<BLRoom> room, const QString&) {
+                              if (!self)
+                                  return;
+                              if (!success || !room) {
+                                  BLToast::showToast(BLLocalizedString(QString::fromUtf8(kFailure)), self->view());
+                                  return;
+                              }
+                              if (self->m_block) {
+                                  const CallBack block = self->m_block;
+                                  block(*room);
+                              }
+                              if (self && self->navigationController())
+                                  self->navigationController()->popViewController(true);
+                          });
+}

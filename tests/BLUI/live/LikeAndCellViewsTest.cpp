@@ -1,0 +1,146 @@
+// The like area's hearts, the avatar cell and the chat message record: what
+// the room and the replay screens rely on.
+#include "BLUI/Live/BLChatMessage.h"
+#include "BLUI/Live/BLClikLikeView.h"
+#include "BLUI/Live/BLLiveHeadImageCell.h"
+#include "platform/ui/Animation.h"
+
+#include "support/WindowHarness.h"
+
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Taps final : public QObject, public BLClikLikeViewDelegate {
+    void likeViewCliked() override { ++count; }
+    int count = 0;
+};
+
+// A random source that plays the given numbers in a loop.
+BLClikLikeView::RandomSource playing(QList<quint32> numbers)
+{
+    auto next = std::make_shared<int>(0);
+    return [numbers, next] { return numbers.at((*next)++ % numbers.size()); };
+}
+
+BLClikLikeView* placeLikes(bltest::WindowHarness& h, bool isAnchor)
+{
+    auto* likes = new BLClikLikeView(isAnchor);
+    likes->setWidth(120);
+    likes->setHeight(200);
+    platform::addSubview(h.contentView(), likes);
+    platform::setFrame(likes, QRectF(200, 200, 120, 200));
+    h.settle(0ms);
+    return likes;
+}
+
+} // namespace
+
+TEST(BLClikLikeView, ATapReachesTheDelegateAndOnlyAListenerGetsAHeart)
+{
+    struct Case {
+        bool isAnchor;
+        bool withDelegate;
+        int taps;
+        int hearts;
+    };
+    for (const Case c : {Case{true, true, 1, 0}, Case{false, true, 1, 1}, Case{false, false, 0, 1}}) {
+        SCOPED_TRACE(testing::Message() << "anchor " << c.isAnchor << " delegate " << c.withDelegate);
+        bltest::WindowHarness h;
+        auto* likes = placeLikes(h, c.isAnchor);
+        Taps taps;
+        if (c.withDelegate)
+            likes->setDelegate(&taps);
+        h.tap(likes);
+        EXPECT_EQ(taps.count, c.taps);
+        EXPECT_EQ(likes->heartArray().size(), c.hearts);
+    }
+}
+
+TEST(BLClikLikeView, HeartsFlyFromTheBottomCentreToTheTopEdgeWithinTheArea)
+{
+    bltest::WindowHarness h;
+    auto* likes = placeLikes(h, false);
+    EXPECT_EQ(likes->allLikeImageViewArrays().size(), 12);
+    EXPECT_EQ(likes->allLikeImageViewArrays().first().name(), QStringLiteral("pic_good1"));
+    EXPECT_EQ(likes->allLikeImageViewArrays().last().name(), QStringLiteral("pic_good12"));
+    // The picture, the curve's pull, its height and its end, drawn in turn:
+    // the largest numbers land on the area's far edges.
+    likes->setRandomSource(playing({23, 179, 99, 119, 0, 180, 0, 0}));
+    likes->createALikeView();
+    likes->createALikeView();
+    const auto& first = likes->heartArray().at(0);
+    EXPECT_EQ(first.heart->imageName(), QStringLiteral("pic_good12"));
+    EXPECT_EQ(first.start, QPointF(60, 200 - likes->newHeartHeight()));
+    EXPECT_EQ(first.control, QPointF(60 - 179, 50 + 99)) << "an odd pull goes left";
+    EXPECT_EQ(first.end, QPointF(119, 0));
+    const auto& second = likes->heartArray().at(1);
+    EXPECT_EQ(second.heart->imageName(), QStringLiteral("pic_good1"));
+    EXPECT_EQ(second.control, QPointF(60 + 0, 50)) << "the modulus wraps 180 to 0; an even pull goes right";
+    EXPECT_EQ(second.end, QPointF(0, 0));
+}
+
+TEST(BLClikLikeView, AZeroAreaGivesNoOffsetsInsteadOfDividingByZero)
+{
+    bltest::WindowHarness h;
+    auto* likes = new BLClikLikeView(false);
+    platform::addSubview(h.contentView(), likes);
+    likes->setRandomSource(playing({7}));
+    likes->createALikeView();
+    ASSERT_EQ(likes->heartArray().size(), 1);
+    EXPECT_EQ(likes->heartArray().first().control, QPointF(0, 0));
+    EXPECT_EQ(likes->heartArray().first().end, QPointF(0, 0));
+    EXPECT_EQ(BLClikLikeView::randomBelow(7, 0), 0u);
+}
+
+TEST(BLClikLikeView, EachHeartPopsFadesFromOneAndAHalfSecondsAndLeavesAfterTwoInOrder)
+{
+    bltest::WindowHarness h;
+    auto* likes = placeLikes(h, false);
+    for (int i = 0; i < 10; ++i) {
+        likes->createALikeView();
+        h.settle(100ms);
+    }
+    ASSERT_EQ(likes->heartArray().size(), 10) << "ten hearts in a second are all shown";
+    QPointer<platform::ImageView> oldest = likes->heartArray().first().heart;
+    QPointer<platform::ImageView> second = likes->heartArray().at(1).heart;
+    const auto& young = likes->heartArray().at(8);
+    EXPECT_EQ(platform::frame(young.heart).size(), young.heart->image().size()) << "full size after 0.1 s";
+
+    // The oldest is 1.0 s old now.
+    h.settle(400ms);
+    EXPECT_DOUBLE_EQ(platform::alpha(oldest), 1.0);
+    h.settle(400ms);
+    EXPECT_LT(platform::alpha(oldest), 1.0) << "fading at 1.8 s";
+    h.settle(150ms);
+    EXPECT_EQ(likes->heartArray().first().heart, oldest) << "still flying at 1.95 s";
+    h.settle(100ms);
+    EXPECT_TRUE(oldest.isNull() || oldest->isHidden());
+    EXPECT_EQ(likes->heartArray().first().heart, second) << "hearts leave in the order they came";
+    h.settle(1000ms);
+    EXPECT_TRUE(likes->heartArray().isEmpty());
+}
+
+TEST(BLLiveHeadImageCell, OffersOneAvatarImageForItsUserToSizeAndFill)
+{
+    bltest::WindowHarness h;
+    auto* cell = new BLLiveHeadImageCell(QStringLiteral("cell"));
+    platform::addSubview(h.contentView(), cell);
+    platform::setFrame(cell, QRectF(0, 0, 30, 30));
+    ASSERT_TRUE(cell->headImage());
+    EXPECT_EQ(cell->headImage()->objectName(), QStringLiteral("headImage"));
+    EXPECT_EQ(cell->headImage()->parentWidget(), cell->contentView());
+    EXPECT_EQ(cell->reuseIdentifier(), QStringLiteral("cell"));
+}
+
+TEST(BLChatMessage, AStoredChatLineFillsNothingYet)
+{
+    const BLChatMessage message = BLChatMessage::initWithJSON(QJsonObject{{"content", "你好"}, {"_id", 3}});
+    EXPECT_TRUE(message.content.isEmpty());
+    EXPECT_EQ(message._id, 0);
+    EXPECT_FALSE(message.displayDate);
+}
