@@ -9,6 +9,7 @@
 #include "BLUI/Common/UIButton+BL.h"
 #include "BLUI/Common/UIControl+BL.h"
 #include "BLUI/Common/UILabel+BL.h"
+#include "BLUI/Live/BLClikLikeView.h"
 #include "BLUI/Live/BLLiveCornerMask.h"
 #include "BLUI/Live/BLLiveProgressView.h"
 #include "BLUI/Live/BLLiveShowPictureView.h"
@@ -51,6 +52,9 @@ constexpr double kProgressSide = 10;
 constexpr double kProgressHeight = 15;
 constexpr double kProgressBottom = 80;
 constexpr double kPlayButtonInset = 15;
+constexpr double kLikeAreaLeft = 200;
+constexpr double kLikeAreaWidth = 120;
+constexpr double kLikeAreaHeight = 200;
 constexpr double kShareInset = 12;
 
 platform::Image placeholder()
@@ -210,7 +214,18 @@ void BLLivePlayBackViewController::setupControls()
         .height(kProgressHeight);
     m_progressView = progress;
 
-    // The rising hearts go here, above the progress bar.
+    auto* likes = BLClikLikeView::initIsAnchor(m_room.isAnthor());
+    likes->setObjectName(QStringLiteral("clikLikeView"));
+    likes->setBackgroundColor(Qt::transparent);
+    likes->setWidth(kLikeAreaWidth);
+    likes->setHeight(kLikeAreaHeight);
+    platform::addSubview(view(), likes);
+    platform::Constraints::make(likes)
+        .left(kLikeAreaLeft)
+        .right(0)
+        .height(kLikeAreaHeight)
+        .bottom(platform::topOf(progress), 0);
+    m_clikLikeView = likes;
 
     auto* play = new platform::Button;
     play->setObjectName(QStringLiteral("playButton"));

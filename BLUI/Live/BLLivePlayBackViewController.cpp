@@ -9,7 +9,9 @@
 #include "BLCore/BLLocalization.h"
 #include "BLCore/BLToast.h"
 #include "BLCore/NSString+BL.h"
+#include "BLUI/Live/BLClikLikeView.h"
 #include "BLUI/Live/BLLiveAlertView.h"
+#include "BLUI/Live/BLLiveIntroduceView.h"
 #include "BLUI/Live/BLLivePlayBackAutomation.h"
 #include "BLUI/Live/BLLiveShare.h"
 #include "BLUI/Live/BLLiveStateView.h"
@@ -21,6 +23,7 @@
 #include "platform/ui/ConstraintLayout.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/TextView.h"
 
 #include <spdlog/spdlog.h>
 
@@ -31,6 +34,8 @@ constexpr const char* kListenersSuffix = "人";
 constexpr const char* kPendingImage = "icon_bro_popup_playback";
 constexpr const char* kPendingMessage = "正在生成回放，大约需要3分钟\n请稍候查看";
 constexpr const char* kPendingButton = "知道了";
+// The introduction sheet with a close button only.
+constexpr long kReadOnlyIntroduction = 1;
 
 QString text(const char* chinese)
 {
@@ -194,6 +199,9 @@ void BLLivePlayBackViewController::shareTapped()
 void BLLivePlayBackViewController::introduceTapped()
 {
     BLClick::event(QStringLiteral("click_playback_showintro"));
+    auto* sheet = new BLLiveIntroduceView(kReadOnlyIntroduction);
+    sheet->setLiveRoomIntroduction(m_room.introduce());
+    sheet->showInView(view());
 }
 
 // ---- Likes -------------------------------------------------------------------
@@ -203,6 +211,8 @@ void BLLivePlayBackViewController::touchesBegan(QMouseEvent* event)
     BLViewController::touchesBegan(event);
     if (m_room.isAnthor())
         return;
+    if (m_clikLikeView)
+        m_clikLikeView->createALikeView();
     ++m_likeNumber;
     if (m_likeLabel)
         m_likeLabel->setText(BLString::stringWithCount(m_likeNumber));

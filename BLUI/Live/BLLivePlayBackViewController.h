@@ -43,6 +43,7 @@ class MoviePlayer;
 class Timer;
 } // namespace platform
 
+class BLClikLikeView;
 class BLLiveProgressView;
 class BLLiveService;
 class BLLiveShowPictureView;
@@ -169,6 +170,7 @@ private:
     QPointer<platform::Label> m_userNameLabel;
     QPointer<BLLiveShowPictureView> m_pptImageView;
     QPointer<BLLiveProgressView> m_progressView;
+    QPointer<BLClikLikeView> m_clikLikeView;
     QPointer<platform::Button> m_playButton;
     QPointer<platform::Button> m_closeButton;
     QPointer<BLLoadingView> m_toastView;

@@ -3,11 +3,14 @@
 #include "PlayBackFixture.h"
 
 #include "BLUI/Common/BLLoadingView.h"
+#include "BLUI/Live/BLClikLikeView.h"
 #include "BLUI/Live/BLLiveAlertView.h"
+#include "BLUI/Live/BLLiveIntroduceView.h"
 #include "BLUI/Live/BLLiveShare.h"
 #include "BLUI/Live/BLLiveStateView.h"
 #include "platform/AudioSession.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/TextView.h"
 
 #include <QTest>
 
@@ -86,8 +89,10 @@ TEST_F(PlayBackTest, TapsBeforeTheAnswerAreReplacedByTheRoomsCountAndLaterTapsAd
     EXPECT_EQ(made->likeNumber(), 2);
     auto* screen = open(made);
     EXPECT_EQ(screen->likeNumber(), kPraise);
+    const qsizetype hearts = child<BLClikLikeView>("clikLikeView")->heartArray().size();
     QTest::mouseClick(screen->view(), Qt::LeftButton, {}, QPoint(150, 300));
     EXPECT_EQ(text("likeLabel"), "6");
+    EXPECT_EQ(child<BLClikLikeView>("clikLikeView")->heartArray().size(), hearts + 1) << "a heart rises";
     h->tap("closeButton");
     settle();
     const auto likes = last("/room/countlikes");
@@ -107,6 +112,7 @@ TEST_F(PlayBackTest, TheHostSeesNoFollowCheckAnInertAvatarAndMakesNoLikes)
     EXPECT_FALSE(state->hasFollowButton());
     QTest::mouseClick(screen->view(), Qt::LeftButton, {}, QPoint(150, 300));
     EXPECT_EQ(screen->likeNumber(), kPraise);
+    EXPECT_TRUE(child<BLClikLikeView>("clikLikeView")->heartArray().isEmpty());
     h->tap("closeButton");
     settle();
     EXPECT_EQ(field(*last("/room/countlikes"), "likes"), "5");
@@ -399,5 +405,10 @@ TEST_F(PlayBackTest, ShareHandsTheRoomToTheShareSheet)
     EXPECT_EQ(shared[0].roomID, kRoomId);
     EXPECT_TRUE(playbackEvents().contains("click_playback_share"));
     h->tap("introduceButton");
+    settle(1s);
     EXPECT_TRUE(playbackEvents().contains("click_playback_showintro"));
+    auto* sheet = child<BLLiveIntroduceView>("liveIntroduceView");
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->viewType(), 1) << "read-only, with a close button";
+    EXPECT_EQ(sheet->liveRoomIntroduction(), "聊聊夜里的事");
 }
