@@ -11,7 +11,12 @@ BLLivePlayBackSlider::BLLivePlayBackSlider(QWidget* parent) : QWidget(parent)
 
 void BLLivePlayBackSlider::setValue(double value)
 {
-    m_value = qBound(m_minimum, value, qMax(m_minimum, m_maximum));
+    const double bounded = qBound(m_minimum, value, qMax(m_minimum, m_maximum));
+    // The tick sets the same whole second ten times: a repaint each time
+    // would repaint the blurred backdrop too.
+    if (bounded == m_value)
+        return;
+    m_value = bounded;
     update();
 }
 
@@ -19,12 +24,14 @@ void BLLivePlayBackSlider::setMinimumValue(double minimum)
 {
     m_minimum = minimum;
     setValue(m_value);
+    update();
 }
 
 void BLLivePlayBackSlider::setMaximumValue(double maximum)
 {
     m_maximum = maximum;
     setValue(m_value);
+    update();
 }
 
 void BLLivePlayBackSlider::setMinimumTrackTintColor(const QColor& color)
