@@ -4,6 +4,7 @@
 #include "devserver/support/ApiClient.h"
 #include "devserver/support/DevServerProcess.h"
 
+#include "support/AudioProbe.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -37,26 +38,6 @@ bool writeFlv(const QString& path, int seconds)
                   QStringLiteral("sine=frequency=1000:duration=%1:sample_rate=48000").arg(seconds), "-ac", "2", "-c:a",
                   "aac", "-f", "flv", "-y", path});
     return ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0;
-}
-
-// ffprobe's view of a file: codec, sample rate, channels, duration.
-QJsonObject probe(const QByteArray& bytes)
-{
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("probe.m4a"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return {};
-    file.write(bytes);
-    file.close();
-    QProcess ffprobe;
-    ffprobe.start(QStringLiteral("ffprobe"), {"-v", "error", "-show_entries",
-                                              "stream=codec_name,sample_rate,channels:format=duration", "-of", "json", path});
-    ffprobe.waitForFinished(30000);
-    const QJsonObject all = QJsonDocument::fromJson(ffprobe.readAllStandardOutput()).object();
-    QJsonObject result = all.value("streams").toArray().first().toObject();
-    result.insert("duration", all.value("format").toObject().value("duration").toString().toDouble());
-    return result;
 }
 
 class RecordingNotices : public ::testing::Test {
@@ -136,20 +117,20 @@ TEST_F(RecordingNotices, AnEndedLiveGetsItsRecordingsJoinedInNoticeOrderAsAac)
     EXPECT_EQ(notice(first, QString::number(roomId)).http, 200);
     EXPECT_EQ(notice(second, QString::number(roomId)).http, 200);
     // The first remux may land before the second notice's: wait for both.
-    QJsonObject seen;
+    bltest::AudioProbe seen;
     ASSERT_TRUE(bltest::waitUntil(
         [&] {
             const QString url = videoUrl(roomId);
             if (url.isEmpty())
                 return false;
-            seen = probe(s->api->get(QUrl(url).path()).raw);
-            return seen.value("duration").toDouble() > 4;
+            seen = bltest::probeAudio(s->api->get(QUrl(url).path()).raw);
+            return seen.duration > 4;
         },
         std::chrono::seconds(60)));
-    EXPECT_EQ(seen.value("codec_name").toString(), "aac");
-    EXPECT_EQ(seen.value("sample_rate").toString(), "48000");
-    EXPECT_EQ(seen.value("channels").toInt(), 2);
-    EXPECT_NEAR(seen.value("duration").toDouble(), 5.0, 0.3);
+    EXPECT_EQ(seen.codec, "aac");
+    EXPECT_EQ(seen.sampleRate, 48000);
+    EXPECT_EQ(seen.channels, 2);
+    EXPECT_NEAR(seen.duration, 5.0, 0.3);
 }
 
 TEST_F(RecordingNotices, NoticesThatNameAnythingElseAreRefusedAndChangeNothing)

@@ -7,6 +7,7 @@
 #include "e2e/support/RoomWorld.h"
 #include "realtime/rtmp/NginxRtmpServer.h"
 
+#include "support/AudioProbe.h"
 #include "support/PulseServer.h"
 #include "support/TestSupport.h"
 #include "support/ToneFrequency.h"
@@ -45,11 +46,9 @@ QByteArray png(const QColor& colour)
     return bytes;
 }
 
+// The recording as ffprobe reads it, and the tone heard in its middle.
 struct Probe {
-    QString codec;
-    int sampleRate = 0;
-    int channels = 0;
-    double duration = 0;
+    bltest::AudioProbe format;
     double peak = 0;
 };
 
@@ -62,14 +61,7 @@ Probe probe(const QByteArray& bytes)
         return {};
     file.write(bytes);
     file.close();
-    QProcess ffprobe;
-    ffprobe.start(QStringLiteral("ffprobe"), {"-v", "error", "-show_entries",
-                                              "stream=codec_name,sample_rate,channels:format=duration", "-of", "json", path});
-    ffprobe.waitForFinished(30000);
-    const QJsonObject all = QJsonDocument::fromJson(ffprobe.readAllStandardOutput()).object();
-    const QJsonObject stream = all.value("streams").toArray().first().toObject();
-    Probe result{stream.value("codec_name").toString(), stream.value("sample_rate").toString().toInt(),
-                 stream.value("channels").toInt(), all.value("format").toObject().value("duration").toString().toDouble()};
+    Probe result{bltest::probeAudioFile(path)};
     const std::vector<qint16> samples = bltest::decodeMono(path);
     // A stretch from the middle, away from the relay's start and end.
     if (samples.size() > 48000 * 3)
@@ -180,10 +172,10 @@ TEST_F(PlayBackEndToEnd, AnEndedLiveReplaysItsOwnRecordingWithThePicturesInStep)
     EXPECT_NE(address, otherAddress);
 
     const Probe heard = probe(world.api().get(QUrl(address).path()).raw);
-    EXPECT_EQ(heard.codec, "aac");
-    EXPECT_EQ(heard.sampleRate, 48000);
-    EXPECT_EQ(heard.channels, 2);
-    EXPECT_NEAR(heard.duration, kLiveSeconds, 1.0);
+    EXPECT_EQ(heard.format.codec, "aac");
+    EXPECT_EQ(heard.format.sampleRate, 48000);
+    EXPECT_EQ(heard.format.channels, 2);
+    EXPECT_NEAR(heard.format.duration, kLiveSeconds, 1.0);
     EXPECT_NEAR(heard.peak, 1000, 20);
     EXPECT_NEAR(probe(world.api().get(QUrl(otherAddress).path()).raw).peak, 600, 20);
 
