@@ -412,3 +412,30 @@ TEST_F(PlayBackTest, ShareHandsTheRoomToTheShareSheet)
     EXPECT_EQ(sheet->viewType(), 1) << "read-only, with a close button";
     EXPECT_EQ(sheet->liveRoomIntroduction(), "聊聊夜里的事");
 }
+
+TEST_F(PlayBackTest, TheControlsSitWhereTheyBelongOnTheNarrowestAndWidestScreens)
+{
+    for (const char* size : {"320x480@2", "414x736@3"}) {
+        SCOPED_TRACE(size);
+        h = std::make_unique<bltest::ScreenHarness>(QString::fromLatin1(size));
+        h->show<BLViewController>();
+        m_screen = new BLLivePlayBackViewController(room(), host());
+        h->showScreen(m_screen);
+        settle(1s);
+        const QSizeF screen = platform::mainScreenBounds().size();
+        const QRectF progress = platform::frame(child("progressView"));
+        EXPECT_EQ(progress.left(), 10);
+        EXPECT_EQ(progress.right(), screen.width() - 10);
+        EXPECT_EQ(progress.bottom(), screen.height() - 80);
+        EXPECT_EQ(progress.height(), 15);
+        EXPECT_EQ(platform::frame(child("playButton")), QRectF(15, screen.height() - 15 - 44, 44, 44));
+        EXPECT_EQ(platform::frame(child("closeButton")), QRectF(screen.width() - 44, 20, 44, 44));
+        EXPECT_EQ(platform::frame(child("shareButton")).bottomRight(), QPointF(screen.width() - 12, screen.height() - 12));
+        EXPECT_EQ(platform::frame(child("introduceButton")).right(), platform::frame(child("shareButton")).left());
+        const QRectF likes = platform::frame(child("clikLikeView"));
+        EXPECT_EQ(likes, QRectF(200, progress.top() - 200, screen.width() - 200, 200));
+        EXPECT_EQ(platform::frame(child("stateView")).topLeft(), QPointF(10, 24));
+        h->grab(QStringLiteral("playback-%1").arg(QString::fromLatin1(size).section('x', 0, 0)));
+        h.reset();
+    }
+}
