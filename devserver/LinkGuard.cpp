@@ -19,12 +19,12 @@ constexpr int kFarewellMs = 1000;
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
+    case 404:
+        return "Not Found";
     case 408:
         return "Request Timeout";
     case 413:
         return "Content Too Large";
-    case 404:
-        return "Not Found";
     case 414:
         return "URI Too Long";
     case 431:

@@ -2,6 +2,7 @@
 // every verdict is the same whether the bytes come whole, in two reads split
 // at any byte, or one byte at a time.
 #include "devserver/WebSocketFrames.h"
+#include "devserver/support/ClientFrame.h"
 
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -22,32 +23,9 @@ struct FrameOptions {
     quint8 reserved = 0; // the three reserved bits, as in the first byte
 };
 
-// A frame as a client sends it.
 QByteArray clientFrame(quint8 opcode, const QByteArray& payload, FrameOptions options = {})
 {
-    QByteArray frame;
-    frame.append(char((options.fin ? 0x80 : 0) | options.reserved | opcode));
-    const char maskBit = options.masked ? char(0x80) : char(0);
-    if (payload.size() < 126) {
-        frame.append(char(maskBit | char(payload.size())));
-    } else if (payload.size() <= 0xFFFF) {
-        frame.append(char(maskBit | 126));
-        char length[2];
-        qToBigEndian<quint16>(quint16(payload.size()), length);
-        frame.append(length, 2);
-    } else {
-        frame.append(char(maskBit | 127));
-        char length[8];
-        qToBigEndian<quint64>(quint64(payload.size()), length);
-        frame.append(length, 8);
-    }
-    if (!options.masked)
-        return frame + payload;
-    const char key[4] = {'\x37', '\xfa', '\x21', '\x3d'};
-    frame.append(key, 4);
-    for (qsizetype i = 0; i < payload.size(); ++i)
-        frame.append(char(payload[i] ^ key[i % 4]));
-    return frame;
+    return devservertest::clientFrame(quint8((options.fin ? 0x80 : 0) | options.reserved | opcode), payload, options.masked);
 }
 
 QByteArray text(const QByteArray& payload, FrameOptions options = {})

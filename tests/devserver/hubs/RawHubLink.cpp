@@ -2,9 +2,10 @@
 
 #include "HubClient.h"
 
+#include "devserver/support/ClientFrame.h"
+
 #include <QDeadlineTimer>
 #include <QJsonDocument>
-#include <QRandomGenerator>
 #include <QtEndian>
 
 namespace devservertest {
@@ -47,31 +48,7 @@ void RawHubLink::sendText(const QByteArray& text)
 
 void RawHubLink::sendFrame(quint8 firstByte, const QByteArray& payload, bool masked)
 {
-    QByteArray frame;
-    frame.append(char(firstByte));
-    const char maskBit = masked ? char(0x80) : char(0);
-    if (payload.size() < 126) {
-        frame.append(char(maskBit | char(payload.size())));
-    } else if (payload.size() <= 0xFFFF) {
-        frame.append(char(maskBit | 126));
-        char length[2];
-        qToBigEndian<quint16>(quint16(payload.size()), length);
-        frame.append(length, 2);
-    } else {
-        frame.append(char(maskBit | 127));
-        char length[8];
-        qToBigEndian<quint64>(quint64(payload.size()), length);
-        frame.append(length, 8);
-    }
-    QByteArray body = payload;
-    if (masked) {
-        const quint32 key = QRandomGenerator::global()->generate();
-        const QByteArray keyBytes(reinterpret_cast<const char*>(&key), 4);
-        frame.append(keyBytes);
-        for (qsizetype i = 0; i < body.size(); ++i)
-            body[i] = char(body[i] ^ keyBytes[i % 4]);
-    }
-    m_socket.write(frame + body);
+    m_socket.write(clientFrame(firstByte, payload, masked));
     m_socket.waitForBytesWritten(5000);
 }
 
