@@ -198,6 +198,8 @@ void BLLiveViewController::liveVCWillClosed()
     }
     if (m_timer)
         m_timer->invalidate();
+    if (m_receiveGiftView)
+        m_receiveGiftView->close();
     detachCommentTableView();
     platform::IdleTimer::setDisabled(false);
     m_activeObserver.reset();

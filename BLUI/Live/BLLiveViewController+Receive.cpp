@@ -48,7 +48,8 @@ void BLLiveViewController::dealIMCustomMessage(const BLRoomMessage::Verdict& ver
     case BLRoomMessageTypeFirstLike:
         addLine(message, text(kFirstLikeLine));
         return receivedLike(message);
-    // case BLRoomMessageTypeGift: the received-gift strip's handler
+    case BLRoomMessageTypeGift:
+        return receivedGift(verdict);
     case BLRoomMessageTypeFollow:
         return addLine(message, text(kFollowLine));
     case BLRoomMessageTypeShowPicture:
@@ -121,8 +122,7 @@ void BLLiveViewController::itemClickedAtIndex(int index, platform::Button*)
     case 1:
         if (m_isAnchor)
             return toolBarPictureTapped();
-        // The listener's gift panel:
-        return;
+        return giftItemClicked();
     case 2:
         return toolBarIntroductionTapped();
     case 3:

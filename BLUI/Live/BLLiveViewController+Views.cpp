@@ -115,7 +115,7 @@ void BLLiveViewController::setupRoomContent(QWidget* parent)
     platform::Constraints::make(card).left(0).right(0).top(kCardTop).height(BLLiveInfomationView::kHeight);
     m_infoView = card;
 
-    // The received-gift strip goes here.
+    setupReceiveGiftView(parent);
 
     auto* state = new BLLiveStateView;
     platform::setImageWithURL(state->avatarButton(), host.headImageURL(), platform::Button::Normal,
@@ -150,11 +150,11 @@ void BLLiveViewController::setupRoomContent(QWidget* parent)
     m_diamondCountLabel =
         makeCount("icon_bro_connect_damond_n", "diamondCountLabel", m_diamondNumber, kStateViewLeft + 80);
 
-    // The online-user strip goes here.
+    setupOnlineUserView(parent);
 
     setupStartTimeLabel(parent);
 
-    // The gift panel goes here.
+    setupGiftView();
 }
 
 QString BLLiveViewController::stateTitle() const

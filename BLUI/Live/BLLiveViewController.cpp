@@ -94,6 +94,8 @@ void BLLiveViewController::viewDidLoad()
                 BLToast::showToast(message);
         });
     }
+    if (!m_isAnchor)
+        getGifts();
     observeNotifications();
 }
 

@@ -32,6 +32,7 @@
 #include "BLUI/Live/BLClikLikeViewDelegate.h"
 #include "BLUI/Live/BLCountDownView.h"
 #include "BLUI/Live/BLLiveCommentCellDelegate.h"
+#include "BLUI/Live/BLLiveOnlineUsersDelegate.h"
 #include "BLUI/Live/BLLiveAlertView.h"
 #include "BLUI/Live/BLLiveInfomationView.h"
 #include "BLUI/Live/BLLiveInfomationViewDelegate.h"
@@ -48,6 +49,9 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 #include "BLUI/Live/BLLiveToolBarDelegate.h"
+#include "BLUI/Live/BLReceiveGiftView.h"
+#include "BLUI/Live/BLSendGiftView.h"
+#include "BLUI/Live/BLSendGiftViewDelegate.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ScheduledTask.h"
 #include "realtime/BLLiveRoomFlowDelegate.h"
@@ -66,7 +70,11 @@ class TextView;
 struct TextRange;
 } // namespace platform
 
+class BLLiveOnlineUsers;
 class BLLiveRoomBackend;
+namespace sdk::im {
+struct MemberInfo;
+}
 class BLLiveRoomFlow;
 class BLLiveRoomSender;
 
@@ -77,6 +85,8 @@ class BLLiveViewController : public BLViewController,
                              public BLLiveShowImagesViewDelegate,
                              public BLClikLikeViewDelegate,
                              public BLLiveCommentCellDelegate,
+                             public BLLiveOnlineUsersDelegate,
+                             public BLSendGiftViewDelegate,
                              public BLLiveRoomScreen {
     Q_OBJECT
 public:
@@ -153,6 +163,20 @@ public:
     static constexpr double kTextViewHeight = 35.5;
     static constexpr double kMaxTextViewHeight = 80;
 
+    // ---- Online users and the speaking ring (+Online) ----
+    // One tick of the state timer: online users, comment list, ring.
+    void timeToCheakState();
+    const QList<BLUser>& onlineUserArray() const { return m_onlineUserArray; }
+    bool needToReloadUser() const { return m_needToReloadUser; }
+    qint64 timeCount() const { return m_timeCount; }
+    // The listener's page; views that take a sideways drag lock it.
+    platform::ScrollView* scrollView() const { return m_scrollView; }
+    // BLLiveOnlineUsersDelegate
+    void clickHeadImageWithUser(const BLUser& user) override;
+    // "%@人" of the members but the host.
+    static QString onlineCountText(int members);
+    // A level that turns the ring (strictly above 35.0).
+    static bool isSpeaking(double level);
     // ---- Pictures, tool-bar actions, introduction, follow, user pages ----
     // (+Pictures.cpp)
     // The host's board (tool-bar entry 1) and pager.
@@ -180,7 +204,6 @@ public:
     Q_INVOKABLE void updateFollowStateWithFollowd(bool followd);
     // User pages: a listener's screen only, never the own page.
     void clickUser(const BLUser& user) override;
-    void clickHeadImageWithUser(const BLUser& user);
     void commentCellDidSelectUser(qint64 uid);
     void clickSubUserByAnchor(const BLUser& user) override;
     void showSelectMusicView();
@@ -188,7 +211,6 @@ public:
     BLSelectPicturesViewController* selectPicturesViewController() const { return m_selectPicturesViewController; }
     BLLiveShowImagesView* showImagesView() const { return m_showImagesView; }
     BLLiveShowPictureView* pictureView() const { return m_pictureView; }
-    platform::ScrollView* scrollView() const { return m_scrollView; }
     BLLiveStateView* stateView() const { return m_stateView; }
 
 protected:
@@ -204,6 +226,7 @@ protected:
     void droppedRoomMessage(const BMIMMessage& received, const BLRoomMessage::Verdict& verdict) override;
     void receivedTextMessage(const BMIMMessage& received) override;
     void receivedSystemMessage(const BMIMMessage& received) override;
+    void endpointsUpdateInfo(qint32 eventId) override;
     void roomEnded(const QString& by) override;
     void loginEnded(const QString& reason) override;
     void audioRoomExited(int code) override;
@@ -225,7 +248,6 @@ private:
     void showCountDown();
     void enterAudioRoomLater();
     void startStateTimer();
-    void stateTimerAction();
     void applicationBecomeActive();
     void listenerLiveStarted();
     void observeNotifications();
@@ -277,6 +299,13 @@ private:
     void reloadCommentTableView();
     void scrollToBottomAnimated(bool animated);
     void detachCommentTableView();
+    void setupOnlineUserView(QWidget* parent);
+    void reloadOnlinUsers();
+    void getOnlineUser();
+    void getOnlineNum();
+    void getMember();
+    static BLUser onlineUser(const sdk::im::MemberInfo& member, const QString& picturePath);
+    void getAnchorSpeakingState();
 
     BLRoom m_room;
     std::optional<BLUser> m_anchor;
@@ -328,6 +357,10 @@ private:
     double m_keyboardHeight = 0;
     platform::ObserverToken m_keyboardShowObserver;
     platform::ObserverToken m_keyboardHideObserver;
+    qint64 m_timeCount = 0;
+    bool m_needToReloadUser = false;
+    QList<BLUser> m_onlineUserArray;
+    QPointer<BLLiveOnlineUsers> m_onlineUserView;
     // The last picture the host showed (set by the picture board): a
     // listener who enters later is shown it.
     QString m_backImageUrl;
@@ -350,4 +383,34 @@ private:
     QPointer<BLLiveShowPictureView> m_pictureView;
     QPointer<QWidget> m_leftViewOfScrollView;
     QPointer<BLCleanScreenTipView> m_cleanScreenTipView;
+    // ---- Gifts (+Gifts.cpp): the listener's panel and order, every
+    // screen's strip and diamond count ----
+public:
+    void getGifts();
+    void giftItemClicked();
+    void showSendGiftView();
+    void showeSendGiftViewWithRequest();
+    // BLSendGiftViewDelegate
+    void sendButtonClikedWithGift(const BLGoods& gift) override;
+    void goToChargeView() override;
+    void updateDimondNumber(qint64 count);
+    const QList<BLGoods>& giftsArray() const { return m_giftsArray; }
+    qint64 goldCount() const { return m_goldCount; }
+    qint64 diamondNumber() const { return m_diamondNumber; }
+    BLSendGiftView* giftView() const { return m_giftView; }
+    BLReceiveGiftView* receiveGiftView() const { return m_receiveGiftView; }
+
+private:
+    void setupReceiveGiftView(QWidget* parent);
+    void setupGiftView();
+    void loadGifts(std::function<void()> then);
+    void fetchWalletBalance();
+    void showChargeAlert();
+    void giftBought(BLGoods gift);
+    void receivedGift(const BLRoomMessage::Verdict& verdict);
+
+    QList<BLGoods> m_giftsArray;
+    qint64 m_goldCount = 0;
+    QPointer<BLSendGiftView> m_giftView;
+    QPointer<BLReceiveGiftView> m_receiveGiftView;
 };

@@ -99,9 +99,15 @@ TEST_P(RoomReceiveTest, EachCodeActsAsTheRoleAndSenderAsk)
     } else {
         deliver(uidOf(c.from), QString::fromUtf8(c.data).arg(uidOf(c.from)).toUtf8());
     }
+    // Ending leaves the audio room first; the screen closes down once the
+    // exit is answered, a turn or more of the event loop later.
+    if (c.ended)
+        bltest::waitUntil([&] { return !m_screen || m_screen->isClosedDown(); });
     if (!m_screen)
         return ADD_FAILURE() << "the screen went";
     EXPECT_TRUE(screen->needToReloading()) << "every message marks the list";
+    if (c.ended)
+        bltest::waitUntil([&] { return screen->isClosedDown(); });
 
     EXPECT_EQ(lines().mid(before.size()), c.lines);
     EXPECT_EQ(screen->likeNumber() - likesBefore, c.likes);
@@ -204,6 +210,7 @@ TEST_F(RoomTest, ATextMessageIsToastedWithoutALineAndAGroupEventOnlyMarksTheList
     text.elements.append(im::Element::makeText(QStringLiteral("大家好")));
     Realtime::shared().imClient->deliverIncoming({text});
     settleFakes();
+    bltest::waitUntil([&] { return !hud.lastToast().isEmpty(); });
     EXPECT_EQ(hud.lastToast(), QStringLiteral("收到:大家好"));
     EXPECT_EQ(screen->messageArray().size(), lines);
     EXPECT_TRUE(screen->needToReloading());
@@ -216,6 +223,7 @@ TEST_F(RoomTest, ATextMessageIsToastedWithoutALineAndAGroupEventOnlyMarksTheList
     event.elements.append(im::Element::makeGroupSystem(im::groupsystem::kGroupCreated, QString::number(roomId())));
     Realtime::shared().imClient->deliverIncoming({event});
     settleFakes();
+    bltest::waitUntil([&] { return screen->needToReloading(); });
     EXPECT_TRUE(screen->needToReloading());
     EXPECT_FALSE(screen->isClosedDown());
 }
