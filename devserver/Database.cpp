@@ -10,7 +10,14 @@ namespace devserver {
 
 namespace {
 
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
+
+// What a database of version 1 lacks: the room chat groups.
+constexpr const char* kChatGroups = R"(CREATE TABLE chat_groups(
+        id TEXT PRIMARY KEY,
+        owner INTEGER NOT NULL REFERENCES users(id),
+        name TEXT NOT NULL,
+        dismissed INTEGER NOT NULL DEFAULT 0))";
 
 const char* const kSchema[] = {
     R"(CREATE TABLE users(
@@ -67,6 +74,7 @@ const char* const kSchema[] = {
         hidden INTEGER NOT NULL DEFAULT 0,
         created_ms INTEGER NOT NULL))",
     "CREATE INDEX rooms_by_owner ON rooms(uid, id)",
+    kChatGroups,
     "CREATE INDEX rooms_by_status ON rooms(status, live_start_ms)",
     R"(CREATE TABLE room_watchers(
         room_id INTEGER NOT NULL REFERENCES rooms(id),
@@ -174,6 +182,11 @@ bool Database::open(const QString& file, QString* error)
         const qint64 version = integer("PRAGMA user_version");
         if (version == 0) {
             m_isNew = true;
+        } else if (version == 1) {
+            transaction([&] {
+                exec(QString::fromUtf8(kChatGroups));
+                exec(QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion));
+            });
         } else if (version != kSchemaVersion) {
             *error = QStringLiteral("database schema version %1 is not %2").arg(version).arg(kSchemaVersion);
             return false;

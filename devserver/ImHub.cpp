@@ -49,6 +49,19 @@ ImHub::ImHub(Database& db, const TxSign& txSign, QObject* parent) : QObject(pare
         {wire::op::kGroupMembers, std::bind(&ImHub::groupMembers, this, _1, _2, _3)},
         {wire::op::kSend, std::bind(&ImHub::send, this, _1, _2, _3)},
     };
+    loadGroups();
+}
+
+// The groups outlive the process; their members are online links, so they
+// come back empty.
+void ImHub::loadGroups()
+{
+    const auto stored = m_db.rows(QStringLiteral("SELECT id, owner, name FROM chat_groups WHERE dismissed = 0"));
+    for (const QVariantMap& row : stored) {
+        Group& group = m_groups[row.value("id").toString()];
+        group.owner = row.value("owner").toLongLong();
+        group.name = row.value("name").toString();
+    }
 }
 
 ImHub::~ImHub() = default;
@@ -216,6 +229,8 @@ void ImHub::createGroup(HubLink* link, qint64 id, const QJsonObject& args)
     Group& group = m_groups[groupId];
     group.owner = link->uid;
     group.name = hubargs::text(args, "groupName").left(wire::kMaxGroupIdLength);
+    m_db.exec(QStringLiteral("INSERT OR REPLACE INTO chat_groups(id, owner, name, dismissed) VALUES(?, ?, ?, 0)"),
+              {groupId, group.owner, group.name});
     addMember(groupId, group, link->uid);
     link->reply(id, hubcode::kOk);
 }
@@ -253,6 +268,7 @@ void ImHub::deleteGroup(HubLink* link, qint64 id, const QJsonObject& args)
         return link->reply(id, imcode::kNotAllowed);
     const Group group = *it;
     m_groups.erase(it);
+    m_db.exec(QStringLiteral("UPDATE chat_groups SET dismissed = 1 WHERE id = ?"), {groupId});
     for (const auto& [uid, member] : group.members) {
         auto groups = m_groupsOf.find(uid);
         if (groups != m_groupsOf.end()) {

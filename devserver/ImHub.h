@@ -4,8 +4,9 @@
 // offline), room chat groups ("AVChatRoom") that only the host of the
 // backend room with that id creates, membership with join and leave tips,
 // member count and list, and messages stamped with the authenticated sender
-// and delivered to the other members in the order they arrived. Groups live
-// in memory for the life of the process. Protocol: PROTOCOL.md.
+// and delivered to the other members in the order they arrived. Groups
+// (id, owner, name, dismissed) are stored with the rooms and survive a
+// restart; their members are online links only. Protocol: PROTOCOL.md.
 #include "devserver/HubLink.h"
 
 #include "hubprotocol/ImHubProtocol.h"
@@ -48,6 +49,7 @@ private:
         std::map<qint64, Member> members;
     };
 
+    void loadGroups();
     void onClosed(HubLink* link);
 
     void login(HubLink* link, qint64 id, const QJsonObject& args);

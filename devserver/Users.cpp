@@ -110,6 +110,12 @@ QVariantMap Users::weiboIdentity(const QString& accessToken)
     return *identity;
 }
 
+QString Users::avatarFile(qint64 uid)
+{
+    const auto row = m_db.row("SELECT head FROM users WHERE id = ?", {uid});
+    return row ? row->value("head").toString() : QString();
+}
+
 qint64 Users::signInWeibo(const QString& weiboUid, const QString& nickname, const QString& avatar)
 {
     return m_db.transaction([&] {

@@ -28,6 +28,10 @@ public:
     // statement after "FROM users u" and its binds follow the viewer's id.
     QList<QVariantMap> select(qint64 viewer, const QString& tail, const QVariantList& binds = {});
 
+    // The stored file name of the user's own avatar; empty when the user
+    // has none or does not exist.
+    QString avatarFile(qint64 uid);
+
     std::optional<qint64> byPhone(const QString& mobile);
     qint64 createPhoneUser(const QString& mobile);
     // The Weibo identity (weibo_uid, nickname, avatar) a live access token

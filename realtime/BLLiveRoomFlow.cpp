@@ -73,6 +73,11 @@ public:
         if (m_flow)
             m_flow->pushRTMPStatus(state);
     }
+    void endpointsUpdateInfo(qint32 eventId, const BMEndpointList&) override
+    {
+        if (m_flow && m_flow->m_stage != Stage::Closing)
+            m_flow->m_delegate.endpointsUpdateInfo(eventId);
+    }
 
 private:
     QPointer<BLLiveRoomFlow> m_flow;

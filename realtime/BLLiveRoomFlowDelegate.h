@@ -47,6 +47,9 @@ public:
     // The audio room was left without being asked (1005: the service
     // closed it).
     virtual void audioRoomExited(int code) {}
+    // The audio room's members changed (event id 1 joined, 2 left; other
+    // ids as the audio service sends them).
+    virtual void endpointsUpdateInfo(qint32 eventId) {}
     // The relay's RTMP state (2: connected).
     virtual void pushRTMPStatus(quint64 state) {}
 };

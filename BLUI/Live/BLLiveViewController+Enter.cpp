@@ -65,6 +65,8 @@ void BLLiveViewController::enterChatRoomComplete(int code, bool hostAbsent)
     // After 10003 the chat group waits for a later entry to start anything.
     if (hostAbsent)
         return;
+    if (code == 0)
+        getOnlineUser();
     if (code == 0 || code == sdk::im::code::kGroupIdUsedByOther || code == sdk::im::code::kGroupIdUsedBySelf)
         startStateTimer();
 }
@@ -84,6 +86,7 @@ void BLLiveViewController::enterRoomSucceed()
 {
     // In again: a later activation need not enter once more.
     m_avRoomClosed = false;
+    getOnlineUser();
     startStateTimer();
 }
 
@@ -171,10 +174,5 @@ void BLLiveViewController::startStateTimer()
     if (m_stateTimerMade || m_closedDown)
         return;
     m_stateTimerMade = true;
-    m_timer = platform::Timer::scheduledTimer(kStateTimerSeconds, true, [this](platform::Timer&) { stateTimerAction(); });
-}
-
-void BLLiveViewController::stateTimerAction()
-{
-    reloadCommentTableView();
+    m_timer = platform::Timer::scheduledTimer(kStateTimerSeconds, true, [this](platform::Timer&) { timeToCheakState(); });
 }

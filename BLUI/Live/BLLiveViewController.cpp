@@ -82,6 +82,7 @@ void BLLiveViewController::viewDidLoad()
 
     setupViews();
     startSignIn();
+    setupPicturesAndFollow();
 
     if (!m_anchor) {
         auto* meService = new BLMeService(this);
@@ -93,6 +94,8 @@ void BLLiveViewController::viewDidLoad()
                 BLToast::showToast(message);
         });
     }
+    if (!m_isAnchor)
+        getGifts();
     observeNotifications();
 }
 

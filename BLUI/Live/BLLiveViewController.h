@@ -32,16 +32,26 @@
 #include "BLUI/Live/BLClikLikeViewDelegate.h"
 #include "BLUI/Live/BLCountDownView.h"
 #include "BLUI/Live/BLLiveCommentCellDelegate.h"
+#include "BLUI/Live/BLLiveOnlineUsersDelegate.h"
 #include "BLUI/Live/BLLiveAlertView.h"
 #include "BLUI/Live/BLLiveInfomationView.h"
 #include "BLUI/Live/BLLiveInfomationViewDelegate.h"
 #include "BLUI/Live/BLLiveLabel.h"
+#include "BLBusiness/Services/BLFriendService.h"
+#include "BLUI/Live/BLCleanScreenTipView.h"
+#include "BLUI/Live/BLLiveShowImagesView.h"
+#include "BLUI/Live/BLLiveShowImagesViewDelegate.h"
+#include "BLUI/Live/BLLiveShowPictureView.h"
+#include "BLUI/Live/BLSelectPicturesViewController.h"
 #include "BLUI/Live/BLLiveStateView.h"
 #include "BLUI/Live/BLLiveToolBar.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 #include "BLUI/Live/BLLiveToolBarDelegate.h"
+#include "BLUI/Live/BLReceiveGiftView.h"
+#include "BLUI/Live/BLSendGiftView.h"
+#include "BLUI/Live/BLSendGiftViewDelegate.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ScheduledTask.h"
 #include "realtime/BLLiveRoomFlowDelegate.h"
@@ -60,7 +70,11 @@ class TextView;
 struct TextRange;
 } // namespace platform
 
+class BLLiveOnlineUsers;
 class BLLiveRoomBackend;
+namespace sdk::im {
+struct MemberInfo;
+}
 class BLLiveRoomFlow;
 class BLLiveRoomSender;
 
@@ -68,8 +82,11 @@ class BLLiveViewController : public BLViewController,
                              public BLLiveRoomFlowDelegate,
                              public BLLiveToolBarDelegate,
                              public BLLiveInfomationViewDelegate,
+                             public BLLiveShowImagesViewDelegate,
                              public BLClikLikeViewDelegate,
                              public BLLiveCommentCellDelegate,
+                             public BLLiveOnlineUsersDelegate,
+                             public BLSendGiftViewDelegate,
                              public BLLiveRoomScreen {
     Q_OBJECT
 public:
@@ -146,6 +163,56 @@ public:
     static constexpr double kTextViewHeight = 35.5;
     static constexpr double kMaxTextViewHeight = 80;
 
+    // ---- Online users and the speaking ring (+Online) ----
+    // One tick of the state timer: online users, comment list, ring.
+    void timeToCheakState();
+    const QList<BLUser>& onlineUserArray() const { return m_onlineUserArray; }
+    bool needToReloadUser() const { return m_needToReloadUser; }
+    qint64 timeCount() const { return m_timeCount; }
+    // The listener's page; views that take a sideways drag lock it.
+    platform::ScrollView* scrollView() const { return m_scrollView; }
+    // BLLiveOnlineUsersDelegate
+    void clickHeadImageWithUser(const BLUser& user) override;
+    // "%@人" of the members but the host.
+    static QString onlineCountText(int members);
+    // A level that turns the ring (strictly above 35.0).
+    static bool isSpeaking(double level);
+    // ---- Pictures, tool-bar actions, introduction, follow, user pages ----
+    // (+Pictures.cpp)
+    // The host's board (tool-bar entry 1) and pager.
+    void selectImage();
+    void showImages(const QList<BLSelectPictureViewModel>& list, long index);
+    void deleteImageAtIndex(long index, const QList<BLSelectPictureViewModel>& list);
+    // BLLiveShowImagesViewDelegate
+    void sendImageWithUrl(const QString& url) override;
+    void clikeImageWithPicModel(const BLSelectPictureViewModel& picture) override;
+    void recordPictureOperation(const QString& url);
+    // A listener's side of 300 and 301.
+    void setBackImageWithUrl(const QString& url);
+    void closeShowImage();
+    BLCleanScreenTipView* cleanScreenTipView();
+    void setBackgroundImages(const QList<BLSelectPictureViewModel>& imageArray);
+    // The tool bar's host entry 1 and entries 2 and 3: the event, then
+    // the action.
+    void toolBarPictureTapped();
+    void toolBarIntroductionTapped();
+    void toolBarShareTapped();
+    void showIntroduceView();
+    void showShareView();
+    // Follow, from the state view's button and from a user's page.
+    void follow();
+    Q_INVOKABLE void updateFollowStateWithFollowd(bool followd);
+    // User pages: a listener's screen only, never the own page.
+    void clickUser(const BLUser& user) override;
+    void commentCellDidSelectUser(qint64 uid);
+    void clickSubUserByAnchor(const BLUser& user) override;
+    void showSelectMusicView();
+
+    BLSelectPicturesViewController* selectPicturesViewController() const { return m_selectPicturesViewController; }
+    BLLiveShowImagesView* showImagesView() const { return m_showImagesView; }
+    BLLiveShowPictureView* pictureView() const { return m_pictureView; }
+    BLLiveStateView* stateView() const { return m_stateView; }
+
 protected:
     // BLLiveRoomFlowDelegate
     void loginLiveSDKFailed(int code) override;
@@ -159,6 +226,7 @@ protected:
     void droppedRoomMessage(const BMIMMessage& received, const BLRoomMessage::Verdict& verdict) override;
     void receivedTextMessage(const BMIMMessage& received) override;
     void receivedSystemMessage(const BMIMMessage& received) override;
+    void endpointsUpdateInfo(qint32 eventId) override;
     void roomEnded(const QString& by) override;
     void loginEnded(const QString& reason) override;
     void audioRoomExited(int code) override;
@@ -180,7 +248,6 @@ private:
     void showCountDown();
     void enterAudioRoomLater();
     void startStateTimer();
-    void stateTimerAction();
     void applicationBecomeActive();
     void listenerLiveStarted();
     void observeNotifications();
@@ -232,6 +299,13 @@ private:
     void reloadCommentTableView();
     void scrollToBottomAnimated(bool animated);
     void detachCommentTableView();
+    void setupOnlineUserView(QWidget* parent);
+    void reloadOnlinUsers();
+    void getOnlineUser();
+    void getOnlineNum();
+    void getMember();
+    static BLUser onlineUser(const sdk::im::MemberInfo& member, const QString& picturePath);
+    void getAnchorSpeakingState();
 
     BLRoom m_room;
     std::optional<BLUser> m_anchor;
@@ -283,7 +357,60 @@ private:
     double m_keyboardHeight = 0;
     platform::ObserverToken m_keyboardShowObserver;
     platform::ObserverToken m_keyboardHideObserver;
+    qint64 m_timeCount = 0;
+    bool m_needToReloadUser = false;
+    QList<BLUser> m_onlineUserArray;
+    QPointer<BLLiveOnlineUsers> m_onlineUserView;
     // The last picture the host showed (set by the picture board): a
     // listener who enters later is shown it.
     QString m_backImageUrl;
+
+    // Pictures, tool-bar actions, introduction, follow (+Pictures.cpp).
+    void setupShowImagesView();
+    void setupPictureView();
+    void setupPicturesAndFollow();
+    void setupSelectPictureView();
+    void fetchFollowState();
+    void addFollowButton();
+    void showPictureLayer(bool shown);
+    void pageScrolled();
+    void pushGuestPage(qint64 uid);
+    void showPricedLiveIntroduction();
+    int m_followState = 0;
+    QPointer<BLFriendService> m_friendService;
+    QPointer<BLSelectPicturesViewController> m_selectPicturesViewController;
+    QPointer<BLLiveShowImagesView> m_showImagesView;
+    QPointer<BLLiveShowPictureView> m_pictureView;
+    QPointer<QWidget> m_leftViewOfScrollView;
+    QPointer<BLCleanScreenTipView> m_cleanScreenTipView;
+    // ---- Gifts (+Gifts.cpp): the listener's panel and order, every
+    // screen's strip and diamond count ----
+public:
+    void getGifts();
+    void giftItemClicked();
+    void showSendGiftView();
+    void showeSendGiftViewWithRequest();
+    // BLSendGiftViewDelegate
+    void sendButtonClikedWithGift(const BLGoods& gift) override;
+    void goToChargeView() override;
+    void updateDimondNumber(qint64 count);
+    const QList<BLGoods>& giftsArray() const { return m_giftsArray; }
+    qint64 goldCount() const { return m_goldCount; }
+    qint64 diamondNumber() const { return m_diamondNumber; }
+    BLSendGiftView* giftView() const { return m_giftView; }
+    BLReceiveGiftView* receiveGiftView() const { return m_receiveGiftView; }
+
+private:
+    void setupReceiveGiftView(QWidget* parent);
+    void setupGiftView();
+    void loadGifts(std::function<void()> then);
+    void fetchWalletBalance();
+    void showChargeAlert();
+    void giftBought(BLGoods gift);
+    void receivedGift(const BLRoomMessage::Verdict& verdict);
+
+    QList<BLGoods> m_giftsArray;
+    qint64 m_goldCount = 0;
+    QPointer<BLSendGiftView> m_giftView;
+    QPointer<BLReceiveGiftView> m_receiveGiftView;
 };

@@ -5,7 +5,9 @@
 
 #include <QJsonArray>
 #include <QLoggingCategory>
+#include <QTimer>
 
+#include <algorithm>
 #include <mutex>
 
 namespace sdk::im {
@@ -68,6 +70,10 @@ QJsonArray textList(const QList<QString>& texts)
 
 class NetIMClient::Engine : public std::enable_shared_from_this<Engine> {
 public:
+    // Waits before each sign-in again after a dropped link, doubling.
+    static constexpr std::chrono::milliseconds kFirstRetry{250};
+    static constexpr std::chrono::milliseconds kLastRetry{2000};
+
     explicit Engine(NetIMSettings settings) : m_settings(std::move(settings)), m_thread(QString::fromLatin1(kThreadName))
     {
         m_thread.runSync([this] {
@@ -103,18 +109,10 @@ public:
                 return;
             }
             ++m_generation;
-            m_link->open(net::hubUrl(m_settings.serverUrl, wire::kPath));
-            m_link->request(QLatin1String(wire::op::kLogin),
-                            {{hubprotocol::loginarg::kUid, param.identifier}, {hubprotocol::loginarg::kSignature, param.userSig}},
-                            [this, param, completion](int code, const QJsonObject&) {
-                                if (code == code::kOk || code == code::kAlreadySignedIn) {
-                                    setUser(param.identifier);
-                                    if (m_settings.credentials)
-                                        m_settings.credentials->set(param.identifier, param.userSig);
-                                }
-                                if (completion)
-                                    completion(code);
-                            });
+            signInOnLink(param, [completion](int code) {
+                if (completion)
+                    completion(code);
+            });
         });
     }
 
@@ -123,6 +121,8 @@ public:
         // Signed out at once, whatever the hub answers.
         signedOut();
         m_thread.post([this, completion] {
+            // A sign-in again after a dropped link stops here.
+            ++m_generation;
             if (m_link->isIdle()) {
                 if (completion)
                     completion(code::kOk);
@@ -247,13 +247,73 @@ private:
         }
     }
 
+    // On the thread: opens the link and signs in; the identity and the
+    // signature are kept for a sign-in again after a dropped link.
+    void signInOnLink(const LoginParam& param, std::function<void(int code)> then)
+    {
+        m_link->open(net::hubUrl(m_settings.serverUrl, wire::kPath));
+        m_link->request(QLatin1String(wire::op::kLogin),
+                        {{hubprotocol::loginarg::kUid, param.identifier}, {hubprotocol::loginarg::kSignature, param.userSig}},
+                        [this, param, then](int code, const QJsonObject&) {
+                            if (code == code::kOk || code == code::kAlreadySignedIn) {
+                                setUser(param.identifier);
+                                m_loginParam = param;
+                                if (m_settings.credentials)
+                                    m_settings.credentials->set(param.identifier, param.userSig);
+                            }
+                            then(code);
+                        });
+    }
+
+    // A link that dropped by itself (not signed in elsewhere: the hub says
+    // so before it closes) is signed in again with the signature held, and
+    // again until it is back, logged out or refused.
     void onDropped(int closeCode)
     {
-        const bool wasSignedIn = signedOut();
-        std::lock_guard lock(m_listenerMutex);
-        if (wasSignedIn && m_connectionListener)
-            m_connectionListener->onDisconnected(netcode::kNetworkFailure,
-                                                 QStringLiteral("link closed (%1)").arg(closeCode));
+        const bool signedIn = !user().isEmpty();
+        if (closeCode == net::WsRpcLink::kCloseReplaced || !signedIn) {
+            const bool wasSignedIn = signedOut();
+            std::lock_guard lock(m_listenerMutex);
+            if (wasSignedIn && m_connectionListener)
+                m_connectionListener->onDisconnected(netcode::kNetworkFailure,
+                                                     QStringLiteral("link closed (%1)").arg(closeCode));
+            return;
+        }
+        {
+            std::lock_guard lock(m_listenerMutex);
+            if (m_connectionListener)
+                m_connectionListener->onDisconnected(netcode::kNetworkFailure,
+                                                     QStringLiteral("link closed (%1)").arg(closeCode));
+        }
+        qCInfo(lcNetIm) << "link dropped; signing in again";
+        signInAgain(m_generation, kFirstRetry);
+    }
+
+    void signInAgain(quint64 generation, std::chrono::milliseconds wait)
+    {
+        QTimer::singleShot(wait, m_link, [this, generation, wait] {
+            if (generation != m_generation || user().isEmpty())
+                return;
+            signInOnLink(m_loginParam, [this, generation, wait](int code) {
+                if (generation != m_generation)
+                    return;
+                if (code == code::kOk || code == code::kAlreadySignedIn) {
+                    qCInfo(lcNetIm) << "signed in again";
+                    std::lock_guard lock(m_listenerMutex);
+                    if (m_connectionListener)
+                        m_connectionListener->onConnected();
+                    return;
+                }
+                if (code == netcode::kNetworkFailure)
+                    return signInAgain(generation, std::min(wait * 2, kLastRetry));
+                // The service refused the signature: the login has ended.
+                qCWarning(lcNetIm) << "signing in again refused" << code;
+                signedOut();
+                std::lock_guard lock(m_listenerMutex);
+                if (m_userStatusListener)
+                    m_userStatusListener->onUserSigExpired();
+            });
+        });
     }
 
     Message decodeMessage(const QJsonObject& body) const
@@ -279,7 +339,8 @@ private:
     mutable std::mutex m_mutex;
     QString m_user;
     net::WsRpcLink* m_link = nullptr; // lives on m_thread
-    quint64 m_generation = 0;         // logins asked for; read on m_thread only
+    quint64 m_generation = 0;         // logins and logouts asked for; m_thread only
+    LoginParam m_loginParam;          // the last successful login; m_thread only
     net::LinkThread m_thread;
 };
 

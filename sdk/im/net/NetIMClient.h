@@ -4,9 +4,12 @@
 // every completion and every listener call live on the client's own thread
 // ("NetIMClient"), so callers move to the main queue themselves, as with the
 // vendor client. Groups, members and messages are the hub's; the sender of
-// every message is the one the hub authenticated. A dropped link signs the
-// user out (the next login connects again); a kick (signed in elsewhere)
-// or an expired signature is reported, never retried.
+// every message is the one the hub authenticated. A link that drops by
+// itself is signed in again with the signature held (every 0.25 s to 2 s
+// until it is back); the hub left the user's groups meanwhile, so they are
+// joined again by whoever joined them. A kick (signed in elsewhere), an
+// expired or refused signature and a logout end the sign-in and are never
+// retried.
 #include "sdk/im/IMClient.h"
 #include "sdk/net/RealtimeServer.h"
 

@@ -2,12 +2,16 @@
 // the room and the replay screens rely on.
 #include "BLUI/Live/BLChatMessage.h"
 #include "BLUI/Live/BLClikLikeView.h"
+#include "BLUI/Live/BLLiveCommentCell.h"
 #include "BLUI/Live/BLLiveHeadImageCell.h"
 #include "platform/ui/Animation.h"
 
 #include "support/WindowHarness.h"
 
 #include <QJsonObject>
+#include <QTest>
+
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -143,4 +147,64 @@ TEST(BLChatMessage, AStoredChatLineFillsNothingYet)
     EXPECT_TRUE(message.content.isEmpty());
     EXPECT_EQ(message._id, 0);
     EXPECT_FALSE(message.displayDate);
+}
+
+namespace {
+
+struct NameTaps final : public QObject, public BLLiveCommentCellDelegate {
+    void commentCell(BLLiveCommentCell*, qint64 user) override { users << user; }
+    bool answersCommentCell() const override { return answers; }
+    QList<qint64> users;
+    bool answers = true;
+};
+
+BLMessage commentFrom(const QString& id, const QString& name, const QString& text)
+{
+    BLMessage message;
+    message.senderID = id;
+    message.senderName = name;
+    message.contentText = text;
+    return message;
+}
+
+} // namespace
+
+TEST(BLLiveCommentCell, TheIconIsPickedBySenderId)
+{
+    const std::vector<std::pair<const char*, int>> cases = {{"5", 1}, {"10", 1}, {"0", 1}, {"abc", 1},
+                                                            {"7", 3}, {"9", 5}, {"", 1}};
+    for (const auto& [id, icon] : cases)
+        EXPECT_EQ(BLLiveCommentCell::iconName(QString::fromLatin1(id)),
+                  QStringLiteral("icon_bro_connect_head%1").arg(icon))
+            << id;
+}
+
+TEST(BLLiveCommentCell, OnlyTheLeadingNameIsHighlightedAndTappable)
+{
+    bltest::WindowHarness h;
+    auto* cell = new BLLiveCommentCell;
+    platform::addSubview(h.contentView(), cell);
+    cell->setWidth(300);
+    NameTaps taps;
+    cell->setDelegate(&taps);
+    cell->setMessage(commentFrom(QStringLiteral("42"), QStringLiteral("小明"), QStringLiteral("小明：你好")));
+    platform::setFrame(cell, QRectF(0, 0, 300, BLLiveCommentCell::heightForCellWithMessage(cell->message(), 300)));
+    h.settle(0ms);
+    auto* label = cell->commentLabel();
+    EXPECT_EQ(label->text(), QStringLiteral("小明：小明：你好"));
+    EXPECT_EQ(label->linkRange(), (platform::TextRange{0, 3})) << "the name and its colon, not the second one";
+    EXPECT_EQ(cell->headImage()->imageName(), QStringLiteral("icon_bro_connect_head3"));
+    EXPECT_EQ(platform::frame(cell->headImage()), QRectF(0, 0, 15, 19));
+
+    const QRectF name = label->linkRect();
+    auto tapAt = [&](QPointF point) {
+        QTest::mouseClick(label, Qt::LeftButton, {}, point.toPoint());
+    };
+    tapAt(name.center());
+    EXPECT_EQ(taps.users, QList<qint64>{42});
+    tapAt(QPointF(name.right() + 20, name.center().y()));
+    EXPECT_EQ(taps.users, QList<qint64>{42}) << "the text after the colon does nothing";
+    taps.answers = false;
+    tapAt(name.center());
+    EXPECT_EQ(taps.users, QList<qint64>{42}) << "a delegate that does not answer gets nothing";
 }

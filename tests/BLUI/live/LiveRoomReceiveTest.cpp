@@ -106,9 +106,14 @@ TEST_P(RoomReceiveTest, EachCodeActsAsTheRoleAndSenderAsk)
     if (!m_screen)
         return ADD_FAILURE() << "the screen went";
     EXPECT_TRUE(screen->needToReloading()) << "every message marks the list";
+    if (c.ended)
+        bltest::waitUntil([&] { return screen->isClosedDown(); });
 
     EXPECT_EQ(lines().mid(before.size()), c.lines);
     EXPECT_EQ(screen->likeNumber() - likesBefore, c.likes);
+    // A listener's end waits for the service's figures first.
+    if (c.ended)
+        bltest::waitUntil([&] { return !m_screen || screen->isClosedDown(); });
     EXPECT_EQ(screen->isClosedDown(), c.ended);
     if (!c.host)
         EXPECT_EQ(screen->room().roomState() == BLRoom::Living, c.started);
@@ -205,6 +210,7 @@ TEST_F(RoomTest, ATextMessageIsToastedWithoutALineAndAGroupEventOnlyMarksTheList
     text.elements.append(im::Element::makeText(QStringLiteral("大家好")));
     Realtime::shared().imClient->deliverIncoming({text});
     settleFakes();
+    bltest::waitUntil([&] { return !hud.lastToast().isEmpty(); });
     EXPECT_EQ(hud.lastToast(), QStringLiteral("收到:大家好"));
     EXPECT_EQ(screen->messageArray().size(), lines);
     EXPECT_TRUE(screen->needToReloading());
@@ -217,6 +223,7 @@ TEST_F(RoomTest, ATextMessageIsToastedWithoutALineAndAGroupEventOnlyMarksTheList
     event.elements.append(im::Element::makeGroupSystem(im::groupsystem::kGroupCreated, QString::number(roomId())));
     Realtime::shared().imClient->deliverIncoming({event});
     settleFakes();
+    bltest::waitUntil([&] { return screen->needToReloading(); });
     EXPECT_TRUE(screen->needToReloading());
     EXPECT_FALSE(screen->isClosedDown());
 }

@@ -54,6 +54,23 @@ TEST(Files, AnythingButAStoredNameIsNotFound)
     EXPECT_TRUE(climbing.hasEnvelope());
 }
 
+TEST(Files, AUsersIdServesItsOwnAvatarAndNothingWithoutOne)
+{
+    SharedServer& server = SharedServer::get();
+    const Session user = server.signUp();
+    const QString byId = QStringLiteral("/files/%1.png").arg(user.uid);
+    EXPECT_EQ(server.api().get(byId).http, 404) << "no avatar yet";
+
+    const QByteArray bytes = pngBytes(30, 31);
+    server.api().upload("/user/setUserInfo", {}, {{"multipartFile", "head.png", "image/png", bytes}}, user.token);
+    const Answer avatar = server.api().get(byId);
+    EXPECT_EQ(avatar.http, 200);
+    EXPECT_EQ(avatar.raw, bytes);
+    EXPECT_EQ(avatar.header("content-type"), "image/png");
+    for (const char* path : {"/files/999999999.png", "/files/-1.png", "/files/1.jpg", "/files/12345678901234567890.png"})
+        EXPECT_EQ(server.api().get(path).http, 404) << path;
+}
+
 TEST(Files, AreReadOnly)
 {
     const auto stored = storedPicture();

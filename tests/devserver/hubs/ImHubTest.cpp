@@ -136,6 +136,31 @@ TEST(ImGroups, OnlyTheOwnerDismissesAndTheMembersHearIt)
     EXPECT_EQ(hosted.link.code("deleteGroup", {{"groupId", hosted.groupId}}), 10010);
 }
 
+TEST(ImGroups, OutliveARestartOfTheServiceWithoutMembersButADismissedGroupStaysGone)
+{
+    QString kept;
+    QString dismissed;
+    Session host;
+    {
+        HostedGroup hosted;
+        HostedGroup gone;
+        ASSERT_EQ(gone.link.code("deleteGroup", {{"groupId", gone.groupId}}), 0);
+        kept = hosted.groupId;
+        dismissed = gone.groupId;
+        host = hosted.host;
+    }
+    ASSERT_TRUE(SharedServer::get().process().restart()) << SharedServer::get().process().standardError().toStdString();
+
+    Member member;
+    EXPECT_EQ(member.join(kept), 0) << "the group is still there";
+    EXPECT_EQ(member.join(dismissed), 10010);
+    HubClient link("/ws/im");
+    ASSERT_EQ(link.login(host), 0);
+    EXPECT_EQ(create(link, kept), 10025) << "and still the host's";
+    const QJsonObject members = link.call("groupMembers", {{"groupId", kept}, {"nextSeq", 0}});
+    EXPECT_EQ(members.value("members").toArray().size(), 2) << "the member and the host who came back";
+}
+
 TEST(ImGroups, CountsAndListsTheMembersInJoinOrder)
 {
     HostedGroup hosted;

@@ -26,15 +26,30 @@ QStringList DevServerProcess::defaultArguments()
 
 bool DevServerProcess::start(const QStringList& arguments, const QString& dataDir)
 {
+    return launch(arguments, dataDir, 0);
+}
+
+bool DevServerProcess::restart()
+{
+    if (!m_process || m_baseUrl.port() <= 0)
+        return false;
+    stop();
+    return launch(m_arguments, m_dataDir, m_baseUrl.port());
+}
+
+bool DevServerProcess::launch(const QStringList& arguments, const QString& dataDir, int port)
+{
+    m_arguments = arguments;
     if (dataDir.isEmpty()) {
         m_folder = std::make_unique<QTemporaryDir>();
         m_dataDir = m_folder->path();
-    } else {
+    } else if (dataDir != m_dataDir) {
         m_dataDir = dataDir;
     }
     m_process = std::make_unique<QProcess>();
     m_process->setProgram(QStringLiteral(DEVSERVER_PATH));
-    m_process->setArguments(QStringList{"--listen", "127.0.0.1:0", "--data", m_dataDir} + arguments);
+    m_process->setArguments(QStringList{"--listen", QStringLiteral("127.0.0.1:%1").arg(port), "--data", m_dataDir}
+                            + arguments);
     m_process->setProcessChannelMode(QProcess::SeparateChannels);
     if (const int limit = m_openFilesLimit; limit > 0) {
         m_process->setChildProcessModifier([limit] {

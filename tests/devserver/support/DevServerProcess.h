@@ -33,6 +33,10 @@ public:
     void setOpenFilesLimit(int limit) { m_openFilesLimit = limit; }
     // SIGTERM, then waits; the exit code (or -1 when it had to be killed).
     int stop();
+    // Stops the server and starts it again with the same arguments on the
+    // same data folder and port, as a service that went down and came back.
+    // False when it did not come up there.
+    bool restart();
 
     QUrl baseUrl() const { return m_baseUrl; }
     QString dataDir() const { return m_dataDir; }
@@ -41,11 +45,14 @@ public:
     qint64 pid() const;
 
 private:
+    bool launch(const QStringList& arguments, const QString& dataDir, int port);
+
     std::unique_ptr<QProcess> m_process;
     std::unique_ptr<QTemporaryDir> m_folder;
     QString m_dataDir;
     QString m_firstLine;
     QUrl m_baseUrl;
+    QStringList m_arguments;
     int m_openFilesLimit = 0;
 };
 

@@ -303,3 +303,20 @@ TEST(NetIMClient, AnUnusableServerAddressFailsTheLogin)
     client.login(param, done.setter());
     EXPECT_EQ(codeOf(done), netcode::kNetworkFailure);
 }
+
+// The service going down and coming back drops the link: the client signs
+// in again by itself with the signature it holds (nobody was forced
+// offline), so joining the kept group works again.
+TEST(NetIMClient, ADroppedLinkSignsInAgainWithTheSignatureHeld)
+{
+    Room room(/*inGroup=*/true);
+    auto& [hostSession, listenerSession, groupId, host, listener] = room;
+    ASSERT_TRUE(SharedServer::get().process().restart()) << SharedServer::get().process().standardError().toStdString();
+
+    EXPECT_TRUE(waitFor([&listener = listener, &groupId = groupId] { return listener.join(groupId) == 0; }));
+    EXPECT_EQ(listener.client.getLoginUser(), QString::number(listenerSession.uid));
+    EXPECT_TRUE(listener.credentials->get().has_value()) << "the audio client signs in with them";
+    EXPECT_EQ(listener.recorder.forceOfflineCount(), 0);
+    const auto sent = listener.send(groupId, "{}");
+    EXPECT_TRUE(std::holds_alternative<Message>(sent));
+}

@@ -1,0 +1,269 @@
+// Comments and likes on the room screen, over the messaging fake: the
+// input (the return key, the longest comment, its height above the
+// keyboard), the list's limits and reloads, and the like counting with its
+// heart timing.
+#include "LiveRoomFixture.h"
+
+#include "BLUI/Live/BLClikLikeView.h"
+#include "BLUI/Live/BLLiveCommentCell.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TextView.h"
+
+#include <QTest>
+
+namespace roomtest {
+
+namespace im = sdk::im;
+
+class RoomCommentsTest : public RoomTest {
+protected:
+    // A listener in a live that has not started (its chat group only).
+    BLLiveViewController* listenerRoom()
+    {
+        m_peer.emplace();
+        signIn(kListenerUid);
+        auto* screen = open(room(BLRoom::NotStarted, false));
+        settle(600ms);
+        return screen;
+    }
+    platform::TextView* input() { return h->child<platform::TextView>(QStringLiteral("textView")); }
+    platform::TableView* table() { return h->child<platform::TableView>(QStringLiteral("commentTableView")); }
+    void pressReturn() { QTest::keyClick(input(), Qt::Key_Return); }
+    QStringList sentComments() const
+    {
+        QStringList comments;
+        for (const QByteArray& data : messages->raw) {
+            const QJsonObject object = QJsonDocument::fromJson(data).object();
+            if (object.value("t").toString() == QLatin1String("200"))
+                comments << object.value("c").toString();
+        }
+        return comments;
+    }
+    void deliverFrom(qint64 uid, qint32 type)
+    {
+        im::Message message;
+        message.sender = QString::number(uid);
+        message.receiver = QString::number(roomId());
+        message.elements.append(im::Element::makeCustom(BLRoomMessage::build(type, {QString::number(uid), {}, {}})));
+        Realtime::shared().imClient->deliverIncoming({message});
+        settleFakes();
+        bltest::processEvents();
+    }
+    static BLMessage line(const QString& text)
+    {
+        BLMessage message;
+        message.senderName = QStringLiteral("甲");
+        message.senderID = QStringLiteral("9");
+        message.contentText = text;
+        return message;
+    }
+
+    std::optional<Peer> m_peer;
+};
+
+TEST_F(RoomCommentsTest, TheReturnKeySendsTheTextAsTypedAndNeverEntersTheInput)
+{
+    auto* screen = listenerRoom();
+    screen->itemClickedAtIndex(0, nullptr);
+    ASSERT_TRUE(input()->isVisible());
+    EXPECT_EQ(input()->placeholder(), QStringLiteral("说点什么"));
+
+    pressReturn();
+    EXPECT_TRUE(input()->isVisible()) << "an empty input sends nothing";
+    h->type(input(), QStringLiteral(" 你好 "));
+    pressReturn();
+    EXPECT_FALSE(input()->isVisible());
+    EXPECT_TRUE(input()->text().isEmpty());
+
+    screen->itemClickedAtIndex(0, nullptr);
+    h->type(input(), QStringLiteral("   "));
+    pressReturn();
+    messages->countAfterWaiting("200", 2);
+    EXPECT_EQ(sentComments(), (QStringList{" 你好 ", "   "})) << "sent untrimmed, spaces too";
+    settle(600ms);
+    EXPECT_EQ(screen->messageArray().size(), 3) << "the entry and both comments came back";
+}
+
+TEST_F(RoomCommentsTest, AMissingNameOrAvatarGoesOutAsEmptyTexts)
+{
+    auto* screen = listenerRoom();
+    BLUser user = BLUserInfo::user();
+    user.setName(QString());
+    user.setHeadImageURL(QString());
+    BLUserInfo::saveUser(user);
+    screen->sendText(QStringLiteral("你好"));
+    messages->countAfterWaiting("200", 1);
+    const QJsonObject sent = QJsonDocument::fromJson(messages->raw.last()).object();
+    EXPECT_EQ(sent.value("n"), QJsonValue(QString()));
+    EXPECT_EQ(sent.value("a"), QJsonValue(QString()));
+    EXPECT_EQ(sent.value("u").toString(), QString::number(kListenerUid));
+}
+
+TEST_F(RoomCommentsTest, TheInputStopsAtTheLongestCommentButNeverWhileComposing)
+{
+    auto* screen = listenerRoom();
+    screen->itemClickedAtIndex(0, nullptr);
+    const int longest = BLLiveViewController::kMaxCommentCharacters;
+    h->type(input(), QString(longest - 1, QLatin1Char('a')));
+    input()->insertText(QStringLiteral("😀"));
+    input()->insertText(QStringLiteral("😀"));
+    EXPECT_EQ(input()->text().toUcs4().size(), longest) << "one character more fits, the other not";
+    EXPECT_TRUE(input()->text().endsWith(QStringLiteral("a😀")));
+    input()->insertText(QStringLiteral("b"));
+    EXPECT_EQ(input()->text().toUcs4().size(), longest);
+
+    input()->setMarkedText(QStringLiteral("zhong"));
+    EXPECT_EQ(input()->markedText(), QStringLiteral("zhong")) << "composing text is left alone";
+    input()->unmarkText();
+    EXPECT_LE(input()->text().toUcs4().size(), longest) << "what was composed is cut once it is text";
+    EXPECT_FALSE(input()->text().back().isHighSurrogate());
+
+    pressReturn();
+    messages->countAfterWaiting("200", 1);
+    EXPECT_LE(messages->raw.last().size(), 8 * 1024) << "the longest comment fits the hub's frame";
+}
+
+TEST_F(RoomCommentsTest, TheInputRestsTenPointsAboveTheKeyboardAndGrowsToEightyPoints)
+{
+    auto* screen = listenerRoom();
+    screen->itemClickedAtIndex(0, nullptr);
+    const QSizeF screenSize = platform::mainScreenBounds().size();
+    platform::Keyboard::postWillShow();
+    h->settle();
+    const double keyboard = platform::Keyboard::shownFrame().height();
+    QRectF frame = platform::frame(input());
+    EXPECT_EQ(frame, QRectF(12, screenSize.height() - keyboard - 35.5 - 10, screenSize.width() - 24, 35.5));
+
+    h->type(input(), QString(200, QChar(0x4E2D)));
+    frame = platform::frame(input());
+    EXPECT_EQ(frame.height(), 80) << "long text scrolls inside";
+    EXPECT_DOUBLE_EQ(frame.bottom(), screenSize.height() - keyboard - 10);
+
+    platform::Keyboard::postWillHide();
+    h->settle();
+    EXPECT_DOUBLE_EQ(platform::frame(input()).bottom(), screenSize.height() - 10);
+    QTest::keyClick(input(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(input(), Qt::Key_Backspace);
+    EXPECT_EQ(platform::frame(input()).height(), 35.5) << "an emptied input rests again";
+}
+
+TEST_F(RoomCommentsTest, TheListKeepsAtMost301LinesAndATrimLeaves202)
+{
+    auto* screen = listenerRoom();
+    const qsizetype start = screen->messageArray().size();
+    for (qsizetype i = start; i < 301; ++i)
+        screen->addMessage(line(QString::number(i)));
+    EXPECT_EQ(screen->messageArray().size(), 301);
+    screen->addMessage(line(QStringLiteral("最后")));
+    EXPECT_EQ(screen->messageArray().size(), 202);
+    EXPECT_EQ(screen->messageArray().first().contentText, QStringLiteral("100"));
+    EXPECT_EQ(screen->messageArray().last().contentText, QStringLiteral("最后"));
+    EXPECT_EQ(table()->numberOfRowsInSection(0), 202) << "a trim reloads at once";
+}
+
+TEST_F(RoomCommentsTest, LinesHeldBackWhileDraggingAppearAtTheFirstTickAfter)
+{
+    auto* screen = listenerRoom();
+    const int shown = table()->numberOfRowsInSection(0);
+    table()->tableDelegate()->scrollViewWillBeginDragging(table());
+    screen->addMessage(line(QStringLiteral("甲")));
+    deliverFrom(9, BLRoomMessageTypeFollow);
+    settle(1000ms);
+    EXPECT_EQ(table()->numberOfRowsInSection(0), shown) << "not while the finger drags";
+    EXPECT_TRUE(screen->needToReloading());
+
+    table()->tableDelegate()->scrollViewDidEndDragging(table(), true);
+    settle(600ms);
+    EXPECT_EQ(table()->numberOfRowsInSection(0), shown + 2);
+    EXPECT_FALSE(screen->needToReloading());
+}
+
+TEST_F(RoomCommentsTest, EachRowIsItsWrappedTextPlusEightPoints)
+{
+    auto* screen = listenerRoom();
+    screen->addMessage(line(QString(120, QChar(0x8BC4))));
+    screen->addMessage(line(QStringLiteral("短")));
+    deliverFrom(9, BLRoomMessageTypeFollow);
+    settle(600ms);
+    const int rows = table()->numberOfRowsInSection(0);
+    ASSERT_GE(rows, 3);
+    table()->scrollToRowAtIndexPath({0, rows - 3}, platform::ScrollView::ScrollPosition::Top, false);
+    h->settle(0ms);
+    auto* cell = static_cast<BLLiveCommentCell*>(table()->cellForRowAtIndexPath({0, rows - 3}));
+    ASSERT_TRUE(cell);
+    const QRectF label = platform::frame(cell->commentLabel());
+    EXPECT_EQ(label.left(), 25);
+    EXPECT_EQ(label.width(), platform::mainScreenBounds().width() - 62 - 25);
+    EXPECT_GT(label.height(), 60) << "wrapped over several lines";
+    EXPECT_EQ(table()->rectForRowAtIndexPath({0, rows - 3}).height(), label.height() + 8);
+    EXPECT_EQ(cell->commentLabel()->heightForWidth(int(label.width())), label.height())
+        << "the label lays out its text as the row was measured";
+}
+
+TEST_F(RoomCommentsTest, TheListIs120PointsHighOnA568PointScreenAnd143Elsewhere)
+{
+    for (const auto& [screenName, height] : {std::pair{"320x568@2", 120.0}, std::pair{"375x667@2", 143.0},
+                                             std::pair{"320x480@2", 143.0}}) {
+        SCOPED_TRACE(screenName);
+        h = std::make_unique<bltest::ScreenHarness>(QString::fromLatin1(screenName));
+        listenerRoom();
+        const QRectF frame = platform::frame(table());
+        EXPECT_EQ(frame.height(), height);
+        EXPECT_EQ(frame.left(), 12);
+        EXPECT_EQ(frame.width(), platform::mainScreenBounds().width() - 62);
+        EXPECT_EQ(frame.bottom(), platform::mainScreenBounds().height() - 50);
+        m_peer.reset();
+        h.reset();
+        settle();
+    }
+}
+
+TEST_F(RoomCommentsTest, AListenersFirstLikeIs211ThenEveryOtherIs210AndItsEchoesAreNotCountedAgain)
+{
+    auto* screen = listenerRoom();
+    const qint64 start = screen->likeNumber();
+    screen->contentViewClick();
+    screen->likeViewCliked();
+    screen->contentViewClick();
+    EXPECT_EQ(messages->countAfterWaiting("211", 1), 1);
+    EXPECT_EQ(messages->countAfterWaiting("210", 2), 2);
+    EXPECT_EQ(messages->types().mid(messages->types().indexOf("211")), (QStringList{"211", "210", "210"}));
+    settle(600ms);
+    EXPECT_EQ(screen->likeNumber(), start + 3);
+    EXPECT_EQ(h->child<platform::Label>(QStringLiteral("likeCountLabel"))->text(), QString::number(start + 3));
+    EXPECT_EQ(screen->messageArray().last().contentText, QStringLiteral("我给播主点个赞！"));
+    EXPECT_EQ(screen->clikLikeView()->heartArray().size(), 2) << "one heart per content tap; the button makes its own";
+}
+
+TEST_F(RoomCommentsTest, TheHostsTapsOnlyCloseTheInput)
+{
+    signIn(kHostUid);
+    auto* screen = open(room(BLRoom::Living, false));
+    settle();
+    screen->itemClickedAtIndex(0, nullptr);
+    ASSERT_TRUE(input()->isVisible());
+    const qint64 start = screen->likeNumber();
+    screen->contentViewClick();
+    EXPECT_FALSE(input()->isVisible());
+    screen->likeViewCliked();
+    settle();
+    EXPECT_EQ(messages->count("210") + messages->count("211"), 0);
+    EXPECT_EQ(screen->likeNumber(), start);
+    EXPECT_TRUE(screen->clikLikeView()->heartArray().isEmpty());
+}
+
+TEST_F(RoomCommentsTest, OthersLikesAllCountButStartAtMostOneHeartPer80Milliseconds)
+{
+    auto* screen = listenerRoom();
+    const qint64 start = screen->likeNumber();
+    for (int i = 0; i < 10; ++i) {
+        deliverFrom(9, i == 0 ? BLRoomMessageTypeFirstLike : BLRoomMessageTypeLike);
+        h->time.advance(50ms);
+    }
+    EXPECT_EQ(screen->likeNumber(), start + 10);
+    EXPECT_EQ(screen->clikLikeView()->heartArray().size(), 5) << "at 0, 100, 200, 300 and 400 ms";
+    EXPECT_EQ(h->child<platform::Label>(QStringLiteral("likeCountLabel"))->text(), QString::number(start + 10));
+}
+
+} // namespace roomtest

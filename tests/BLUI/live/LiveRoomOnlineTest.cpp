@@ -1,0 +1,192 @@
+// The state timer's online users and speaking ring, and the online-user
+// strip, over the messaging and audio fakes.
+#include "LiveRoomFixture.h"
+
+#include "BLCore/BLUserDefaultsUtil.h"
+#include "BLUI/Live/BLLiveAvatarView.h"
+#include "BLUI/Live/BLLiveHeadImageCell.h"
+#include "BLUI/Live/BLLiveInfomationView.h"
+#include "BLUI/Live/BLLiveOnlineUsers.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
+#include "sdk/audio/AudioTypes.h"
+
+#include "support/WindowHarness.h"
+
+#include <vector>
+
+namespace roomtest {
+
+namespace im = sdk::im;
+namespace audio = sdk::audio;
+
+namespace {
+
+audio::AudioFrame frameOf(qint16 value, int bytes = audio::kFrameBytes)
+{
+    audio::AudioFrame frame;
+    const std::vector<qint16> samples(std::size_t(bytes / 2), value);
+    frame.data = QByteArray(reinterpret_cast<const char*>(samples.data()), bytes);
+    return frame;
+}
+
+} // namespace
+
+class RoomOnlineTest : public RoomTest {
+protected:
+    void SetUp() override
+    {
+        RoomTest::SetUp();
+        BLUserDefaultsUtil::setLocalDataString(QStringLiteral("http://127.0.0.1:9/files/"), QStringLiteral("picturePath"));
+    }
+    void tick()
+    {
+        h->time.advance(500ms);
+        bltest::processEvents();
+        settleFakes();
+        bltest::processEvents();
+    }
+    int countRequests() const { return int(Realtime::shared().imClient->groupInfoQueries().size()); }
+    BLLiveAvatarView* ring() { return h->child<BLLiveInfomationView>(QStringLiteral("infoView"))->mainAvatarView(); }
+    // The source at this sample value (level 40 at 100); the microphone's
+    // chunks drive the metering of both.
+    void feed(int source, qint16 value)
+    {
+        auto& context = *Realtime::shared().context;
+        if (source == audio::source::kPlayout)
+            context.deliverFrame(source, frameOf(value, 4096));
+        const qint16 mic = source == audio::source::kMic ? value : 1;
+        for (int i = 0; i < 2; ++i)
+            context.deliverFrame(audio::source::kMic, frameOf(mic));
+        context.waitIdle();
+        QThread::msleep(100);
+    }
+};
+
+TEST(RoomOnlineCount, LeavesOutTheHostAndCountsLikeTheRestOfTheClient)
+{
+    const std::vector<std::pair<int, QString>> cases = {
+        {0, "0人"}, {1, "0人"}, {2, "1人"}, {10000, "9999人"}, {100001, "10.0万人"}};
+    for (const auto& [members, text] : cases)
+        EXPECT_EQ(BLLiveViewController::onlineCountText(members), text) << members;
+    EXPECT_FALSE(BLLiveViewController::isSpeaking(35.0));
+    EXPECT_TRUE(BLLiveViewController::isSpeaking(35.1));
+}
+
+TEST_F(RoomOnlineTest, MembershipChangesReloadTheUsersOnceAtTheNextSixthTick)
+{
+    Peer peer;
+    signIn(kListenerUid);
+    auto* screen = open(room(BLRoom::NotStarted, false));
+    settle(100ms);
+    ASSERT_TRUE(screen->hasStateTimer());
+    EXPECT_EQ(h->child<platform::Label>(QStringLiteral("subTitleLabel"))->text(), QStringLiteral("1人"))
+        << "fetched right after the entry";
+    ASSERT_EQ(screen->onlineUserArray().size(), 2);
+    EXPECT_EQ(screen->onlineUserArray().at(0).uid(), kHostUid);
+    EXPECT_EQ(screen->onlineUserArray().at(1).headImageURL(),
+              QStringLiteral("http://127.0.0.1:9/files/%1.png").arg(kListenerUid));
+
+    // Ticks up to just after a reload tick, so the next one is six away.
+    while (screen->timeCount() % 6 != 1)
+        tick();
+    const int before = countRequests();
+    Peer other(kListenerUid + 1);
+    Realtime::shared().imClient->simulateMemberUpdate(QString::number(roomId()), im::membertip::kJoin, {{"9", 0, "丙"}});
+    Realtime::shared().imClient->simulateMemberUpdate(QString::number(roomId()), im::membertip::kQuit, {{"9", 0, "丙"}});
+    Realtime::shared().imClient->simulateMemberUpdate(QString::number(roomId()), im::membertip::kJoin, {{"9", 0, "丙"}});
+    settleFakes();
+    bltest::waitUntil([&] { return screen->needToReloadUser(); });
+    for (int i = 0; i < 4; ++i) {
+        tick();
+        EXPECT_EQ(countRequests(), before) << "tick " << screen->timeCount();
+    }
+    tick();
+    EXPECT_EQ(screen->timeCount() % 6, 0);
+    bltest::waitUntil([&] { return countRequests() > before; });
+    EXPECT_EQ(countRequests(), before + 1) << "three events, one reload";
+    EXPECT_FALSE(screen->needToReloadUser());
+    for (int i = 0; i < 6; ++i)
+        tick();
+    EXPECT_EQ(countRequests(), before + 1) << "nothing changed since";
+}
+
+TEST_F(RoomOnlineTest, TheListenersRingFollowsThePlayoutOnlyOnAirWithTheCardShown)
+{
+    Peer peer;
+    signIn(kListenerUid);
+    open(room(BLRoom::Living, false));
+    settle();
+    feed(audio::source::kMic, 100);
+    tick();
+    EXPECT_FALSE(ring()->isTalking()) << "the listener's own voice does not turn it";
+    feed(audio::source::kPlayout, 100);
+    tick();
+    EXPECT_TRUE(ring()->isTalking());
+    feed(audio::source::kPlayout, 10);
+    tick();
+    EXPECT_FALSE(ring()->isTalking());
+
+    feed(audio::source::kPlayout, 100);
+    h->child<BLLiveInfomationView>(QStringLiteral("infoView"))->hide();
+    tick();
+    EXPECT_FALSE(ring()->isTalking()) << "a hidden card is left as it is";
+}
+
+TEST_F(RoomOnlineTest, TheStripLocksTheListenersPageWhileItDragsAndReleasesItAtRest)
+{
+    Peer peer;
+    signIn(kListenerUid);
+    auto* screen = open(room(BLRoom::NotStarted, false));
+    settle();
+    auto* strip = h->child<BLLiveOnlineUsers>(QStringLiteral("onlineUserView"));
+    ASSERT_TRUE(strip && screen->scrollView());
+    auto* view = strip->collectionView();
+    view->collectionDelegate()->scrollViewWillBeginDragging(view);
+    EXPECT_FALSE(screen->scrollView()->isScrollEnabled());
+    view->collectionDelegate()->scrollViewDidEndDragging(view, true);
+    EXPECT_TRUE(screen->scrollView()->isScrollEnabled());
+    view->collectionDelegate()->scrollViewWillBeginDecelerating(view);
+    EXPECT_FALSE(screen->scrollView()->isScrollEnabled());
+    view->collectionDelegate()->scrollViewDidEndDecelerating(view);
+    EXPECT_TRUE(screen->scrollView()->isScrollEnabled());
+}
+
+struct Taps final : QObject, BLLiveOnlineUsersDelegate {
+    void clickHeadImageWithUser(const BLUser& user) override { users << user.uid(); }
+    QList<qint64> users;
+};
+
+TEST(BLLiveOnlineUsers, ANewListReplacesTheOldInOrderAndTheThirdAvatarGivesTheThirdUser)
+{
+    bltest::WindowHarness h;
+    auto* strip = new BLLiveOnlineUsers;
+    platform::addSubview(h.contentView(), strip);
+    platform::setFrame(strip, QRectF(10, 60, 200, 30));
+    Taps taps;
+    strip->setDelegate(&taps);
+    auto users = [](QList<qint64> ids) {
+        QList<BLUser> list;
+        for (qint64 id : ids) {
+            BLUser user;
+            user.setUid(id);
+            list << user;
+        }
+        return list;
+    };
+    strip->updateOnlineUsers({});
+    h.settle();
+    EXPECT_EQ(strip->collectionView()->numberOfItemsInSection(0), 0);
+    strip->updateOnlineUsers(users({1, 2, 3, 4, 5}));
+    strip->updateOnlineUsers(users({30, 20, 10}));
+    h.settle();
+    EXPECT_EQ(strip->collectionView()->numberOfItemsInSection(0), 3);
+    auto* third = strip->collectionView()->cellForItemAtIndexPath({0, 2});
+    ASSERT_TRUE(third);
+    EXPECT_EQ(platform::frame(third).size(), QSizeF(30, 30));
+    h.tap(third);
+    EXPECT_EQ(taps.users, QList<qint64>{10});
+}
+
+} // namespace roomtest
