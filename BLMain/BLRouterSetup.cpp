@@ -4,6 +4,7 @@
 #include "BLUI/Discovery/BLAnthorListViewController.h"
 #include "BLUI/Discovery/BLLivePrewViewController.h"
 #include "BLUI/Discovery/BLTestDiscoveryViewController.h"
+#include "BLUI/Live/BLLivePlayBackAutomation.h"
 #include "BLUI/Live/BLLivePlayBackViewController.h"
 #include "BLUI/Live/BLLiveViewController.h"
 #include "BLUI/Profile/BLGuestViewController.h"
@@ -64,6 +65,7 @@ std::optional<qint64> integerArgument(const QJsonObject& args, const char* name)
 
 void BLRouterSetup::installAutomationHooks()
 {
+    BLLivePlayBackAutomation::install();
     platform::AutomationHooks::add(QString::fromLatin1(kOpenRoomHook), [](const QJsonObject& args) {
         const std::optional<qint64> roomId = integerArgument(args, "roomId");
         if (!roomId)

@@ -63,7 +63,7 @@ AudioHub::AudioHub(Database& db, const TxSign& txSign, QObject* parent) : QObjec
 
 AudioHub::~AudioHub() = default;
 
-void AudioHub::accept(std::unique_ptr<QWebSocket> socket)
+void AudioHub::accept(std::unique_ptr<WebSocketLink> socket)
 {
     HubLink* link = m_ops.attach(std::move(socket), wire::kMaxFrameBytes, this);
     connect(link, &HubLink::binary, this, [this, link](const QByteArray& data) { onBinary(link, data); });

@@ -17,8 +17,6 @@
 #include <memory>
 #include <vector>
 
-class QWebSocket;
-
 namespace devserver {
 
 class Database;
@@ -33,7 +31,7 @@ public:
     AudioHub(Database& db, const TxSign& txSign, QObject* parent = nullptr);
     ~AudioHub() override;
 
-    void accept(std::unique_ptr<QWebSocket> socket);
+    void accept(std::unique_ptr<WebSocketLink> socket);
 
 private:
     struct Member {

@@ -266,6 +266,8 @@ Database::Written Database::exec(const QString& sql, const QVariantList& binds)
     Written written;
     written.lastInsertId = query.lastInsertId().toLongLong();
     written.rowsAffected = query.numRowsAffected();
+    if (written.rowsAffected != 0)
+        ++m_generation;
     query.finish();
     return written;
 }

@@ -35,6 +35,9 @@ public:
     // Each statement is prepared once and kept. A failing statement throws
     // ApiError (internal) after logging the SQL error.
     Written exec(const QString& sql, const QVariantList& binds = {});
+    // Grows with every statement that changed a row (rolled back or not):
+    // what was read under one generation is still what the file holds.
+    quint64 generation() const { return m_generation; }
     QList<QVariantMap> rows(const QString& sql, const QVariantList& binds = {});
     std::optional<QVariantMap> row(const QString& sql, const QVariantList& binds = {});
     qint64 integer(const QString& sql, const QVariantList& binds = {});
@@ -78,6 +81,7 @@ private:
     QSqlDatabase m_db;
     QHash<QString, QSqlQuery> m_statements;
     int m_depth = 0;
+    quint64 m_generation = 0;
     bool m_failed = false;
     bool m_isNew = false;
 };

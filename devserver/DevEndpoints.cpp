@@ -34,6 +34,7 @@ void DevEndpoints::registerRoutes()
     devPost("/dev/session/expire", [this](ApiRequest& r) { return expireSession(r); });
     devPost("/dev/im/signature/expire", [this](ApiRequest& r) { return expireSignature(r); });
     devPost("/dev/push", [this](ApiRequest& r) { return push(r); });
+    devPost("/dev/user/gold", [this](ApiRequest& r) { return setGold(r); });
 }
 
 void DevEndpoints::devGet(const QString& path, Router::Handler handler)
@@ -174,6 +175,18 @@ ApiReply DevEndpoints::markOrderPaid(ApiRequest& request)
     if (changed == 0)
         throw ApiError(Code::NotFound, QStringLiteral("订单不存在"));
     return QJsonObject{{"orderId", orderId}};
+}
+
+ApiReply DevEndpoints::setGold(ApiRequest& request)
+{
+    // A test starts from an exact balance instead of buying gold first.
+    const qint64 uid = request.integer("uid");
+    const qint64 gold = request.integer("gold");
+    if (gold < 0 || gold > kMaxGold)
+        throw ApiError::badInput("gold");
+    if (ctx.db.exec("UPDATE users SET gold = ? WHERE id = ?", {gold, uid}).rowsAffected == 0)
+        throw ApiError(Code::NotFound, QStringLiteral("用户不存在"));
+    return QJsonObject{{"uid", uid}, {"gold", gold}};
 }
 
 ApiReply DevEndpoints::expireSession(ApiRequest& request)

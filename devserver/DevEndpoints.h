@@ -2,7 +2,7 @@
 // Development controls under /dev/, present only with --dev-controls: what a
 // test or a demo needs to reach from outside (the SMS just sent, a Weibo
 // identity, a forced answer code, a room's state, an expired session, an
-// expired real-time signature, a push payload).
+// expired real-time signature, a push payload, a user's gold).
 #include "devserver/EndpointGroup.h"
 #include "devserver/ImHub.h"
 #include "devserver/PushHub.h"
@@ -16,6 +16,7 @@ class DevEndpoints : public EndpointGroup {
 public:
     static constexpr qint64 kWeiboTokenLifetimeMs = 24LL * 3600 * 1000;
     static constexpr int kMaxWeiboGenders = 10000;
+    static constexpr qint64 kMaxGold = 1'000'000'000'000LL;
 
     using EndpointGroup::EndpointGroup;
     void registerRoutes() override;
@@ -39,6 +40,7 @@ private:
     ApiReply expireSession(ApiRequest& request);
     ApiReply expireSignature(ApiRequest& request);
     ApiReply push(ApiRequest& request);
+    ApiReply setGold(ApiRequest& request);
 
     QPointer<ImHub> m_im;
     QPointer<PushHub> m_push;

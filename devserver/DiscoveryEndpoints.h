@@ -1,5 +1,6 @@
 #pragma once
 // The feeds: the home timeline, the global timeline and the upcoming lives.
+#include "devserver/EncodedPageCache.h"
 #include "devserver/EndpointGroup.h"
 
 #include <QJsonArray>
@@ -19,8 +20,12 @@ private:
     ApiReply previewTimeline(ApiRequest& request);
 
     // One page of rooms (after "WHERE ..." and "ORDER BY ...") as feed
-    // entries {"paid", "userResp", "roomResq"} for the signed-in user.
-    ApiReply page(ApiRequest& request, const QString& filterAndOrder);
+    // entries {"paid", "userResp", "roomResq"} for the signed-in user;
+    // pages are kept encoded until the database changes.
+    ApiReply page(ApiRequest& request, const QString& feed, const QString& filterAndOrder);
+    QJsonObject buildPage(qint64 viewer, const Paging& paging, const QString& filterAndOrder);
+
+    EncodedPageCache m_pages;
 };
 
 } // namespace devserver

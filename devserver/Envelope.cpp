@@ -16,6 +16,13 @@ QByteArray Envelope::encode(int code, const QString& message, const QJsonValue& 
     return QJsonDocument(envelope).toJson(QJsonDocument::Compact);
 }
 
+QByteArray Envelope::encodeWithBody(int code, const QString& message, QByteArrayView encodedBody)
+{
+    // Keys in the order QJsonObject writes them: "b" before "h".
+    const QJsonObject header{{"code", code}, {"msg", message}, {"time", nowMs()}};
+    return "{\"b\":" + encodedBody.toByteArray() + ",\"h\":" + QJsonDocument(header).toJson(QJsonDocument::Compact) + '}';
+}
+
 HttpReply Envelope::reply(int code, const QString& message, const QJsonValue& body, int httpStatus)
 {
     HttpReply reply;

@@ -10,6 +10,8 @@ namespace devserver {
 class Envelope {
 public:
     static QByteArray encode(int code, const QString& message, const QJsonValue& body);
+    // The same bytes for a body already encoded as compact JSON.
+    static QByteArray encodeWithBody(int code, const QString& message, QByteArrayView encodedBody);
 
     // An envelope answer; the HTTP status stays 200 for everything the client
     // should read as an answer of the service (refusals included).

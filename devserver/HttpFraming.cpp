@@ -35,7 +35,11 @@ HttpFraming::HttpFraming(qint64 maxBodyBytes) : m_maxBody(maxBodyBytes) {}
 HttpFraming::State HttpFraming::feed(QByteArrayView bytes)
 {
     for (qsizetype i = 0; i < bytes.size(); ++i) {
-        if (m_state == State::Upgraded || m_state == State::Refused)
+        if (m_state == State::Upgraded) {
+            m_afterUpgrade = bytes.size() - i;
+            break;
+        }
+        if (m_state == State::Refused)
             break;
         if (m_part == Part::Body || m_part == Part::ChunkData) {
             // Body bytes are counted, not looked at.
@@ -123,6 +127,10 @@ void HttpFraming::requestLine()
     if (words.size() != 3 || !isToken(words.at(0)) || words.at(1).isEmpty()
         || (words.at(2) != "HTTP/1.1" && words.at(2) != "HTTP/1.0"))
         return refuse(400);
+    m_head = Head();
+    m_head.method = words.at(0);
+    m_head.target = words.at(1);
+    m_head.version = words.at(2);
     m_part = Part::Header;
 }
 
@@ -150,7 +158,25 @@ void HttpFraming::headerLine()
         m_chunked = true;
     } else if (name == "upgrade") {
         m_upgrade = value.toLower() == "websocket";
+        keepHeader(&m_head.upgrade, value);
+    } else if (name == "connection") {
+        keepHeader(&m_head.connection, value);
+    } else if (name == "host") {
+        m_head.hasHost = true;
+        keepHeader(&m_head.host, value);
+    } else if (name == "sec-websocket-key") {
+        keepHeader(&m_head.webSocketKey, value);
+    } else if (name == "sec-websocket-version") {
+        keepHeader(&m_head.webSocketVersion, value);
     }
+}
+
+void HttpFraming::keepHeader(QByteArray* kept, const QByteArray& value)
+{
+    // Bounded by the header block's limit, like every line.
+    if (!kept->isEmpty())
+        kept->append(", ");
+    kept->append(value);
 }
 
 void HttpFraming::endHead()

@@ -6,7 +6,9 @@
 // early as it can: a request line that starts with a byte no method has, a
 // line or a header block over its limit, a declared body over its limit, a
 // bad chunk size or a chunk longer than declared are refused at the byte
-// that shows it. A WebSocket upgrade ends the HTTP part of the link.
+// that shows it. A WebSocket upgrade ends the HTTP part of the link; of its
+// request the framing keeps the request line and the headers the upgrade is
+// judged by (Head).
 #include <QByteArray>
 #include <QByteArrayView>
 
@@ -19,6 +21,19 @@ public:
 
     enum class State { Idle, InRequest, Upgraded, Refused };
 
+    // What an upgrade request said; headers given twice are joined with ", ".
+    struct Head {
+        QByteArray method;
+        QByteArray target;
+        QByteArray version;
+        QByteArray host;
+        QByteArray upgrade;
+        QByteArray connection;
+        QByteArray webSocketKey;
+        QByteArray webSocketVersion;
+        bool hasHost = false;
+    };
+
     explicit HttpFraming(qint64 maxBodyBytes);
 
     // Reads these bytes of the link; the state after them. Bytes after an
@@ -30,6 +45,10 @@ public:
     int refusalStatus() const { return m_refusal; }
     // Requests read whole so far.
     int completedRequests() const { return m_completed; }
+    // Once Upgraded: the request that asked for it, and how many bytes of
+    // the last feed came after its end (they belong to the new protocol).
+    const Head& upgradeHead() const { return m_head; }
+    qsizetype bytesAfterUpgrade() const { return m_afterUpgrade; }
 
 private:
     enum class Part { RequestLine, Header, Body, ChunkSize, ChunkData, ChunkEnd, Trailer };
@@ -38,6 +57,7 @@ private:
     void endLine();
     void requestLine();
     void headerLine();
+    void keepHeader(QByteArray* kept, const QByteArray& value);
     void endHead();
     void chunkSizeLine();
     void refuse(int status);
@@ -56,6 +76,8 @@ private:
     bool m_upgrade = false;
     qint64 m_remaining = 0;
     qint64 m_bodyBytes = 0;
+    Head m_head;
+    qsizetype m_afterUpgrade = 0;
 };
 
 } // namespace devserver

@@ -4,10 +4,10 @@
 #include "devserver/Envelope.h"
 #include "devserver/LinkGuard.h"
 #include "devserver/LinkServer.h"
+#include "devserver/WebSocketLink.h"
 
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
-#include <QWebSocket>
 
 namespace devserver {
 
@@ -30,16 +30,17 @@ bool HttpFrontend::listenOn(const QHostAddress& address, quint16 port, qint64 ma
         return false;
     }
     m_tcp = tcp;
+    m_tcp->setWebSocketPaths(m_webSocketPaths);
+    connect(tcp, &LinkServer::webSocketOpened, this, &HttpFrontend::webSocketOpened);
     bind(tcp);
     return true;
 }
 
-void HttpFrontend::webSocketTaken(const QWebSocket& socket)
+void HttpFrontend::setWebSocketPaths(QSet<QString> paths)
 {
-    if (!m_tcp)
-        return;
-    if (LinkGuard* guard = m_tcp->guardOf(socket.peerAddress(), socket.peerPort()))
-        guard->takenByHub();
+    m_webSocketPaths = std::move(paths);
+    if (m_tcp)
+        m_tcp->setWebSocketPaths(m_webSocketPaths);
 }
 
 quint16 HttpFrontend::port() const
@@ -49,12 +50,6 @@ quint16 HttpFrontend::port() const
 
 bool HttpFrontend::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket)
 {
-    // Qt HttpServer 6.4 offers an upgrade request here first and switches
-    // the socket to WebSocket when this answers true and a slot is connected
-    // to newWebSocketConnection(); otherwise the request goes on to
-    // missingHandler(). Nothing may be written for it here.
-    if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0)
-        return m_webSocketPaths.contains(request.url().path());
     write(request, socket, m_handler(request));
     return true;
 }

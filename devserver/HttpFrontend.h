@@ -1,12 +1,10 @@
 #pragma once
 // The one place where the server meets TCP: a listening socket of our own on
 // a loopback address, handed to Qt HttpServer, whose requests go to one
-// handler. WebSocket upgrades on the same port are taken by Qt HttpServer
-// itself (it is built with Qt WebSockets): a hub attaches by naming its
-// paths, connecting to newWebSocketConnection() and taking
-// nextPendingWebSocketConnection() (its requestUrl() tells which hub it is
-// for); an upgrade to any other path, or while nothing is connected, is
-// answered 404.
+// handler. WebSocket upgrades on the same port to the paths named in
+// setWebSocketPaths() never reach Qt HttpServer: the link's guard answers
+// them and webSocketOpened() hands on the link; an upgrade to any other path
+// is answered 404.
 #include "devserver/HttpReply.h"
 
 #include <QAbstractHttpServer>
@@ -15,12 +13,11 @@
 #include <QSet>
 #include <functional>
 
-class QWebSocket;
-
 
 namespace devserver {
 
 class LinkServer;
+class WebSocketLink;
 
 class HttpFrontend : public QAbstractHttpServer {
     Q_OBJECT
@@ -35,11 +32,13 @@ public:
     bool listenOn(const QHostAddress& address, quint16 port, qint64 maxBodyBytes, int timeoutMs, QString* error);
     quint16 port() const;
 
-    // Tells the guard of the link that a hub took it.
-    void webSocketTaken(const QWebSocket& socket);
+    // The paths on which a WebSocket upgrade is taken (for links accepted
+    // from now on).
+    void setWebSocketPaths(QSet<QString> paths);
 
-    // The paths on which a WebSocket upgrade is taken.
-    void setWebSocketPaths(QSet<QString> paths) { m_webSocketPaths = std::move(paths); }
+signals:
+    // An upgraded link; the receiver takes it.
+    void webSocketOpened(devserver::WebSocketLink* link);
 
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;

@@ -13,15 +13,14 @@ namespace {
 constexpr qint64 kMaxRequestId = (qint64(1) << 53) - 1;
 } // namespace
 
-HubLink::HubLink(std::unique_ptr<QWebSocket> socket, qint64 maxMessageBytes, QObject* parent)
+HubLink::HubLink(std::unique_ptr<WebSocketLink> socket, qint64 maxMessageBytes, QObject* parent)
     : QObject(parent), m_socket(std::move(socket))
 {
     m_socket->setParent(nullptr);
-    m_socket->setMaxAllowedIncomingMessageSize(quint64(maxMessageBytes));
-    m_socket->setMaxAllowedIncomingFrameSize(quint64(maxMessageBytes));
-    connect(m_socket.get(), &QWebSocket::textMessageReceived, this, &HubLink::onText);
-    connect(m_socket.get(), &QWebSocket::binaryMessageReceived, this, &HubLink::onBinary);
-    connect(m_socket.get(), &QWebSocket::disconnected, this, [this] {
+    m_socket->setMaxMessageBytes(maxMessageBytes);
+    connect(m_socket.get(), &WebSocketLink::textMessageReceived, this, &HubLink::onText);
+    connect(m_socket.get(), &WebSocketLink::binaryMessageReceived, this, &HubLink::onBinary);
+    connect(m_socket.get(), &WebSocketLink::disconnected, this, [this] {
         if (m_closed)
             return;
         m_closed = true;
@@ -88,7 +87,7 @@ void HubLink::dropSlowPeer()
     // Later, not inside the fan-out loop that found it behind: closing
     // takes the link out of its rooms and groups.
     m_closed = true;
-    QMetaObject::invokeMethod(m_socket.get(), &QWebSocket::abort, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(m_socket.get(), &WebSocketLink::abort, Qt::QueuedConnection);
     QMetaObject::invokeMethod(this, [this] { emit closed(); }, Qt::QueuedConnection);
 }
 
@@ -96,7 +95,7 @@ void HubLink::close(quint16 code, const QString& reason)
 {
     if (m_closed)
         return;
-    m_socket->close(QWebSocketProtocol::CloseCode(code), reason);
+    m_socket->close(code, reason);
 }
 
 HubLink::Request HubLink::decodeRequest(const QString& text)
@@ -139,7 +138,7 @@ void HubLink::badFrame(qint64 id, int code, const QString& why)
 {
     reply(id, code, {{QLatin1String(hubprotocol::key::kMessage), why}});
     if (++m_badFrames >= kMaxBadFrames)
-        close(quint16(QWebSocketProtocol::CloseCodePolicyViolated), QStringLiteral("too many bad frames"));
+        close(WebSocketFrames::kPolicyViolated, QStringLiteral("too many bad frames"));
 }
 
 void HubOps::dispatch(HubLink* link, qint64 id, const QString& op, const QJsonObject& args) const
@@ -161,7 +160,7 @@ void HubOps::dispatch(HubLink* link, qint64 id, const QString& op, const QJsonOb
     }
 }
 
-HubLink* HubOps::attach(std::unique_ptr<QWebSocket> socket, qint64 maxMessageBytes, QObject* hub) const
+HubLink* HubOps::attach(std::unique_ptr<WebSocketLink> socket, qint64 maxMessageBytes, QObject* hub) const
 {
     auto* link = new HubLink(std::move(socket), maxMessageBytes, hub);
     QObject::connect(link, &HubLink::request, hub,

@@ -3,12 +3,12 @@
 // text frames, answers them, pushes events and binary frames, and closes a
 // link that keeps sending garbage. Everything runs on the main thread, like
 // the rest of the service; nothing a peer sends can make it throw.
+#include "devserver/WebSocketLink.h"
 #include "hubprotocol/HubProtocol.h"
 
 #include <QHash>
 #include <QJsonObject>
 #include <QObject>
-#include <QWebSocket>
 #include <functional>
 #include <memory>
 
@@ -31,7 +31,7 @@ public:
     // Close codes of our own (4000-4999 is the application range).
     static constexpr quint16 kCloseReplaced = hubprotocol::kCloseReplaced; // the account signed in elsewhere
 
-    HubLink(std::unique_ptr<QWebSocket> socket, qint64 maxMessageBytes, QObject* parent = nullptr);
+    HubLink(std::unique_ptr<WebSocketLink> socket, qint64 maxMessageBytes, QObject* parent = nullptr);
     ~HubLink() override;
 
     void reply(qint64 id, int code, QJsonObject results = {});
@@ -71,7 +71,7 @@ private:
     bool keepsUp(qint64 backlogLimit);
     void dropSlowPeer();
 
-    std::unique_ptr<QWebSocket> m_socket;
+    std::unique_ptr<WebSocketLink> m_socket;
     int m_badFrames = 0;
     bool m_closed = false;
     qint64 m_behindSinceMs = 0;
@@ -91,7 +91,7 @@ struct HubOps {
 
     void dispatch(HubLink* link, qint64 id, const QString& op, const QJsonObject& args) const;
     // Makes a link of the socket whose requests go through dispatch().
-    HubLink* attach(std::unique_ptr<QWebSocket> socket, qint64 maxMessageBytes, QObject* hub) const;
+    HubLink* attach(std::unique_ptr<WebSocketLink> socket, qint64 maxMessageBytes, QObject* hub) const;
 };
 
 // Reading arguments of a request: a wrong type reads as absent.

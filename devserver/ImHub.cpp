@@ -66,7 +66,7 @@ void ImHub::loadGroups()
 
 ImHub::~ImHub() = default;
 
-void ImHub::accept(std::unique_ptr<QWebSocket> socket)
+void ImHub::accept(std::unique_ptr<WebSocketLink> socket)
 {
     HubLink* link = m_ops.attach(std::move(socket), wire::kMaxFrameBytes, this);
     connect(link, &HubLink::closed, this, [this, link] { onClosed(link); });

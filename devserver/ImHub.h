@@ -19,8 +19,6 @@
 #include <memory>
 
 class QTimer;
-class QWebSocket;
-
 namespace devserver {
 
 class Database;
@@ -34,7 +32,7 @@ public:
     ImHub(Database& db, const TxSign& txSign, QObject* parent = nullptr);
     ~ImHub() override;
 
-    void accept(std::unique_ptr<QWebSocket> socket);
+    void accept(std::unique_ptr<WebSocketLink> socket);
     // The account's signature runs out now: its online link hears
     // "sigExpired" and is signed out, as when the signature's time is up.
     // False when the account is not online.

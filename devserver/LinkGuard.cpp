@@ -1,6 +1,8 @@
 #include "devserver/LinkGuard.h"
 
 #include "devserver/Envelope.h"
+#include "devserver/WebSocketHandshake.h"
+#include "devserver/WebSocketLink.h"
 
 #include <QDateTime>
 #include <QTcpSocket>
@@ -17,6 +19,8 @@ constexpr int kFarewellMs = 1000;
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
+    case 404:
+        return "Not Found";
     case 408:
         return "Request Timeout";
     case 413:
@@ -37,6 +41,8 @@ QByteArray reasonPhrase(int status)
 QString refusalText(int status)
 {
     switch (status) {
+    case 404:
+        return QStringLiteral("接口不存在");
     case 408:
         return QStringLiteral("请求超时");
     case 413:
@@ -50,8 +56,9 @@ QString refusalText(int status)
 
 } // namespace
 
-LinkGuard::LinkGuard(QTcpSocket* socket, qint64 maxBodyBytes, int timeoutMs)
-    : QObject(socket), m_socket(socket), m_framing(maxBodyBytes), m_timeoutMs(timeoutMs)
+LinkGuard::LinkGuard(QTcpSocket* socket, qint64 maxBodyBytes, int timeoutMs, QSet<QString> webSocketPaths)
+    : QObject(socket), m_socket(socket), m_framing(maxBodyBytes), m_timeoutMs(timeoutMs),
+      m_webSocketPaths(std::move(webSocketPaths))
 {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &LinkGuard::onTimeout);
@@ -61,21 +68,11 @@ LinkGuard::LinkGuard(QTcpSocket* socket, qint64 maxBodyBytes, int timeoutMs)
         m_timer.stop();
         // Qt HttpServer deletes its closed links too, unless it dropped this
         // one after a request it could not read. A WebSocket's socket
-        // belongs to its QWebSocket.
+        // belongs to its WebSocketLink.
         if (!m_upgraded)
             m_socket->deleteLater();
     });
     becameIdle();
-}
-
-QHostAddress LinkGuard::peerAddress() const
-{
-    return m_socket->peerAddress();
-}
-
-quint16 LinkGuard::peerPort() const
-{
-    return m_socket->peerPort();
 }
 
 bool LinkGuard::isIdle() const
@@ -100,11 +97,7 @@ void LinkGuard::onReadyRead()
     case HttpFraming::State::Refused:
         return refuse(m_framing.refusalStatus());
     case HttpFraming::State::Upgraded:
-        // The WebSocket hubs take the link (and the socket) from here; one
-        // no hub takes (a path without a hub) is closed at the timeout.
-        m_upgraded = true;
-        m_timer.start(m_timeoutMs);
-        return;
+        return upgrade(arrived.size() - m_framing.bytesAfterUpgrade());
     case HttpFraming::State::InRequest:
         // A request has its whole time from its first byte on.
         if (before == HttpFraming::State::Idle || m_framing.completedRequests() != completedBefore)
@@ -117,24 +110,36 @@ void LinkGuard::onReadyRead()
     }
 }
 
-void LinkGuard::takenByHub()
+void LinkGuard::upgrade(qsizetype headBytes)
 {
-    // The hub's QWebSocket reads and times the link from here on.
+    const WebSocketHandshake handshake(m_framing.upgradeHead());
+    if (!m_webSocketPaths.contains(handshake.path()))
+        return refuse(404);
+    if (!handshake.isValid())
+        return refuse(400, handshake.refusalHeaders());
+    m_upgraded = true;
     m_timer.stop();
+    // Qt HttpServer lets go of the link: it reads nothing more of it, and
+    // it no longer deletes the socket when the link ends (the WebSocketLink
+    // owns it). What it read of this request in a transaction is dropped,
+    // and the rest of the request's head is skipped here.
+    disconnect(m_socket, &QTcpSocket::readyRead, nullptr, nullptr);
+    disconnect(m_socket, &QTcpSocket::disconnected, m_socket, nullptr);
+    if (m_socket->isTransactionStarted())
+        m_socket->commitTransaction();
+    m_socket->skip(headBytes);
+    m_socket->write(handshake.switchingAnswer());
+    emit webSocketOpened(new WebSocketLink(m_socket, handshake.path(), m_socket->parent()));
 }
 
 void LinkGuard::onTimeout()
 {
-    if (m_upgraded) {
-        m_socket->abort();
-        return;
-    }
     if (m_framing.state() == HttpFraming::State::InRequest)
         return refuse(408);
     close();
 }
 
-void LinkGuard::refuse(int status)
+void LinkGuard::refuse(int status, const QByteArray& extraHeaders)
 {
     if (m_closed)
         return;
@@ -147,7 +152,7 @@ void LinkGuard::refuse(int status)
     const QByteArray body = Envelope::encode(status, refusalText(status), QJsonValue());
     m_socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status)
                     + "\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: "
-                    + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+                    + QByteArray::number(body.size()) + "\r\nConnection: close\r\n" + extraHeaders + "\r\n" + body);
     m_socket->flush();
     // Closing a link with unread bytes would reset it and could take the
     // answer with it: the sending side is shut, and what the client still

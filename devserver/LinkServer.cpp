@@ -1,6 +1,7 @@
 #include "devserver/LinkServer.h"
 
 #include "devserver/LinkGuard.h"
+#include "devserver/WebSocketLink.h"
 
 #include <QTcpSocket>
 
@@ -44,15 +45,6 @@ LinkGuard* LinkServer::oldestIdle() const
     return oldest;
 }
 
-LinkGuard* LinkServer::guardOf(const QHostAddress& peer, quint16 port) const
-{
-    for (const QPointer<LinkGuard>& link : m_links) {
-        if (link && link->peerPort() == port && link->peerAddress() == peer)
-            return link;
-    }
-    return nullptr;
-}
-
 void LinkServer::incomingConnection(qintptr descriptor)
 {
     auto* socket = new QTcpSocket(this);
@@ -60,7 +52,8 @@ void LinkServer::incomingConnection(qintptr descriptor)
         delete socket;
         return;
     }
-    auto* guard = new LinkGuard(socket, m_maxBody, m_timeoutMs);
+    auto* guard = new LinkGuard(socket, m_maxBody, m_timeoutMs, m_webSocketPaths);
+    connect(guard, &LinkGuard::webSocketOpened, this, &LinkServer::webSocketOpened);
     if (openLinks() >= m_maxLinks) {
         if (LinkGuard* idle = oldestIdle()) {
             idle->close();

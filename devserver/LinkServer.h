@@ -3,15 +3,18 @@
 // LinkGuard before Qt HttpServer sees it, and open links are capped below
 // the process's descriptor limit. At the cap a new link closes the link
 // that has been idle longest; when none is idle, the new link is answered
-// 503 and closed. Accepting never stops.
-#include <QHostAddress>
+// 503 and closed. Accepting never stops. Upgrades to the WebSocket paths
+// come out as WebSocketLinks (webSocketOpened()).
 #include <QList>
 #include <QPointer>
+#include <QSet>
+#include <QString>
 #include <QTcpServer>
 
 namespace devserver {
 
 class LinkGuard;
+class WebSocketLink;
 
 class LinkServer : public QTcpServer {
     Q_OBJECT
@@ -23,8 +26,12 @@ public:
     LinkServer(qint64 maxBodyBytes, int timeoutMs, QObject* parent = nullptr);
 
     int maxLinks() const { return m_maxLinks; }
-    // The guard of the open link from this peer address and port.
-    LinkGuard* guardOf(const QHostAddress& peer, quint16 port) const;
+    // The paths on which links accepted from now on may become WebSockets.
+    void setWebSocketPaths(QSet<QString> paths) { m_webSocketPaths = std::move(paths); }
+
+signals:
+    // The receiver takes the link (until then a child of this server).
+    void webSocketOpened(devserver::WebSocketLink* link);
 
 protected:
     void incomingConnection(qintptr descriptor) override;
@@ -36,6 +43,7 @@ private:
     qint64 m_maxBody;
     int m_timeoutMs;
     int m_maxLinks;
+    QSet<QString> m_webSocketPaths;
     QList<QPointer<LinkGuard>> m_links;
 };
 

@@ -4,7 +4,6 @@
 
 #include <QCryptographicHash>
 #include <QRegularExpression>
-#include <QWebSocket>
 
 namespace devserver {
 
@@ -39,7 +38,7 @@ bool PushHub::isClientId(const QString& text)
     return pattern.match(text).hasMatch();
 }
 
-void PushHub::accept(std::unique_ptr<QWebSocket> socket)
+void PushHub::accept(std::unique_ptr<WebSocketLink> socket)
 {
     HubLink* link = m_ops.attach(std::move(socket), wire::kMaxFrameBytes, this);
     connect(link, &HubLink::closed, this, [this, link] { onClosed(link); });

@@ -21,8 +21,6 @@
 #include <memory>
 #include <optional>
 
-class QWebSocket;
-
 namespace devserver {
 
 class PushHub : public QObject {
@@ -41,7 +39,7 @@ public:
     explicit PushHub(App app, QObject* parent = nullptr);
     ~PushHub() override;
 
-    void accept(std::unique_ptr<QWebSocket> socket);
+    void accept(std::unique_ptr<WebSocketLink> socket);
 
     struct Sent {
         QString taskId;

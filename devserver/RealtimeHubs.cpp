@@ -3,8 +3,7 @@
 #include "devserver/AudioHub.h"
 #include "devserver/HttpFrontend.h"
 #include "devserver/ImHub.h"
-
-#include <QWebSocket>
+#include "devserver/WebSocketLink.h"
 
 namespace devserver {
 
@@ -15,7 +14,7 @@ RealtimeHubs::RealtimeHubs(HttpFrontend& frontend, Database& db, const TxSign& t
 {
     m_frontend.setWebSocketPaths({QString::fromLatin1(hubprotocol::im::kPath), QString::fromLatin1(hubprotocol::audio::kPath),
                                   QString::fromLatin1(hubprotocol::push::kPath)});
-    connect(&m_frontend, &HttpFrontend::newWebSocketConnection, this, &RealtimeHubs::takePending);
+    connect(&m_frontend, &HttpFrontend::webSocketOpened, this, &RealtimeHubs::take);
 }
 
 RealtimeHubs::~RealtimeHubs()
@@ -23,23 +22,16 @@ RealtimeHubs::~RealtimeHubs()
     m_frontend.setWebSocketPaths({});
 }
 
-void RealtimeHubs::takePending()
+void RealtimeHubs::take(WebSocketLink* opened)
 {
-    while (m_frontend.hasPendingWebSocketConnections()) {
-        std::unique_ptr<QWebSocket> socket = m_frontend.nextPendingWebSocketConnection();
-        if (!socket)
-            continue;
-        m_frontend.webSocketTaken(*socket);
-        const QString path = socket->requestUrl().path();
-        if (path == QLatin1String(hubprotocol::im::kPath))
-            m_im->accept(std::move(socket));
-        else if (path == QLatin1String(hubprotocol::audio::kPath))
-            m_audio->accept(std::move(socket));
-        else if (path == QLatin1String(hubprotocol::push::kPath))
-            m_push->accept(std::move(socket));
-        else
-            socket->abort();
-    }
+    std::unique_ptr<WebSocketLink> link(opened);
+    const QString& path = link->path();
+    if (path == QLatin1String(hubprotocol::im::kPath))
+        m_im->accept(std::move(link));
+    else if (path == QLatin1String(hubprotocol::audio::kPath))
+        m_audio->accept(std::move(link));
+    else if (path == QLatin1String(hubprotocol::push::kPath))
+        m_push->accept(std::move(link));
 }
 
 } // namespace devserver

@@ -1,6 +1,6 @@
 #pragma once
-// The IM, audio-room and push hubs on the HTTP port: takes each WebSocket that the
-// front end accepted and hands it to the hub its path names.
+// The IM, audio-room and push hubs on the HTTP port: takes each WebSocket link
+// that the front end opened and hands it to the hub its path names.
 #include "devserver/PushHub.h"
 
 #include <QObject>
@@ -13,6 +13,7 @@ class Database;
 class HttpFrontend;
 class ImHub;
 class TxSign;
+class WebSocketLink;
 
 class RealtimeHubs : public QObject {
     Q_OBJECT
@@ -25,7 +26,7 @@ public:
     PushHub& push() const { return *m_push; }
 
 private:
-    void takePending();
+    void take(WebSocketLink* opened);
 
     HttpFrontend& m_frontend;
     ImHub* m_im;

@@ -5,7 +5,6 @@
 #include "devserver/FileStore.h"
 #include "devserver/Paging.h"
 #include "devserver/Rooms.h"
-#include "devserver/StandInRecording.h"
 #include "devserver/Users.h"
 
 #include <QJsonArray>
@@ -166,7 +165,6 @@ ApiReply RoomEndpoints::end(ApiRequest& request)
 {
     const qint64 uid = request.user();
     const qint64 roomId = request.integer("roomId");
-    const QString recording = ctx.recording.name();
     ctx.db.transaction([&] {
         const QVariantMap room = ctx.rooms.requireHosted(roomId, uid);
         const qint64 state = room.value("status").toLongLong();
@@ -174,8 +172,9 @@ ApiReply RoomEndpoints::end(ApiRequest& request)
             return; // ending twice answers the same figures
         if (!Rooms::isLive(state))
             throw ApiError(Code::Conflict, Rooms::stateRefusal(state));
-        ctx.db.exec("UPDATE rooms SET status = ?, end_ms = ?, video = ? WHERE id = ?",
-                    {int(Rooms::Ended), nowMs(), recording, roomId});
+        // The recording comes from the RTMP server's notice, for a live
+        // that relayed; until then, and for one that never did, none.
+        ctx.db.exec("UPDATE rooms SET status = ?, end_ms = ? WHERE id = ?", {int(Rooms::Ended), nowMs(), roomId});
     });
     ApiReply reply(ctx.rooms.endJson(ctx.rooms.require(roomId, uid)));
     reply.message = QStringLiteral("直播已结束");

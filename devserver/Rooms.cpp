@@ -5,6 +5,8 @@
 #include "devserver/Database.h"
 #include "devserver/PublicUrls.h"
 
+#include <limits>
+
 namespace devserver {
 
 namespace {
@@ -21,8 +23,15 @@ Rooms::Rooms(Database& db, const PublicUrls& urls) : m_db(db), m_urls(urls) {}
 
 void Rooms::expireOverdue()
 {
+    const qint64 now = nowMs();
+    if (m_checkedGeneration == m_db.generation() && now <= m_nextOverdueMs)
+        return;
     m_db.exec("UPDATE rooms SET status = ? WHERE status = ? AND live_start_ms < ?",
-              {int(Expired), int(NotStarted), nowMs() - kExpireAfterMs});
+              {int(Expired), int(NotStarted), now - kExpireAfterMs});
+    const auto earliest = m_db.row("SELECT MIN(live_start_ms) AS start FROM rooms WHERE status = ?", {int(NotStarted)});
+    const QVariant start = earliest ? earliest->value("start") : QVariant();
+    m_nextOverdueMs = start.isNull() ? std::numeric_limits<qint64>::max() : start.toLongLong() + kExpireAfterMs;
+    m_checkedGeneration = m_db.generation();
 }
 
 QList<QVariantMap> Rooms::select(qint64 viewer, const QString& tail, const QVariantList& binds)

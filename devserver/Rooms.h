@@ -20,7 +20,9 @@ public:
 
     Rooms(Database& db, const PublicUrls& urls);
 
-    // Moves overdue scheduled lives to the expired state.
+    // Moves overdue scheduled lives to the expired state. Cheap when
+    // nothing can be overdue yet: the earliest scheduled start is read
+    // again only after a write.
     void expireOverdue();
 
     // A room row with its counts and the viewer's paid mark.
@@ -55,6 +57,10 @@ public:
 private:
     Database& m_db;
     const PublicUrls& m_urls;
+    // No scheduled live is overdue before this time, while the database
+    // stays at m_checkedGeneration.
+    qint64 m_nextOverdueMs = 0;
+    quint64 m_checkedGeneration = 0;
 };
 
 } // namespace devserver

@@ -101,7 +101,9 @@ HttpReply Router::answer(const QHttpServerRequest& request, const QString& path)
             return Envelope::reply(Code::TokenError, QStringLiteral("登录已过期，请重新登录"));
         ApiRequest apiRequest = decode(request, path, user);
         const ApiReply reply = route->handler(apiRequest);
-        HttpReply http = Envelope::reply(reply.code, reply.message, reply.body);
+        HttpReply http;
+        http.body = reply.encodedBody.isEmpty() ? Envelope::encode(reply.code, reply.message, reply.body)
+                                                : Envelope::encodeWithBody(reply.code, reply.message, reply.encodedBody);
         http.headers = reply.headers;
         return http;
     } catch (const ApiError& error) {

@@ -24,6 +24,7 @@
 #include "devserver/Sessions.h"
 #include "devserver/SmsCodes.h"
 #include "devserver/StandInRecording.h"
+#include "devserver/LiveRecordings.h"
 #include "devserver/StoreReceipt.h"
 #include "devserver/TxSign.h"
 #include "devserver/UserEndpoints.h"
@@ -93,6 +94,11 @@ bool Server::start(QString* error)
     m_users = std::make_unique<Users>(*m_db, *m_urls);
     m_rooms = std::make_unique<Rooms>(*m_db, *m_urls);
     m_recording = std::make_unique<StandInRecording>(*m_db, *m_files);
+    if (!m_options.recordDir.isEmpty()) {
+        m_recordings = std::make_unique<LiveRecordings>(m_options.recordDir, *m_db, *m_files);
+        if (!m_recordings->prepare(error))
+            return false;
+    }
     m_inviteTries = std::make_unique<RateLimiter>(UserEndpoints::kMaxInviteTriesPerHour, UserEndpoints::kInviteWindowMs);
     m_context.reset(new ServerContext{*m_db, *m_router, *m_sessions, *m_sms, *m_txSign, *m_receipts, *m_files,
                                       *m_urls, *m_users, *m_rooms, *m_faults, *m_recording, *m_inviteTries, *m_paySign});
@@ -173,6 +179,8 @@ HttpReply Server::route(const QHttpServerRequest& request)
             return Envelope::reply(Code::MethodNotAllowed, QStringLiteral("请求方法错误"), QJsonValue(), 405);
         return m_files->serve(servedFileName(path.mid(7)), headerValue(request, "range"));
     }
+    if (m_recordings && path == QLatin1String(LiveRecordings::kNoticePath))
+        return m_recordings->recordDone(request);
     return m_router->dispatch(request);
 }
 

@@ -19,6 +19,7 @@ class EndpointGroup;
 class FaultInjector;
 class FileStore;
 class HttpFrontend;
+class LiveRecordings;
 class PaySign;
 class PublicUrls;
 class RateLimiter;
@@ -71,6 +72,8 @@ private:
     std::unique_ptr<Users> m_users;
     std::unique_ptr<Rooms> m_rooms;
     std::unique_ptr<StandInRecording> m_recording;
+    // Only with --record-dir.
+    std::unique_ptr<LiveRecordings> m_recordings;
     std::unique_ptr<RateLimiter> m_inviteTries;
     std::unique_ptr<ServerContext> m_context;
     std::vector<std::unique_ptr<EndpointGroup>> m_groups;

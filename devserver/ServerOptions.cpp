@@ -49,6 +49,8 @@ std::optional<ServerOptions> ServerOptions::parse(const QStringList& arguments, 
     const QCommandLineOption sms("sms-code", "Every SMS code is this 4-digit code.", "code");
     const QCommandLineOption dev("dev-controls", "Serve the /dev/ development controls.");
     const QCommandLineOption rtmp("rtmp-port", "Port of the RTMP push addresses.", "port", "1935");
+    const QCommandLineOption record("record-dir", "The RTMP server's record folder; take its record-done notices.",
+                                    "dir");
     const QCommandLineOption sign("sign-secret", "HMAC secret of the real-time signatures.", "secret");
     const QCommandLineOption store("store-secret", "HMAC secret of the development store receipts.", "secret");
     const QCommandLineOption pay("pay-secret", "HMAC secret of the outside payment order texts.", "secret");
@@ -57,7 +59,7 @@ std::optional<ServerOptions> ServerOptions::parse(const QStringList& arguments, 
                                      "seconds", "15");
     const QCommandLineOption pushAppId("push-app-id", "Application id the push hub accepts.", "id");
     const QCommandLineOption pushAppKey("push-app-key", "Application key the push hub accepts.", "key");
-    parser.addOptions({listen, data, seed, sms, dev, rtmp, sign, store, pay, verbose, timeout, pushAppId, pushAppKey});
+    parser.addOptions({listen, data, seed, sms, dev, rtmp, record, sign, store, pay, verbose, timeout, pushAppId, pushAppKey});
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
         return std::nullopt;
@@ -96,6 +98,13 @@ std::optional<ServerOptions> ServerOptions::parse(const QStringList& arguments, 
     if (!ok || options.rtmpPort <= 0 || options.rtmpPort > 65535) {
         *error = QStringLiteral("--rtmp-port must be a port number");
         return std::nullopt;
+    }
+    if (parser.isSet(record)) {
+        options.recordDir = parser.value(record);
+        if (options.recordDir.isEmpty()) {
+            *error = QStringLiteral("--record-dir must name a folder");
+            return std::nullopt;
+        }
     }
     options.signSecret = parser.value(sign).toUtf8();
     options.storeSecret = parser.value(store).toUtf8();

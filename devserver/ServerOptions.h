@@ -18,6 +18,9 @@ struct ServerOptions {
     std::optional<QString> smsCode;
     bool devControls = false;
     int rtmpPort = 1935;
+    // The RTMP server's record folder: when set, its notices of finished
+    // recordings ("/rtmp/record_done") become the lives' recordings.
+    QString recordDir;
     // Empty: the secret kept in the data folder (made at first start).
     QByteArray signSecret;
     QByteArray storeSecret;

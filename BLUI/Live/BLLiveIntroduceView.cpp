@@ -124,7 +124,7 @@ void BLLiveIntroduceView::setupSubViews(const QSizeF& screen)
 void BLLiveIntroduceView::setupButton(double width, double sheetHeight)
 {
     auto* button = new platform::Button;
-    button->setObjectName(QStringLiteral("introduceButton"));
+    button->setObjectName(QStringLiteral("introduceSheetButton"));
     button->setTitleFont(BLFont::fontOfSize(kFontSize));
     if (m_viewType == 0) {
         button->setTitle(BLLocalizedString(QString::fromUtf8(kEditTitle)));

@@ -335,7 +335,10 @@ void BLLiveViewController::scrollToBottomAnimated(bool animated)
 }
 
 // The room's user pages open a tapped name.
-void BLLiveViewController::commentCell(BLLiveCommentCell*, qint64) {}
+void BLLiveViewController::commentCell(BLLiveCommentCell*, qint64 didSelectUser)
+{
+    commentCellDidSelectUser(didSelectUser);
+}
 
 // The screen closes down: the list no longer asks it for rows.
 void BLLiveViewController::detachCommentTableView()

@@ -124,7 +124,7 @@ void BLLiveViewController::clickCancelLive()
     if (!m_room.isFree()) {
         // A priced live is not cancelled from the room.
         spdlog::info("【直播间】cancel of a priced live {} asked for; nothing cancelled", m_room.roomID());
-        return;
+        return showPricedLiveIntroduction();
     }
     showCancelLiveView();
 }
@@ -198,6 +198,8 @@ void BLLiveViewController::liveVCWillClosed()
     }
     if (m_timer)
         m_timer->invalidate();
+    if (m_receiveGiftView)
+        m_receiveGiftView->close();
     detachCommentTableView();
     platform::IdleTimer::setDisabled(false);
     m_activeObserver.reset();

@@ -141,5 +141,3 @@ void BLLiveViewController::getAnchorSpeakingState()
         m_infoView->stopSpeakingAnimation();
 }
 
-// The room's user pages open a tapped avatar.
-void BLLiveViewController::clickHeadImageWithUser(const BLUser&) {}

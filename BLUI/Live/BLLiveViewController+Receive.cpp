@@ -48,11 +48,14 @@ void BLLiveViewController::dealIMCustomMessage(const BLRoomMessage::Verdict& ver
     case BLRoomMessageTypeFirstLike:
         addLine(message, text(kFirstLikeLine));
         return receivedLike(message);
-    // case BLRoomMessageTypeGift: the received-gift strip's handler
+    case BLRoomMessageTypeGift:
+        return receivedGift(verdict);
     case BLRoomMessageTypeFollow:
         return addLine(message, text(kFollowLine));
-    // case BLRoomMessageTypeShowPicture: the listener's picture handler
-    // case BLRoomMessageTypeClosePicture: the listener's picture handler
+    case BLRoomMessageTypeShowPicture:
+        return setBackImageWithUrl(message.contentDic.value_or(QJsonObject()).value(QStringLiteral("imageUrl")).toString());
+    case BLRoomMessageTypeClosePicture:
+        return closeShowImage();
     default:
         // 103 is the flow's; 511 and unknown codes change nothing.
         return;
@@ -117,11 +120,13 @@ void BLLiveViewController::itemClickedAtIndex(int index, platform::Button*)
     case 0:
         return showTextView();
     case 1:
-        // The host's picture board:
-        // The listener's gift panel:
-        return;
-    // case 2: the introduction
-    // case 3: sharing
+        if (m_isAnchor)
+            return toolBarPictureTapped();
+        return giftItemClicked();
+    case 2:
+        return toolBarIntroductionTapped();
+    case 3:
+        return toolBarShareTapped();
     default:
         return;
     }

@@ -44,10 +44,10 @@ void BLLiveViewController::setupViews()
 {
     setupBackground();
     if (m_isAnchor) {
-        // The host's picture pager goes here, under everything else.
+        setupShowImagesView();
         setupRoomContent(view());
     } else {
-        // The listener's picture view goes here, under the pages.
+        setupPictureView();
         setupListenerPages();
         setupRoomContent(m_mainContentView);
     }
@@ -117,7 +117,7 @@ void BLLiveViewController::setupRoomContent(QWidget* parent)
     platform::Constraints::make(card).left(0).right(0).top(kCardTop).height(BLLiveInfomationView::kHeight);
     m_infoView = card;
 
-    // The received-gift strip goes here.
+    setupReceiveGiftView(parent);
 
     auto* state = new BLLiveStateView;
     platform::setImageWithURL(state->avatarButton(), host.headImageURL(), platform::Button::Normal,
@@ -126,9 +126,12 @@ void BLLiveViewController::setupRoomContent(QWidget* parent)
     if (m_isAnchor) {
         platform::setUserInteractionEnabled(state->avatarButton(), false);
     } else {
-        // The host's page opens with the room's user pages.
-        BLControl::addActionHandler(state->avatarButton(), [](platform::Control*) {
+        BLControl::addActionHandler(state->avatarButton(), [this](platform::Control*) {
             BLClick::event(QStringLiteral("click_liveroom_anchoravatar"));
+            BLUser host = m_anchor.value_or(BLUser());
+            if (!m_anchor)
+                host.setUid(m_room.anthorUID());
+            clickUser(host);
         });
     }
     platform::addSubview(parent, state);
@@ -153,7 +156,7 @@ void BLLiveViewController::setupRoomContent(QWidget* parent)
 
     setupStartTimeLabel(parent);
 
-    // The gift panel goes here.
+    setupGiftView();
 }
 
 QString BLLiveViewController::stateTitle() const

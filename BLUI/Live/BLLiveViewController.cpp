@@ -99,6 +99,7 @@ void BLLiveViewController::viewDidLoad()
 
     setupViews();
     startSignIn();
+    setupPicturesAndFollow();
 
     if (!m_anchor) {
         auto* meService = new BLMeService(this);
@@ -110,6 +111,8 @@ void BLLiveViewController::viewDidLoad()
                 BLToast::showToast(message);
         });
     }
+    if (!m_isAnchor)
+        getGifts();
     observeNotifications();
 }
 

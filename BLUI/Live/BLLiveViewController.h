@@ -37,12 +37,21 @@
 #include "BLUI/Live/BLLiveInfomationView.h"
 #include "BLUI/Live/BLLiveInfomationViewDelegate.h"
 #include "BLUI/Live/BLLiveLabel.h"
+#include "BLBusiness/Services/BLFriendService.h"
+#include "BLUI/Live/BLCleanScreenTipView.h"
+#include "BLUI/Live/BLLiveShowImagesView.h"
+#include "BLUI/Live/BLLiveShowImagesViewDelegate.h"
+#include "BLUI/Live/BLLiveShowPictureView.h"
+#include "BLUI/Live/BLSelectPicturesViewController.h"
 #include "BLUI/Live/BLLiveStateView.h"
 #include "BLUI/Live/BLLiveToolBar.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 #include "BLUI/Live/BLLiveToolBarDelegate.h"
+#include "BLUI/Live/BLReceiveGiftView.h"
+#include "BLUI/Live/BLSendGiftView.h"
+#include "BLUI/Live/BLSendGiftViewDelegate.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ScheduledTask.h"
 #include "realtime/BLLiveRoomFlowDelegate.h"
@@ -73,9 +82,11 @@ class BLLiveViewController : public BLViewController,
                              public BLLiveRoomFlowDelegate,
                              public BLLiveToolBarDelegate,
                              public BLLiveInfomationViewDelegate,
+                             public BLLiveShowImagesViewDelegate,
                              public BLClikLikeViewDelegate,
                              public BLLiveCommentCellDelegate,
                              public BLLiveOnlineUsersDelegate,
+                             public BLSendGiftViewDelegate,
                              public BLLiveRoomScreen {
     Q_OBJECT
 public:
@@ -169,6 +180,41 @@ public:
     static QString onlineCountText(int members);
     // A level that turns the ring (strictly above 35.0).
     static bool isSpeaking(double level);
+    // ---- Pictures, tool-bar actions, introduction, follow, user pages ----
+    // (+Pictures.cpp)
+    // The host's board (tool-bar entry 1) and pager.
+    void selectImage();
+    void showImages(const QList<BLSelectPictureViewModel>& list, long index);
+    void deleteImageAtIndex(long index, const QList<BLSelectPictureViewModel>& list);
+    // BLLiveShowImagesViewDelegate
+    void sendImageWithUrl(const QString& url) override;
+    void clikeImageWithPicModel(const BLSelectPictureViewModel& picture) override;
+    void recordPictureOperation(const QString& url);
+    // A listener's side of 300 and 301.
+    void setBackImageWithUrl(const QString& url);
+    void closeShowImage();
+    BLCleanScreenTipView* cleanScreenTipView();
+    void setBackgroundImages(const QList<BLSelectPictureViewModel>& imageArray);
+    // The tool bar's host entry 1 and entries 2 and 3: the event, then
+    // the action.
+    void toolBarPictureTapped();
+    void toolBarIntroductionTapped();
+    void toolBarShareTapped();
+    void showIntroduceView();
+    void showShareView();
+    // Follow, from the state view's button and from a user's page.
+    void follow();
+    Q_INVOKABLE void updateFollowStateWithFollowd(bool followd);
+    // User pages: a listener's screen only, never the own page.
+    void clickUser(const BLUser& user) override;
+    void commentCellDidSelectUser(qint64 uid);
+    void clickSubUserByAnchor(const BLUser& user) override;
+    void showSelectMusicView();
+
+    BLSelectPicturesViewController* selectPicturesViewController() const { return m_selectPicturesViewController; }
+    BLLiveShowImagesView* showImagesView() const { return m_showImagesView; }
+    BLLiveShowPictureView* pictureView() const { return m_pictureView; }
+    BLLiveStateView* stateView() const { return m_stateView; }
 
 protected:
     // BLLiveRoomFlowDelegate
@@ -321,4 +367,53 @@ private:
     // The last picture the host showed (set by the picture board): a
     // listener who enters later is shown it.
     QString m_backImageUrl;
+
+    // Pictures, tool-bar actions, introduction, follow (+Pictures.cpp).
+    void setupShowImagesView();
+    void setupPictureView();
+    void setupPicturesAndFollow();
+    void setupSelectPictureView();
+    void fetchFollowState();
+    void addFollowButton();
+    void showPictureLayer(bool shown);
+    void pageScrolled();
+    void pushGuestPage(qint64 uid);
+    void showPricedLiveIntroduction();
+    int m_followState = 0;
+    QPointer<BLFriendService> m_friendService;
+    QPointer<BLSelectPicturesViewController> m_selectPicturesViewController;
+    QPointer<BLLiveShowImagesView> m_showImagesView;
+    QPointer<BLLiveShowPictureView> m_pictureView;
+    QPointer<QWidget> m_leftViewOfScrollView;
+    QPointer<BLCleanScreenTipView> m_cleanScreenTipView;
+    // ---- Gifts (+Gifts.cpp): the listener's panel and order, every
+    // screen's strip and diamond count ----
+public:
+    void getGifts();
+    void giftItemClicked();
+    void showSendGiftView();
+    void showeSendGiftViewWithRequest();
+    // BLSendGiftViewDelegate
+    void sendButtonClikedWithGift(const BLGoods& gift) override;
+    void goToChargeView() override;
+    void updateDimondNumber(qint64 count);
+    const QList<BLGoods>& giftsArray() const { return m_giftsArray; }
+    qint64 goldCount() const { return m_goldCount; }
+    qint64 diamondNumber() const { return m_diamondNumber; }
+    BLSendGiftView* giftView() const { return m_giftView; }
+    BLReceiveGiftView* receiveGiftView() const { return m_receiveGiftView; }
+
+private:
+    void setupReceiveGiftView(QWidget* parent);
+    void setupGiftView();
+    void loadGifts(std::function<void()> then);
+    void fetchWalletBalance();
+    void showChargeAlert();
+    void giftBought(BLGoods gift);
+    void receivedGift(const BLRoomMessage::Verdict& verdict);
+
+    QList<BLGoods> m_giftsArray;
+    qint64 m_goldCount = 0;
+    QPointer<BLSendGiftView> m_giftView;
+    QPointer<BLReceiveGiftView> m_receiveGiftView;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/automation/AutomationHooks.h"
 #include "platform/automation/PasteboardHook.h"
+#include "platform/automation/PhotoPickerHook.h"
 #include "platform/automation/ProfileFile.h"
 #include "platform/automation/StoreHooks.h"
 #include "platform/ui/ImagePickerController.h"
@@ -65,6 +66,7 @@ void PlatformHooks::install()
 {
     AutomationHooks::add(QStringLiteral("imagePicker"), imagePicker);
     PasteboardHook::install();
+    PhotoPickerHook::install();
     StoreHooks::install();
 }
 

@@ -116,8 +116,8 @@ TEST(BLLiveIntroduceView, TheButtonClosesThenReportsItsTypeOnce)
         Opened opened(type);
         opened.h.settle();
         BLLiveIntroduceView* sheet = opened.sheet;
-        opened.h.tap(QStringLiteral("introduceButton"));
-        opened.h.tap(QStringLiteral("introduceButton"));
+        opened.h.tap(QStringLiteral("introduceSheetButton"));
+        opened.h.tap(QStringLiteral("introduceSheetButton"));
         ASSERT_EQ(opened.events.size(), 1);
         EXPECT_EQ(opened.events.first().first, sheet);
         EXPECT_EQ(opened.events.first().second, type);
@@ -136,7 +136,7 @@ TEST(BLLiveIntroduceView, WithoutAnEventBlockTheButtonOnlyCloses)
     sheet->showInView(h.contentView());
     h.settle();
     EXPECT_TRUE(sheet->textView()->text().isEmpty());
-    h.tap(QStringLiteral("introduceButton"));
+    h.tap(QStringLiteral("introduceSheetButton"));
     h.settle();
     bltest::processEvents();
     EXPECT_TRUE(sheet.isNull());

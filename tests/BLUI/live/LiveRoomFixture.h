@@ -136,6 +136,9 @@ struct Api {
         answers["/room/queryById"] = bltest::CannedReply::envelope(200, QStringLiteral("ok"), roomBody(10));
         answers["/user/queryUserInfo"] = bltest::CannedReply::envelope(
             200, QStringLiteral("ok"), R"({"id": 7, "nickname": "主播", "headImageURL": ""})");
+        // A listener's room loads the gift list at once.
+        answers["/goods/list"] = bltest::CannedReply::envelope(200, QStringLiteral("ok"), R"({"list": []})");
+        answers["/account/balance"] = bltest::CannedReply::envelope(200, QStringLiteral("ok"), R"({"gold": 0, "diamond": 0})");
     }
     void ok(const QString& path) { answers[path] = bltest::CannedReply::envelope(200); }
     void fail(const QString& path, const QString& message)

@@ -99,6 +99,10 @@ TEST_P(RoomReceiveTest, EachCodeActsAsTheRoleAndSenderAsk)
     } else {
         deliver(uidOf(c.from), QString::fromUtf8(c.data).arg(uidOf(c.from)).toUtf8());
     }
+    // Ending leaves the audio room first; the screen closes down once the
+    // exit is answered, a turn or more of the event loop later.
+    if (c.ended)
+        bltest::waitUntil([&] { return !m_screen || m_screen->isClosedDown(); });
     if (!m_screen)
         return ADD_FAILURE() << "the screen went";
     EXPECT_TRUE(screen->needToReloading()) << "every message marks the list";
@@ -107,6 +111,9 @@ TEST_P(RoomReceiveTest, EachCodeActsAsTheRoleAndSenderAsk)
 
     EXPECT_EQ(lines().mid(before.size()), c.lines);
     EXPECT_EQ(screen->likeNumber() - likesBefore, c.likes);
+    // A listener's end waits for the service's figures first.
+    if (c.ended)
+        bltest::waitUntil([&] { return !m_screen || screen->isClosedDown(); });
     EXPECT_EQ(screen->isClosedDown(), c.ended);
     if (!c.host)
         EXPECT_EQ(screen->room().roomState() == BLRoom::Living, c.started);

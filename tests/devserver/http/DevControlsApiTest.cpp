@@ -87,3 +87,17 @@ TEST(DevControls, AWeiboIdentityMayCarryAGender)
                      .contains("gender"));
     EXPECT_EQ(api().post("/dev/weibo/token", {{"weiboUid", "1"}, {"gender", "x"}}).code, 400);
 }
+
+TEST(DevControls, SetAUsersGold)
+{
+    const Session user = SharedServer::get().signUp();
+    for (const char* gold : {"10", "0", "500"}) {
+        ASSERT_EQ(api().post("/dev/user/gold", {{"uid", QString::number(user.uid)}, {"gold", gold}}).code, 200) << gold;
+        EXPECT_EQ(api().get("/account/balance", {}, user.token).object().value("gold").toInteger(),
+                  QString::fromUtf8(gold).toLongLong());
+    }
+    EXPECT_EQ(api().post("/dev/user/gold", {{"uid", QString::number(user.uid)}, {"gold", "-1"}}).code, 400);
+    EXPECT_EQ(api().post("/dev/user/gold", {{"uid", QString::number(user.uid)}, {"gold", "x"}}).code, 400);
+    EXPECT_EQ(api().post("/dev/user/gold", {{"uid", "999999999"}, {"gold", "5"}}).code, 404);
+    EXPECT_EQ(api().get("/account/balance", {}, user.token).object().value("gold").toInteger(), 500);
+}

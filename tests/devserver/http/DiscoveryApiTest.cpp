@@ -1,8 +1,11 @@
 // The home timeline, the global timeline and the upcoming lives.
 #include "devserver/support/SharedServer.h"
 
+#include <QRegularExpression>
 #include <QSet>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace devservertest;
 
@@ -151,4 +154,76 @@ TEST(Discovery, TheUpcomingListHoldsScheduledLivesSoonestFirst)
     }
     const Answer header = api().get("/room/homepage");
     EXPECT_EQ(header.object().value("previewLiveCount").toInteger(), entries.size());
+}
+
+namespace {
+
+QByteArray withoutTime(QByteArray raw)
+{
+    static const QRegularExpression time(R"("time":\d+)");
+    return QString::fromUtf8(raw).replace(time, QStringLiteral("\"time\":0")).toUtf8();
+}
+
+} // namespace
+
+TEST(Discovery, AFeedPageAskedAgainIsTheSameBytes)
+{
+    SharedServer& server = SharedServer::get();
+    const Session viewer = server.signUp();
+    const Fields page{{"uid", QString::number(viewer.uid)}, {"pageNo", "1"}, {"pageSize", "20"}};
+    for (const char* path : {"/room/homeTimeline", "/room/globalTimeline", "/room/preview_timeline"}) {
+        const Answer first = api().get(path, page, viewer.token);
+        ASSERT_EQ(first.code, 200) << path;
+        EXPECT_EQ(withoutTime(api().get(path, page, viewer.token).raw), withoutTime(first.raw)) << path;
+    }
+}
+
+TEST(Discovery, AFeedPageShowsEveryChangeAtOnce)
+{
+    SharedServer& server = SharedServer::get();
+    const Session viewer = server.signUp();
+    const Session other = server.signUp();
+    const Session host = server.makeHost();
+    const qint64 roomId = server.liveRoom(host).value("roomId").toInteger();
+    const auto entryFor = [&](const Session& who) {
+        const Answer answer = api().get("/room/homeTimeline",
+                                        {{"uid", QString::number(who.uid)}, {"pageNo", "1"}, {"pageSize", "20"}}, who.token);
+        for (const QJsonValue& entry : answer.list("data")) {
+            if (entry.toObject().value("roomResq").toObject().value("roomId").toInteger() == roomId)
+                return entry.toObject();
+        }
+        return QJsonObject();
+    };
+    const auto user = [](const QJsonObject& entry) { return entry.value("userResp").toObject(); };
+    const auto room = [](const QJsonObject& entry) { return entry.value("roomResq").toObject(); };
+    struct Case {
+        const char* what;
+        std::function<Answer()> write;
+        std::function<bool(const QJsonObject&)> shows;
+    };
+    const Case cases[] = {
+        {"the viewer follows the host",
+         [&] { return api().post("/userrelation/follow", {{"fromUid", QString::number(viewer.uid)}, {"toUid", QString::number(host.uid)}}, viewer.token); },
+         [&](const QJsonObject& e) { return user(e).value("isFollowed").toBool(); }},
+        {"the host takes a new name",
+         [&] { return api().post("/user/setUserInfo", {{"nickname", QString::fromUtf8("改过的名字")}}, host.token); },
+         [&](const QJsonObject& e) { return user(e).value("nickname").toString() == QString::fromUtf8("改过的名字"); }},
+        {"the host changes the introduction",
+         [&] { return api().post("/room/update", {{"roomId", QString::number(roomId)}, {"introduce", QString::fromUtf8("新的简介")}}, host.token); },
+         [&](const QJsonObject& e) { return room(e).value("introduce").toString() == QString::fromUtf8("新的简介"); }},
+        {"the live ends",
+         [&] { return api().post("/room/end", {{"roomId", QString::number(roomId)}}, host.token); },
+         [&](const QJsonObject& e) { return e.isEmpty() || room(e).value("status").toInt() != 4; }},
+    };
+    ASSERT_FALSE(entryFor(viewer).isEmpty());
+    ASSERT_FALSE(entryFor(other).isEmpty());
+    for (const Case& c : cases) {
+        ASSERT_FALSE(c.shows(entryFor(viewer))) << c.what;
+        const Answer written = c.write();
+        ASSERT_EQ(written.code, 200) << c.what << ": " << written.raw.toStdString();
+        EXPECT_TRUE(c.shows(entryFor(viewer))) << c.what;
+        if (&c == &cases[0]) {
+            EXPECT_FALSE(user(entryFor(other)).value("isFollowed").toBool()) << "pages are kept per viewer";
+        }
+    }
 }

@@ -189,19 +189,13 @@ TEST(Room, EndingALiveAnswersItsFiguresAndMakesItReplayable)
     EXPECT_EQ(api().post("/room/end", {{"roomId", text(scheduled)}}, host.token).code, 409);
 }
 
-TEST(Room, EndedLivesReplayTheStandInRecordingWhenFfmpegIsThere)
+TEST(Room, AnEndedLiveHasNoRecordingUntilTheRtmpServerNoticesOne)
 {
-    if (QStandardPaths::findExecutable("ffmpeg").isEmpty())
-        GTEST_SKIP() << "no ffmpeg";
     SharedServer& server = SharedServer::get();
     const Session host = server.makeHost();
     const qint64 roomId = server.liveRoom(host).value("roomId").toInteger();
     ASSERT_EQ(api().post("/room/end", {{"roomId", text(roomId)}}, host.token).code, 200);
-    const QString video = query(host, roomId).object().value("videoUrl").toString();
-    ASSERT_TRUE(video.endsWith(".m4a")) << video.toStdString();
-    const Answer file = api().get(QUrl(video).path());
-    EXPECT_EQ(file.http, 200);
-    EXPECT_EQ(file.raw.mid(4, 4), "ftyp");
+    EXPECT_EQ(query(host, roomId).object().value("videoUrl").toString(), QString());
 }
 
 TEST(Room, ListenersAreCountedOnceEach)

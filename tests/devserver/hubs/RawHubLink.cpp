@@ -2,9 +2,10 @@
 
 #include "HubClient.h"
 
+#include "devserver/support/ClientFrame.h"
+
 #include <QDeadlineTimer>
 #include <QJsonDocument>
-#include <QRandomGenerator>
 #include <QtEndian>
 
 namespace devservertest {
@@ -42,25 +43,27 @@ bool RawHubLink::readSome(int waitMs)
 
 void RawHubLink::sendText(const QByteArray& text)
 {
-    QByteArray frame;
-    frame.append(char(0x80 | kTextFrame));
-    const char maskBit = char(0x80);
-    if (text.size() < 126) {
-        frame.append(char(maskBit | char(text.size())));
-    } else {
-        frame.append(char(maskBit | 126));
-        char length[2];
-        qToBigEndian<quint16>(quint16(text.size()), length);
-        frame.append(length, 2);
-    }
-    QByteArray payload = text;
-    const quint32 key = QRandomGenerator::global()->generate();
-    const QByteArray keyBytes(reinterpret_cast<const char*>(&key), 4);
-    frame.append(keyBytes);
-    for (qsizetype i = 0; i < payload.size(); ++i)
-        payload[i] = char(payload[i] ^ keyBytes[i % 4]);
-    m_socket.write(frame + payload);
+    sendFrame(0x80 | kTextFrame, text);
+}
+
+void RawHubLink::sendFrame(quint8 firstByte, const QByteArray& payload, bool masked)
+{
+    m_socket.write(clientFrame(firstByte, payload, masked));
     m_socket.waitForBytesWritten(5000);
+}
+
+std::optional<QByteArray> RawHubLink::waitFrame(int opcode, int waitMs)
+{
+    QDeadlineTimer deadline(waitMs);
+    int arrived = 0;
+    QByteArray payload;
+    do {
+        while (takeFrame(&arrived, &payload)) {
+            if (arrived == opcode)
+                return payload;
+        }
+    } while (!deadline.hasExpired() && readSome(int(qMax<qint64>(1, deadline.remainingTime()))));
+    return std::nullopt;
 }
 
 QJsonObject RawHubLink::call(int id, const QJsonObject& request)

@@ -6,6 +6,8 @@
 #include <QJsonObject>
 #include <QTcpSocket>
 
+#include <optional>
+
 namespace devservertest {
 
 class RawHubLink {
@@ -17,6 +19,12 @@ public:
     bool isOpen() const { return m_open; }
     // A text frame, masked as the protocol demands.
     void sendText(const QByteArray& text);
+    // Any frame: its first byte (FIN, reserved bits, opcode) and payload,
+    // masked or not.
+    void sendFrame(quint8 firstByte, const QByteArray& payload, bool masked = true);
+    // Reads until a frame with this opcode arrives or waitMs pass; its
+    // payload, or nothing.
+    std::optional<QByteArray> waitFrame(int opcode, int waitMs);
     // A request with this id; its reply, or {"code": -1} when none came.
     QJsonObject call(int id, const QJsonObject& request);
     // Stops taking bytes from the socket: what the hub sends piles up in

@@ -53,7 +53,8 @@ QUrl ApiClient::url(const QString& path) const
 {
     QUrl url = m_base;
     const bool raw = path.startsWith(QLatin1String("/dev/")) || path.startsWith(QLatin1String("/files/"))
-        || path.startsWith(QLatin1String("/api/")) || path.startsWith(QLatin1String("/pay/"));
+        || path.startsWith(QLatin1String("/api/")) || path.startsWith(QLatin1String("/pay/"))
+        || path.startsWith(QLatin1String("/rtmp/"));
     url.setPath(raw ? path : QStringLiteral("/api/v2") + path);
     return url;
 }

@@ -20,11 +20,12 @@ RoomWorld::~RoomWorld()
     m_server.stop();
 }
 
-bool RoomWorld::start(int rtmpPort)
+bool RoomWorld::start(int rtmpPort, const QStringList& moreArguments)
 {
     QStringList arguments = devservertest::DevServerProcess::defaultArguments();
     if (rtmpPort > 0)
         arguments << QStringLiteral("--rtmp-port") << QString::number(rtmpPort);
+    arguments << moreArguments;
     if (!m_server.start(arguments))
         return false;
     m_api = std::make_unique<devservertest::ApiClient>(m_server.baseUrl());

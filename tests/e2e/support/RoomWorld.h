@@ -32,8 +32,9 @@ public:
     ~RoomWorld();
 
     // Starts the service; with an RTMP port, the rooms' push addresses
-    // point there.
-    bool start(int rtmpPort = 0);
+    // point there. More arguments of the service may follow.
+    bool start(int rtmpPort = 0, const QStringList& moreArguments = {});
+    QUrl baseUrl() const { return m_server.baseUrl(); }
     QString apiRoot() const;
     devservertest::ApiClient& api() { return *m_api; }
     std::string serviceLog() const;

@@ -69,6 +69,20 @@ QString NginxRtmpServer::url(const QString& app, const QString& stream) const
     return QStringLiteral("rtmp://127.0.0.1:%1/%2/%3").arg(m_port).arg(app, stream);
 }
 
+int NginxRtmpServer::reservePort()
+{
+    // A peer told of the record folder finds it.
+    QDir(m_dir.path()).mkpath(QStringLiteral("rec"));
+    if (m_port == 0)
+        m_port = freeLoopbackPort();
+    return m_port;
+}
+
+QString NginxRtmpServer::recordFolder() const
+{
+    return m_dir.path() + QStringLiteral("/rec");
+}
+
 bool NginxRtmpServer::start()
 {
     if (m_port != 0)
@@ -97,7 +111,11 @@ bool NginxRtmpServer::launch()
     const QString config = QString::fromUtf8(templateFile.readAll())
                                .replace(QStringLiteral("@MODULE@"), modulePath())
                                .replace(QStringLiteral("@PREFIX@"), prefix)
-                               .replace(QStringLiteral("@PORT@"), QString::number(m_port));
+                               .replace(QStringLiteral("@PORT@"), QString::number(m_port))
+                               .replace(QStringLiteral("@RECORD_DONE@"),
+                                        m_recordDoneUrl.isEmpty()
+                                            ? QString()
+                                            : QStringLiteral("on_record_done %1;").arg(m_recordDoneUrl));
     QFile file(prefix + QStringLiteral("/nginx.conf"));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;

@@ -15,6 +15,14 @@ public:
     // Empty when nginx and its RTMP module are installed.
     static QString missingReason();
 
+    // Picks the port start() will use, so that a peer can be told of it
+    // before nginx runs (a port taken by then fails start()).
+    int reservePort();
+    // Where nginx posts each finished recording ("on_record_done"); none
+    // unless set before start().
+    void setRecordDoneUrl(const QString& url) { m_recordDoneUrl = url; }
+    QString recordFolder() const;
+
     bool start();   // on a fresh port the first time, on the same port again later
     void kill();    // SIGKILL, as a crash would
     void stop();    // SIGTERM and wait
@@ -33,4 +41,5 @@ private:
     QTemporaryDir m_dir;
     QProcess m_process;
     int m_port = 0;
+    QString m_recordDoneUrl;
 };

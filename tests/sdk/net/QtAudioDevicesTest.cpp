@@ -5,12 +5,9 @@
 #include "sdk/audio/devices/QtAudioDevices.h"
 #include "sdk/audio/net/NetAVContext.h"
 
+#include "support/PulseServer.h"
 #include "support/TestSupport.h"
 
-#include <QDir>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace sdk::audio;
@@ -18,67 +15,13 @@ using namespace sdk::audio::devices;
 
 namespace {
 
-// Starts before any test touches Qt Multimedia, so its PulseAudio backend
-// connects to this server; stops exactly the process it started.
-class PulseServer : public ::testing::Environment {
-public:
-    static bool available() { return s_running; }
-
-    void SetUp() override
-    {
-        const QString program = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
-        if (program.isEmpty() || !m_folder.isValid())
-            return;
-        QDir(m_folder.path()).mkpath("runtime");
-        QFile::setPermissions(m_folder.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        const QString socket = m_folder.filePath("runtime/native");
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("XDG_RUNTIME_DIR", m_folder.filePath("runtime"));
-        environment.insert("HOME", m_folder.path());
-        m_process.setProcessEnvironment(environment);
-        m_process.setProgram(program);
-        // Modules load in order: the socket appears only once the devices
-        // exist, so a client that connects as soon as it sees the socket
-        // finds them.
-        m_process.setArguments({"--daemonize=no", "--exit-idle-time=-1", "-n", "--use-pid-file=no",
-                                "--disable-shm=yes", "--load=module-null-sink sink_name=nullsink",
-                                "--load=module-null-source source_name=nullsrc", "--load=module-always-sink",
-                                "--load=module-native-protocol-unix socket=" + socket});
-        m_process.start();
-        if (!m_process.waitForStarted(5000))
-            return;
-        if (!bltest::waitUntil([&] { return QFile::exists(socket) || m_process.state() != QProcess::Running; }))
-            return;
-        if (m_process.state() != QProcess::Running)
-            return;
-        qputenv("PULSE_SERVER", ("unix:" + socket).toUtf8());
-        s_running = true;
-    }
-
-    void TearDown() override
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished();
-        }
-    }
-
-private:
-    static inline bool s_running = false;
-    QTemporaryDir m_folder;
-    QProcess m_process;
-};
-
-[[maybe_unused]] ::testing::Environment* const g_pulse = ::testing::AddGlobalTestEnvironment(new PulseServer);
+[[maybe_unused]] ::testing::Environment* const g_pulse = ::testing::AddGlobalTestEnvironment(new bltest::PulseServer);
 
 } // namespace
 
 TEST(QtAudioDevices, OpenTheDefaultDevicesAt48kHzStereo)
 {
-    if (!PulseServer::available())
+    if (!bltest::PulseServer::available())
         GTEST_SKIP() << "pulseaudio is not installed";
     QtAudioOutput output;
     ASSERT_TRUE(output.start());
@@ -108,7 +51,7 @@ TEST(QtAudioDevices, PulseIsTheDefaultChoice)
 
 TEST(QtAudioDevices, ServeARoomOnTheClientsThread)
 {
-    if (!PulseServer::available())
+    if (!bltest::PulseServer::available())
         GTEST_SKIP() << "pulseaudio is not installed";
     using namespace nettest;
     const Session hostSession = SharedServer::get().makeHost();

@@ -1,0 +1,268 @@
+// Gifts: the listener's gift panel, the balance check, the order and its
+// announcement (220), and on every screen the received-gift strip and the
+// room's diamond count.
+#include "BLUI/Live/BLLiveViewController.h"
+
+#include "BLBusiness/Pay/BLPayManager.h"
+#include "BLBusiness/Services/BLGoodsService.h"
+#include "BLBusiness/Session/BLUserInfo.h"
+#include "BLCore/BLClick.h"
+#include "BLCore/BLToast.h"
+#include "BLCore/NSString+BL.h"
+#include "BLUI/Common/BLAlertView.h"
+#include "BLUI/Live/BLLiveRoomSender.h"
+#include "BLUI/Live/BLReceiveGiftView.h"
+#include "BLUI/Live/BLSendGiftView.h"
+#include "BLUI/Profile/BLFormatText.h"
+#include "BLUI/Wallet/BLChargeViewController.h"
+#include "platform/Dispatch.h"
+#include "platform/ui/ConstraintLayout.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ScrollView.h"
+
+#include <QJsonObject>
+
+#include <spdlog/spdlog.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr double kStripLeft = 12;
+constexpr double kStripWidth = 250;
+constexpr double kStripHeight = 104;
+constexpr double kStripAboveComments = 12;
+
+constexpr const char* kAlertTitle = "余额不足";
+constexpr const char* kAlertMessage = "当前余额不足，充值才能继续送礼，是否去充值？";
+constexpr const char* kAlertCancel = "取消";
+constexpr const char* kAlertCharge = "充值";
+constexpr int kChargeButtonIndex = 1;
+constexpr const char* kGiftLine = "我送了播主一个%@";
+
+constexpr const char* kKeyName = "name";
+constexpr const char* kKeyPic = "pic";
+constexpr const char* kKeyPrice = "price";
+
+// A price from the room: a whole number of gold coins, 0 when it is
+// missing, not a number or negative.
+qint64 giftPrice(const QJsonValue& value)
+{
+    if (!value.isDouble())
+        return 0;
+    const double price = value.toDouble();
+    if (!std::isfinite(price) || price <= 0)
+        return 0;
+    if (price >= double(std::numeric_limits<qint64>::max()))
+        return std::numeric_limits<qint64>::max();
+    return value.toInteger(qint64(price));
+}
+
+// The room's diamond count only grows, and stops at the largest count.
+qint64 addSaturating(qint64 count, qint64 more)
+{
+    qint64 sum = 0;
+    if (__builtin_add_overflow(count, more, &sum))
+        return std::numeric_limits<qint64>::max();
+    return sum;
+}
+
+} // namespace
+
+void BLLiveViewController::setupReceiveGiftView(QWidget* parent)
+{
+    auto* strip = new BLReceiveGiftView;
+    platform::setBackgroundColor(strip, Qt::transparent);
+    platform::addSubview(parent, strip);
+    platform::Constraints::make(strip)
+        .left(kStripLeft)
+        .bottom(platform::topOf(m_commentTableView), -kStripAboveComments)
+        .size(kStripWidth, kStripHeight);
+    strip->hide();
+    m_receiveGiftView = strip;
+}
+
+void BLLiveViewController::setupGiftView()
+{
+    auto* panel = new BLSendGiftView;
+    panel->setDelegate(this);
+    platform::addSubview(view(), panel);
+    m_giftView = panel;
+}
+
+// ---- The gift list and the balance ---------------------------------------------------
+
+void BLLiveViewController::getGifts()
+{
+    loadGifts({});
+}
+
+// The gift list, forced past the service's version filter; a failure shows
+// the service's message.
+void BLLiveViewController::loadGifts(std::function<void()> then)
+{
+    QPointer<BLLiveViewController> self(this);
+    BLGoodsService::fetchGiftDataWithForce(true, [self, then](std::optional<QList<BLGoods>> goods, bool success,
+                                                             const QString& message) {
+        platform::dispatch::onMain([self, then, goods, success, message] {
+            if (!self)
+                return;
+            if (!success)
+                return BLToast::showToast(message, self->view());
+            self->m_giftsArray = goods.value_or(QList<BLGoods>());
+            if (then)
+                then();
+        });
+    });
+}
+
+void BLLiveViewController::fetchWalletBalance()
+{
+    QPointer<BLLiveViewController> self(this);
+    BLGoodsService::fetchWalletBalanceWithCallback([self](qint64 gold, qint64, bool success, const QString&) {
+        // A failed answer leaves the last known balance.
+        if (!success)
+            return;
+        platform::dispatch::onMain([self, gold] {
+            if (!self)
+                return;
+            self->m_goldCount = gold;
+            if (self->m_giftView)
+                self->m_giftView->updateWalletWith(gold);
+        });
+    });
+}
+
+// ---- The panel ----------------------------------------------------------------------------
+
+// The listener's tool bar entry.
+void BLLiveViewController::giftItemClicked()
+{
+    BLClick::event(QStringLiteral("click_liveroom_gift"));
+    showSendGiftView();
+}
+
+void BLLiveViewController::showSendGiftView()
+{
+    if (!m_giftView)
+        return;
+    if (m_giftsArray.isEmpty()) {
+        showeSendGiftViewWithRequest();
+    } else {
+        QPointer<BLLiveViewController> self(this);
+        m_giftView->showWithBlock([self] {
+            if (!self || !self->m_giftView)
+                return;
+            self->m_giftView->updateGiftsWithArray(self->m_giftsArray);
+            self->fetchWalletBalance();
+        });
+    }
+    // The page stays put under the panel until a tap on the content.
+    if (m_scrollView)
+        m_scrollView->setScrollEnabled(false);
+}
+
+void BLLiveViewController::showeSendGiftViewWithRequest()
+{
+    QPointer<BLLiveViewController> self(this);
+    m_giftView->showWithBlock([self] {
+        if (!self)
+            return;
+        self->loadGifts([self] {
+            if (self && self->m_giftView)
+                self->m_giftView->updateGiftsWithArray(self->m_giftsArray);
+        });
+        self->fetchWalletBalance();
+    });
+}
+
+// ---- Sending ---------------------------------------------------------------------------------
+
+void BLLiveViewController::sendButtonClikedWithGift(const BLGoods& gift)
+{
+    // Before the first wallet answer the known balance is 0.
+    if (m_goldCount < gift.price())
+        return showChargeAlert();
+    QPointer<BLLiveViewController> self(this);
+    BLPayManager::sharedManager().buyGift(
+        gift.ID(), m_room.roomID(), m_room.anthorUID(), [self, gift](bool succeeded, const std::optional<QString>&) {
+            platform::dispatch::onMain([self, gift, succeeded] {
+                // A failed order shows nothing here.
+                if (self && succeeded)
+                    self->giftBought(gift);
+            });
+        });
+}
+
+void BLLiveViewController::showChargeAlert()
+{
+    auto* alert = new BLAlertView(BLFormatText::localized(kAlertTitle), BLFormatText::localized(kAlertMessage),
+                                  nullptr, BLFormatText::localized(kAlertCancel),
+                                  {BLFormatText::localized(kAlertCharge)});
+    QPointer<BLLiveViewController> self(this);
+    alert->setEventCallback([self](int kind, int buttonIndex) {
+        if (self && kind == BLAlertView::kEventClicked && buttonIndex == kChargeButtonIndex)
+            self->goToChargeView();
+    });
+    alert->show();
+}
+
+// The order went through: the room hears of it when the gift can be shown.
+// The balance drops in any case, since the gold is spent either way.
+void BLLiveViewController::giftBought(BLGoods gift)
+{
+    gift.setSender(BLUserInfo::user());
+    if (!gift.name().isEmpty() && !gift.pic().isEmpty()) {
+        m_sender->send(BLRoomMessageTypeGift, QJsonObject{{QLatin1String(kKeyName), gift.name()},
+                                                          {QLatin1String(kKeyPic), gift.pic()},
+                                                          {QLatin1String(kKeyPrice), gift.price()}});
+    } else {
+        spdlog::info("【直播间】gift {} has no name or picture; not announced", gift.ID());
+    }
+    m_goldCount -= gift.price();
+    if (m_giftView)
+        m_giftView->updateWalletWith(m_goldCount);
+}
+
+void BLLiveViewController::goToChargeView()
+{
+    auto* navigation = navigationController();
+    if (!navigation)
+        return;
+    auto* charge = new BLChargeViewController;
+    charge->setGoldCount(m_goldCount);
+    navigation->pushViewController(charge, true);
+}
+
+// ---- A gift announced in the room ---------------------------------------------------------
+
+void BLLiveViewController::receivedGift(const BLRoomMessage::Verdict& verdict)
+{
+    const QJsonValue content = verdict.object.value(QLatin1String(BLMessage::kKeyContent));
+    if (!content.isObject())
+        return;
+    const QJsonObject fields = content.toObject();
+    const BLMessage& message = verdict.message;
+    BLUser sender;
+    sender.setUid(message.senderID.toLongLong());
+    sender.setName(message.senderName);
+    sender.setHeadImageURL(message.headImageUrl);
+    BLGoods gift;
+    gift.setName(fields.value(QLatin1String(kKeyName)).toString());
+    gift.setPic(fields.value(QLatin1String(kKeyPic)).toString());
+    gift.setPrice(giftPrice(fields.value(QLatin1String(kKeyPrice))));
+    gift.setSender(sender);
+
+    if (m_receiveGiftView)
+        m_receiveGiftView->receiveGift(gift);
+    m_diamondNumber = addSaturating(m_diamondNumber, gift.price());
+    updateDimondNumber(m_diamondNumber);
+    addLine(message, BLFormatText::filled(BLFormatText::localized(kGiftLine), {gift.name()}));
+}
+
+void BLLiveViewController::updateDimondNumber(qint64 count)
+{
+    if (m_diamondCountLabel)
+        m_diamondCountLabel->setText(BLString::stringWithCount(count));
+}

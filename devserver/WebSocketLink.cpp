@@ -1,0 +1,133 @@
+#include "devserver/WebSocketLink.h"
+
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <sys/socket.h>
+
+namespace devserver {
+
+WebSocketLink::WebSocketLink(QTcpSocket* socket, QString path, QObject* parent)
+    : QObject(parent), m_socket(socket), m_path(std::move(path)), m_frames(kDefaultMaxMessageBytes)
+{
+    m_socket->setParent(this);
+    connect(m_socket, &QTcpSocket::readyRead, this, &WebSocketLink::readFrames);
+    connect(m_socket, &QTcpSocket::disconnected, this, &WebSocketLink::onDisconnected);
+    // Bytes that came with the handshake are read once the owner listens.
+    QMetaObject::invokeMethod(this, &WebSocketLink::readFrames, Qt::QueuedConnection);
+}
+
+WebSocketLink::~WebSocketLink()
+{
+    m_socket->disconnect(this);
+    m_socket->abort();
+}
+
+qint64 WebSocketLink::bytesToWrite() const
+{
+    return m_socket->bytesToWrite();
+}
+
+void WebSocketLink::sendTextMessage(const QString& text)
+{
+    if (!m_closeSent && !m_gone)
+        m_socket->write(WebSocketFrames::encode(WebSocketFrames::Opcode::Text, text.toUtf8()));
+}
+
+void WebSocketLink::sendBinaryMessage(const QByteArray& data)
+{
+    if (!m_closeSent && !m_gone)
+        m_socket->write(WebSocketFrames::encode(WebSocketFrames::Opcode::Binary, data));
+}
+
+void WebSocketLink::close(quint16 code, const QString& reason)
+{
+    if (m_closeSent || m_gone)
+        return;
+    sendClose(code, reason.toUtf8());
+    QTimer::singleShot(kFarewellMs, m_socket, &QTcpSocket::abort);
+}
+
+void WebSocketLink::abort()
+{
+    m_socket->abort();
+}
+
+void WebSocketLink::sendClose(quint16 code, QByteArrayView reason)
+{
+    m_closeSent = true;
+    m_socket->write(code == WebSocketFrames::kNoStatus ? WebSocketFrames::encode(WebSocketFrames::Opcode::Close, {})
+                                                       : WebSocketFrames::encodeClose(code, reason));
+}
+
+void WebSocketLink::readFrames()
+{
+    if (m_gone || m_frames.isFinished())
+        return;
+    const QByteArray bytes = m_socket->readAll();
+    for (const WebSocketFrames::Message& message : m_frames.feed(bytes)) {
+        onMessage(message);
+        if (m_gone)
+            return;
+    }
+}
+
+void WebSocketLink::onMessage(const WebSocketFrames::Message& message)
+{
+    switch (message.kind) {
+    case WebSocketFrames::Kind::Text:
+        if (!m_closeSent)
+            emit textMessageReceived(QString::fromUtf8(message.payload));
+        return;
+    case WebSocketFrames::Kind::Binary:
+        if (!m_closeSent)
+            emit binaryMessageReceived(message.payload);
+        return;
+    case WebSocketFrames::Kind::Ping:
+        if (!m_closeSent && m_socket->bytesToWrite() <= kMaxPongBacklogBytes)
+            m_socket->write(WebSocketFrames::encode(WebSocketFrames::Opcode::Pong, message.payload));
+        return;
+    case WebSocketFrames::Kind::Pong:
+        return;
+    case WebSocketFrames::Kind::Close:
+        // The client's answer to our close, or its own close, echoed.
+        if (!m_closeSent)
+            sendClose(message.code, message.payload);
+        return farewell();
+    case WebSocketFrames::Kind::Failed:
+        if (!m_closeSent)
+            sendClose(message.code, message.payload);
+        return farewell();
+    }
+}
+
+void WebSocketLink::farewell()
+{
+    // Closing a link with unread bytes would reset it and could take the
+    // close frame with it: the sending side is shut, and what the client
+    // still sends is dropped until it closes or the time is up.
+    const auto shutDownSending = [socket = m_socket] { ::shutdown(int(socket->socketDescriptor()), SHUT_WR); };
+    m_socket->flush();
+    if (m_socket->bytesToWrite() == 0) {
+        shutDownSending();
+    } else {
+        connect(m_socket, &QTcpSocket::bytesWritten, this, [this, shutDownSending] {
+            if (m_socket->bytesToWrite() == 0)
+                shutDownSending();
+        });
+    }
+    disconnect(m_socket, &QTcpSocket::readyRead, this, nullptr);
+    connect(m_socket, &QTcpSocket::readyRead, this, [this] { m_socket->skip(m_socket->bytesAvailable()); });
+    m_socket->skip(m_socket->bytesAvailable());
+    QTimer::singleShot(kFarewellMs, m_socket, &QTcpSocket::abort);
+}
+
+void WebSocketLink::onDisconnected()
+{
+    if (m_gone)
+        return;
+    m_gone = true;
+    emit disconnected();
+}
+
+} // namespace devserver

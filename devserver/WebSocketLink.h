@@ -1,0 +1,74 @@
+#pragma once
+// The server side of one WebSocket link, on the link's own TCP socket once
+// the opening handshake is answered (LinkGuard does that): reads the
+// client's frames with WebSocketFrames, hands on whole text and binary
+// messages, answers pings with pongs and a close with a close, and writes
+// each message as one frame.
+//
+// Lifetime: the link owns its socket. It emits disconnected() once, when the
+// socket is gone for whatever reason; the owner deletes the link then
+// (later, not inside the signal). Everything runs on the thread of the
+// socket (the main thread of the service).
+//
+// A client that breaks the protocol (an unmasked frame, a message over the
+// limit, text that is not UTF-8 ...) hears a close frame with the code of
+// the rule it broke, and the link is dropped: the service stops sending,
+// drops what still comes, and cuts the link when the client closes or
+// after kFarewellMs.
+#include "devserver/WebSocketFrames.h"
+
+#include <QObject>
+#include <QString>
+
+class QTcpSocket;
+
+namespace devserver {
+
+class WebSocketLink : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kFarewellMs = 1000;
+    // The largest message a hub accepts (it sets its own, smaller limit).
+    static constexpr qint64 kDefaultMaxMessageBytes = 64 * 1024;
+    // Pongs wait when this much is queued already: a client that pings
+    // without reading does not grow the service.
+    static constexpr qint64 kMaxPongBacklogBytes = 64 * 1024;
+
+    // Takes the socket (and becomes its parent); the bytes it still has to
+    // read are the first of the WebSocket.
+    WebSocketLink(QTcpSocket* socket, QString path, QObject* parent = nullptr);
+    ~WebSocketLink() override;
+
+    const QString& path() const { return m_path; }
+
+    void setMaxMessageBytes(qint64 bytes) { m_frames.setMaxMessageBytes(bytes); }
+    void sendTextMessage(const QString& text);
+    void sendBinaryMessage(const QByteArray& data);
+    // Sends a close frame and waits for the client's (at most kFarewellMs).
+    void close(quint16 code, const QString& reason);
+    // Drops the link at once.
+    void abort();
+    // What is written but not yet taken by the kernel.
+    qint64 bytesToWrite() const;
+
+signals:
+    void textMessageReceived(const QString& text);
+    void binaryMessageReceived(const QByteArray& data);
+    void disconnected();
+
+private:
+    void readFrames();
+    void onMessage(const WebSocketFrames::Message& message);
+    void sendClose(quint16 code, QByteArrayView reason);
+    // The last words are written: stop sending, drain, cut.
+    void farewell();
+    void onDisconnected();
+
+    QTcpSocket* m_socket;
+    QString m_path;
+    WebSocketFrames m_frames;
+    bool m_closeSent = false;
+    bool m_gone = false;
+};
+
+} // namespace devserver

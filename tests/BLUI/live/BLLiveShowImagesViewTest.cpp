@@ -1,0 +1,140 @@
+// The host's picture viewer: which picture it announces on a fill, a swipe
+// and a deletion, what a tap hands over, and indexes outside the list.
+#include "BLUI/Live/BLLiveShowImagesView.h"
+
+#include "platform/automation/SyntheticTouch.h"
+
+#include "support/WindowHarness.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Recorder : BLLiveShowImagesViewDelegate {
+    void sendImageWithUrl(const QString& url) override { sent << url; }
+    void clikeImageWithPicModel(const BLSelectPictureViewModel& picture) override { tapped << picture.imageURL(); }
+    QStringList sent;
+    QStringList tapped;
+};
+
+QList<BLSelectPictureViewModel> pictures(int count)
+{
+    QJsonArray addresses;
+    for (int i = 0; i < count; ++i)
+        addresses.append(QStringLiteral("https://127.0.0.1:1/p%1.jpg").arg(i));
+    return BLSelectPictureViewModel::parseWithSelectImageArray(addresses);
+}
+
+struct Viewer {
+    Viewer()
+    {
+        viewer = new BLLiveShowImagesView;
+        platform::addSubview(h.contentView(), viewer);
+        platform::setFrame(viewer, QRectF(0, 0, 320, 568));
+        viewer->setDelegate(&recorder);
+        h.settle();
+    }
+    // A swipe that comes to rest on the page.
+    void settleOn(int page)
+    {
+        viewer->collectionView()->setContentOffset(QPointF(page * 320.0, 0));
+        viewer->scrollViewDidEndDecelerating(viewer->collectionView());
+    }
+    double offset() const { return viewer->collectionView()->contentOffset().x(); }
+
+    bltest::WindowHarness h{QStringLiteral("320x568@2")};
+    Recorder recorder;
+    BLLiveShowImagesView* viewer = nullptr;
+};
+
+} // namespace
+
+TEST(BLLiveShowImagesView, AFillAnnouncesThePictureAtTheIndexOnce)
+{
+    Viewer v;
+    EXPECT_EQ(v.viewer->currentIndex(), -1);
+    v.viewer->updateImagesWithArray(pictures(5), 2);
+    EXPECT_EQ(v.recorder.sent, QStringList{"https://127.0.0.1:1/p2.jpg"});
+    EXPECT_EQ(v.viewer->currentIndex(), 2);
+    EXPECT_EQ(v.offset(), 640);
+    EXPECT_EQ(v.viewer->collectionView()->frameForItemAtIndexPath({0, 1}).size(), QSizeF(320, 568));
+}
+
+TEST(BLLiveShowImagesView, OnlyASwipeToAnotherPageAnnouncesIt)
+{
+    Viewer v;
+    v.viewer->updateImagesWithArray(pictures(5), 2);
+    v.recorder.sent.clear();
+    v.settleOn(3);
+    EXPECT_EQ(v.recorder.sent, QStringList{"https://127.0.0.1:1/p3.jpg"});
+    EXPECT_EQ(v.viewer->currentIndex(), 3);
+    v.settleOn(3);
+    EXPECT_EQ(v.recorder.sent.size(), 1) << "settling back on the same page sends nothing";
+}
+
+TEST(BLLiveShowImagesView, ADeletionKeepsThePictureOnScreenQuietly)
+{
+    const struct {
+        long deleted;
+        long current;
+        double offset;
+    } cases[] = {{0, 1, 320}, {4, 2, 640}, {2, 2, 640}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.deleted);
+        Viewer v;
+        v.viewer->updateImagesWithArray(pictures(5), 2);
+        v.recorder.sent.clear();
+        v.viewer->deleteImageAtIndex(c.deleted);
+        EXPECT_EQ(v.viewer->currentIndex(), c.current);
+        EXPECT_EQ(v.viewer->imageArray().size(), 4);
+        EXPECT_EQ(v.offset(), c.offset);
+        EXPECT_TRUE(v.recorder.sent.isEmpty());
+    }
+}
+
+TEST(BLLiveShowImagesView, IndexesOutsideTheListAreIgnored)
+{
+    Viewer v;
+    v.viewer->updateImagesWithArray(pictures(5), 5);
+    v.viewer->updateImagesWithArray(pictures(5), -1);
+    v.viewer->updateImagesWithArray({}, 0);
+    EXPECT_TRUE(v.recorder.sent.isEmpty());
+    EXPECT_EQ(v.viewer->currentIndex(), -1);
+    v.viewer->deleteImageAtIndex(0);
+    v.viewer->updateImagesWithArray(pictures(3), 1);
+    for (long index : {3L, 9L, -1L})
+        v.viewer->deleteImageAtIndex(index);
+    EXPECT_EQ(v.viewer->imageArray().size(), 3);
+    EXPECT_EQ(v.viewer->currentIndex(), 1);
+    v.viewer->sendImageAtIndex(3);
+    EXPECT_EQ(v.recorder.sent.size(), 1);
+}
+
+TEST(BLLiveShowImagesView, ATapHandsOverThePageOnScreen)
+{
+    Viewer v;
+    v.viewer->updateImagesWithArray(pictures(3), 1);
+    v.h.settle();
+    v.h.tap(v.viewer->collectionView()->cellForItemAtIndexPath({0, 1}));
+    EXPECT_EQ(v.recorder.tapped, QStringList{"https://127.0.0.1:1/p1.jpg"});
+}
+
+TEST(BLLiveShowImagesView, AFingerDraggedToTheNextPageAnnouncesIt)
+{
+    Viewer v;
+    v.viewer->updateImagesWithArray(pictures(3), 0);
+    v.h.settle();
+    v.recorder.sent.clear();
+    bool lifted = false;
+    platform::SyntheticTouch::drag(&v.h.window(), QPointF(200, 300), QPointF(-100, 300), 300,
+                                   [&](bool) { lifted = true; });
+    bltest::waitUntil([&] { return lifted; }, std::chrono::seconds(3));
+    EXPECT_TRUE(lifted);
+    // The pager's glide to the page runs in real time.
+    bltest::waitUntil([&] { return !v.recorder.sent.isEmpty(); }, std::chrono::seconds(3));
+    // Where it comes to rest depends on the finger's speed.
+    const int page = int(v.offset() / 320);
+    EXPECT_GE(page, 1);
+    EXPECT_EQ(v.recorder.sent, QStringList{QStringLiteral("https://127.0.0.1:1/p%1.jpg").arg(page)});
+    EXPECT_EQ(v.viewer->currentIndex(), page);
+}

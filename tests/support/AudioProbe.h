@@ -1,0 +1,21 @@
+#pragma once
+// What ffprobe reads of a recording's first stream: the codec, sample rate,
+// channels and the length. Empty fields when ffprobe is missing or cannot
+// read it.
+#include <QByteArray>
+#include <QString>
+
+namespace bltest {
+
+struct AudioProbe {
+    QString codec;
+    int sampleRate = 0;
+    int channels = 0;
+    double duration = 0;
+};
+
+// The bytes are written to a temporary file first.
+AudioProbe probeAudio(const QByteArray& bytes);
+AudioProbe probeAudioFile(const QString& path);
+
+} // namespace bltest
