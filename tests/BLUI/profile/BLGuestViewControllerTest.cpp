@@ -41,9 +41,11 @@ protected:
     }
     BLGuestViewController* showPage(bltest::ScreenHarness& harness)
     {
+        // A room screen shown under the page asks for its own follow state.
+        const auto before = requestCount(QStringLiteral("/userrelation/isfollow"));
         auto* page = harness.show<BLGuestViewController>(kHost);
         EXPECT_TRUE(waitFor(harness, [&] {
-            return page->user().has_value() && requestCount(QStringLiteral("/userrelation/isfollow")) == 1
+            return page->user().has_value() && requestCount(QStringLiteral("/userrelation/isfollow")) > before
                 && page->tableView()->numberOfSections() > 0;
         }));
         return page;
