@@ -216,6 +216,7 @@ void BLLivePlayBackViewController::setupControls()
 
     auto* likes = BLClikLikeView::initIsAnchor(m_room.isAnthor());
     likes->setObjectName(QStringLiteral("clikLikeView"));
+    likes->setDelegate(this);
     likes->setBackgroundColor(Qt::transparent);
     likes->setWidth(kLikeAreaWidth);
     likes->setHeight(kLikeAreaHeight);

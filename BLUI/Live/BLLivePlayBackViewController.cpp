@@ -213,6 +213,17 @@ void BLLivePlayBackViewController::touchesBegan(QMouseEvent* event)
         return;
     if (m_clikLikeView)
         m_clikLikeView->createALikeView();
+    countLike();
+}
+
+void BLLivePlayBackViewController::likeViewCliked()
+{
+    if (!m_room.isAnthor())
+        countLike();
+}
+
+void BLLivePlayBackViewController::countLike()
+{
     ++m_likeNumber;
     if (m_likeLabel)
         m_likeLabel->setText(BLString::stringWithCount(m_likeNumber));

@@ -24,6 +24,7 @@
 #include "BLBusiness/Models/BLRecord.h"
 #include "BLBusiness/Models/BLRoom.h"
 #include "BLBusiness/Models/BLUser.h"
+#include "BLUI/Live/BLClikLikeViewDelegate.h"
 #include "BLUI/Live/BLLivePlayBackTimeline.h"
 #include "BLUI/Live/BLLiveProgressViewDelegate.h"
 #include "platform/NotificationCenter.h"
@@ -50,7 +51,9 @@ class BLLiveShowPictureView;
 class BLLiveStateView;
 class BLLoadingView;
 
-class BLLivePlayBackViewController : public BLViewController, public BLLiveProgressViewDelegate {
+class BLLivePlayBackViewController : public BLViewController,
+                                     public BLLiveProgressViewDelegate,
+                                     public BLClikLikeViewDelegate {
     Q_OBJECT
 public:
     static constexpr double kTickSeconds = 0.1;
@@ -84,6 +87,8 @@ public:
     bool isPulling() const { return m_isPulling; }
     bool isDelayProgress() const { return m_isDelayProgress; }
     qint64 likeNumber() const { return m_likeNumber; }
+    // BLClikLikeViewDelegate: a tap on the like area, whose heart it raises.
+    void likeViewCliked() override;
     qint64 totalTime() const { return m_totalTime; }
     const BLLivePlayBackTimeline& timeline() const { return m_timeline; }
     bool isTimerRunning() const;
@@ -96,6 +101,8 @@ public:
     void showPlaybackData(double seconds);
 
 private:
+    // A like of this viewer: the count and its label.
+    void countLike();
     // Views (+Views.cpp).
     void setupViews();
     void setupBackground();

@@ -93,11 +93,14 @@ TEST_F(PlayBackTest, TapsBeforeTheAnswerAreReplacedByTheRoomsCountAndLaterTapsAd
     QTest::mouseClick(screen->view(), Qt::LeftButton, {}, QPoint(150, 300));
     EXPECT_EQ(text("likeLabel"), "6");
     EXPECT_EQ(child<BLClikLikeView>("clikLikeView")->heartArray().size(), hearts + 1) << "a heart rises";
+    h->tap("clikLikeView");
+    EXPECT_EQ(text("likeLabel"), "7") << "a tap on the like area counts too";
+    EXPECT_EQ(child<BLClikLikeView>("clikLikeView")->heartArray().size(), hearts + 2) << "with one heart";
     h->tap("closeButton");
     settle();
     const auto likes = last("/room/countlikes");
     ASSERT_TRUE(likes);
-    EXPECT_EQ(field(*likes, "likes"), "6");
+    EXPECT_EQ(field(*likes, "likes"), "7");
     EXPECT_EQ(h->navigationController()->viewControllers().size(), 1) << "popped to the root";
     EXPECT_EQ(playbackEvents().last(), "click_playback_close");
 }
@@ -111,6 +114,7 @@ TEST_F(PlayBackTest, TheHostSeesNoFollowCheckAnInertAvatarAndMakesNoLikes)
     EXPECT_FALSE(platform::isUserInteractionEnabled(state->avatarButton()));
     EXPECT_FALSE(state->hasFollowButton());
     QTest::mouseClick(screen->view(), Qt::LeftButton, {}, QPoint(150, 300));
+    h->tap("clikLikeView");
     EXPECT_EQ(screen->likeNumber(), kPraise);
     EXPECT_TRUE(child<BLClikLikeView>("clikLikeView")->heartArray().isEmpty());
     h->tap("closeButton");
