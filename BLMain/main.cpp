@@ -6,6 +6,7 @@
 #include "BLMain/BLCommandLine.h"
 #include "BLMain/BLPushSetup.h"
 #include "BLMain/BLRouterSetup.h"
+#include "BLUI/Live/BLLiveRoomHooks.h"
 #include "BLUI/Share/BLSocialStandIns.h"
 #include "BLUI/Wallet/BLWalletSetup.h"
 #include "platform/Dispatch.h"
@@ -72,6 +73,7 @@ int main(int argc, char** argv)
 
     BLRouterSetup::install();
     BLWalletSetup::install();
+    BLLiveRoomHooks::install();
     AppDelegate delegate;
     BLApplicationDelegate::setShared(&delegate);
     urlEntry.setHandler([&delegate](const QUrl& url) { return delegate.handleOpenURL(url); });

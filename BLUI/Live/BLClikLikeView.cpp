@@ -5,6 +5,7 @@
 #include "platform/ui/Animation.h"
 #include "platform/ui/GestureRecognizer.h"
 
+#include <QMouseEvent>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -35,6 +36,16 @@ BLClikLikeView::~BLClikLikeView() = default;
 quint32 BLClikLikeView::randomBelow(quint32 random, qint64 bound)
 {
     return bound > 0 ? quint32(random % quint64(bound)) : 0;
+}
+
+void BLClikLikeView::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+}
+
+void BLClikLikeView::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
 }
 
 void BLClikLikeView::tapped()

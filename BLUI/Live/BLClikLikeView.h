@@ -86,6 +86,12 @@ public:
     // a modulo b, 0 when b is not positive (a zero area gives no offset).
     static quint32 randomBelow(quint32 random, qint64 bound);
 
+protected:
+    // A touch on the area is the area's: it never reaches the room's
+    // content behind (which would count the like twice).
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
 private:
     void tapped();
     void ensureFrameTimer();

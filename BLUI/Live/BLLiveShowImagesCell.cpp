@@ -11,7 +11,10 @@ BLLiveShowImagesCell::BLLiveShowImagesCell(const QString& reuseIdentifier, QWidg
     picture->setObjectName(QStringLiteral("imageView"));
     picture->setContentMode(platform::ImageView::ContentMode::ScaleAspectFit);
     platform::addSubview(contentView(), picture);
-    platform::setFrame(picture, QRectF(QPointF(0, 0), platform::mainScreenBounds().size()));
+    const QSizeF screen = platform::mainScreenBounds().size();
+    platform::setFrame(picture, QRectF(QPointF(0, 0), screen));
+    // A page never needs more pixels than the screen has.
+    picture->setMaxPixelSize((screen * platform::mainScreenScale()).toSize());
     m_imageView = picture;
 }
 

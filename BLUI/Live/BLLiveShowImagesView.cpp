@@ -32,7 +32,7 @@ BLLiveShowImagesView::~BLLiveShowImagesView() = default;
 
 void BLLiveShowImagesView::updateImagesWithArray(const QList<BLSelectPictureViewModel>& array, long curentIndex)
 {
-    // The design's pager would run past its list here.
+    // An index outside the list would scroll past its end: ignored.
     if (curentIndex < 0 || curentIndex >= array.size())
         return;
     m_imageArray = array;

@@ -60,5 +60,11 @@ void BLLiveShowPictureView::resetImage(const platform::Image& image)
     const Fit fit = fitPicture(image.size(), platform::mainScreenBounds().size());
     setContentMode(fit.contentMode);
     platform::setFrame(this, fit.frame);
+    const QSize pixels = image.image().size();
+    if (m_maxPixelSize.isValid() && (pixels.width() > m_maxPixelSize.width() || pixels.height() > m_maxPixelSize.height())) {
+        // Same shape and name, fewer pixels: the fit above stays right.
+        const QImage scaled = image.image().scaled(m_maxPixelSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        return setImage(platform::Image(scaled, image.name()));
+    }
     setImage(image);
 }

@@ -35,4 +35,12 @@ public:
     void setImageWithUrlString(const QString& urlString);
     // Fits the view to the picture and shows it.
     void resetImage(const platform::Image& image);
+
+    // When set, a loaded picture larger than this (in pixels) is kept
+    // scaled down to it, shape kept: a pager of many large pictures then
+    // holds screen-sized ones. Unset by default.
+    void setMaxPixelSize(const QSize& size) { m_maxPixelSize = size; }
+
+private:
+    QSize m_maxPixelSize;
 };

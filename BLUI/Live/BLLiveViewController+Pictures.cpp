@@ -338,6 +338,9 @@ void BLLiveViewController::showShareView()
 
 void BLLiveViewController::fetchFollowState()
 {
+    // A room without its host's id has nobody to follow.
+    if (m_room.anthorUID() <= 0)
+        return;
     if (!m_friendService)
         m_friendService = new BLFriendService(this);
     m_friendService->fetchFollowStatusFromUser(BLUserInfo::uid(), m_room.anthorUID(),

@@ -99,6 +99,8 @@ void BLLiveViewController::setupRoomContent(QWidget* parent)
     setUptextView(parent);
     setupLikeView(parent);
     setupCommentTableView(parent);
+    // The like area overlaps the list's right end; its taps come first.
+    m_clikLikeView->raise();
 
     auto* toolBar = new BLLiveToolBar(m_isAnchor);
     toolBar->setDelegate(this);

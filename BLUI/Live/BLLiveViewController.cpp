@@ -29,7 +29,22 @@ bool isPushAddress(const QString& address)
     return scheme == QLatin1String("rtmp") || scheme == QLatin1String("rtmps");
 }
 
+QList<QPointer<BLLiveViewController>>& openScreens()
+{
+    static QList<QPointer<BLLiveViewController>> screens;
+    return screens;
+}
+
 } // namespace
+
+BLLiveViewController* BLLiveViewController::newest()
+{
+    auto& screens = openScreens();
+    for (auto it = screens.crbegin(); it != screens.crend(); ++it)
+        if (*it && !(*it)->isClosedDown())
+            return *it;
+    return nullptr;
+}
 
 BLLiveViewController::BLLiveViewController(const BLRoom& room, const std::optional<BLUser>& anchor)
     : m_room(room), m_anchor(anchor)
@@ -38,6 +53,8 @@ BLLiveViewController::BLLiveViewController(const BLRoom& room, const std::option
         m_isAnchor = true;
         m_isPush = true;
     }
+    openScreens().removeAll(nullptr);
+    openScreens().append(this);
     m_sender = std::make_unique<BLLiveRoomSender>([](const QByteArray& data) {
         if (auto manager = BMSDKClient::sharedClient().imManager())
             manager->sendCumtomMessage(data);

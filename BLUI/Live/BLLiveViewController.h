@@ -163,6 +163,9 @@ public:
     static constexpr double kTextViewHeight = 35.5;
     static constexpr double kMaxTextViewHeight = 80;
 
+    // The newest room screen that has not closed down (automation).
+    static BLLiveViewController* newest();
+
     // ---- Online users and the speaking ring (+Online) ----
     // One tick of the state timer: online users, comment list, ring.
     void timeToCheakState();

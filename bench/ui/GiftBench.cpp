@@ -17,6 +17,7 @@
 #include "BLUI/Live/BLLiveViewController.h"
 #include "BLUI/Live/BLReceiveGiftView.h"
 #include "realtime/BLRoomMessage.h"
+#include "BLCore/BLHttpSettings.h"
 #include "BLUI/Live/BLSendGiftView.h"
 #include "bench/support/ProcessCpu.h"
 #include "platform/Profile.h"
@@ -163,6 +164,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QTemporaryDir profile;
     platform::Profile::setDirectory(profile.path());
+    // The room asks for its gifts and follow state: refused on loopback,
+    // never sent anywhere else.
+    BLHttpSettings::setApiRoot(QStringLiteral("http://127.0.0.1:1/api/"));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -104,7 +104,14 @@ void VisualEffectView::refreshBackdrop()
     m_refreshTimer.stop();
     if (!isVisible() || width() <= 0 || height() <= 0)
         return;
-    m_backdrop = blurred(renderBehind());
+    // Views in front that are not opaque make their ancestors repaint the
+    // same picture under them: when what lies behind is what it was, the
+    // copy stands and the blur, the costly part, is skipped.
+    QImage behind = renderBehind();
+    if (!m_backdrop.isNull() && behind == m_behind)
+        return;
+    m_behind = std::move(behind);
+    m_backdrop = blurred(m_behind);
     ++m_backdropCount;
     // The copy covers every pixel, so nothing behind needs painting with
     // the view: a repaint of the view alone can't look like a change behind.

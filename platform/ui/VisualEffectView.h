@@ -25,7 +25,8 @@ public:
     QColor tintColor() const;
 
     // The blurred copy of what lies behind, as last taken (null before the
-    // first), and how many copies were taken.
+    // first), and how many copies were taken (a look behind that finds
+    // the same picture takes none).
     QImage backdrop() const { return m_backdrop; }
     int backdropCount() const { return m_backdropCount; }
 
@@ -46,6 +47,7 @@ private:
     QImage renderBehind() const;
 
     BlurStyle m_style;
+    QImage m_behind;
     QImage m_backdrop;
     int m_backdropCount = 0;
     QTimer m_refreshTimer;

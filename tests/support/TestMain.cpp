@@ -13,6 +13,10 @@ int main(int argc, char** argv)
     QTemporaryDir profile;
     if (qEnvironmentVariableIsEmpty("BL_PROFILE_DIR"))
         qputenv("BL_PROFILE_DIR", profile.path().toUtf8());
+    // A test that gives no service address talks to a closed loopback port,
+    // never to the built-in one out on the network.
+    if (qEnvironmentVariableIsEmpty("BL_API_ROOT"))
+        qputenv("BL_API_ROOT", "http://127.0.0.1:1/api/");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -221,6 +221,7 @@ TEST(BLHttpSettingsTest, AddressPolicyAllowsHttpsAnywhereAndHttpOnlyOnLoopback)
 
 TEST(BLHttpSettingsTest, ApiRootComesFromTheEnvironmentElseTheBuildDefault)
 {
+    const QByteArray given = qgetenv("BL_API_ROOT");
     BLHttpSettings::setApiRoot(QString());
     qunsetenv("BL_API_ROOT");
     EXPECT_TRUE(BLHttpSettings::apiRoot().startsWith(QStringLiteral("https://")));
@@ -228,7 +229,7 @@ TEST(BLHttpSettingsTest, ApiRootComesFromTheEnvironmentElseTheBuildDefault)
     EXPECT_EQ(BLHttpSettings::apiRoot(), BLHttpSettings::defaultApiRoot());
     qputenv("BL_API_ROOT", "http://127.0.0.1:1234/api/");
     EXPECT_EQ(BLHttpSettings::apiRoot(), QStringLiteral("http://127.0.0.1:1234/api/"));
-    qunsetenv("BL_API_ROOT");
+    qputenv("BL_API_ROOT", given);
 }
 
 TEST_F(BLHttpRequestTest, PlainHttpToAnotherHostIsRefusedWithAnErrorAndNotSent)

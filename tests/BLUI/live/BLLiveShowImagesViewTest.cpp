@@ -1,5 +1,6 @@
 // The host's picture viewer: which picture it announces on a fill, a swipe
 // and a deletion, what a tap hands over, and indexes outside the list.
+#include "BLUI/Live/BLLiveShowImagesCell.h"
 #include "BLUI/Live/BLLiveShowImagesView.h"
 
 #include "platform/automation/SyntheticTouch.h"
@@ -137,4 +138,18 @@ TEST(BLLiveShowImagesView, AFingerDraggedToTheNextPageAnnouncesIt)
     EXPECT_GE(page, 1);
     EXPECT_EQ(v.recorder.sent, QStringList{QStringLiteral("https://127.0.0.1:1/p%1.jpg").arg(page)});
     EXPECT_EQ(v.viewer->currentIndex(), page);
+}
+
+TEST(BLLiveShowImagesView, APageHoldsNoMorePixelsThanTheScreenHas)
+{
+    Viewer v;
+    auto* cell = new BLLiveShowImagesCell;
+    QImage large(4000, 3000, QImage::Format_RGB32);
+    large.fill(Qt::green);
+    cell->imageView()->resetImage(platform::Image(large, QStringLiteral("https://127.0.0.1:1/large.jpg")));
+    const platform::Image& held = cell->imageView()->image();
+    EXPECT_EQ(held.image().size(), QSize(640, 480)) << "320 x 568 points at 2 pixels a point";
+    EXPECT_EQ(held.name(), QStringLiteral("https://127.0.0.1:1/large.jpg"));
+    EXPECT_EQ(platform::frame(cell->imageView()).size(), QSizeF(320, 240)) << "placed by the picture's shape";
+    delete cell;
 }

@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The room's part: the board is its child screen.
+// Stands in for the room, whose child screen the board is.
 class RoomPage : public BLViewController {
 public:
     void adopt(platform::ViewController* child) { addChildViewController(child); }

@@ -267,3 +267,16 @@ TEST_F(RoomCommentsTest, OthersLikesAllCountButStartAtMostOneHeartPer80Milliseco
 }
 
 } // namespace roomtest
+
+namespace roomtest {
+
+TEST_F(RoomCommentsTest, ATapOnTheLikeButtonCountsOneLikeNotAlsoOneForTheContentBehindIt)
+{
+    auto* screen = listenerRoom();
+    const qint64 start = screen->likeNumber();
+    h->tap(screen->clikLikeView());
+    EXPECT_EQ(screen->likeNumber(), start + 1);
+    EXPECT_EQ(screen->clikLikeView()->heartArray().size(), 1);
+}
+
+} // namespace roomtest

@@ -46,13 +46,13 @@ struct Expected {
     quint16 code = 0;
 };
 
-// What a reader makes of these bytes fed in the given pieces.
-QList<WebSocketFrames::Message> read(const QList<QByteArrayView>& pieces)
+// What a reader makes of these bytes fed in the given chunks.
+QList<WebSocketFrames::Message> read(const QList<QByteArrayView>& chunks)
 {
     WebSocketFrames frames(kLimit);
     QList<WebSocketFrames::Message> out;
-    for (QByteArrayView piece : pieces)
-        out += frames.feed(piece);
+    for (QByteArrayView chunk : chunks)
+        out += frames.feed(chunk);
     return out;
 }
 

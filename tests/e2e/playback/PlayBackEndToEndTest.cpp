@@ -14,7 +14,7 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QElapsedTimer>
+#include <QDateTime>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -148,11 +148,20 @@ TEST_F(PlayBackEndToEnd, AnEndedLiveReplaysItsOwnRecordingWithThePicturesInStep)
     Live other = startLive(1, 600);
     ASSERT_TRUE(live.peer && other.peer);
     ASSERT_EQ(live.pictures.size(), 2);
-    QElapsedTimer sinceReady;
-    sinceReady.start();
-    bltest::waitUntil([&] { return sinceReady.elapsed() >= 2000; }, 5s);
+    // The pictures at about 2 s and 5 s after the live's real start, as the
+    // service counts their times.
+    const qint64 started = world.api()
+                               .get(QStringLiteral("/room/queryById"), {{"roomId", QString::number(live.roomId)}}, live.token)
+                               .object()
+                               .value("actualTime")
+                               .toInteger();
+    ASSERT_GT(started, 0);
+    const auto waitUntilAfterStart = [&](qint64 ms) {
+        bltest::waitUntil([&] { return QDateTime::currentMSecsSinceEpoch() >= started + ms; }, 10s);
+    };
+    waitUntilAfterStart(2000);
     showPicture(live, 0);
-    bltest::waitUntil([&] { return sinceReady.elapsed() >= 5000; }, 5s);
+    waitUntilAfterStart(5000);
     showPicture(live, 1);
     ASSERT_EQ(live.recordTimes.size(), 2);
 
@@ -200,7 +209,8 @@ TEST_F(PlayBackEndToEnd, AnEndedLiveReplaysItsOwnRecordingWithThePicturesInStep)
             now = playback();
             if (now.value("state").toInt() == 1)
                 samples << Sample{now.value("position").toDouble(), now.value("picture").toString()};
-            return !samples.isEmpty() && samples.last().position > second + 1;
+            const bool ended = !samples.isEmpty() && now.value("state").toInt() == 2;
+            return ended || (!samples.isEmpty() && samples.last().position > second + 1);
         },
         30s))
         << samples.size() << " samples, last answer " << QJsonDocument(now).toJson().toStdString() << client.transcript();

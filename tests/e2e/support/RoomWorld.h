@@ -39,6 +39,8 @@ public:
     devservertest::ApiClient& api() { return *m_api; }
     std::string serviceLog() const;
     qint64 servicePid() const { return m_server.pid(); }
+    // Stops the service and starts it again on its data folder and port.
+    bool restartService() { return m_server.restart(); }
 
     // Demo accounts: hosts 0 to 3, listeners 0 to 3.
     static QString hostMobile(int index);
