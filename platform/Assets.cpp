@@ -29,6 +29,13 @@ QString Assets::pathForFile(const QString& fileName)
 
 QString Assets::pathForName(const QString& name)
 {
+    // Some names carry their file's extension ("IM提示底.png"): that file
+    // serves them as they are.
+    if (name.endsWith(QStringLiteral(".png")) || name.endsWith(QStringLiteral(".svg"))) {
+        const QString path = pathForFile(name);
+        if (!path.isEmpty())
+            return path;
+    }
     for (const QString& candidate : {name + QStringLiteral(".svg"), name + QStringLiteral("@2x.png"),
                                      name + QStringLiteral(".png")}) {
         const QString path = pathForFile(candidate);

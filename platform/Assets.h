@@ -1,6 +1,7 @@
 #pragma once
 // The application's images, looked up by the names the screens use in the
-// assets folder: "name.svg", "name@2x.png" or "name.png", in that order.
+// assets folder: "name.svg", "name@2x.png" or "name.png", in that order. A
+// name that already ends in ".png" or ".svg" is first looked up as that file.
 // The folder is BL_ASSETS_DIR when set, else the source tree's assets/
 // (a compile definition). The view layer draws a placeholder for, and logs,
 // a name that is not found.

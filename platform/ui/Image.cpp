@@ -5,6 +5,10 @@
 
 #include <QHash>
 #include <QPainter>
+#include <QPixmap>
+#include <qdrawutil.h>
+
+#include <algorithm>
 
 #include <spdlog/spdlog.h>
 
@@ -50,6 +54,20 @@ QSizeF Image::size() const
     return QSizeF(m_image.size()) / m_image.devicePixelRatio();
 }
 
+Image Image::stretchableImage(int leftCapWidth, int topCapHeight) const
+{
+    Image stretched = *this;
+    if (m_image.isNull())
+        return stretched;
+    const QSizeF points = size();
+    const double pixel = 1.0 / m_image.devicePixelRatio();
+    const double left = std::clamp(double(leftCapWidth), 0.0, points.width());
+    const double top = std::clamp(double(topCapHeight), 0.0, points.height());
+    stretched.m_caps = QMarginsF(left, top, std::max(0.0, points.width() - left - pixel),
+                                 std::max(0.0, points.height() - top - pixel));
+    return stretched;
+}
+
 void Image::draw(QPainter& painter, const QRectF& target) const
 {
     if (target.isEmpty())
@@ -69,7 +87,14 @@ void Image::draw(QPainter& painter, const QRectF& target) const
         return;
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(target, m_image);
+    if (m_caps.isNull()) {
+        painter.drawImage(target, m_image);
+    } else {
+        const QPixmap pixmap = QPixmap::fromImage(m_image);
+        const double ratio = m_image.devicePixelRatio();
+        qDrawBorderPixmap(&painter, target.toRect(), m_caps.toMargins(), pixmap, pixmap.rect(),
+                          (m_caps * ratio).toMargins(), QTileRules());
+    }
     painter.restore();
 }
 

@@ -5,6 +5,7 @@
 // that is not found gives a placeholder image (drawn as a neutral box) and
 // is logged once.
 #include <QImage>
+#include <QMarginsF>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -28,6 +29,14 @@ public:
     // Size in points.
     QSizeF size() const;
 
+    // The image with its edges kept and only its middle stretched when drawn
+    // larger, the platform's stretchable form: caps in points from the left
+    // and the top; the right and bottom caps are what is left past a middle
+    // of one pixel.
+    Image stretchableImage(int leftCapWidth, int topCapHeight) const;
+    // The caps in points; all zero for an image drawn whole.
+    QMarginsF capInsets() const { return m_caps; }
+
     // Draws the image (or the placeholder) into the rectangle.
     void draw(QPainter& painter, const QRectF& target) const;
 
@@ -35,6 +44,7 @@ private:
     QImage m_image;
     QString m_name;
     bool m_placeholder = false;
+    QMarginsF m_caps;
 };
 
 } // namespace platform

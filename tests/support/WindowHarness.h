@@ -77,6 +77,16 @@ public:
             return;
         QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(&m_window, centreOf(view)).toPoint());
     }
+    // A tap at a point of the window, on whatever is there.
+    void tapAt(const QPointF& windowPoint)
+    {
+        QWidget* hit = platform::hitTest(&m_window, windowPoint);
+        if (!hit) {
+            ADD_FAILURE() << "nothing at " << windowPoint.x() << "," << windowPoint.y();
+            return;
+        }
+        QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(&m_window, windowPoint).toPoint());
+    }
     void tap(const QString& objectName)
     {
         if (QWidget* view = found(objectName))

@@ -18,3 +18,28 @@ TEST(Assets, NameNeverLeavesTheAssetsFolder)
     EXPECT_TRUE(platform::Assets::pathForName(QStringLiteral("../README")).isEmpty());
     EXPECT_FALSE(platform::Assets::pathForFile(QStringLiteral("tb_all_return_n.svg")).isEmpty());
 }
+
+TEST(Assets, ANameWithItsExtensionIsFoundAsThatFile)
+{
+    struct Case {
+        QString name;
+        QString file; // empty: not found
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("IM提示底.png"), QStringLiteral("IM提示底.png")},
+        {QStringLiteral("IM提示底"), QStringLiteral("IM提示底.png")},
+        {QStringLiteral("tb_all_return_n.svg"), QStringLiteral("tb_all_return_n.svg")},
+        {QStringLiteral("tb_all_return_n"), QStringLiteral("tb_all_return_n.svg")},
+        {QStringLiteral("nothing_by_this_name.png"), QString()},
+        {QStringLiteral("../CMakeLists.png"), QString()},
+    };
+    for (const Case& c : cases) {
+        const QString path = platform::Assets::pathForName(c.name);
+        if (c.file.isEmpty())
+            EXPECT_TRUE(path.isEmpty()) << c.name.toStdString();
+        else
+            EXPECT_TRUE(path.endsWith(QLatin1Char('/') + c.file)) << c.name.toStdString() << " -> " << path.toStdString();
+    }
+    const QImage badge = platform::Assets::imageNamed(QStringLiteral("IM提示底.png"), 2);
+    EXPECT_FALSE(badge.isNull());
+}
