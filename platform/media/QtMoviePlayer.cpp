@@ -50,7 +50,14 @@ QtMoviePlayer::QtMoviePlayer(const QUrl& contentURL)
             && (qAbs(position - *m_pendingPosition) < kSeekToleranceMs || m_sinceSeek.elapsed() > kSeekToleranceMs * 2))
             m_pendingPosition.reset();
     });
-    QObject::connect(m_player.get(), &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState) {
+    m_stallTimer.setInterval(kStallCheckMs);
+    QObject::connect(&m_stallTimer, &QTimer::timeout, this, [this] { checkProgress(); });
+    QObject::connect(m_player.get(), &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState state) {
+        m_stillFor = 0;
+        if (state == QMediaPlayer::PlayingState)
+            m_stallTimer.start();
+        else
+            m_stallTimer.stop();
         if (!m_seeking)
             postPlaybackStateDidChange();
     });
@@ -175,12 +182,38 @@ void QtMoviePlayer::updateLoadState()
     }
 }
 
+void QtMoviePlayer::checkProgress()
+{
+    const qint64 position = m_player->position();
+    const QMediaPlayer::MediaStatus status = m_player->mediaStatus();
+    const bool buffered = status == QMediaPlayer::BufferedMedia || status == QMediaPlayer::LoadedMedia;
+    const bool standsStill = position == m_lastPosition && buffered && !m_failed
+                             && m_player->playbackState() == QMediaPlayer::PlayingState;
+    m_lastPosition = position;
+    m_stillFor = standsStill ? m_stillFor + kStallCheckMs : 0;
+    if (m_stillFor < kStallMs)
+        return;
+    m_stillFor = 0;
+    spdlog::warn("【播放器】playback stood still at {} ms: a fresh audio output", position);
+    replaceAudioOutput();
+}
+
+void QtMoviePlayer::replaceAudioOutput()
+{
+    auto fresh = std::make_unique<QAudioOutput>();
+    fresh->setVolume(m_output->volume());
+    fresh->setMuted(m_output->isMuted());
+    m_player->setAudioOutput(fresh.get());
+    m_output = std::move(fresh);
+}
+
 void QtMoviePlayer::fail(const QString& reason)
 {
     if (m_failed)
         return;
     m_failed = true;
     m_loadTimer.stop();
+    m_stallTimer.stop();
     spdlog::warn("【播放器】playback failed: {}", reason.toStdString());
     m_player->stop();
     postPlaybackDidFinish(FinishReasonPlaybackError);

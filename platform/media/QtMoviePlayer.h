@@ -7,6 +7,12 @@
 // a load that has not become playable within kLoadTimeoutMs ends with the
 // error reason, once, and a log line: the owner never waits for ever.
 //
+// Under load, GStreamer's audio sink sometimes stops taking samples after a
+// seek: Qt still says it plays, the position stands still, and neither
+// pause and play nor another seek gets it going. A watch notices a
+// position that stands still for kStallMs while playing buffered media,
+// and gives the player a fresh audio output (a new sink), which does.
+//
 // Main thread only (Qt Multimedia's signals arrive there).
 #include "platform/media/MoviePlayer.h"
 
@@ -26,6 +32,8 @@ public:
     static constexpr int kLoadTimeoutMs = 15000;
     // A reported position this close to a seek's target ends the seek.
     static constexpr qint64 kSeekToleranceMs = 500;
+    static constexpr int kStallCheckMs = 500;
+    static constexpr int kStallMs = 1500;
 
     explicit QtMoviePlayer(const QUrl& contentURL);
     ~QtMoviePlayer() override;
@@ -52,6 +60,8 @@ private:
     void mediaStatusChanged(QMediaPlayer::MediaStatus status);
     void updateLoadState();
     void fail(const QString& reason);
+    void checkProgress();
+    void replaceAudioOutput();
 
     QUrl m_url;
     bool m_shouldAutoplay = true;
@@ -65,6 +75,9 @@ private:
     std::optional<qint64> m_pendingPosition;
     QElapsedTimer m_sinceSeek;
     QTimer m_loadTimer;
+    QTimer m_stallTimer;
+    qint64 m_lastPosition = -1;
+    int m_stillFor = 0;
     // The output outlives the player that plays into it.
     std::unique_ptr<QAudioOutput> m_output;
     std::unique_ptr<QMediaPlayer> m_player;

@@ -151,6 +151,24 @@ TEST_F(MoviePlayerOnNullSink, ASeekIsReportedAsSeekingForwardOrBackwardThenPlayi
     EXPECT_FALSE(reports.has(QStringLiteral("finish 1")));
 }
 
+TEST_F(MoviePlayerOnNullSink, ASeekBackNearTheEndPlaysOnToTheEnd)
+{
+    platform::QtMoviePlayer player(address());
+    Reports reports(&player);
+    player.setShouldAutoplay(true);
+    player.prepareToPlay();
+    ASSERT_TRUE(bltest::waitUntil([&] { return player.currentPlaybackTime() > kRecordingSeconds - 0.6; },
+                                  std::chrono::seconds(20)))
+        << reports.lines().join(QLatin1Char(',')).toStdString();
+    // Under load the backend's audio sink can stop taking samples after
+    // such a seek while the player still says it plays; the player must
+    // notice and go on by itself.
+    player.setCurrentPlaybackTime(1.0);
+    ASSERT_TRUE(bltest::waitUntil([&] { return reports.has(QStringLiteral("finish 0")); }, std::chrono::seconds(15)))
+        << "stuck at " << player.currentPlaybackTime() << ": " << reports.lines().join(QLatin1Char(',')).toStdString();
+    EXPECT_FALSE(reports.has(QStringLiteral("finish 1")));
+}
+
 struct FailureCase {
     const char* name;
     // Sets the server up; the address to play.
