@@ -58,6 +58,16 @@ public:
         if (m_flow)
             m_flow->tokenErrorAction(QStringLiteral("signature expired"));
     }
+    void connectionLost() override
+    {
+        if (m_flow)
+            m_flow->linkLost();
+    }
+    void reconnected() override
+    {
+        if (m_flow)
+            m_flow->linkRestored();
+    }
     void enterRoomComplete(qint32 code) override
     {
         if (m_flow)
@@ -160,6 +170,7 @@ void BLLiveRoomFlow::enterChatOnly(bool hostAbsent)
         platform::dispatch::mainAsync([self, code, hostAbsent] {
             if (!self || self->m_stage != Stage::Entering)
                 return;
+            self->m_chatGroupCode = code;
             self->m_stage = isJoined(code) ? Stage::ChatOnly : Stage::Idle;
             // After the host was found absent the entered message waits for
             // the audio room entry.
@@ -187,8 +198,11 @@ void BLLiveRoomFlow::enterRoomComplete(int code)
 {
     if (m_stage != Stage::Entering && m_stage != Stage::ChatOnly)
         return;
-    if (isJoined(code))
+    if (isJoined(code)) {
+        // The audio room was entered; the code is the chat group's.
+        m_chatGroupCode = code;
         return enterRoomSucceed();
+    }
     if (code == sdk::audio::code::kHostAbsent && !isAnchor()) {
         // Chat only, until the live starts (105).
         spdlog::warn("【直播间】the host is not in the audio room yet");
@@ -367,6 +381,8 @@ void BLLiveRoomFlow::exitRoomComplete(int code)
         return;
     }
     // The service closed the room under us (1005), or another exit answered.
+    if (code != 0)
+        m_audioEntered = false;
     m_delegate.audioRoomExited(code);
 }
 
@@ -418,7 +434,10 @@ void BLLiveRoomFlow::leaveKeepingChatGroup()
 
 void BLLiveRoomFlow::enterAgain()
 {
-    if (m_stage == Stage::Closing || m_stage == Stage::SigningIn)
+    // A second entry on top of one on its way would find the audio room
+    // taken (1002); without the messaging link the chat group answers
+    // "not signed in" after the audio room was entered.
+    if (m_stage == Stage::Closing || m_stage == Stage::SigningIn || m_stage == Stage::Entering || m_linkDown)
         return;
     m_audioEntered = false;
     enterLiveRoom();
@@ -436,4 +455,43 @@ void BLLiveRoomFlow::startLiveNow()
 void BLLiveRoomFlow::pushRTMPStatus(quint64 state)
 {
     m_delegate.pushRTMPStatus(state);
+}
+
+// --- The messaging link lost and back ---------------------------------------
+
+void BLLiveRoomFlow::linkLost()
+{
+    m_linkDown = true;
+}
+
+void BLLiveRoomFlow::linkRestored()
+{
+    if (!std::exchange(m_linkDown, false))
+        return; // once per return of the link
+    // Nothing entered yet, or an entry on its way (it goes out on the link
+    // that is back), or on the way out: nothing to enter again.
+    if (!m_enteredAnything || m_stage == Stage::Closing || m_stage == Stage::SigningIn || m_stage == Stage::Entering)
+        return;
+    ++m_reentries;
+    spdlog::info("【直播间】the messaging link is back; entering the room again");
+    if (m_audioEntered)
+        return rejoinChatGroup();
+    enterLiveRoom();
+}
+
+// The audio room survived (only the messaging link dropped): the chat group
+// alone is joined again, as the role asks.
+void BLLiveRoomFlow::rejoinChatGroup()
+{
+    QPointer<BLLiveRoomFlow> self(this);
+    m_client.multiLiveManager()->enterChatRoom(chatRoomId(), isAnchor(), [self](int code) {
+        platform::dispatch::mainAsync([self, code] {
+            if (!self || self->m_stage == Stage::Closing)
+                return;
+            self->m_chatGroupCode = code;
+            if (!isJoined(code))
+                spdlog::warn("【直播间】joining the chat group again answered {}", code);
+            self->m_delegate.enterChatRoomComplete(code, false);
+        });
+    });
 }

@@ -25,6 +25,16 @@
 // the live and the end of the login are reported once; the owner then
 // leaves the rooms.
 //
+// When the messaging link drops by itself and comes back signed in again
+// (the service restarted, say), the service no longer counts this member in
+// the chat group, and an audio room that was lost meanwhile (1005) is gone.
+// The flow then enters again as its role, once per return of the link and
+// never once closing: only the chat group while the audio room is still
+// entered, else the whole entry above (the host's create finds the group it
+// kept: 10025), with the count-in. A live that ended (103, dismissal) is
+// closing, so its group is never made again. While the link is down,
+// enterAgain waits for its return, which enters again by itself.
+//
 // Lifetime and threads: main thread only. The delegate and the endpoints
 // belong to the owner and outlive the flow. The managers hold the flow's
 // listener, which forwards only while the flow exists.
@@ -109,7 +119,8 @@ public:
     // it created: an audio room it entered is left (the relay stops), and
     // the flow stops listening to the managers.
     void leaveKeepingChatGroup();
-    // Enters again after the audio service closed the room (1005).
+    // Enters again after the audio service closed the room (1005); nothing
+    // while an entry is on its way or the messaging link is down.
     void enterAgain();
     // The host starts a scheduled live: the live starts now, so the audio
     // room is entered, and once in, "/room/start" and 105 follow.
@@ -124,6 +135,13 @@ public:
     bool relayStarted() const { return m_relayStarted; }
     bool isSignedIn() const { return m_realtimeSignedIn; }
     bool audioEntered() const { return m_audioEntered; }
+    // The messaging link dropped and is not back yet.
+    bool isLinkDown() const { return m_linkDown; }
+    // Entries made again because the messaging link came back.
+    int reentryCount() const { return m_reentries; }
+    // The chat group's last answer to this member's create or join (0;
+    // 10021 or 10025 for a group that exists); -1 before any.
+    int chatGroupCode() const { return m_chatGroupCode; }
 
 private:
     class Listener;
@@ -145,6 +163,9 @@ private:
     void enterRoomComplete(int code);
     void exitRoomComplete(int code);
     void pushRTMPStatus(quint64 state);
+    void linkLost();
+    void linkRestored();
+    void rejoinChatGroup();
 
     BMSDKClient& m_client;
     BLLiveRoomEndpoints& m_endpoints;
@@ -160,6 +181,9 @@ private:
     bool m_hasSendEnterRoomMsg = false;
     bool m_relayStarted = false;
     bool m_startingLive = false;
+    bool m_linkDown = false;
+    int m_reentries = 0;
+    int m_chatGroupCode = -1;
     std::function<void()> m_afterAudioExit;
     Sender m_sender;
 };

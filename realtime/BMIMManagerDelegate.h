@@ -14,4 +14,10 @@ public:
     virtual void forceOffline() {}
     // The service signature of the account expired.
     virtual void tokenExpired() {}
+    // The messaging link dropped by itself; the client is signing in again.
+    virtual void connectionLost() {}
+    // Signed in again after a dropped link, with the signature held. The
+    // service let go of the user's groups meanwhile: whoever was in one
+    // joins it again.
+    virtual void reconnected() {}
 };

@@ -280,6 +280,18 @@ void BMIMManagerImp::onUserSigExpired()
     fanOut([](BMIMManagerDelegate& delegate) { delegate.tokenExpired(); });
 }
 
+void BMIMManagerImp::onDisconnected(int code, const QString& message)
+{
+    spdlog::warn("【IM】link lost code={} ({})", code, message.toStdString());
+    fanOut([](BMIMManagerDelegate& delegate) { delegate.connectionLost(); });
+}
+
+void BMIMManagerImp::onConnected()
+{
+    spdlog::info("【IM】signed in again");
+    fanOut([](BMIMManagerDelegate& delegate) { delegate.reconnected(); });
+}
+
 void BMIMManagerImp::fanOut(std::function<void(BMIMManagerDelegate&)> call)
 {
     std::weak_ptr<char> alive = m_lifetime;

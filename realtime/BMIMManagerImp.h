@@ -63,6 +63,8 @@ private:
     void onNewMessage(const QList<sdk::im::Message>& messages) override;
     void onForceOffline() override;
     void onUserSigExpired() override;
+    void onConnected() override;
+    void onDisconnected(int code, const QString& message) override;
 
     // Runs on the queue "BMIMManagerQueue".
     void onHandleNewMessage(const QList<sdk::im::Message>& messages);

@@ -3,8 +3,32 @@
 #include "BLUI/Live/BLLiveCommentCell.h"
 #include "BLUI/Live/BLLiveViewController.h"
 #include "platform/automation/AutomationHooks.h"
+#include "realtime/BLLiveRoomFlow.h"
 
 #include <QJsonArray>
+
+namespace {
+
+QString stageName(BLLiveRoomFlow::Stage stage)
+{
+    switch (stage) {
+    case BLLiveRoomFlow::Stage::Idle:
+        return QStringLiteral("Idle");
+    case BLLiveRoomFlow::Stage::SigningIn:
+        return QStringLiteral("SigningIn");
+    case BLLiveRoomFlow::Stage::Entering:
+        return QStringLiteral("Entering");
+    case BLLiveRoomFlow::Stage::ChatOnly:
+        return QStringLiteral("ChatOnly");
+    case BLLiveRoomFlow::Stage::InRoom:
+        return QStringLiteral("InRoom");
+    case BLLiveRoomFlow::Stage::Closing:
+        return QStringLiteral("Closing");
+    }
+    return QString();
+}
+
+} // namespace
 
 void BLLiveRoomHooks::install()
 {
@@ -16,5 +40,17 @@ void BLLiveRoomHooks::install()
         for (const BLMessage& message : screen->messageArray())
             lines.append(BLLiveCommentCell::lineText(message));
         return QJsonObject{{"lines", lines}, {"likeNumber", screen->likeNumber()}};
+    });
+    platform::AutomationHooks::add(QString::fromLatin1(kRoomEntryHook), [](const QJsonObject&) {
+        BLLiveViewController* screen = BLLiveViewController::newest();
+        if (!screen || !screen->flow())
+            return platform::AutomationHooks::failure(QStringLiteral("no live room is open"));
+        const BLLiveRoomFlow& flow = *screen->flow();
+        return QJsonObject{{"stage", stageName(flow.stage())},
+                           {"audioEntered", flow.audioEntered()},
+                           {"avRoomClosed", screen->avRoomClosed()},
+                           {"linkDown", flow.isLinkDown()},
+                           {"reentries", flow.reentryCount()},
+                           {"chatGroupCode", flow.chatGroupCode()}};
     });
 }

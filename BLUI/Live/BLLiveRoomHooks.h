@@ -4,8 +4,15 @@
 // screen) and its like count, for end-to-end checks:
 //
 //     {"lines": ["name：text", ...], "likeNumber": 3}   // or "error"
+//
+// and "roomEntry": how that screen is in its rooms, for checks of entering
+// again after the service came back:
+//
+//     {"stage": "InRoom", "audioEntered": true, "avRoomClosed": false,
+//      "linkDown": false, "reentries": 1, "chatGroupCode": 10025}
 class BLLiveRoomHooks {
 public:
     static constexpr const char* kRoomMessagesHook = "roomMessages";
+    static constexpr const char* kRoomEntryHook = "roomEntry";
     static void install();
 };

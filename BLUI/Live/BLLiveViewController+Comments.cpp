@@ -63,8 +63,7 @@ public:
     }
     double heightForRowAtIndexPath(platform::TableView*, const platform::IndexPath& path) override
     {
-        return BLLiveCommentCell::heightForCellWithMessage(m_screen.m_messageArray.at(path.row),
-                                                           m_screen.commentListWidth());
+        return m_screen.commentRowHeight(path.row);
     }
     double heightForHeaderInSection(platform::TableView*, int) override { return 0; }
     void didSelectRowAtIndexPath(platform::TableView* table, const platform::IndexPath& path) override
@@ -302,6 +301,20 @@ platform::TableViewCell* BLLiveViewController::commentCell(platform::TableView* 
     return cell;
 }
 
+// A line's height is measured once: every reload asks for all rows, and
+// lines never change (the list's width is the screen's).
+double BLLiveViewController::commentRowHeight(int row)
+{
+    if (row < 0 || row >= m_messageArray.size())
+        return 0;
+    if (m_commentRowHeights.size() < m_messageArray.size())
+        m_commentRowHeights.resize(m_messageArray.size(), -1);
+    double& height = m_commentRowHeights[row];
+    if (height < 0)
+        height = BLLiveCommentCell::heightForCellWithMessage(m_messageArray.at(row), commentListWidth());
+    return height;
+}
+
 void BLLiveViewController::addMessage(const BLMessage& message)
 {
     if (m_messageArray.size() <= kMaxLines) {
@@ -309,6 +322,7 @@ void BLLiveViewController::addMessage(const BLMessage& message)
         return;
     }
     m_messageArray.remove(0, kTrimmedLines);
+    m_commentRowHeights.remove(0, std::min<qsizetype>(kTrimmedLines, m_commentRowHeights.size()));
     m_messageArray.append(message);
     if (m_commentTableView)
         m_commentTableView->reloadData();

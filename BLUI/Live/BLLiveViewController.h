@@ -299,6 +299,7 @@ private:
     static double commentListWidth();
     void setupCommentTableView(QWidget* parent);
     platform::TableViewCell* commentCell(platform::TableView* table, int row);
+    double commentRowHeight(int row);
     void reloadCommentTableView();
     void scrollToBottomAnimated(bool animated);
     void detachCommentTableView();
@@ -346,6 +347,8 @@ private:
 
     // ---- Room messages, comments and likes ----
     QList<BLMessage> m_messageArray;
+    // The rows' measured heights, by row; -1 where not measured yet.
+    QList<double> m_commentRowHeights;
     bool m_needToReloading = false;
     bool m_canScroll = true;
     bool m_clickedLike = false;

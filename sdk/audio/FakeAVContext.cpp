@@ -203,6 +203,23 @@ void FakeAVContext::simulateEndpoints(int eventId, const QList<Endpoint>& endpoi
     });
 }
 
+void FakeAVContext::simulateRoomClosed()
+{
+    RoomDelegate* delegate;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_roomId == 0)
+            return;
+        delegate = m_roomDelegate;
+        m_roomId = 0;
+        m_room.reset();
+    }
+    m_queue.async([delegate] {
+        if (delegate)
+            delegate->onExitRoomComplete(code::kRoomClosed);
+    });
+}
+
 void FakeAVContext::waitIdle() { m_queue.sync([] {}); }
 
 int FakeAVContext::startCount() const { std::lock_guard lock(m_mutex); return m_startCount; }

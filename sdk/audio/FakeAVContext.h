@@ -48,6 +48,9 @@ public:
     // true.
     void scriptMicResults(const std::deque<bool>& results);
     void simulateEndpoints(int eventId, const QList<Endpoint>& endpoints);
+    // The service closed the room, or the link dropped: the room is gone
+    // and its delegate hears the exit (1005).
+    void simulateRoomClosed();
     // Hands a frame to the audio-data delegate when its source is
     // registered; answers whether it was delivered.
     bool deliverFrame(int source, const AudioFrame& frame);

@@ -33,6 +33,13 @@ QString FakeIMService::groupOwner(const QString& groupId) const
     return m_groups.value(groupId).owner;
 }
 
+void FakeIMService::forgetMembers()
+{
+    std::lock_guard lock(m_mutex);
+    for (Group& group : m_groups)
+        group.members.clear();
+}
+
 QString FakeIMService::groupType(const QString& groupId) const
 {
     std::lock_guard lock(m_mutex);
@@ -190,9 +197,12 @@ void FakeIMClient::createGroup(const CreateGroupParam& param, Completion complet
         auto it = m_service->m_groups.find(param.groupId);
         if (me.isEmpty())
             result = code::kNotSignedIn;
-        else if (it != m_service->m_groups.end())
+        else if (it != m_service->m_groups.end()) {
             result = it->owner == me ? code::kGroupIdUsedBySelf : code::kGroupIdUsedByOther;
-        else {
+            // The owner coming back to the group it kept is a member again.
+            if (it->owner == me && !it->members.count(me))
+                it->members[me] = QDateTime::currentSecsSinceEpoch();
+        } else {
             FakeIMService::Group group;
             group.type = param.groupType;
             group.name = param.groupName;
@@ -474,6 +484,25 @@ void FakeIMClient::simulateMemberUpdate(const QString& groupId, int tipType, con
     notifyListeners([this, groupId, tipType, members] {
         if (m_groupMemberListener)
             m_groupMemberListener->onMemberUpdate(groupId, tipType, members);
+    });
+}
+
+// What the networked client reports for a link that dropped.
+constexpr int kLinkDroppedCode = 6012;
+
+void FakeIMClient::simulateLinkLost()
+{
+    notifyListeners([this] {
+        if (m_connectionListener)
+            m_connectionListener->onDisconnected(kLinkDroppedCode, QStringLiteral("link closed"));
+    });
+}
+
+void FakeIMClient::simulateReconnected()
+{
+    notifyListeners([this] {
+        if (m_connectionListener)
+            m_connectionListener->onConnected();
     });
 }
 

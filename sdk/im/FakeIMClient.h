@@ -32,6 +32,9 @@ public:
     QList<QString> groupMembers(const QString& groupId) const;
     QString groupOwner(const QString& groupId) const;
     QString groupType(const QString& groupId) const;
+    // As a service that went down and came back: the groups stay, with
+    // their owners; nobody is a member any more.
+    void forgetMembers();
 
 private:
     friend class FakeIMClient;
@@ -86,6 +89,9 @@ public:
     void simulateForceOffline();
     void simulateUserSigExpired();
     void simulateMemberUpdate(const QString& groupId, int tipType, const QList<MemberInfo>& members);
+    // The link dropped by itself, and came back signed in again.
+    void simulateLinkLost();
+    void simulateReconnected();
 
     // Waits until everything queued on the client's queue has run.
     void waitIdle();

@@ -109,6 +109,7 @@ public:
                 return;
             }
             ++m_generation;
+            m_reconnecting = false;
             signInOnLink(param, [completion](int code) {
                 if (completion)
                     completion(code);
@@ -123,6 +124,7 @@ public:
         m_thread.post([this, completion] {
             // A sign-in again after a dropped link stops here.
             ++m_generation;
+            m_reconnecting = false;
             if (m_link->isIdle()) {
                 if (completion)
                     completion(code::kOk);
@@ -267,10 +269,15 @@ private:
 
     // A link that dropped by itself (not signed in elsewhere: the hub says
     // so before it closes) is signed in again with the signature held, and
-    // again until it is back, logged out or refused.
+    // again until it is back, logged out or refused. One drop is one
+    // reconnection: listeners hear it lost once and back once, however many
+    // attempts it takes (a failed attempt drops its own link too).
     void onDropped(int closeCode)
     {
         const bool signedIn = !user().isEmpty();
+        if (m_reconnecting && closeCode != net::WsRpcLink::kCloseReplaced && signedIn)
+            return; // the attempt's own failure schedules the next one
+        m_reconnecting = false;
         if (closeCode == net::WsRpcLink::kCloseReplaced || !signedIn) {
             const bool wasSignedIn = signedOut();
             std::lock_guard lock(m_listenerMutex);
@@ -286,18 +293,20 @@ private:
                                                      QStringLiteral("link closed (%1)").arg(closeCode));
         }
         qCInfo(lcNetIm) << "link dropped; signing in again";
+        m_reconnecting = true;
         signInAgain(m_generation, kFirstRetry);
     }
 
     void signInAgain(quint64 generation, std::chrono::milliseconds wait)
     {
         QTimer::singleShot(wait, m_link, [this, generation, wait] {
-            if (generation != m_generation || user().isEmpty())
+            if (generation != m_generation || !m_reconnecting || user().isEmpty())
                 return;
             signInOnLink(m_loginParam, [this, generation, wait](int code) {
-                if (generation != m_generation)
+                if (generation != m_generation || !m_reconnecting)
                     return;
                 if (code == code::kOk || code == code::kAlreadySignedIn) {
+                    m_reconnecting = false;
                     qCInfo(lcNetIm) << "signed in again";
                     std::lock_guard lock(m_listenerMutex);
                     if (m_connectionListener)
@@ -308,6 +317,7 @@ private:
                     return signInAgain(generation, std::min(wait * 2, kLastRetry));
                 // The service refused the signature: the login has ended.
                 qCWarning(lcNetIm) << "signing in again refused" << code;
+                m_reconnecting = false;
                 signedOut();
                 std::lock_guard lock(m_listenerMutex);
                 if (m_userStatusListener)
@@ -340,6 +350,7 @@ private:
     QString m_user;
     net::WsRpcLink* m_link = nullptr; // lives on m_thread
     quint64 m_generation = 0;         // logins and logouts asked for; m_thread only
+    bool m_reconnecting = false;      // signing in again after a drop; m_thread only
     LoginParam m_loginParam;          // the last successful login; m_thread only
     net::LinkThread m_thread;
 };

@@ -10,6 +10,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextView.h"
 
+#include <QSet>
 #include <QTest>
 
 namespace roomtest {
@@ -152,14 +153,32 @@ TEST_F(RoomCommentsTest, TheListKeepsAtMost301LinesAndATrimLeaves202)
 {
     auto* screen = listenerRoom();
     const qsizetype start = screen->messageArray().size();
-    for (qsizetype i = start; i < 301; ++i)
-        screen->addMessage(line(QString::number(i)));
+    // Every third line wraps over several lines.
+    const QString padding(80, QChar(0x8BC4));
+    for (qsizetype i = start; i < 300; ++i)
+        screen->addMessage(line(QString::number(i) + (i % 3 == 0 ? QStringLiteral(" ") + padding : QString())));
+    deliverFrom(9, BLRoomMessageTypeFollow);
+    settle(600ms); // a tick reloads the list: every row is measured
     EXPECT_EQ(screen->messageArray().size(), 301);
+    EXPECT_EQ(table()->numberOfRowsInSection(0), 301);
     screen->addMessage(line(QStringLiteral("最后")));
     EXPECT_EQ(screen->messageArray().size(), 202);
-    EXPECT_EQ(screen->messageArray().first().contentText, QStringLiteral("100"));
+    EXPECT_TRUE(screen->messageArray().first().contentText.startsWith(QStringLiteral("100")));
     EXPECT_EQ(screen->messageArray().last().contentText, QStringLiteral("最后"));
     EXPECT_EQ(table()->numberOfRowsInSection(0), 202) << "a trim reloads at once";
+
+    // Rows measured before the trim keep their own line's height after it.
+    QSet<double> wrapped;
+    QSet<double> single;
+    for (int row = 0; row < 202; ++row) {
+        bool numbered = false;
+        const int number = screen->messageArray().at(row).contentText.section(' ', 0, 0).toInt(&numbered);
+        if (numbered)
+            (number % 3 == 0 ? wrapped : single) << table()->rectForRowAtIndexPath({0, row}).height();
+    }
+    ASSERT_EQ(wrapped.size(), 1);
+    ASSERT_EQ(single.size(), 1);
+    EXPECT_GT(*wrapped.begin(), *single.begin());
 }
 
 TEST_F(RoomCommentsTest, LinesHeldBackWhileDraggingAppearAtTheFirstTickAfter)

@@ -29,11 +29,13 @@ bool DevServerProcess::start(const QStringList& arguments, const QString& dataDi
     return launch(arguments, dataDir, 0);
 }
 
-bool DevServerProcess::restart()
+bool DevServerProcess::restart(int downMs)
 {
     if (!m_process || m_baseUrl.port() <= 0)
         return false;
     stop();
+    if (downMs > 0)
+        bltest::waitUntil([] { return false; }, std::chrono::milliseconds(downMs));
     return launch(m_arguments, m_dataDir, m_baseUrl.port());
 }
 

@@ -34,9 +34,9 @@ public:
     // SIGTERM, then waits; the exit code (or -1 when it had to be killed).
     int stop();
     // Stops the server and starts it again with the same arguments on the
-    // same data folder and port, as a service that went down and came back.
-    // False when it did not come up there.
-    bool restart();
+    // same data folder and port, as a service that went down and came back
+    // (after staying down for downMs). False when it did not come up there.
+    bool restart(int downMs = 0);
 
     QUrl baseUrl() const { return m_baseUrl; }
     QString dataDir() const { return m_dataDir; }

@@ -19,30 +19,17 @@ namespace {
 
 class RoomMessagesTest : public TwoClientRoomTest {
 protected:
-    // Every line of the client's comment list, oldest first.
-    static QStringList allLines(ClientProcess& client)
-    {
-        QStringList lines;
-        const QJsonObject answer = client.call(QStringLiteral("hook"), {{"name", "roomMessages"}});
-        for (const QJsonValue& line : answer.value(QStringLiteral("lines")).toArray())
-            lines << line.toString();
-        return lines;
-    }
+    static QStringList allLines(ClientProcess& client) { return TwoClientRoom::allLines(client); }
     static bool waitForLine(ClientProcess& client, const QString& line, std::chrono::milliseconds timeout = 10s)
     {
-        return bltest::waitUntil([&] { return allLines(client).contains(line); }, timeout);
+        return TwoClientRoom::waitForLine(client, line, timeout);
     }
     static QJsonObject textIs(const char* name, const QString& text)
     {
         return {{"text", QJsonObject{{"name", name}, {"equals", text}}}};
     }
-    void comment(ClientProcess& client, const QString& text)
-    {
-        client.call(QStringLiteral("tap"), {{"name", "messageButton"}});
-        client.call(QStringLiteral("type"), {{"name", "textView"}, {"text", text}});
-        client.call(QStringLiteral("key"), {{"name", "textView"}, {"key", "Return"}});
-    }
-    QString listenerLine(const QString& text) const { return room->listenerAccount().nickname + QStringLiteral("：") + text; }
+    static void comment(ClientProcess& client, const QString& text) { TwoClientRoom::comment(client, text); }
+    QString listenerLine(const QString& text) const { return room->listenerLine(text); }
 };
 
 TEST_F(RoomMessagesTest, EntriesCommentsLikesTheCountTheRingAndTheEndReachBothClients)

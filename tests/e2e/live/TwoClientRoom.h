@@ -57,6 +57,14 @@ public:
 
     // The texts of the comment list's rows, oldest first.
     static QStringList lines(ClientProcess& client);
+    // Every line of the client's comment list (not only the rows on
+    // screen), oldest first, and a wait for one of them.
+    static QStringList allLines(ClientProcess& client);
+    static bool waitForLine(ClientProcess& client, const QString& line, std::chrono::milliseconds timeout = 10s);
+    // Opens the comment input, types the text and sends it with the return key.
+    static void comment(ClientProcess& client, const QString& text);
+    // The listener's line of a comment: "nickname：text".
+    QString listenerLine(const QString& text) const;
     static QString text(ClientProcess& client, const QString& name);
 
     RoomWorld& world() { return m_world; }

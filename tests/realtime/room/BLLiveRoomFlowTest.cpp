@@ -74,6 +74,17 @@ public:
     void loginEnded(const QString& reason) override { log << QStringLiteral("login ended: ") + reason; }
     void audioRoomExited(int code) override { log << QStringLiteral("audio exit %1").arg(code); }
 
+    // What the flow reported but the room messages.
+    QStringList steps() const
+    {
+        QStringList lines;
+        for (const QString& line : log) {
+            if (!line.startsWith(QLatin1String("message")) && !line.startsWith(QLatin1String("dropped")))
+                lines << line;
+        }
+        return lines;
+    }
+
     QStringList messagesAndEnds() const
     {
         QStringList lines;
@@ -179,6 +190,24 @@ protected:
     {
         return [&member, line] { return member.recorder.log.contains(line); };
     }
+
+    // The service goes down and comes back: it forgets who was in the chat
+    // groups (not the groups), the audio rooms close, and every messaging
+    // link drops and signs in again.
+    void restartService(bool audioRoomsClose = true)
+    {
+        service->forgetMembers();
+        for (auto& member : members) {
+            if (audioRoomsClose && member->context)
+                member->context->simulateRoomClosed();
+            member->imClient->simulateLinkLost();
+        }
+        settle();
+        for (auto& member : members)
+            member->imClient->simulateReconnected();
+        settle();
+    }
+    static int enterCount(const Member& member) { return member.context ? member.context->enterCount() : 0; }
 
     void TearDown() override
     {
@@ -343,6 +372,151 @@ TEST_F(BLLiveRoomFlowTest, RemovingTheSDKDelegateLeavesTheRoomsAndStopsListening
     ASSERT_TRUE(arrived(logged(host, QStringLiteral("message 200 from 7"))));
     settle();
     EXPECT_FALSE(listener.recorder.log.contains(QStringLiteral("message 200 from 7"))) << "no longer listening";
+}
+
+// ---- The messaging link lost and back --------------------------------------------
+
+TEST_F(BLLiveRoomFlowTest, AfterTheServiceCameBackBothEnterAgainAsTheirRolesAndTalk)
+{
+    Member& host = hostOnAir();
+    Member& listener = join(kListenerUid, roomOf(BLLiveRoomFlow::kRoomLiving, false, false));
+    ASSERT_TRUE(arrived(logged(host, QStringLiteral("message 101 from 8"))));
+    restartService();
+
+    EXPECT_EQ(host.recorder.steps(), (QStringList{"entered", "audio exit 1005", "entered"}));
+    EXPECT_EQ(listener.recorder.steps(), (QStringList{"entered", "audio exit 1005", "entered"}));
+    EXPECT_EQ(host.flow->chatGroupCode(), im::code::kGroupIdUsedBySelf) << "the group it kept";
+    EXPECT_EQ(listener.flow->chatGroupCode(), 0);
+    EXPECT_EQ(service->groupOwner(QStringLiteral("42")), kHostUid);
+    EXPECT_EQ(service->groupMembers(QStringLiteral("42")).size(), 2);
+    for (Member* member : {&host, &listener}) {
+        EXPECT_EQ(member->flow->stage(), BLLiveRoomFlow::Stage::InRoom);
+        EXPECT_EQ(enterCount(*member), 2) << "the audio room as its role, once more";
+        EXPECT_EQ(member->endpoints.calls, (QStringList{"/room/countwatcher 42", "/room/countwatcher 42"}));
+        EXPECT_EQ(member->flow->reentryCount(), 1);
+    }
+    EXPECT_TRUE(host.context->lastEnterParam().createRoom);
+    EXPECT_FALSE(listener.context->lastEnterParam().createRoom);
+
+    listener.flow->sendText(QStringLiteral("回来了"));
+    EXPECT_TRUE(arrived(logged(host, QStringLiteral("message 200 from 8"))));
+    EXPECT_TRUE(arrived(logged(listener, QStringLiteral("message 200 from 8"))));
+}
+
+TEST_F(BLLiveRoomFlowTest, EachReturnOfTheLinkEntersOnceAndAReturnWithoutALossNever)
+{
+    Member& host = hostOnAir();
+    host.imClient->simulateReconnected();
+    settle();
+    EXPECT_EQ(enterCount(host), 1) << "no loss, nothing to enter again";
+
+    restartService();
+    host.imClient->simulateReconnected();
+    settle();
+    EXPECT_EQ(enterCount(host), 2);
+    EXPECT_EQ(host.flow->reentryCount(), 1);
+
+    restartService();
+    EXPECT_EQ(enterCount(host), 3);
+    EXPECT_EQ(host.flow->reentryCount(), 2);
+}
+
+TEST_F(BLLiveRoomFlowTest, OnlyTheChatGroupIsJoinedAgainWhenTheAudioRoomSurvived)
+{
+    Member& host = hostOnAir();
+    Member& listener = join(kListenerUid, roomOf(BLLiveRoomFlow::kRoomLiving, false, false));
+    restartService(/*audioRoomsClose=*/false);
+    for (Member* member : {&host, &listener}) {
+        EXPECT_EQ(enterCount(*member), 1);
+        EXPECT_EQ(member->flow->stage(), BLLiveRoomFlow::Stage::InRoom);
+        EXPECT_EQ(member->endpoints.calls.size(), 1) << "counted in once";
+    }
+    EXPECT_EQ(host.recorder.steps(), (QStringList{"entered", "chat 10025"}));
+    EXPECT_EQ(listener.recorder.steps(), (QStringList{"entered", "chat 0"}));
+    EXPECT_EQ(service->groupMembers(QStringLiteral("42")).size(), 2);
+}
+
+TEST_F(BLLiveRoomFlowTest, MembersWaitingForTheStartJoinTheChatGroupAgainOnly)
+{
+    Member& host = join(kHostUid, roomOf(BLLiveRoomFlow::kRoomNotStarted, false, true));
+    Member& listener = join(kListenerUid, roomOf(BLLiveRoomFlow::kRoomNotStarted, false, false));
+    ASSERT_TRUE(arrived(logged(host, QStringLiteral("message 101 from 8"))));
+    restartService();
+    EXPECT_EQ(host.recorder.steps(), (QStringList{"chat 0", "chat 10025"}));
+    EXPECT_EQ(listener.recorder.steps(), (QStringList{"chat 0", "chat 0"}));
+    EXPECT_EQ(enterCount(host) + enterCount(listener), 0);
+    settle();
+    EXPECT_EQ(host.recorder.messagesAndEnds(), QStringList{"message 101 from 8"}) << "announced once";
+}
+
+TEST_F(BLLiveRoomFlowTest, NothingIsEnteredAgainAfterTheEndOrTheCloseDown)
+{
+    Member& host = hostOnAir();
+    Member& listener = join(kListenerUid, roomOf(BLLiveRoomFlow::kRoomLiving, false, false));
+    Member& leaver = join(QStringLiteral("9"), roomOf(BLLiveRoomFlow::kRoomLiving, false, false));
+    leaver.flow->close();
+    host.flow->sendMessage(BLRoomMessageTypeEndRoom);
+    ASSERT_TRUE(arrived(logged(listener, QStringLiteral("ended by 103"))));
+    host.flow->leaveRoomsThen([] {});
+    time.advance(200ms);
+    settle();
+    EXPECT_FALSE(service->groupExists(QStringLiteral("42"))) << "dismissed";
+
+    restartService();
+    EXPECT_FALSE(service->groupExists(QStringLiteral("42"))) << "and it stays gone";
+    for (Member* member : {&host, &listener, &leaver}) {
+        EXPECT_EQ(enterCount(*member), 1);
+        EXPECT_EQ(member->flow->reentryCount(), 0);
+    }
+}
+
+TEST_F(BLLiveRoomFlowTest, EnteringAgainWaitsForTheLinkAndForAnEntryOnItsWay)
+{
+    Member& host = hostOnAir();
+    Member& listener = join(kListenerUid, roomOf(BLLiveRoomFlow::kRoomLiving, false, false));
+    listener.context->simulateRoomClosed();
+    settle();
+    listener.flow->enterAgain();
+    listener.flow->enterAgain(); // the application became active twice
+    settle();
+    EXPECT_EQ(enterCount(listener), 2) << "one entry, not one into a taken audio room";
+    EXPECT_EQ(listener.flow->stage(), BLLiveRoomFlow::Stage::InRoom);
+
+    service->forgetMembers();
+    listener.context->simulateRoomClosed();
+    listener.imClient->simulateLinkLost();
+    settle();
+    EXPECT_TRUE(listener.flow->isLinkDown());
+    listener.flow->enterAgain();
+    settle();
+    EXPECT_EQ(enterCount(listener), 2) << "the chat group cannot be joined without the link";
+
+    listener.imClient->simulateReconnected();
+    settle();
+    EXPECT_EQ(enterCount(listener), 3);
+    EXPECT_EQ(listener.flow->stage(), BLLiveRoomFlow::Stage::InRoom);
+    EXPECT_EQ(listener.flow->chatGroupCode(), 0);
+    EXPECT_EQ(enterCount(host), 1);
+}
+
+TEST_F(BLLiveRoomFlowTest, AListenerBackBeforeItsHostWaitsInTheChatGroupAndEntersOnTheNextActivation)
+{
+    hostOnAir();
+    Member& listener = join(kListenerUid, roomOf(BLLiveRoomFlow::kRoomLiving, false, false));
+    listener.context->failNextEnter(audio::code::kHostAbsent);
+    service->forgetMembers();
+    listener.context->simulateRoomClosed();
+    listener.imClient->simulateLinkLost();
+    settle();
+    listener.imClient->simulateReconnected();
+    settle();
+    EXPECT_EQ(listener.recorder.steps(), (QStringList{"entered", "audio exit 1005", "host absent", "chat 0 host absent"}));
+    EXPECT_EQ(listener.flow->stage(), BLLiveRoomFlow::Stage::ChatOnly);
+
+    listener.flow->enterAgain();
+    settle();
+    EXPECT_EQ(listener.recorder.steps().last(), QStringLiteral("entered"));
+    EXPECT_EQ(listener.flow->stage(), BLLiveRoomFlow::Stage::InRoom);
 }
 
 } // namespace

@@ -319,4 +319,25 @@ TEST(NetIMClient, ADroppedLinkSignsInAgainWithTheSignatureHeld)
     EXPECT_EQ(listener.recorder.forceOfflineCount(), 0);
     const auto sent = listener.send(groupId, "{}");
     EXPECT_TRUE(std::holds_alternative<Message>(sent));
+    EXPECT_EQ(listener.recorder.disconnectedCount(), 1);
+    EXPECT_EQ(listener.recorder.connectedCount(), 1);
+}
+
+// A service that stays down fails several attempts, each dropping its own
+// link: still one loss and one return, or whoever rejoins on the return
+// would rejoin once per attempt.
+TEST(NetIMClient, AServiceDownForAWhileIsOneReconnection)
+{
+    Room room(/*inGroup=*/true);
+    auto& [hostSession, listenerSession, groupId, host, listener] = room;
+    ASSERT_TRUE(SharedServer::get().process().restart(/*downMs=*/1500))
+        << SharedServer::get().process().standardError().toStdString();
+
+    ASSERT_TRUE(waitFor([&listener = listener] { return listener.recorder.connectedCount() > 0; }));
+    EXPECT_TRUE(waitFor([&listener = listener, &groupId = groupId] { return listener.join(groupId) == 0; }));
+    QThread::msleep(2500); // longer than the longest wait between attempts
+    for (Peer* peer : {&host, &listener}) {
+        EXPECT_EQ(peer->recorder.disconnectedCount(), 1);
+        EXPECT_EQ(peer->recorder.connectedCount(), 1);
+    }
 }

@@ -31,6 +31,7 @@ void ImRecorder::attach(sdk::im::IMClient& client)
 {
     client.setMessageListener(this);
     client.setUserStatusListener(this);
+    client.setConnectionListener(this);
     client.setGroupMemberListener(this);
 }
 
@@ -38,6 +39,7 @@ void ImRecorder::detach(sdk::im::IMClient& client)
 {
     client.setMessageListener(nullptr);
     client.setUserStatusListener(nullptr);
+    client.setConnectionListener(nullptr);
     client.setGroupMemberListener(nullptr);
 }
 
@@ -57,6 +59,30 @@ void ImRecorder::onUserSigExpired()
 {
     QMutexLocker lock(&m_mutex);
     ++m_sigExpired;
+}
+
+void ImRecorder::onConnected()
+{
+    QMutexLocker lock(&m_mutex);
+    ++m_connected;
+}
+
+void ImRecorder::onDisconnected(int, const QString&)
+{
+    QMutexLocker lock(&m_mutex);
+    ++m_disconnected;
+}
+
+int ImRecorder::connectedCount() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_connected;
+}
+
+int ImRecorder::disconnectedCount() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_disconnected;
 }
 
 void ImRecorder::onMemberUpdate(const QString& groupId, int tipType, const QList<sdk::im::MemberInfo>& members)

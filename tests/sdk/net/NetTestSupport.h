@@ -68,6 +68,7 @@ inline int codeOf(Handoff<int>& handoff)
 // Everything an IM client tells its listeners, in order.
 class ImRecorder : public sdk::im::MessageListener,
                    public sdk::im::UserStatusListener,
+                   public sdk::im::ConnectionListener,
                    public sdk::im::GroupMemberListener {
 public:
     void attach(sdk::im::IMClient& client);
@@ -76,6 +77,8 @@ public:
     void onNewMessage(const QList<sdk::im::Message>& messages) override;
     void onForceOffline() override;
     void onUserSigExpired() override;
+    void onConnected() override;
+    void onDisconnected(int code, const QString& message) override;
     void onMemberUpdate(const QString& groupId, int tipType, const QList<sdk::im::MemberInfo>& members) override;
 
     struct MemberTip {
@@ -87,6 +90,8 @@ public:
     QList<MemberTip> tips() const;
     int forceOfflineCount() const;
     int sigExpiredCount() const;
+    int connectedCount() const;
+    int disconnectedCount() const;
     bool waitMessages(qsizetype count) const;
 
 private:
@@ -95,6 +100,8 @@ private:
     QList<MemberTip> m_tips;
     int m_forceOffline = 0;
     int m_sigExpired = 0;
+    int m_connected = 0;
+    int m_disconnected = 0;
 };
 
 // Room events and raw frames of an audio context.
