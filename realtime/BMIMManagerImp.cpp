@@ -9,6 +9,8 @@ namespace im = sdk::im;
 BMIMManagerImp::BMIMManagerImp(std::shared_ptr<im::IMClient> client)
     : m_client(std::move(client))
 {
+    if (qEnvironmentVariableIsSet("BM_IM_OLD_DELIVERY"))
+        m_oldQueue = std::make_unique<platform::SerialQueue>(QStringLiteral("BMIMManagerQueue"));
     m_client->setLogLevel(0);
     m_client->setLogListenerLevel(0);
     m_client->setMessageListener(this);
@@ -215,13 +217,15 @@ int BMIMManagerImp::appID() const
 
 void BMIMManagerImp::onNewMessage(const QList<im::Message>& messages)
 {
-    m_queue.async([this, messages] { onHandleNewMessage(messages); });
-}
-
-void BMIMManagerImp::onHandleNewMessage(const QList<im::Message>& messages)
-{
-    const QList<BMIMMessage> converted = convert(messages);
-    fanOut([converted](BMIMManagerDelegate& delegate) { delegate.receivedMessage(converted); });
+    if (m_oldQueue) {
+        m_oldQueue->async([this, messages] {
+            fanOut([converted = convert(messages)](BMIMManagerDelegate& delegate) { delegate.receivedMessage(converted); });
+        });
+        return;
+    }
+    // Converted here, on the client's thread, so that the batch crosses
+    // threads once on its way to the screens.
+    fanOut([converted = convert(messages)](BMIMManagerDelegate& delegate) { delegate.receivedMessage(converted); });
 }
 
 QList<BMIMMessage> BMIMManagerImp::convert(const QList<im::Message>& messages) const
