@@ -1,34 +1,27 @@
 #pragma once
-// Gathers what the WebSocket links of this thread write while one piece of
-// input is handled (one read of one link, with everything the hubs fan out
-// because of it) and hands each link's bytes to its socket in one write at
-// the end, instead of one write per message:
+// Gathers what the WebSocket links of a thread write during one turn of its
+// event loop (every read handled in that turn, with everything the hubs fan
+// out because of them) and hands each link's bytes to its socket in one
+// write at the start of the next turn, instead of one write per message:
 //
-//     {
-//         LinkWriteBatch batch;     // nested batches join the outermost
-//         link->sendFrame(...);     // appended to the link's pending bytes
-//     }                             // the outermost batch writes them
+//     link->sendFrame(a);   // appended to the link's pending bytes, and the
+//     link->sendFrame(b);   // link enlisted once for this turn
+//     ...                   // next turn: one write of a + b
 //
-// Outside a batch a link writes at once. Links that go away meanwhile are
-// skipped. Each thread has its own batch (the service runs on one).
-#include <QPointer>
-
+// Links that go away meanwhile are skipped. Each thread has its own list.
 namespace devserver {
 
 class WebSocketLink;
 
 class LinkWriteBatch {
 public:
-    LinkWriteBatch();
-    ~LinkWriteBatch();
+    LinkWriteBatch() = delete;
 
-    LinkWriteBatch(const LinkWriteBatch&) = delete;
-    LinkWriteBatch& operator=(const LinkWriteBatch&) = delete;
-
-    static bool isOpen();
-    // The link has pending bytes to write when the batch ends; once per
-    // batch is enough.
+    // The link has pending bytes to write when this turn ends; once per
+    // turn is enough.
     static void enlist(WebSocketLink* link);
+    // Writes what every enlisted link has pending, at once.
+    static void flush();
 };
 
 } // namespace devserver

@@ -49,14 +49,6 @@ void WebSocketLink::sendFrame(const QByteArray& frame)
 
 void WebSocketLink::write(const QByteArray& bytes)
 {
-    static const bool oldWrites = qEnvironmentVariableIsSet("DEVSERVER_OLD_WRITES");
-    if (oldWrites) {
-        // As before: a frame encoded for each link, through the socket's buffer.
-        m_socket->write(QByteArray(bytes.constData(), bytes.size()));
-        return;
-    }
-    if (!LinkWriteBatch::isOpen())
-        return writeNow(bytes);
     if (m_pending.isEmpty()) {
         m_pending = bytes; // shared, not copied, until a second frame comes
         LinkWriteBatch::enlist(this);
@@ -112,9 +104,6 @@ void WebSocketLink::readFrames()
 {
     if (m_gone || m_frames.isFinished())
         return;
-    // Answers and everything fanned out because of these bytes leave in
-    // one write per link.
-    LinkWriteBatch batch;
     const QByteArray bytes = m_socket->readAll();
     for (const WebSocketFrames::Message& message : m_frames.feed(bytes)) {
         onMessage(message);

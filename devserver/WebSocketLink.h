@@ -3,9 +3,9 @@
 // the opening handshake is answered (LinkGuard does that): reads the
 // client's frames with WebSocketFrames, hands on whole text and binary
 // messages, answers pings with pongs and a close with a close, and writes
-// each message as one frame. What it writes while a LinkWriteBatch is open
-// (its own reads open one) goes out in one write when the batch ends; a
-// frame for many links is encoded once and given to each (sendFrame).
+// each message as one frame. What it writes in one turn of the event loop
+// goes out in one write at the next (LinkWriteBatch); a frame for many
+// links is encoded once and given to each (sendFrame).
 //
 // Lifetime: the link owns its socket. It emits disconnected() once, when the
 // socket is gone for whatever reason; the owner deletes the link then
@@ -54,7 +54,7 @@ public:
     void abort();
     // What is written but not yet taken by the kernel.
     qint64 bytesToWrite() const;
-    // Writes what waits for the end of a batch (LinkWriteBatch does).
+    // Writes what waits for the end of the turn (LinkWriteBatch does).
     void flushPending();
 
 signals:
@@ -77,7 +77,7 @@ private:
     QTcpSocket* m_socket;
     QString m_path;
     WebSocketFrames m_frames;
-    QByteArray m_pending; // written during the open batch
+    QByteArray m_pending; // written during this turn
     bool m_closeSent = false;
     bool m_gone = false;
 };

@@ -109,13 +109,8 @@ void BMAudioRelay::sendDataWorker()
         }
         // Less than a microphone chunk pending: sleep until the next
         // microphone frame, or the usual turn's time when none comes.
-        if (result.idle) {
-            static const bool oldWakeups = qEnvironmentVariableIsSet("BMRELAY_OLD_WAKEUPS");
-            if (oldWakeups)
-                QThread::msleep(quint64(kIdleSleep.count()));
-            else
-                m_micFrameQueue.waitForObject(kIdleSleep);
-        }
+        if (result.idle)
+            m_micFrameQueue.waitForObject(kIdleSleep);
     }
     if (turn.droppedPendingBytes() > 0)
         spdlog::warn("【音频】relay worker dropped {} pending bytes of a source without its partner",

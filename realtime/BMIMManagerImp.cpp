@@ -9,8 +9,6 @@ namespace im = sdk::im;
 BMIMManagerImp::BMIMManagerImp(std::shared_ptr<im::IMClient> client)
     : m_client(std::move(client))
 {
-    if (qEnvironmentVariableIsSet("BM_IM_OLD_DELIVERY"))
-        m_oldQueue = std::make_unique<platform::SerialQueue>(QStringLiteral("BMIMManagerQueue"));
     m_client->setLogLevel(0);
     m_client->setLogListenerLevel(0);
     m_client->setMessageListener(this);
@@ -217,12 +215,6 @@ int BMIMManagerImp::appID() const
 
 void BMIMManagerImp::onNewMessage(const QList<im::Message>& messages)
 {
-    if (m_oldQueue) {
-        m_oldQueue->async([this, messages] {
-            fanOut([converted = convert(messages)](BMIMManagerDelegate& delegate) { delegate.receivedMessage(converted); });
-        });
-        return;
-    }
     // Converted here, on the client's thread, so that the batch crosses
     // threads once on its way to the screens.
     fanOut([converted = convert(messages)](BMIMManagerDelegate& delegate) { delegate.receivedMessage(converted); });

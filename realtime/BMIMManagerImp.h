@@ -9,8 +9,6 @@
 #include "realtime/BMDelegateSet.h"
 #include "realtime/BMIMManager.h"
 
-#include "platform/SerialQueue.h"
-
 #include "sdk/im/IMClient.h"
 
 #include <atomic>
@@ -87,5 +85,4 @@ private:
     BMDelegateSet<BMIMManagerDelegate> m_imDelegateList{m_lock};
     // Main-queue work checks this before touching the manager.
     std::shared_ptr<char> m_lifetime = std::make_shared<char>();
-    std::unique_ptr<platform::SerialQueue> m_oldQueue; // measuring only
 };

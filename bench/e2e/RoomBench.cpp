@@ -7,9 +7,7 @@
 //     comments; CPU of the service, of one listener and of the host over a
 //     window, the comments' delivery and latency, and the tone heard by a
 //     recording listener.
-// Both are measured --runs times for the path of today and the former one
-// (a thread more on the client's receive path, a write per message and
-// link in the service), taking turns; then the minimum and median of each.
+// Both are measured --runs times; then the minimum and median of each.
 // Usage: e2e_room_bench [--messages N] [--listeners L] [--window S] [--runs R]
 #include "e2e/support/RoomWorld.h"
 #include "e2e/support/ToneCheck.h"
@@ -227,45 +225,28 @@ int main(int argc, char** argv)
     const int windowSeconds = std::clamp(parser.value(window).toInt(), 1, 600);
     const int runCount = std::clamp(parser.value(runs).toInt(), 1, 50);
 
-    struct Variant {
-        const char* name;
-        bool former;
-        std::vector<RunFigures> figures;
-    };
-    std::vector<Variant> variants = {{"today", false, {}}, {"former", true, {}}};
+    std::vector<RunFigures> runFigures;
     int failures = 0;
     for (int run = 0; run < runCount; ++run) {
-        for (Variant& variant : variants) {
-            // The service and the peers read these when they start.
-            for (const char* name : {"BM_IM_OLD_DELIVERY", "DEVSERVER_OLD_WRITES"}) {
-                if (variant.former)
-                    qputenv(name, "1");
-                else
-                    qunsetenv(name);
-            }
-            std::printf("== run %d, %s path\n", run, variant.name);
-            RunFigures figures;
-            failures += latencyBench(messageCount, &figures) != 0;
-            failures += fanOutBench(listenerCount, windowSeconds, &figures) != 0;
-            variant.figures.push_back(figures);
-            std::fflush(stdout);
-        }
+        std::printf("== run %d\n", run);
+        RunFigures figures;
+        failures += latencyBench(messageCount, &figures) != 0;
+        failures += fanOutBench(listenerCount, windowSeconds, &figures) != 0;
+        runFigures.push_back(figures);
+        std::fflush(stdout);
     }
     std::printf("over %d runs:\n", runCount);
-    for (const Variant& variant : variants) {
-        auto column = [&](double RunFigures::*field) {
-            std::vector<double> values;
-            for (const RunFigures& figures : variant.figures)
-                values.push_back(figures.*field);
-            return values;
-        };
-        const std::string name = variant.name;
-        printSpread((name + ": paced p50").c_str(), column(&RunFigures::pacedP50), "ms");
-        printSpread((name + ": paced p99").c_str(), column(&RunFigures::pacedP99), "ms");
-        printSpread((name + ": full speed p99").c_str(), column(&RunFigures::fullP99), "ms");
-        printSpread((name + ": fan-out service CPU").c_str(), column(&RunFigures::serviceCpu), "% of a core");
-        printSpread((name + ": fan-out one listener CPU").c_str(), column(&RunFigures::listenerCpu), "% of a core");
-        printSpread((name + ": fan-out comment p99").c_str(), column(&RunFigures::fanOutP99), "ms");
-    }
+    auto column = [&](double RunFigures::*field) {
+        std::vector<double> values;
+        for (const RunFigures& figures : runFigures)
+            values.push_back(figures.*field);
+        return values;
+    };
+    printSpread("paced p50", column(&RunFigures::pacedP50), "ms");
+    printSpread("paced p99", column(&RunFigures::pacedP99), "ms");
+    printSpread("full speed p99", column(&RunFigures::fullP99), "ms");
+    printSpread("fan-out service CPU", column(&RunFigures::serviceCpu), "% of a core");
+    printSpread("fan-out one listener CPU", column(&RunFigures::listenerCpu), "% of a core");
+    printSpread("fan-out comment p99", column(&RunFigures::fanOutP99), "ms");
     return failures == 0 ? 0 : 1;
 }

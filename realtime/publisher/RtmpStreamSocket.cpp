@@ -10,7 +10,6 @@
 #include <csignal>
 #include <deque>
 #include <mutex>
-#include <optional>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/eventfd.h>
@@ -54,7 +53,7 @@ struct RtmpStreamSocket::Shared final : RtmpConnection::Owner {
     std::string logAddress;
 
     std::mutex mutex;
-    std::condition_variable wake;
+    std::condition_variable wake; // ends a pause between connections
     // Readable while frames wait or a stop was asked: the publisher sleeps
     // in poll() on it and on its socket.
     const int wakeFd;
@@ -213,9 +212,6 @@ private:
     // something, a stop is asked or the next debug report is due.
     void pump(RtmpConnection& connection)
     {
-        static const bool oldWakeups = qEnvironmentVariableIsSet("BMRELAY_OLD_WAKEUPS");
-        if (oldWakeups)
-            return pumpPolling(connection);
         auto nextDebug = Clock::now() + kDebugInterval;
         while (true) {
             if (!sendQueued(connection))
@@ -264,45 +260,6 @@ private:
         if (fds[1].revents != 0)
             m_shared->clearWork();
         return fds[0].revents != 0;
-    }
-
-    // The former loop, polling in slices.
-    void pumpPolling(RtmpConnection& connection)
-    {
-        auto lastDebug = Clock::now();
-        auto lastIncoming = Clock::now();
-        while (true) {
-            std::optional<LiveAudioFrame> frame;
-            if (!nextFrame(&frame))
-                return;
-            if (frame && !send(connection, *frame))
-                return;
-            // What the server sends is rare (pings, acknowledgements): a
-            // look every poll slice is enough.
-            if (Clock::now() - lastIncoming >= kPollSlice) {
-                lastIncoming = Clock::now();
-                if (!connection.serviceIncoming())
-                    return;
-            }
-            if (Clock::now() - lastDebug >= kDebugInterval) {
-                lastDebug = Clock::now();
-                m_shared->reportDebug();
-            }
-        }
-    }
-
-    // Waits up to a poll slice for a frame; false on stop.
-    bool nextFrame(std::optional<LiveAudioFrame>* frame)
-    {
-        std::unique_lock lock(m_shared->mutex);
-        m_shared->wake.wait_for(lock, kPollSlice, [this] { return m_shared->stopping || !m_shared->queue.empty(); });
-        if (m_shared->stopping)
-            return false;
-        if (!m_shared->queue.empty()) {
-            *frame = std::move(m_shared->queue.front());
-            m_shared->queue.pop_front();
-        }
-        return true;
     }
 
     bool send(RtmpConnection& connection, const LiveAudioFrame& frame)
@@ -433,7 +390,6 @@ void RtmpStreamSocket::sendFrame(const LiveAudioFrame& frame)
     // frame of a batch needs to wake it.
     if (wasEmpty)
         m_shared->signalWork();
-    m_shared->wake.notify_all();
 }
 
 LiveDebugInfo RtmpStreamSocket::debugInfo() const

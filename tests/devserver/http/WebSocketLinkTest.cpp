@@ -1,6 +1,5 @@
-// What a hub link writes reaches the client byte for byte and in order,
-// whether it writes at once or gathers its frames in a write batch, and
-// whatever the kernel takes in one go.
+// What a hub link writes in a turn of the event loop reaches the client in
+// one write, byte for byte and in order, whatever the kernel takes in one go.
 #include "devserver/LinkWriteBatch.h"
 #include "devserver/WebSocketFrames.h"
 #include "devserver/WebSocketLink.h"
@@ -51,30 +50,17 @@ protected:
 
 } // namespace
 
-TEST_F(WebSocketLinkTest, FramesArriveWholeAndInOrderWithOrWithoutABatch)
+TEST_F(WebSocketLinkTest, TheFramesOfOneTurnLeaveTogetherWholeAndInOrder)
 {
-    enum class Batch { None, One, Nested };
-    for (const Batch batching : {Batch::None, Batch::One, Batch::Nested}) {
-        LinkPair pair(server);
-        {
-            std::unique_ptr<LinkWriteBatch> outer;
-            std::unique_ptr<LinkWriteBatch> inner;
-            if (batching != Batch::None)
-                outer = std::make_unique<LinkWriteBatch>();
-            pair.link->sendTextMessage(QStringLiteral("one"));
-            if (batching == Batch::Nested)
-                inner = std::make_unique<LinkWriteBatch>();
-            pair.link->sendFrame(textFrame("two"));
-            inner.reset();
-            pair.link->sendBinaryMessage("three");
-            // Held back until the outermost batch ends, and counted meanwhile.
-            if (batching != Batch::None)
-                EXPECT_GT(pair.link->bytesToWrite(), 0);
-        }
-        EXPECT_TRUE(pair.receives(textFrame("one") + textFrame("two")
-                                  + WebSocketFrames::encode(WebSocketFrames::Opcode::Binary, "three")))
-            << "batching " << int(batching);
-    }
+    LinkPair pair(server);
+    pair.link->sendTextMessage(QStringLiteral("one"));
+    pair.link->sendFrame(textFrame("two"));
+    pair.link->sendBinaryMessage("three");
+    // Held back until the turn ends, and counted meanwhile.
+    EXPECT_EQ(pair.link->bytesToWrite(), 3 * 2 + 3 + 3 + 5);
+    EXPECT_TRUE(pair.receives(textFrame("one") + textFrame("two")
+                              + WebSocketFrames::encode(WebSocketFrames::Opcode::Binary, "three")));
+    EXPECT_EQ(pair.link->bytesToWrite(), 0);
 }
 
 TEST_F(WebSocketLinkTest, AFrameLargerThanTheKernelTakesAtOnceArrivesIntact)
@@ -84,36 +70,28 @@ TEST_F(WebSocketLinkTest, AFrameLargerThanTheKernelTakesAtOnceArrivesIntact)
     for (qsizetype i = 0; i < big.size(); ++i)
         big[i] = char(i * 7 + i / 4096);
     const QByteArray first = WebSocketFrames::encode(WebSocketFrames::Opcode::Binary, big);
-    {
-        LinkWriteBatch batch;
-        pair.link->sendFrame(first);
-    }
+    pair.link->sendFrame(first);
+    LinkWriteBatch::flush();
     pair.link->sendFrame(textFrame("after"));
     EXPECT_TRUE(pair.receives(first + textFrame("after")));
 }
 
-TEST_F(WebSocketLinkTest, ALinkGoneBeforeItsBatchEndsIsSkippedAndTheOthersStillWrite)
+TEST_F(WebSocketLinkTest, ALinkGoneBeforeTheTurnEndsIsSkippedAndTheOthersStillWrite)
 {
     LinkPair gone(server);
     LinkPair kept(server);
-    {
-        LinkWriteBatch batch;
-        gone.link->sendFrame(textFrame("lost"));
-        kept.link->sendFrame(textFrame("kept"));
-        gone.link.reset();
-    }
+    gone.link->sendFrame(textFrame("lost"));
+    kept.link->sendFrame(textFrame("kept"));
+    gone.link.reset();
     EXPECT_TRUE(kept.receives(textFrame("kept")));
 }
 
-TEST_F(WebSocketLinkTest, ACloseInABatchFollowsTheFramesBeforeIt)
+TEST_F(WebSocketLinkTest, ACloseFollowsTheFramesBeforeItAndNothingAfter)
 {
     LinkPair pair(server);
-    {
-        LinkWriteBatch batch;
-        pair.link->sendFrame(textFrame("last words"));
-        pair.link->close(WebSocketFrames::kNormalClosure, QStringLiteral("bye"));
-        pair.link->sendFrame(textFrame("never sent"));
-    }
+    pair.link->sendFrame(textFrame("last words"));
+    pair.link->close(WebSocketFrames::kNormalClosure, QStringLiteral("bye"));
+    pair.link->sendFrame(textFrame("never sent"));
     EXPECT_TRUE(pair.receives(textFrame("last words") + WebSocketFrames::encodeClose(WebSocketFrames::kNormalClosure, "bye")));
     bltest::processEvents();
     EXPECT_EQ(pair.received, textFrame("last words") + WebSocketFrames::encodeClose(WebSocketFrames::kNormalClosure, "bye"));
