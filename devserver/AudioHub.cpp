@@ -181,13 +181,13 @@ void AudioHub::changeAuthority(HubLink* link, qint64 id, const QJsonObject& args
 
 void AudioHub::announce(Room& room, HubLink* except, int eventId, qint64 uid)
 {
-    const QString frame = HubLink::encodeEvent(
+    const QByteArray frame = HubLink::textFrame(HubLink::encodeEvent(
         QLatin1String(wire::event::kEndpoints),
         {{"eventId", eventId},
-         {"endpoints", QJsonArray{QJsonObject{{"identifier", QString::number(uid)}, {"hasAudio", eventId == wire::endpointevent::kHasAudio}}}}});
+         {"endpoints", QJsonArray{QJsonObject{{"identifier", QString::number(uid)}, {"hasAudio", eventId == wire::endpointevent::kHasAudio}}}}}));
     for (const Member& member : room.members) {
         if (member.link != except)
-            member.link->sendText(frame);
+            member.link->sendTextFrame(frame);
     }
 }
 
@@ -237,9 +237,10 @@ void AudioHub::onBinary(HubLink* link, const QByteArray& data)
     qToLittleEndian<quint32>(0, out + 4);
     qToLittleEndian<qint64>(link->uid, out + 8);
     std::memcpy(out + wire::kDownHeaderBytes, data.constData() + wire::kUpHeaderBytes, wire::kPcmBytes);
+    const QByteArray encoded = HubLink::binaryFrame(frame);
     for (const Member& member : roomIt->members) {
         if (member.link != link && (member.auth & audioauth::kReceive))
-            member.link->sendBinary(frame);
+            member.link->sendBinaryFrame(encoded);
     }
 }
 

@@ -46,7 +46,7 @@ void HubLink::reply(qint64 id, int code, QJsonObject results)
 {
     results.insert(QLatin1String(hubprotocol::key::kId), id);
     results.insert(QLatin1String(hubprotocol::key::kCode), code);
-    sendText(QString::fromUtf8(QJsonDocument(results).toJson(QJsonDocument::Compact)));
+    sendTextFrame(WebSocketFrames::encode(WebSocketFrames::Opcode::Text, QJsonDocument(results).toJson(QJsonDocument::Compact)));
 }
 
 void HubLink::event(const QString& name, QJsonObject body)
@@ -56,16 +56,36 @@ void HubLink::event(const QString& name, QJsonObject body)
 
 void HubLink::sendText(const QString& text)
 {
-    if (!m_closed && m_socket->bytesToWrite() > kMaxBacklogBytes)
-        dropSlowPeer();
-    if (!m_closed)
-        m_socket->sendTextMessage(text);
+    sendTextFrame(textFrame(text));
 }
 
 void HubLink::sendBinary(const QByteArray& data)
 {
+    sendBinaryFrame(binaryFrame(data));
+}
+
+QByteArray HubLink::textFrame(const QString& text)
+{
+    return WebSocketFrames::encode(WebSocketFrames::Opcode::Text, text.toUtf8());
+}
+
+QByteArray HubLink::binaryFrame(const QByteArray& data)
+{
+    return WebSocketFrames::encode(WebSocketFrames::Opcode::Binary, data);
+}
+
+void HubLink::sendTextFrame(const QByteArray& frame)
+{
+    if (!m_closed && m_socket->bytesToWrite() > kMaxBacklogBytes)
+        dropSlowPeer();
+    if (!m_closed)
+        m_socket->sendFrame(frame);
+}
+
+void HubLink::sendBinaryFrame(const QByteArray& frame)
+{
     if (!m_closed && keepsUp(kAudioBacklogBytes))
-        m_socket->sendBinaryMessage(data);
+        m_socket->sendFrame(frame);
 }
 
 bool HubLink::keepsUp(qint64 backlogLimit)

@@ -36,9 +36,15 @@ public:
 
     void reply(qint64 id, int code, QJsonObject results = {});
     void event(const QString& name, QJsonObject body = {});
-    // A frame already encoded, for fan-out (encoded once, sent to many).
+    // A text already encoded, for fan-out (encoded once, sent to many).
     void sendText(const QString& text);
     void sendBinary(const QByteArray& data);
+    // The same with the WebSocket frame made once (textFrame, binaryFrame)
+    // for every member of a room or group.
+    void sendTextFrame(const QByteArray& frame);
+    void sendBinaryFrame(const QByteArray& frame);
+    static QByteArray textFrame(const QString& text);
+    static QByteArray binaryFrame(const QByteArray& data);
     void close(quint16 code, const QString& reason);
 
     static QString encodeEvent(const QString& name, QJsonObject body);

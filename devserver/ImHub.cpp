@@ -184,13 +184,14 @@ void ImHub::removeMember(const QString& groupId, Group& group, qint64 uid)
                                    {{"groupId", groupId}, {"tip", wire::tip::kQuit}, {"members", QJsonArray{left}}}));
 }
 
-void ImHub::broadcast(const Group& group, qint64 except, const QString& frame)
+void ImHub::broadcast(const Group& group, qint64 except, const QString& text)
 {
+    const QByteArray frame = HubLink::textFrame(text);
     for (const auto& [uid, member] : group.members) {
         if (uid == except)
             continue;
         if (HubLink* link = m_online.value(uid))
-            link->sendText(frame);
+            link->sendTextFrame(frame);
     }
 }
 

@@ -67,8 +67,8 @@ private:
     void armExpiry(HubLink* link, qint64 expiresAtSeconds);
     void addMember(const QString& groupId, Group& group, qint64 uid);
     void removeMember(const QString& groupId, Group& group, qint64 uid);
-    // Sends a frame to the online members of a group but one.
-    void broadcast(const Group& group, qint64 except, const QString& frame);
+    // Sends a text to the online members of a group but one.
+    void broadcast(const Group& group, qint64 except, const QString& text);
     QJsonObject memberJson(qint64 uid, const Member& member);
     QString nameCard(qint64 uid);
 

@@ -1,9 +1,12 @@
 #include "devserver/WebSocketLink.h"
 
+#include "devserver/LinkWriteBatch.h"
+
 #include <QTcpSocket>
 #include <QTimer>
 
 #include <sys/socket.h>
+#include <utility>
 
 namespace devserver {
 
@@ -25,19 +28,55 @@ WebSocketLink::~WebSocketLink()
 
 qint64 WebSocketLink::bytesToWrite() const
 {
-    return m_socket->bytesToWrite();
+    return m_socket->bytesToWrite() + m_pending.size();
 }
 
 void WebSocketLink::sendTextMessage(const QString& text)
 {
-    if (!m_closeSent && !m_gone)
-        m_socket->write(WebSocketFrames::encode(WebSocketFrames::Opcode::Text, text.toUtf8()));
+    sendFrame(WebSocketFrames::encode(WebSocketFrames::Opcode::Text, text.toUtf8()));
 }
 
 void WebSocketLink::sendBinaryMessage(const QByteArray& data)
 {
+    sendFrame(WebSocketFrames::encode(WebSocketFrames::Opcode::Binary, data));
+}
+
+void WebSocketLink::sendFrame(const QByteArray& frame)
+{
     if (!m_closeSent && !m_gone)
-        m_socket->write(WebSocketFrames::encode(WebSocketFrames::Opcode::Binary, data));
+        write(frame);
+}
+
+void WebSocketLink::write(const QByteArray& bytes)
+{
+    if (m_pending.isEmpty()) {
+        m_pending = bytes; // shared, not copied, until a second frame comes
+        LinkWriteBatch::enlist(this);
+    } else {
+        m_pending.append(bytes);
+    }
+}
+
+void WebSocketLink::flushPending()
+{
+    const QByteArray bytes = std::exchange(m_pending, {});
+    if (!bytes.isEmpty() && !m_gone)
+        writeNow(bytes);
+}
+
+void WebSocketLink::writeNow(const QByteArray& bytes)
+{
+    qsizetype sent = 0;
+    if (m_socket->bytesToWrite() == 0 && m_socket->state() == QAbstractSocket::ConnectedState) {
+        const ssize_t written = ::send(int(m_socket->socketDescriptor()), bytes.constData(), std::size_t(bytes.size()),
+                                       MSG_DONTWAIT | MSG_NOSIGNAL);
+        // A failure other than a full buffer is left to the socket, which
+        // meets it again and reports it the usual way.
+        if (written > 0)
+            sent = written;
+    }
+    if (sent < bytes.size())
+        m_socket->write(bytes.constData() + sent, bytes.size() - sent);
 }
 
 void WebSocketLink::close(quint16 code, const QString& reason)
@@ -50,14 +89,15 @@ void WebSocketLink::close(quint16 code, const QString& reason)
 
 void WebSocketLink::abort()
 {
+    m_pending.clear();
     m_socket->abort();
 }
 
 void WebSocketLink::sendClose(quint16 code, QByteArrayView reason)
 {
     m_closeSent = true;
-    m_socket->write(code == WebSocketFrames::kNoStatus ? WebSocketFrames::encode(WebSocketFrames::Opcode::Close, {})
-                                                       : WebSocketFrames::encodeClose(code, reason));
+    write(code == WebSocketFrames::kNoStatus ? WebSocketFrames::encode(WebSocketFrames::Opcode::Close, {})
+                                             : WebSocketFrames::encodeClose(code, reason));
 }
 
 void WebSocketLink::readFrames()
@@ -84,8 +124,8 @@ void WebSocketLink::onMessage(const WebSocketFrames::Message& message)
             emit binaryMessageReceived(message.payload);
         return;
     case WebSocketFrames::Kind::Ping:
-        if (!m_closeSent && m_socket->bytesToWrite() <= kMaxPongBacklogBytes)
-            m_socket->write(WebSocketFrames::encode(WebSocketFrames::Opcode::Pong, message.payload));
+        if (!m_closeSent && bytesToWrite() <= kMaxPongBacklogBytes)
+            write(WebSocketFrames::encode(WebSocketFrames::Opcode::Pong, message.payload));
         return;
     case WebSocketFrames::Kind::Pong:
         return;
@@ -107,6 +147,7 @@ void WebSocketLink::farewell()
     // close frame with it: the sending side is shut, and what the client
     // still sends is dropped until it closes or the time is up.
     const auto shutDownSending = [socket = m_socket] { ::shutdown(int(socket->socketDescriptor()), SHUT_WR); };
+    flushPending();
     m_socket->flush();
     if (m_socket->bytesToWrite() == 0) {
         shutDownSending();

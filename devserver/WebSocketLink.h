@@ -3,7 +3,9 @@
 // the opening handshake is answered (LinkGuard does that): reads the
 // client's frames with WebSocketFrames, hands on whole text and binary
 // messages, answers pings with pongs and a close with a close, and writes
-// each message as one frame.
+// each message as one frame. What it writes in one turn of the event loop
+// goes out in one write at the next (LinkWriteBatch); a frame for many
+// links is encoded once and given to each (sendFrame).
 //
 // Lifetime: the link owns its socket. It emits disconnected() once, when the
 // socket is gone for whatever reason; the owner deletes the link then
@@ -44,12 +46,16 @@ public:
     void setMaxMessageBytes(qint64 bytes) { m_frames.setMaxMessageBytes(bytes); }
     void sendTextMessage(const QString& text);
     void sendBinaryMessage(const QByteArray& data);
+    // A frame made by WebSocketFrames::encode.
+    void sendFrame(const QByteArray& frame);
     // Sends a close frame and waits for the client's (at most kFarewellMs).
     void close(quint16 code, const QString& reason);
     // Drops the link at once.
     void abort();
     // What is written but not yet taken by the kernel.
     qint64 bytesToWrite() const;
+    // Writes what waits for the end of the turn (LinkWriteBatch does).
+    void flushPending();
 
 signals:
     void textMessageReceived(const QString& text);
@@ -58,6 +64,10 @@ signals:
 
 private:
     void readFrames();
+    void write(const QByteArray& bytes);
+    // Straight to the kernel while the socket's own buffer is empty (no
+    // extra turn of the event loop); the socket buffers the rest.
+    void writeNow(const QByteArray& bytes);
     void onMessage(const WebSocketFrames::Message& message);
     void sendClose(quint16 code, QByteArrayView reason);
     // The last words are written: stop sending, drain, cut.
@@ -67,6 +77,7 @@ private:
     QTcpSocket* m_socket;
     QString m_path;
     WebSocketFrames m_frames;
+    QByteArray m_pending; // written during this turn
     bool m_closeSent = false;
     bool m_gone = false;
 };

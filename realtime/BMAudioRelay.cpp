@@ -30,6 +30,7 @@ BMAudioRelay::~BMAudioRelay()
 {
     stopPushStream();
     m_isSendData = false;
+    m_micFrameQueue.wake();
     if (m_audioCtrl) {
         m_audioCtrl->unregisterAudioDataCallbackAll();
         m_audioCtrl->setAudioDataDelegate(nullptr);
@@ -53,6 +54,7 @@ void BMAudioRelay::startCalaVoiceDB(audio::AudioCtrl* audioCtrl)
 void BMAudioRelay::stopCalaVoiceDB(audio::AudioCtrl* audioCtrl)
 {
     m_isSendData = false;
+    m_micFrameQueue.wake();
     if (audioCtrl) {
         audioCtrl->unregisterAudioDataCallbackAll();
         if (audioCtrl == m_audioCtrl) {
@@ -105,8 +107,10 @@ void BMAudioRelay::sendDataWorker()
             if (auto session = m_liveSession.load())
                 session->putAudioData(result.chunk, kChunkBytes, kChunkChannels);
         }
+        // Less than a microphone chunk pending: sleep until the next
+        // microphone frame, or the usual turn's time when none comes.
         if (result.idle)
-            QThread::msleep(quint64(kIdleSleep.count()));
+            m_micFrameQueue.waitForObject(kIdleSleep);
     }
     if (turn.droppedPendingBytes() > 0)
         spdlog::warn("【音频】relay worker dropped {} pending bytes of a source without its partner",

@@ -7,7 +7,10 @@
 // Threads: the audio client's threads hand frames in (intake); the worker
 // thread "BMPushStreamThread" measures levels, mixes and feeds the session;
 // the main thread starts and stops, reads the levels and hears the relay
-// state. The flags and levels are atomics shared between them.
+// state. The flags and levels are atomics shared between them. The worker
+// sleeps on the microphone queue while less than a chunk is pending: a
+// microphone frame wakes it, and it looks again after kIdleSleep at the
+// latest (the playout alone never wakes it: the microphone sets the pace).
 //
 // The audio control given to startCalaVoiceDB must outlive the relay, or
 // stopCalaVoiceDB must be called first.

@@ -215,13 +215,9 @@ int BMIMManagerImp::appID() const
 
 void BMIMManagerImp::onNewMessage(const QList<im::Message>& messages)
 {
-    m_queue.async([this, messages] { onHandleNewMessage(messages); });
-}
-
-void BMIMManagerImp::onHandleNewMessage(const QList<im::Message>& messages)
-{
-    const QList<BMIMMessage> converted = convert(messages);
-    fanOut([converted](BMIMManagerDelegate& delegate) { delegate.receivedMessage(converted); });
+    // Converted here, on the client's thread, so that the batch crosses
+    // threads once on its way to the screens.
+    fanOut([converted = convert(messages)](BMIMManagerDelegate& delegate) { delegate.receivedMessage(converted); });
 }
 
 QList<BMIMMessage> BMIMManagerImp::convert(const QList<im::Message>& messages) const

@@ -3,11 +3,12 @@
 // client, signs in and out, holds at most one room chat group at a time,
 // sends room messages into it, reads its member count and list, and turns
 // every batch of incoming messages into BMIMMessage records that it hands
-// to its delegates on the main thread.
+// to its delegates on the main thread. A batch is converted on the thread
+// that delivers it (the client's own, which delivers in order) and crosses
+// to the main queue once.
 #include "realtime/BMDelegateSet.h"
 #include "realtime/BMIMManager.h"
 
-#include "platform/SerialQueue.h"
 #include "sdk/im/IMClient.h"
 
 #include <atomic>
@@ -19,8 +20,6 @@ class BMIMManagerImp final : public BMIMManager,
                              private sdk::im::UserStatusListener,
                              private sdk::im::ConnectionListener {
 public:
-    static constexpr const char* kQueueLabel = "BMIMManagerQueue";
-
     explicit BMIMManagerImp(std::shared_ptr<sdk::im::IMClient> client);
     ~BMIMManagerImp() override;
 
@@ -66,8 +65,6 @@ private:
     void onConnected() override;
     void onDisconnected(int code, const QString& message) override;
 
-    // Runs on the queue "BMIMManagerQueue".
-    void onHandleNewMessage(const QList<sdk::im::Message>& messages);
     QList<BMIMMessage> convert(const QList<sdk::im::Message>& messages) const;
     void setGroupId(const QString& groupId);
     void fetchConversation();
@@ -90,7 +87,4 @@ private:
     BMDelegateSet<BMIMManagerDelegate> m_imDelegateList{m_lock};
     // Main-queue work checks this before touching the manager.
     std::shared_ptr<char> m_lifetime = std::make_shared<char>();
-
-    // Declared last: destroyed first, while the fields above still exist.
-    platform::SerialQueue m_queue{QString::fromLatin1(kQueueLabel)};
 };

@@ -2,10 +2,13 @@
 // A first-in first-out queue of copied audio frames between the audio
 // client's threads and the relay worker. It holds at most `capacity`
 // frames: a frame that arrives at a full queue pushes out the oldest one,
-// and the drops are counted.
+// and the drops are counted. The consumer may sleep in waitForObject()
+// until a frame arrives instead of looking again and again.
 #include "sdk/audio/AudioTypes.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -25,10 +28,19 @@ public:
     std::size_t capacity() const { return m_capacity; }
     quint64 droppedCount() const { return m_dropped.load(); }
 
+    // Returns once a frame is queued, wake() was called since the last
+    // wait, or the time is up, whichever comes first.
+    void waitForObject(std::chrono::milliseconds timeout);
+    // Ends the current (or the next) wait at once: how a consumer told to
+    // stop is woken.
+    void wake();
+
 private:
     const std::size_t m_capacity;
     std::mutex m_lock;
+    std::condition_variable m_arrived;
     std::deque<sdk::audio::AudioFrame> m_queue;
+    bool m_woken = false;
     std::atomic<qint64> m_count{0};
     std::atomic<quint64> m_dropped{0};
 };

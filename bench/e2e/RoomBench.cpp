@@ -7,7 +7,8 @@
 //     comments; CPU of the service, of one listener and of the host over a
 //     window, the comments' delivery and latency, and the tone heard by a
 //     recording listener.
-// Usage: e2e_room_bench [--messages N] [--listeners L] [--window S]
+// Both are measured --runs times; then the minimum and median of each.
+// Usage: e2e_room_bench [--messages N] [--listeners L] [--window S] [--runs R]
 #include "e2e/support/RoomWorld.h"
 #include "e2e/support/ToneCheck.h"
 
@@ -64,7 +65,12 @@ bool leaveAll(std::unique_ptr<PeerProcess>& host, std::vector<std::unique_ptr<Pe
     return clean;
 }
 
-int latencyBench(int messages)
+struct RunFigures {
+    double pacedP50 = 0, pacedP99 = 0, fullP99 = 0;
+    double serviceCpu = 0, listenerCpu = 0, fanOutP99 = 0;
+};
+
+int latencyBench(int messages, RunFigures* figures)
 {
     RoomWorld world;
     world.setVerbosePeers(false);
@@ -103,11 +109,17 @@ int latencyBench(int messages)
         std::printf("  %-18s p50 %.2f ms  p99 %.2f ms  max %.2f ms  (%zu received)\n", run.name,
                     blbench::percentile(latencies, 50), blbench::percentile(latencies, 99),
                     blbench::percentile(latencies, 100), latencies.size());
+        if (run.intervalMs > 0) {
+            figures->pacedP50 = blbench::percentile(latencies, 50);
+            figures->pacedP99 = blbench::percentile(latencies, 99);
+        } else {
+            figures->fullP99 = blbench::percentile(latencies, 99);
+        }
     }
     return leaveAll(host, listeners) ? 0 : 1;
 }
 
-int fanOutBench(int listenerCount, int windowSeconds)
+int fanOutBench(int listenerCount, int windowSeconds, RunFigures* figures)
 {
     QTemporaryDir folder;
     RoomWorld world;
@@ -179,7 +191,16 @@ int fanOutBench(int listenerCount, int windowSeconds)
     std::printf("  audio at listener 0: %.1f s of %.1f s with sound, peak %.0f Hz\n", heard.soundSeconds, heard.seconds,
                 heard.peakHz);
     std::printf("  everybody left cleanly: %s\n", clean ? "yes" : "no");
+    figures->serviceCpu = 100 * (service1 - service0) / wall;
+    figures->listenerCpu = 100 * (listener1 - listener0) / wall;
+    figures->fanOutP99 = blbench::percentile(latencies, 99);
     return complete == listenerCount && clean ? 0 : 1;
+}
+
+void printSpread(const char* what, std::vector<double> values, const char* unit)
+{
+    std::sort(values.begin(), values.end());
+    std::printf("  %-40s min %7.2f  median %7.2f %s\n", what, values.front(), values[values.size() / 2], unit);
 }
 
 } // namespace
@@ -194,14 +215,38 @@ int main(int argc, char** argv)
                                        QStringLiteral("n"), QStringLiteral("50"));
     const QCommandLineOption window(QStringLiteral("window"), QStringLiteral("Seconds of the fan-out window."),
                                     QStringLiteral("s"), QStringLiteral("10"));
-    parser.addOptions({messages, listeners, window});
+    const QCommandLineOption runs(QStringLiteral("runs"), QStringLiteral("Runs of each path."), QStringLiteral("n"),
+                                  QStringLiteral("1"));
+    parser.addOptions({messages, listeners, window, runs});
     parser.addHelpOption();
     parser.process(app);
     const int messageCount = std::clamp(parser.value(messages).toInt(), 1, 100000);
     const int listenerCount = std::clamp(parser.value(listeners).toInt(), 2, 200);
     const int windowSeconds = std::clamp(parser.value(window).toInt(), 1, 600);
+    const int runCount = std::clamp(parser.value(runs).toInt(), 1, 50);
 
-    const int latency = latencyBench(messageCount);
-    const int fanOut = fanOutBench(listenerCount, windowSeconds);
-    return latency != 0 || fanOut != 0 ? 1 : 0;
+    std::vector<RunFigures> runFigures;
+    int failures = 0;
+    for (int run = 0; run < runCount; ++run) {
+        std::printf("== run %d\n", run);
+        RunFigures figures;
+        failures += latencyBench(messageCount, &figures) != 0;
+        failures += fanOutBench(listenerCount, windowSeconds, &figures) != 0;
+        runFigures.push_back(figures);
+        std::fflush(stdout);
+    }
+    std::printf("over %d runs:\n", runCount);
+    auto column = [&](double RunFigures::*field) {
+        std::vector<double> values;
+        for (const RunFigures& figures : runFigures)
+            values.push_back(figures.*field);
+        return values;
+    };
+    printSpread("paced p50", column(&RunFigures::pacedP50), "ms");
+    printSpread("paced p99", column(&RunFigures::pacedP99), "ms");
+    printSpread("full speed p99", column(&RunFigures::fullP99), "ms");
+    printSpread("fan-out service CPU", column(&RunFigures::serviceCpu), "% of a core");
+    printSpread("fan-out one listener CPU", column(&RunFigures::listenerCpu), "% of a core");
+    printSpread("fan-out comment p99", column(&RunFigures::fanOutP99), "ms");
+    return failures == 0 ? 0 : 1;
 }

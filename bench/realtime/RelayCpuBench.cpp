@@ -1,34 +1,134 @@
 // CPU time to encode and publish audio through the relay (the bmrelay
 // program: relay worker, mixer, AAC encoder, RTMP publisher) against ffmpeg
 // encoding and publishing the same PCM to the same local nginx, both as
-// child processes paced in real time. Prints CPU seconds per second of
-// audio, the share of one core, and the ratio relay / ffmpeg.
-//   bench_realtime_relay_cpu [seconds]   (default 10)
+// child processes paced in real time. The figure is the steady state (start-
+// up and shut-down left out, from per-thread samples of /proc); the whole
+// life of each process is printed beside it. bmrelay's feeder thread stands
+// in for the audio client and is not the relay: its CPU is reported apart,
+// and the relay's share is the process's without it. The threads'
+// voluntary context switches show how often each sleeps and wakes.
+//   bench_realtime_relay_cpu [seconds] [runs]   (default 10 s, 5 runs)
+// Prints each run, then the minimum and median over the runs.
 #include "NginxRtmpServer.h"
 
 #include "sdk/audio/devices/VirtualDevices.h"
 #include "tools/bmrelay/PcmSource.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <optional>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
-// Runs the program to its end; the CPU time (user + system) it used.
-double childCpuSeconds(const QStringList& command, int* status)
+struct ThreadUse {
+    QByteArray name;
+    double cpuSeconds = 0;
+    qint64 switches = 0; // voluntary: the thread slept and was woken
+    qint64 preempted = 0;
+};
+
+using Threads = QMap<qint64, ThreadUse>;
+
+QByteArray readFile(const QString& path)
 {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+qint64 statusField(const QByteArray& status, const QByteArray& key)
+{
+    const qsizetype at = status.indexOf(key);
+    if (at < 0)
+        return 0;
+    const qsizetype end = status.indexOf('\n', at + 1);
+    return status.mid(at + key.size(), end - at - key.size()).trimmed().toLongLong();
+}
+
+// The CPU time and context switches of each thread of the process so far.
+Threads sampleThreads(pid_t pid)
+{
+    Threads threads;
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString& tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QByteArray stat = readFile(tasks + QLatin1Char('/') + tid + QStringLiteral("/stat"));
+        const qsizetype open = stat.indexOf('(');
+        const qsizetype close = stat.lastIndexOf(')');
+        if (open < 0 || close < 0)
+            continue;
+        const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+        if (fields.size() < 13)
+            continue;
+        const QByteArray status = readFile(tasks + QLatin1Char('/') + tid + QStringLiteral("/status"));
+        ThreadUse& thread = threads[tid.toLongLong()];
+        thread.name = stat.mid(open + 1, close - open - 1);
+        thread.cpuSeconds = double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+        thread.switches = statusField(status, "\nvoluntary_ctxt_switches:");
+        thread.preempted = statusField(status, "\nnonvoluntary_ctxt_switches:");
+    }
+    return threads;
+}
+
+// What the threads used between two samples, by thread.
+Threads difference(const Threads& later, const Threads& earlier)
+{
+    Threads used;
+    for (auto it = later.begin(); it != later.end(); ++it) {
+        ThreadUse use = it.value();
+        use.cpuSeconds -= earlier.value(it.key()).cpuSeconds;
+        use.switches -= earlier.value(it.key()).switches;
+        use.preempted -= earlier.value(it.key()).preempted;
+        used.insert(it.key(), use);
+    }
+    return used;
+}
+
+struct ChildUse {
+    int status = -1;
+    double cpuSeconds = 0; // the whole process and its whole life, from its rusage
+    double windowSeconds = 0;
+    Threads window; // the steady state: what each thread used in the window
+
+    double windowCpu(const char* prefix = "") const
+    {
+        double total = 0;
+        for (const ThreadUse& thread : window)
+            total += thread.name.startsWith(prefix) ? thread.cpuSeconds : 0;
+        return total;
+    }
+    qint64 windowSwitches(const char* prefix) const
+    {
+        qint64 total = 0;
+        for (const ThreadUse& thread : window)
+            total += thread.name.startsWith(prefix) ? thread.switches : 0;
+        return total;
+    }
+};
+
+// Runs the program to its end with these extra environment variables; the
+// window of steady state runs from `from` to `to` after the start, leaving
+// out start-up (libraries, connect) and shut-down.
+ChildUse runChild(const QStringList& command, const QStringList& environment, double from, double to)
+{
+    const auto started = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
         const int devnull = ::open("/dev/null", O_WRONLY);
         dup2(devnull, STDOUT_FILENO);
         dup2(devnull, STDERR_FILENO);
+        for (const QString& variable : environment)
+            putenv(strdup(variable.toLocal8Bit().constData()));
         std::vector<QByteArray> storage;
         std::vector<char*> argv;
         for (const QString& part : command)
@@ -39,12 +139,39 @@ double childCpuSeconds(const QStringList& command, int* status)
         execvp(argv[0], argv.data());
         _exit(127);
     }
+    ChildUse use;
     rusage usage{};
     int raw = 0;
-    wait4(pid, &raw, 0, &usage);
-    *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    std::optional<Threads> first;
+    double firstAt = 0;
+    while (wait4(pid, &raw, WNOHANG, &usage) == 0) {
+        const double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        if (now >= from && now <= to) {
+            const Threads threads = sampleThreads(pid);
+            if (!first) {
+                first = threads;
+                firstAt = now;
+            } else {
+                use.window = difference(threads, *first);
+                use.windowSeconds = now - firstAt;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    use.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    use.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+                     + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return use;
+}
+
+struct Figures {
+    std::vector<double> relay, feeder, relayWakeups, whole, ffmpeg, ffmpegWhole;
+};
+
+void printSpread(const char* what, std::vector<double> values, const char* unit)
+{
+    std::sort(values.begin(), values.end());
+    std::printf("  %-34s min %6.2f  median %6.2f %s\n", what, values.front(), values[values.size() / 2], unit);
 }
 
 } // namespace
@@ -53,6 +180,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 10;
+    const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
     if (!NginxRtmpServer::missingReason().isEmpty()) {
         std::fprintf(stderr, "skipped: %s\n", qPrintable(NginxRtmpServer::missingReason()));
         return 0;
@@ -83,28 +211,70 @@ int main(int argc, char** argv)
         wav.stop();
     }
 
-    int relayStatus = 0;
-    const double relayCpu = childCpuSeconds({QStringLiteral(BMRELAY_PATH), QStringLiteral("--url"),
-                                             server.url(QStringLiteral("live"), QStringLiteral("relay")),
-                                             QStringLiteral("--seconds"), QString::number(seconds),
-                                             QStringLiteral("--wav"), wavPath},
-                                            &relayStatus);
-    int ffmpegStatus = 0;
-    const double ffmpegCpu = childCpuSeconds(
-        {QStringLiteral("ffmpeg"), QStringLiteral("-nostdin"), QStringLiteral("-re"), QStringLiteral("-f"),
-         QStringLiteral("s16le"), QStringLiteral("-ar"), QStringLiteral("48000"), QStringLiteral("-ac"),
-         QStringLiteral("2"), QStringLiteral("-i"), tonePath, QStringLiteral("-c:a"), QStringLiteral("aac"),
-         QStringLiteral("-b:a"), QStringLiteral("32k"), QStringLiteral("-f"), QStringLiteral("flv"),
-         server.url(QStringLiteral("live"), QStringLiteral("ffmpeg"))},
-        &ffmpegStatus);
+    struct Variant {
+        const char* name;
+        QStringList environment;
+    };
+    const std::vector<Variant> variants = {{"relay", {}}};
+    std::vector<Figures> figures(variants.size());
+    int failures = 0;
+    // The steady state: from 2 s after the start to 1 s before the audio ends.
+    const double from = 2;
+    const double to = std::max(from + 1, double(seconds) - 1);
+    std::printf("audio seconds %d, runs %d; CPU in %% of one core in the steady state (%.0f s to %.0f s), "
+                "and over the whole life of the process\n",
+                seconds, runs, from, to);
+    for (int run = 0; run < runs; ++run) {
+        for (std::size_t v = 0; v < variants.size(); ++v) {
+            const QString stream = QStringLiteral("relay%1x%2").arg(run).arg(v);
+            const ChildUse use = runChild({QStringLiteral(BMRELAY_PATH), QStringLiteral("--url"),
+                                           server.url(QStringLiteral("live"), stream), QStringLiteral("--seconds"),
+                                           QString::number(seconds), QStringLiteral("--wav"), wavPath},
+                                          variants[v].environment, from, to);
+            failures += use.status != 0;
+            const double window = std::max(use.windowSeconds, 1e-3);
+            const double feeder = use.windowCpu("RelayFeeder") / window;
+            const double relay = use.windowCpu() / window - feeder;
+            const double wakeups = double(use.windowSwitches("BMPushStream") + use.windowSwitches("RtmpStreamSock")) / window;
+            figures[v].relay.push_back(100 * relay);
+            figures[v].feeder.push_back(100 * feeder);
+            figures[v].relayWakeups.push_back(wakeups);
+            figures[v].whole.push_back(100 * use.cpuSeconds / seconds);
+            std::printf("run %d  %-26s exit %d  relay %5.2f %%  feeder %5.2f %%  worker+publisher %6.1f wake-ups/s;"
+                        "  whole process %5.2f %%\n",
+                        run, variants[v].name, use.status, 100 * relay, 100 * feeder, wakeups,
+                        100 * use.cpuSeconds / seconds);
+            if (run == 0) {
+                for (const ThreadUse& thread : use.window)
+                    std::printf("         thread %-16s %5.2f %%  %6.1f wake-ups/s  %6.1f preemptions/s\n",
+                                thread.name.constData(), 100 * thread.cpuSeconds / window,
+                                double(thread.switches) / window, double(thread.preempted) / window);
+            }
+        }
+        const ChildUse ffmpeg = runChild(
+            {QStringLiteral("ffmpeg"), QStringLiteral("-nostdin"), QStringLiteral("-re"), QStringLiteral("-f"),
+             QStringLiteral("s16le"), QStringLiteral("-ar"), QStringLiteral("48000"), QStringLiteral("-ac"),
+             QStringLiteral("2"), QStringLiteral("-i"), tonePath, QStringLiteral("-c:a"), QStringLiteral("aac"),
+             QStringLiteral("-b:a"), QStringLiteral("32k"), QStringLiteral("-f"), QStringLiteral("flv"),
+             server.url(QStringLiteral("live"), QStringLiteral("ffmpeg%1").arg(run))},
+            {}, from, to);
+        failures += ffmpeg.status != 0;
+        const double steady = 100 * ffmpeg.windowCpu() / std::max(ffmpeg.windowSeconds, 1e-3);
+        figures[0].ffmpeg.push_back(steady);
+        figures[0].ffmpegWhole.push_back(100 * ffmpeg.cpuSeconds / seconds);
+        std::printf("run %d  %-26s exit %d  steady %5.2f %%;  whole process %5.2f %%\n", run, "ffmpeg", ffmpeg.status,
+                    steady, 100 * ffmpeg.cpuSeconds / seconds);
+    }
     server.stop();
 
-    std::printf("audio seconds            %d\n", seconds);
-    std::printf("relay  (bmrelay) exit %d  cpu %.3f s  = %.3f s per audio second = %.2f %% of one core\n",
-                relayStatus, relayCpu, relayCpu / seconds, 100 * relayCpu / seconds);
-    std::printf("ffmpeg           exit %d  cpu %.3f s  = %.3f s per audio second = %.2f %% of one core\n",
-                ffmpegStatus, ffmpegCpu, ffmpegCpu / seconds, 100 * ffmpegCpu / seconds);
-    if (ffmpegCpu > 0)
-        std::printf("ratio relay / ffmpeg     %.2f\n", relayCpu / ffmpegCpu);
-    return relayStatus == 0 && ffmpegStatus == 0 ? 0 : 1;
+    std::printf("over %d runs:\n", runs);
+    for (std::size_t v = 0; v < variants.size(); ++v) {
+        printSpread((std::string(variants[v].name) + ", relay").c_str(), figures[v].relay, "%");
+        printSpread((std::string(variants[v].name) + ", feeder").c_str(), figures[v].feeder, "%");
+        printSpread((std::string(variants[v].name) + ", wake-ups/s").c_str(), figures[v].relayWakeups, "/s");
+        printSpread((std::string(variants[v].name) + ", whole process").c_str(), figures[v].whole, "%");
+    }
+    printSpread("ffmpeg, steady", figures[0].ffmpeg, "%");
+    printSpread("ffmpeg, whole process", figures[0].ffmpegWhole, "%");
+    return failures == 0 ? 0 : 1;
 }

@@ -61,30 +61,6 @@ void setTimeouts(int fd, milliseconds timeout)
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 }
 
-bool sendPacket(RTMP* rtmp, quint8 type, int channel, quint32 timestamp, const QByteArray& body, bool toStream = true)
-{
-    RTMPPacket packet;
-    RTMPPacket_Reset(&packet);
-    // librtmp writes the chunk header into the bytes before m_body, so the
-    // body must come from RTMPPacket_Alloc.
-    if (!RTMPPacket_Alloc(&packet, uint32_t(body.size())))
-        return false;
-    std::memcpy(packet.m_body, body.constData(), std::size_t(body.size()));
-    packet.m_nBodySize = uint32_t(body.size());
-    packet.m_packetType = type;
-    packet.m_nChannel = channel;
-    // A full header with the absolute time on every packet: the stock
-    // librtmp mishandles relative and extended times on shorter headers.
-    packet.m_headerType = RTMP_PACKET_SIZE_LARGE;
-    packet.m_nTimeStamp = timestamp;
-    packet.m_hasAbsTimestamp = 1;
-    packet.m_nInfoField2 = toStream ? rtmp->m_stream_id : 0;
-    errno = 0;
-    const int ok = RTMP_SendPacket(rtmp, &packet, 0);
-    RTMPPacket_Free(&packet);
-    return ok > 0;
-}
-
 } // namespace
 
 RtmpConnection::RtmpConnection(QByteArray url, std::string logAddress, milliseconds timeout, Owner& owner)
@@ -95,6 +71,10 @@ RtmpConnection::RtmpConnection(QByteArray url, std::string logAddress, milliseco
 
 RtmpConnection::~RtmpConnection()
 {
+    if (m_packet) {
+        RTMPPacket_Free(m_packet);
+        delete m_packet;
+    }
     if (!m_rtmp)
         return;
     m_owner.handshakeEnds();
@@ -173,14 +153,46 @@ int RtmpConnection::connectSocket(const std::string& host, int port)
     return connected;
 }
 
+bool RtmpConnection::sendPacket(quint8 type, int channel, quint32 timestamp, const QByteArray& body, bool toStream)
+{
+    const auto size = quint32(body.size());
+    if (!m_packet) {
+        m_packet = new RTMPPacket;
+        RTMPPacket_Reset(m_packet);
+        m_packet->m_body = nullptr;
+    }
+    if (size > m_packetCapacity || !m_packet->m_body) {
+        // librtmp writes the chunk header into the bytes before m_body, so
+        // the body must come from RTMPPacket_Alloc.
+        RTMPPacket_Free(m_packet);
+        m_packetCapacity = 0;
+        if (!RTMPPacket_Alloc(m_packet, std::max<quint32>(size, kOutChunkSize)))
+            return false;
+        m_packetCapacity = std::max<quint32>(size, kOutChunkSize);
+    }
+    std::memcpy(m_packet->m_body, body.constData(), size);
+    m_packet->m_nBodySize = size;
+    m_packet->m_packetType = type;
+    m_packet->m_nChannel = channel;
+    // A full header with the absolute time on every packet: the stock
+    // librtmp mishandles relative and extended times on shorter headers.
+    m_packet->m_headerType = RTMP_PACKET_SIZE_LARGE;
+    m_packet->m_nTimeStamp = timestamp;
+    m_packet->m_hasAbsTimestamp = 1;
+    m_packet->m_nInfoField2 = toStream ? m_rtmp->m_stream_id : 0;
+    m_packet->m_nBytesRead = 0;
+    errno = 0;
+    return RTMP_SendPacket(m_rtmp, m_packet, 0) > 0;
+}
+
 bool RtmpConnection::sendHeaders(const LiveAudioConfiguration& audio, quint32 timestamp)
 {
     const bool sent =
-        sendPacket(m_rtmp, RTMP_PACKET_TYPE_CHUNK_SIZE, kControlChannel, 0, FlvTags::chunkSizeBody(kOutChunkSize), false);
+        sendPacket(RTMP_PACKET_TYPE_CHUNK_SIZE, kControlChannel, 0, FlvTags::chunkSizeBody(kOutChunkSize), false);
     if (sent)
         m_rtmp->m_outChunkSize = int(kOutChunkSize);
-    if (sent && sendPacket(m_rtmp, RTMP_PACKET_TYPE_INFO, kAudioChannel, timestamp, FlvTags::metadataBody(audio))
-        && sendPacket(m_rtmp, RTMP_PACKET_TYPE_AUDIO, kAudioChannel, timestamp, FlvTags::audioSequenceHeaderBody(audio)))
+    if (sent && sendPacket(RTMP_PACKET_TYPE_INFO, kAudioChannel, timestamp, FlvTags::metadataBody(audio))
+        && sendPacket(RTMP_PACKET_TYPE_AUDIO, kAudioChannel, timestamp, FlvTags::audioSequenceHeaderBody(audio)))
         return true;
     if (!m_owner.isStopping())
         spdlog::warn("【推流】sending the stream headers to {} failed: {}", m_logAddress, errnoText(errno));
@@ -189,7 +201,7 @@ bool RtmpConnection::sendHeaders(const LiveAudioConfiguration& audio, quint32 ti
 
 bool RtmpConnection::sendAudio(const QByteArray& body, quint32 timestamp)
 {
-    if (sendPacket(m_rtmp, RTMP_PACKET_TYPE_AUDIO, kAudioChannel, timestamp, body))
+    if (sendPacket(RTMP_PACKET_TYPE_AUDIO, kAudioChannel, timestamp, body))
         return true;
     if (!m_owner.isStopping())
         spdlog::warn("【推流】sending to {} failed: {}", m_logAddress, errnoText(errno));
@@ -203,6 +215,16 @@ bool RtmpConnection::serviceIncoming()
     if (!m_owner.isStopping())
         spdlog::warn("【推流】{} closed the connection", m_logAddress);
     return false;
+}
+
+int RtmpConnection::socket() const
+{
+    return m_rtmp ? m_rtmp->m_sb.sb_socket : -1;
+}
+
+bool RtmpConnection::hasBufferedIncoming() const
+{
+    return m_rtmp && m_rtmp->m_sb.sb_size > 0;
 }
 
 bool RtmpConnection::readIncoming()

@@ -13,6 +13,7 @@
 #include <string>
 
 struct RTMP;
+struct RTMPPacket;
 
 class RtmpConnection {
 public:
@@ -45,10 +46,15 @@ public:
     // Answers what the server sent (pings, acknowledgements); false when
     // the server has gone.
     bool serviceIncoming();
+    // The connection's socket, to wait on; -1 before open().
+    int socket() const;
+    // Bytes the server sent that librtmp has read but not handled yet.
+    bool hasBufferedIncoming() const;
 
 private:
     int connectSocket(const std::string& host, int port);
     bool readIncoming();
+    bool sendPacket(quint8 type, int channel, quint32 timestamp, const QByteArray& body, bool toStream = true);
 
     // librtmp keeps pointers into the address: it lives as long as m_rtmp.
     QByteArray m_url;
@@ -56,4 +62,8 @@ private:
     const std::chrono::milliseconds m_timeout;
     Owner& m_owner;
     RTMP* m_rtmp = nullptr;
+    // One packet buffer for every message of the connection, grown to
+    // the largest body; librtmp writes the chunk header in front of it.
+    RTMPPacket* m_packet = nullptr;
+    quint32 m_packetCapacity = 0;
 };

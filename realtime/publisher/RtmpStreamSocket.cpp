@@ -10,8 +10,9 @@
 #include <csignal>
 #include <deque>
 #include <mutex>
-#include <optional>
+#include <poll.h>
 #include <pthread.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -39,13 +40,23 @@ void ignoreSigpipeOnce()
 } // namespace
 
 struct RtmpStreamSocket::Shared final : RtmpConnection::Owner {
+    Shared() : wakeFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+    ~Shared() override
+    {
+        if (wakeFd >= 0)
+            ::close(wakeFd);
+    }
+
     LiveStreamInfo stream;
     LiveAudioConfiguration audio;
     Options options;
     std::string logAddress;
 
     std::mutex mutex;
-    std::condition_variable wake;
+    std::condition_variable wake; // ends a pause between connections
+    // Readable while frames wait or a stop was asked: the publisher sleeps
+    // in poll() on it and on its socket.
+    const int wakeFd;
     bool stopping = false;
     std::deque<LiveAudioFrame> queue;
     LiveDebugInfo debug;
@@ -57,6 +68,19 @@ struct RtmpStreamSocket::Shared final : RtmpConnection::Owner {
     std::mutex fdMutex;
     int activeFd = -1;
     bool connecting = false; // handshake in progress: stop interrupts it
+
+    void signalWork()
+    {
+        const quint64 one = 1;
+        const ssize_t written = ::write(wakeFd, &one, sizeof one);
+        Q_UNUSED(written); // a full counter or a missing descriptor: poll() wakes by its time-out
+    }
+    void clearWork()
+    {
+        quint64 count = 0;
+        const ssize_t read = ::read(wakeFd, &count, sizeof count);
+        Q_UNUSED(read);
+    }
 
     // Waits up to the given time; false when stop was asked.
     bool pause(milliseconds time)
@@ -113,8 +137,8 @@ struct RtmpStreamSocket::Shared final : RtmpConnection::Owner {
         activeFd = -1;
         connecting = false;
     }
-    // Wakes a thread blocked in the handshake. Once publishing, the thread
-    // sees the stop within one poll slice and closes the stream cleanly.
+    // Wakes a thread blocked in the handshake. Once publishing, the wake
+    // descriptor ends its sleep and it closes the stream cleanly.
     void interrupt()
     {
         std::lock_guard lock(fdMutex);
@@ -183,43 +207,59 @@ private:
         return m_shared->queue.empty() ? 0 : quint32(m_shared->queue.front().timestamp);
     }
 
-    // Sends queued frames until a stop or a lost connection.
+    // Sends queued frames until a stop or a lost connection. Between them
+    // the thread sleeps in poll() until a frame is queued, the server sends
+    // something, a stop is asked or the next debug report is due.
     void pump(RtmpConnection& connection)
     {
-        auto lastDebug = Clock::now();
-        auto lastIncoming = Clock::now();
+        auto nextDebug = Clock::now() + kDebugInterval;
         while (true) {
-            std::optional<LiveAudioFrame> frame;
-            if (!nextFrame(&frame))
+            if (!sendQueued(connection))
                 return;
-            if (frame && !send(connection, *frame))
-                return;
-            // What the server sends is rare (pings, acknowledgements): a
-            // look every poll slice is enough.
-            if (Clock::now() - lastIncoming >= kPollSlice) {
-                lastIncoming = Clock::now();
-                if (!connection.serviceIncoming())
-                    return;
-            }
-            if (Clock::now() - lastDebug >= kDebugInterval) {
-                lastDebug = Clock::now();
+            const auto now = Clock::now();
+            if (now >= nextDebug) {
+                nextDebug = now + kDebugInterval;
                 m_shared->reportDebug();
             }
+            if (waitForWork(connection, nextDebug - Clock::now()) && !connection.serviceIncoming())
+                return;
         }
     }
 
-    // Waits up to a poll slice for a frame; false on stop.
-    bool nextFrame(std::optional<LiveAudioFrame>* frame)
+    // Sends what is queued; false on a stop or a failed send.
+    bool sendQueued(RtmpConnection& connection)
     {
-        std::unique_lock lock(m_shared->mutex);
-        m_shared->wake.wait_for(lock, kPollSlice, [this] { return m_shared->stopping || !m_shared->queue.empty(); });
-        if (m_shared->stopping)
-            return false;
-        if (!m_shared->queue.empty()) {
-            *frame = std::move(m_shared->queue.front());
-            m_shared->queue.pop_front();
+        while (true) {
+            LiveAudioFrame frame;
+            {
+                std::lock_guard lock(m_shared->mutex);
+                if (m_shared->stopping)
+                    return false;
+                if (m_shared->queue.empty())
+                    return true;
+                frame = std::move(m_shared->queue.front());
+                m_shared->queue.pop_front();
+            }
+            if (!send(connection, frame))
+                return false;
         }
-        return true;
+    }
+
+    // Sleeps until work comes or the time is up; whether the server sent
+    // something (or hung up).
+    bool waitForWork(RtmpConnection& connection, Clock::duration timeout)
+    {
+        if (connection.hasBufferedIncoming())
+            return true;
+        const auto ms = std::chrono::ceil<milliseconds>(timeout).count();
+        pollfd fds[2] = {{connection.socket(), POLLIN, 0}, {m_shared->wakeFd, POLLIN, 0}};
+        // Without a wake descriptor (none could be made) frames wait at most a slice.
+        const qint64 longest = m_shared->wakeFd >= 0 ? kDebugInterval.count() : kPollSlice.count();
+        if (::poll(fds, 2, int(std::clamp<qint64>(ms, 0, longest))) <= 0)
+            return false;
+        if (fds[1].revents != 0)
+            m_shared->clearWork();
+        return fds[0].revents != 0;
     }
 
     bool send(RtmpConnection& connection, const LiveAudioFrame& frame)
@@ -327,11 +367,13 @@ void RtmpStreamSocket::stop()
         m_shared->queue.clear();
     }
     m_shared->wake.notify_all();
+    m_shared->signalWork();
     m_shared->interrupt();
 }
 
 void RtmpStreamSocket::sendFrame(const LiveAudioFrame& frame)
 {
+    bool wasEmpty = false;
     {
         std::lock_guard lock(m_shared->mutex);
         if (m_shared->stopping || !m_started)
@@ -341,9 +383,13 @@ void RtmpStreamSocket::sendFrame(const LiveAudioFrame& frame)
             if (m_shared->debug.droppedFrames++ == 0)
                 spdlog::warn("【推流】send queue full: dropping the oldest frames (counted in the debug report)");
         }
+        wasEmpty = m_shared->queue.empty();
         m_shared->queue.push_back(frame);
     }
-    m_shared->wake.notify_all();
+    // The publisher empties the queue before it sleeps: only the first
+    // frame of a batch needs to wake it.
+    if (wasEmpty)
+        m_shared->signalWork();
 }
 
 LiveDebugInfo RtmpStreamSocket::debugInfo() const

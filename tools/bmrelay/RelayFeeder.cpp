@@ -1,6 +1,7 @@
 #include "tools/bmrelay/RelayFeeder.h"
 
 #include <chrono>
+#include <pthread.h>
 
 namespace bmrelay {
 
@@ -32,6 +33,8 @@ void RelayFeeder::stop()
 void RelayFeeder::run(int maxFrames)
 {
     using namespace std::chrono;
+    // Named so that measurements can tell it from the relay's own threads.
+    pthread_setname_np(pthread_self(), "RelayFeeder");
     auto due = steady_clock::now();
     for (int i = 0; i < maxFrames && !m_stop; ++i) {
         sdk::audio::AudioFrame frame;

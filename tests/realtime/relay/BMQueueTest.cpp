@@ -1,6 +1,11 @@
 #include "realtime/BMQueue.h"
 
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 sdk::audio::AudioFrame frame(char tag)
@@ -41,4 +46,40 @@ TEST(BMQueueTest, RemoveAllEmptiesTheQueue)
     queue.removeAllObjects();
     EXPECT_EQ(queue.count(), 0);
     EXPECT_FALSE(queue.outQueue().has_value());
+}
+
+// A consumer that waits an hour is woken by whatever ends its wait: a frame
+// from another thread, wake() during the wait, or wake() just before it.
+TEST(BMQueueTest, AWaitEndsWithAFrameOrAWake)
+{
+    enum class Ender { FrameDuringWait, WakeDuringWait, WakeBeforeWait };
+    for (const Ender ender : {Ender::FrameDuringWait, Ender::WakeDuringWait, Ender::WakeBeforeWait}) {
+        BMQueue queue;
+        if (ender == Ender::WakeBeforeWait)
+            queue.wake();
+        std::atomic<bool> started{false};
+        std::atomic<bool> returned{false};
+        std::thread consumer([&] {
+            started = true;
+            queue.waitForObject(std::chrono::hours(1));
+            returned = true;
+        });
+        ASSERT_TRUE(bltest::waitUntil([&] { return started.load(); }));
+        if (ender == Ender::FrameDuringWait)
+            queue.inQueue(frame('a'));
+        else if (ender == Ender::WakeDuringWait)
+            queue.wake();
+        // A wake that came before the wait started is kept for it.
+        EXPECT_TRUE(bltest::waitUntil([&] { return returned.load(); })) << "ender " << int(ender);
+        if (!returned)
+            queue.wake();
+        consumer.join();
+    }
+}
+
+TEST(BMQueueTest, AWaitWithoutFramesEndsWhenItsTimeIsUp)
+{
+    BMQueue queue;
+    queue.waitForObject(std::chrono::milliseconds(5));
+    EXPECT_EQ(queue.count(), 0);
 }

@@ -1,0 +1,98 @@
+// What a hub link writes in a turn of the event loop reaches the client in
+// one write, byte for byte and in order, whatever the kernel takes in one go.
+#include "devserver/LinkWriteBatch.h"
+#include "devserver/WebSocketFrames.h"
+#include "devserver/WebSocketLink.h"
+
+#include "support/TestSupport.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using devserver::LinkWriteBatch;
+using devserver::WebSocketFrames;
+using devserver::WebSocketLink;
+
+namespace {
+
+QByteArray textFrame(const QByteArray& text)
+{
+    return WebSocketFrames::encode(WebSocketFrames::Opcode::Text, text);
+}
+
+// One link of the service and the raw client socket at its other end.
+struct LinkPair {
+    std::unique_ptr<QTcpSocket> client = std::make_unique<QTcpSocket>();
+    std::unique_ptr<WebSocketLink> link;
+    QByteArray received;
+
+    explicit LinkPair(QTcpServer& server)
+    {
+        client->connectToHost(server.serverAddress(), server.serverPort());
+        bltest::waitUntil([&] { return server.hasPendingConnections(); });
+        link = std::make_unique<WebSocketLink>(server.nextPendingConnection(), QStringLiteral("/ws/test"));
+        QObject::connect(client.get(), &QTcpSocket::readyRead, [this] { received += client->readAll(); });
+    }
+    bool receives(const QByteArray& expected)
+    {
+        return bltest::waitUntil([&] { return received.size() >= expected.size(); }) && received == expected;
+    }
+};
+
+class WebSocketLinkTest : public ::testing::Test {
+protected:
+    QTcpServer server;
+    void SetUp() override { ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0)); }
+};
+
+} // namespace
+
+TEST_F(WebSocketLinkTest, TheFramesOfOneTurnLeaveTogetherWholeAndInOrder)
+{
+    LinkPair pair(server);
+    pair.link->sendTextMessage(QStringLiteral("one"));
+    pair.link->sendFrame(textFrame("two"));
+    pair.link->sendBinaryMessage("three");
+    // Held back until the turn ends, and counted meanwhile.
+    EXPECT_EQ(pair.link->bytesToWrite(), 3 * 2 + 3 + 3 + 5);
+    EXPECT_TRUE(pair.receives(textFrame("one") + textFrame("two")
+                              + WebSocketFrames::encode(WebSocketFrames::Opcode::Binary, "three")));
+    EXPECT_EQ(pair.link->bytesToWrite(), 0);
+}
+
+TEST_F(WebSocketLinkTest, AFrameLargerThanTheKernelTakesAtOnceArrivesIntact)
+{
+    LinkPair pair(server);
+    QByteArray big(6 * 1024 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < big.size(); ++i)
+        big[i] = char(i * 7 + i / 4096);
+    const QByteArray first = WebSocketFrames::encode(WebSocketFrames::Opcode::Binary, big);
+    pair.link->sendFrame(first);
+    LinkWriteBatch::flush();
+    pair.link->sendFrame(textFrame("after"));
+    EXPECT_TRUE(pair.receives(first + textFrame("after")));
+}
+
+TEST_F(WebSocketLinkTest, ALinkGoneBeforeTheTurnEndsIsSkippedAndTheOthersStillWrite)
+{
+    LinkPair gone(server);
+    LinkPair kept(server);
+    gone.link->sendFrame(textFrame("lost"));
+    kept.link->sendFrame(textFrame("kept"));
+    gone.link.reset();
+    EXPECT_TRUE(kept.receives(textFrame("kept")));
+}
+
+TEST_F(WebSocketLinkTest, ACloseFollowsTheFramesBeforeItAndNothingAfter)
+{
+    LinkPair pair(server);
+    pair.link->sendFrame(textFrame("last words"));
+    pair.link->close(WebSocketFrames::kNormalClosure, QStringLiteral("bye"));
+    pair.link->sendFrame(textFrame("never sent"));
+    EXPECT_TRUE(pair.receives(textFrame("last words") + WebSocketFrames::encodeClose(WebSocketFrames::kNormalClosure, "bye")));
+    bltest::processEvents();
+    EXPECT_EQ(pair.received, textFrame("last words") + WebSocketFrames::encodeClose(WebSocketFrames::kNormalClosure, "bye"));
+}
