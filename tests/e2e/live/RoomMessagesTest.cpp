@@ -4,6 +4,8 @@
 // forging messages changes nothing.
 #include "TwoClientRoom.h"
 
+#include "e2e/support/ClientActions.h"
+
 #include "support/TestSupport.h"
 
 #include <QElapsedTimer>
@@ -19,28 +21,9 @@ namespace {
 
 class RoomMessagesTest : public TwoClientRoomTest {
 protected:
-    // Every line of the client's comment list, oldest first.
-    static QStringList allLines(ClientProcess& client)
-    {
-        QStringList lines;
-        const QJsonObject answer = client.call(QStringLiteral("hook"), {{"name", "roomMessages"}});
-        for (const QJsonValue& line : answer.value(QStringLiteral("lines")).toArray())
-            lines << line.toString();
-        return lines;
-    }
-    static bool waitForLine(ClientProcess& client, const QString& line, std::chrono::milliseconds timeout = 10s)
-    {
-        return bltest::waitUntil([&] { return allLines(client).contains(line); }, timeout);
-    }
     static QJsonObject textIs(const char* name, const QString& text)
     {
         return {{"text", QJsonObject{{"name", name}, {"equals", text}}}};
-    }
-    void comment(ClientProcess& client, const QString& text)
-    {
-        client.call(QStringLiteral("tap"), {{"name", "messageButton"}});
-        client.call(QStringLiteral("type"), {{"name", "textView"}, {"text", text}});
-        client.call(QStringLiteral("key"), {{"name", "textView"}, {"key", "Return"}});
     }
     QString listenerLine(const QString& text) const { return room->listenerAccount().nickname + QStringLiteral("：") + text; }
 };
@@ -52,8 +35,8 @@ TEST_F(RoomMessagesTest, EntriesCommentsLikesTheCountTheRingAndTheEndReachBothCl
     ClientProcess& listener = room->listener;
     const QString entered = listenerLine(QStringLiteral("进入直播间"));
     ASSERT_TRUE(waitForLine(listener, entered)) << room->transcripts();
-    EXPECT_EQ(allLines(host).count(entered), 1);
-    EXPECT_EQ(allLines(listener).count(entered), 1);
+    EXPECT_EQ(roomLines(host).count(entered), 1);
+    EXPECT_EQ(roomLines(listener).count(entered), 1);
 
     ASSERT_TRUE(room->startLive()) << room->transcripts();
     EXPECT_FALSE(listener.call(QStringLiteral("get"), {{"name", "countDownView"}}).value("visible").toBool())
@@ -78,7 +61,7 @@ TEST_F(RoomMessagesTest, EntriesCommentsLikesTheCountTheRingAndTheEndReachBothCl
         << TwoClientRoom::text(listener, QStringLiteral("likeCountLabel")).toStdString() << " from " << listenerLikes;
     const QString liked = listenerLine(QStringLiteral("我给播主点个赞！"));
     EXPECT_TRUE(waitForLine(host, liked));
-    EXPECT_EQ(allLines(host).count(liked), 1);
+    EXPECT_EQ(roomLines(host).count(liked), 1);
 
     EXPECT_TRUE(host.waitFor(textIs("subTitleLabel", QStringLiteral("1人")), 3500)) << room->transcripts();
     EXPECT_TRUE(listener.waitFor({{"visible", "speakingView"}}, 10000)) << "the host's tone turns the ring";
@@ -90,7 +73,7 @@ TEST_F(RoomMessagesTest, EntriesCommentsLikesTheCountTheRingAndTheEndReachBothCl
     }
     ASSERT_TRUE(waitForLine(host, listenerLine(burst.last()), 20s)) << room->transcripts();
     QStringList arrived;
-    for (const QString& line : allLines(host))
+    for (const QString& line : roomLines(host))
         if (line.contains(QStringLiteral("：第")))
             arrived << line.section(QStringLiteral("："), 1);
     EXPECT_EQ(arrived, burst) << "all of them, in order";
@@ -117,7 +100,7 @@ TEST_F(RoomMessagesTest, AMemberForgingMessagesChangesNothingOnEitherClient)
     ASSERT_TRUE(waitForLine(room->host, truth)) << room->transcripts() << forger->transcript();
     ASSERT_TRUE(waitForLine(room->listener, truth));
     for (ClientProcess* client : {&room->host, &room->listener}) {
-        EXPECT_FALSE(allLines(*client).join('\n').contains(QStringLiteral("假话")));
+        EXPECT_FALSE(roomLines(*client).join('\n').contains(QStringLiteral("假话")));
         EXPECT_EQ(client->call(QStringLiteral("top")).value("screen").toString(), QStringLiteral("BLLiveViewController"))
             << "nobody but the host ends the room";
     }
