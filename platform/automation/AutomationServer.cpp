@@ -4,6 +4,7 @@
 #include "platform/automation/PlatformHooks.h"
 #include "platform/automation/PrivateSocket.h"
 #include "platform/automation/ProfileFile.h"
+#include "platform/automation/ScreenHistory.h"
 #include "platform/automation/ToastHistory.h"
 
 #include <QCoreApplication>
@@ -71,6 +72,7 @@ AutomationServer* AutomationServer::listen(const QString& path, QString* error, 
         return nullptr;
     }
     ToastHistory::start();
+    ScreenHistory::install();
     PlatformHooks::install();
     return server;
 }

@@ -90,6 +90,13 @@ PeerCommand PeerCommand::parse(const QString& input)
         command.raw = rest.toUtf8();
         return command;
     }
+    if (verb == QLatin1String("picture")) {
+        if (rest.trimmed().isEmpty())
+            return invalid(QStringLiteral("picture needs a file"));
+        command.kind = Kind::Picture;
+        command.text = rest.trimmed();
+        return command;
+    }
     if (verb == QLatin1String("leave") && rest.trimmed().isEmpty()) {
         command.kind = Kind::Leave;
         return command;

@@ -7,6 +7,9 @@
 //   message CODE [JSON]   a room message of CODE with the JSON as content
 //   send RAW              RAW as the message's data, unchanged (a test peer
 //                         may send what no client would)
+//   picture FILE          the host shows the picture: uploads it to the
+//                         room's board, announces it (300) and writes its
+//                         playback record, as the host's screen does
 //   leave                 leaves the room as the end of the run does
 #include <QByteArray>
 #include <QJsonValue>
@@ -17,10 +20,10 @@
 namespace bmpeer {
 
 struct PeerCommand {
-    enum class Kind { Say, Burst, Message, Send, Leave, Invalid };
+    enum class Kind { Say, Burst, Message, Send, Picture, Leave, Invalid };
 
     Kind kind = Kind::Invalid;
-    QString text;                      // Say
+    QString text;                      // Say; the file of Picture
     int count = 0;                     // Burst
     int intervalMs = 0;                // Burst
     int type = 0;                      // Message

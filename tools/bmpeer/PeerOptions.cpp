@@ -48,7 +48,7 @@ std::optional<PeerOptions> PeerOptions::parse(const QStringList& arguments, QStr
     parser.setApplicationDescription(QStringLiteral(
         "A headless room peer: signs in, hosts or listens in a live room, prints every received room "
         "message as one JSON line and takes commands on standard input (say TEXT, burst N [MS], "
-        "message CODE [JSON], send RAW, leave)."));
+        "message CODE [JSON], send RAW, picture FILE, leave)."));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Shows this help."));
     const QCommandLineOption api(QStringLiteral("api"), QStringLiteral("API root, e.g. http://127.0.0.1:PORT/api/."),

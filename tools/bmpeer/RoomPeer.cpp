@@ -4,9 +4,12 @@
 
 #include "BLBusiness/API/BLAPICoreManager.h"
 #include "BLBusiness/API/BLAPIManager.h"
+#include "BLBusiness/Models/BLRecord.h"
+#include "BLBusiness/Services/BLLiveImageService.h"
 #include "BLBusiness/Services/BLLiveRoomBackend.h"
 #include "BLBusiness/Services/BLLiveService.h"
 #include "BLBusiness/Services/BLLoginService.h"
+#include "BLBusiness/Services/BLRecordService.h"
 #include "BLBusiness/Session/BLUserInfo.h"
 #include "BLCore/BLHttpSettings.h"
 #include "platform/Dispatch.h"
@@ -16,6 +19,7 @@
 #include "sdk/audio/devices/VirtualDevices.h"
 #include "sdk/net/NetworkedClients.h"
 
+#include <QImage>
 #include <QPointer>
 
 #include <cstdio>
@@ -270,10 +274,44 @@ void RoomPeer::handleCommand(const QByteArray& line)
         m_flow->sendRaw(command.raw);
         sent.insert(QStringLiteral("raw"), true);
         break;
+    case PeerCommand::Kind::Picture:
+        // Announced once the upload has answered.
+        return showPicture(command.text);
     default:
         return;
     }
     m_output.write(PeerOutput::kSent, sent);
+}
+
+void RoomPeer::showPicture(const QString& file)
+{
+    const QImage image(file);
+    if (!m_options.isHost() || image.isNull()) {
+        const QString why = image.isNull() ? QStringLiteral("not a picture: %1").arg(file)
+                                           : QStringLiteral("only the host shows pictures");
+        m_output.write(PeerOutput::kError, {{QStringLiteral("message"), why}});
+        return;
+    }
+    const BLLiveRoomFlow::Room room = m_flow->room();
+    QPointer<RoomPeer> self(this);
+    BLLiveImageService::uploadImage(room.roomID, image, [self, room](bool success, std::optional<BLSelectPictureViewModel> picture) {
+        if (!self || !self->m_flow)
+            return;
+        if (!success || !picture) {
+            self->m_output.write(PeerOutput::kError, {{QStringLiteral("message"), QStringLiteral("the picture was not uploaded")}});
+            return;
+        }
+        const QString url = picture->imageURL();
+        self->m_flow->sendMessage(BLRoomMessageTypeShowPicture, QJsonObject{{QStringLiteral("imageUrl"), url}});
+        BLRecord record;
+        record.setRoomID(room.roomID);
+        record.setAnthorUID(room.anchorUid.toLongLong());
+        record.setType(BLRecord::kTypePicture);
+        record.setContentData(url);
+        BLRecordService::writeRecordMessge(record, [](bool, const QString&) {});
+        self->m_output.write(PeerOutput::kSent, {{QStringLiteral("t"), QString::number(BLRoomMessageTypeShowPicture)},
+                                                 {QStringLiteral("imageUrl"), url}});
+    });
 }
 
 void RoomPeer::receivedRoomMessage(const BMIMMessage& received, const BLRoomMessage::Verdict& verdict)

@@ -67,6 +67,7 @@ private:
     QString checkRoom(BLRoom& room) const;
     void becomeReady();
     void sendBurst(int count, int intervalMs);
+    void showPicture(const QString& file);
 
     // Leaving.
     void shutDown(int exitCode, const QString& message);

@@ -6,6 +6,8 @@
 // introduction is what the service answers.
 #include "TwoClientRoom.h"
 
+#include "e2e/support/ClientActions.h"
+
 #include "support/TestSupport.h"
 
 #include <QBuffer>
@@ -25,17 +27,6 @@ constexpr int kWaitMs = 30000;
 
 class LivePicturesTest : public TwoClientRoomTest {
 protected:
-    // The host's album: three photos in its profile's Photos folder.
-    void fillHostAlbum()
-    {
-        const QString folder = room->host.profileDir() + QStringLiteral("/Photos");
-        ASSERT_TRUE(QDir().mkpath(folder));
-        for (int i = 0; i < 3; ++i) {
-            QImage image(640, 480, QImage::Format_RGB32);
-            image.fill(QColor::fromHsv(i * 100, 200, 220));
-            ASSERT_TRUE(image.save(folder + QStringLiteral("/photo-%1.jpg").arg(i), "JPEG"));
-        }
-    }
     QByteArray token(const QString& mobile)
     {
         return world().api().login(mobile, QString::fromLatin1(RoomWorld::kSmsCode)).header("x-auth-token");
@@ -62,65 +53,9 @@ protected:
             list << address.toString();
         return list;
     }
-    // The board's cells in their places' order (row by row), as indexes
-    // of the name among the widgets on screen.
-    QList<int> boardCellsInOrder()
-    {
-        QList<QPair<QPointF, int>> cells;
-        for (int i = 0; i < 12; ++i) {
-            const QJsonObject cell = room->host.call(QStringLiteral("get"), {{"name", "BLLivePictureCell"}, {"index", i}});
-            if (!cell.value(QStringLiteral("ok")).toBool() || !cell.value(QStringLiteral("visible")).toBool())
-                break;
-            const QJsonArray rect = cell.value(QStringLiteral("rect")).toArray();
-            cells << qMakePair(QPointF(rect.at(0).toDouble(), rect.at(1).toDouble()), i);
-        }
-        std::sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) {
-            return a.first.y() != b.first.y() ? a.first.y() < b.first.y() : a.first.x() < b.first.x();
-        });
-        QList<int> order;
-        for (const auto& cell : cells)
-            order << cell.second;
-        return order;
-    }
-    // The pager among the widgets named "collectionView": the one on
-    // screen that spans the whole screen.
-    int pagerIndex()
-    {
-        for (int i = 0; i < 8; ++i) {
-            const QJsonObject view = room->host.call(QStringLiteral("get"), {{"name", "collectionView"}, {"index", i}});
-            if (!view.value(QStringLiteral("ok")).toBool())
-                break;
-            const QJsonArray rect = view.value(QStringLiteral("rect")).toArray();
-            if (view.value(QStringLiteral("visible")).toBool() && rect.at(0).toDouble() == 0 && rect.at(1).toDouble() == 0
-                && rect.at(3).toDouble() >= 600)
-                return i;
-        }
-        return 0;
-    }
-    bool openBoard()
-    {
-        room->host.call(QStringLiteral("tap"), {{"name", "pictureOrGiftButton"}});
-        if (!room->host.waitFor({{"visible", "uploadButton"}}, kWaitMs))
-            return false;
-        // Let the board finish rising before its cells are measured.
-        QThread::msleep(600);
-        return true;
-    }
-    QString shownPicture(ClientProcess& client)
-    {
-        const QJsonObject picture = client.call(QStringLiteral("get"), {{"name", "pictureView"}});
-        return picture.value(QStringLiteral("visible")).toBool() ? picture.value(QStringLiteral("image")).toString()
-                                                                 : QString();
-    }
     std::unique_ptr<PeerProcess> bmpeer(int index)
     {
         return world().listener(room->roomId(), RoomWorld::listenerMobile(index));
-    }
-    QStringList m_cellPlaces;
-    static QString addressOf(const QJsonObject& line)
-    {
-        return line.value(QStringLiteral("message")).toObject().value(QStringLiteral("c")).toObject()
-            .value(QStringLiteral("imageUrl")).toString();
     }
 };
 
@@ -128,13 +63,13 @@ TEST_F(LivePicturesTest, TheHostShowsPicturesAndClosesThemForEveryone)
 {
     ASSERT_TRUE(room->enterBoth()) << room->transcripts();
     ASSERT_TRUE(room->startLive()) << room->transcripts();
-    fillHostAlbum();
+    ASSERT_TRUE(fillPhotoAlbum(room->host, 3));
     const QString hostUid = room->hostAccount().uid;
     auto watcher = bmpeer(1);
     ASSERT_TRUE(watcher);
 
     // Upload the three from the album.
-    ASSERT_TRUE(openBoard()) << room->transcripts();
+    ASSERT_TRUE(openPictureBoard(room->host)) << room->transcripts();
     room->host.call(QStringLiteral("tap"), {{"name", "uploadButton"}});
     ASSERT_TRUE(room->host.waitFor({{"top", "BLImagePickerController"}}, kWaitMs)) << room->transcripts();
     const QJsonObject ticked = room->host.call(
@@ -144,12 +79,12 @@ TEST_F(LivePicturesTest, TheHostShowsPicturesAndClosesThemForEveryone)
         << room->transcripts();
 
     // Show the first: the listener's picture view loads it, bmpeer hears it.
-    QList<int> cells = boardCellsInOrder();
+    QList<int> cells = pictureBoardCells(room->host);
     ASSERT_EQ(cells.size(), 3) << room->transcripts();
     room->host.call(QStringLiteral("tap"), {{"name", "BLLivePictureCell"}, {"index", cells[0]}});
     const auto first = watcher->waitFor(PeerProcess::receivedFrom(hostUid, QStringLiteral("300")));
     ASSERT_TRUE(first) << watcher->transcript();
-    const QString firstAddress = addressOf(*first);
+    const QString firstAddress = pictureAddress(*first);
     ASSERT_FALSE(firstAddress.isEmpty());
     EXPECT_TRUE(bltest::waitUntil([&] { return shownPicture(room->listener) == firstAddress; }, 20s))
         << shownPicture(room->listener).toStdString();
@@ -158,11 +93,11 @@ TEST_F(LivePicturesTest, TheHostShowsPicturesAndClosesThemForEveryone)
     // A swipe to the next picture: one more 300 and one more record.
     ASSERT_TRUE(room->host.waitFor({{"gone", "uploadButton"}}, kWaitMs));
     const QJsonObject dragged = room->host.call(
-        QStringLiteral("drag"), {{"name", "collectionView"}, {"index", pagerIndex()}, {"dx", -300}, {"dy", 0}});
+        QStringLiteral("drag"), {{"name", "collectionView"}, {"index", picturePagerIndex(room->host)}, {"dx", -300}, {"dy", 0}});
     EXPECT_TRUE(dragged.value(QStringLiteral("ok")).toBool()) << QJsonDocument(dragged).toJson().toStdString();
     ASSERT_TRUE(watcher->waitForCount(PeerProcess::receivedFrom(hostUid, QStringLiteral("300")), 2))
         << watcher->transcript();
-    const QString secondAddress = addressOf(watcher->linesWhere(PeerProcess::receivedFrom(hostUid, "300")).last());
+    const QString secondAddress = pictureAddress(watcher->linesWhere(PeerProcess::receivedFrom(hostUid, "300")).last());
     EXPECT_NE(secondAddress, firstAddress);
     EXPECT_TRUE(bltest::waitUntil([&] { return records() == 2; }, 10s)) << records();
     EXPECT_TRUE(bltest::waitUntil([&] { return shownPicture(room->listener) == secondAddress; }, 20s));
@@ -172,14 +107,14 @@ TEST_F(LivePicturesTest, TheHostShowsPicturesAndClosesThemForEveryone)
     ASSERT_TRUE(late);
     const auto announced = late->waitFor(PeerProcess::receivedFrom(hostUid, QStringLiteral("300")));
     ASSERT_TRUE(announced) << late->transcript();
-    EXPECT_EQ(addressOf(*announced), secondAddress);
+    EXPECT_EQ(pictureAddress(*announced), secondAddress);
 
     // Delete the picture on screen (where the swipe came to rest): 301 for
     // everyone.
     const qsizetype shown = boardList().indexOf(secondAddress);
     ASSERT_GT(shown, 0) << boardList().join(' ').toStdString();
-    ASSERT_TRUE(openBoard()) << room->transcripts();
-    cells = boardCellsInOrder();
+    ASSERT_TRUE(openPictureBoard(room->host)) << room->transcripts();
+    cells = pictureBoardCells(room->host);
     ASSERT_EQ(cells.size(), 3);
     room->host.call(QStringLiteral("longpress"), {{"name", "BLLivePictureCell"}, {"index", cells[shown]}});
     ASSERT_TRUE(room->host.waitFor({{"alert", true}}, kWaitMs)) << room->transcripts();
@@ -187,7 +122,7 @@ TEST_F(LivePicturesTest, TheHostShowsPicturesAndClosesThemForEveryone)
               QStringLiteral("删除这张图片"));
     room->host.call(QStringLiteral("alertTap"), {{"button", 1}});
     ASSERT_TRUE(watcher->waitFor(PeerProcess::receivedFrom(hostUid, QStringLiteral("301"))))
-        << m_cellPlaces.join(' ').toStdString() << " shown " << shown << "\n" << room->transcripts();
+        << "shown " << shown << "\n" << room->transcripts();
     EXPECT_TRUE(room->host.waitFor({{"text", QJsonObject{{"name", "countLabel"}, {"equals", "2"}}}}, kWaitMs));
     EXPECT_TRUE(room->listener.waitFor({{"gone", "pictureView"}}, kWaitMs)) << room->transcripts();
     const QJsonArray content = room->listener.call(QStringLiteral("get"), {{"name", "mainContentView"}})

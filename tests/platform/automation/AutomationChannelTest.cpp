@@ -389,6 +389,26 @@ TEST_F(Channel, HooksAreListedAndCalled)
     platform::AutomationHooks::remove(QStringLiteral("refuse"));
 }
 
+TEST_F(Channel, TheScreensHookListsTheScreensShownInOrderAndTheTextsOnTheLastOne)
+{
+    bltest::processEvents();
+    const QJsonArray before = call(QStringLiteral("hook"), QJsonObject({{"name", "screens"}})).value("shown").toArray();
+    navigation->pushViewController(new SampleDetailScreen, false);
+    bltest::processEvents();
+    navigation->popViewController(false);
+    bltest::processEvents();
+    const QJsonObject answer = call(QStringLiteral("hook"), QJsonObject({{"name", "screens"}}));
+    EXPECT_OK(answer);
+    const QJsonArray shown = answer.value("shown").toArray();
+    ASSERT_GE(shown.size(), 3);
+    EXPECT_EQ(shown.at(shown.size() - 3).toString(), "automationtest::SampleFormScreen");
+    EXPECT_EQ(shown.at(shown.size() - 2).toString(), "automationtest::SampleDetailScreen");
+    EXPECT_EQ(shown.last().toString(), "automationtest::SampleFormScreen");
+    EXPECT_GT(shown.size(), before.size());
+    EXPECT_EQ(answer.value("screen").toString(), "automationtest::SampleFormScreen");
+    EXPECT_TRUE(answer.value("texts").toArray().contains(form->titleLabel->text())) << "the texts on screen";
+}
+
 namespace {
 
 struct PickRecord : platform::ImagePickerControllerDelegate {

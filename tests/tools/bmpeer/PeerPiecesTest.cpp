@@ -29,10 +29,14 @@ TEST(PeerCommandParse, ReadsEachCommandAndRefusesMalformedOnes)
     EXPECT_EQ(raw.kind, PeerCommand::Kind::Send);
     EXPECT_EQ(raw.raw, QByteArray("{not json"));
 
+    const PeerCommand picture = PeerCommand::parse(QStringLiteral("picture /tmp/a picture.png\n"));
+    EXPECT_EQ(picture.kind, PeerCommand::Kind::Picture);
+    EXPECT_EQ(picture.text, QStringLiteral("/tmp/a picture.png"));
+
     EXPECT_EQ(PeerCommand::parse(QStringLiteral("leave")).kind, PeerCommand::Kind::Leave);
 
     for (const char* bad : {"", "say", "burst", "burst 0", "burst x", "burst 5 -1", "message", "message x",
-                            "message 200 {broken", "send", "leave now", "dance"})
+                            "message 200 {broken", "send", "picture", "picture  ", "leave now", "dance"})
         EXPECT_EQ(PeerCommand::parse(QString::fromLatin1(bad)).kind, PeerCommand::Kind::Invalid) << bad;
 }
 

@@ -1,0 +1,180 @@
+#include "e2e/support/ClientActions.h"
+
+#include "e2e/support/ClientProcess.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QImage>
+#include <QJsonArray>
+#include <QPointF>
+#include <QThread>
+
+#include <algorithm>
+
+namespace e2etest {
+
+namespace {
+
+QStringList strings(const QJsonValue& value)
+{
+    QStringList list;
+    for (const QJsonValue& each : value.toArray())
+        list << each.toString();
+    return list;
+}
+
+} // namespace
+
+bool ok(const QJsonObject& answer)
+{
+    return answer.value(QStringLiteral("ok")).toBool();
+}
+
+QString textOf(ClientProcess& client, const QString& name, int index)
+{
+    return client.call(QStringLiteral("get"), {{"name", name}, {"index", index}}).value(QStringLiteral("text")).toString();
+}
+
+QList<QStringList> visibleRowTexts(ClientProcess& client, const QString& name, int section)
+{
+    const QJsonObject rows = client.call(QStringLiteral("rows"), {{"name", name}, {"section", section}});
+    QList<QStringList> texts;
+    for (const QJsonValue& row : rows.value(QStringLiteral("visible")).toArray()) {
+        const int index = row.toObject().value(QStringLiteral("row")).toInt();
+        if (texts.size() <= index)
+            texts.resize(index + 1);
+        texts[index] = strings(row.toObject().value(QStringLiteral("texts")));
+    }
+    return texts;
+}
+
+int rowContaining(ClientProcess& client, const QString& name, const QString& text)
+{
+    const QList<QStringList> rows = visibleRowTexts(client, name);
+    for (int row = 0; row < rows.size(); ++row) {
+        if (rows.at(row).join(QLatin1Char('\n')).contains(text))
+            return row;
+    }
+    return -1;
+}
+
+int scrollToRowContaining(ClientProcess& client, const QString& name, const QString& text)
+{
+    constexpr int kMostScreens = 20;
+    client.call(QStringLiteral("scroll"), {{"name", name}, {"to", "top"}});
+    QList<QStringList> shown;
+    for (int screen = 0; screen < kMostScreens; ++screen) {
+        const int row = rowContaining(client, name, text);
+        if (row >= 0)
+            return row;
+        const QList<QStringList> now = visibleRowTexts(client, name);
+        if (now == shown)
+            return -1; // the end of the list
+        shown = now;
+        const double height = client.call(QStringLiteral("get"), {{"name", name}}).value(QStringLiteral("rect")).toArray().at(3).toDouble();
+        client.call(QStringLiteral("drag"), {{"name", name}, {"dx", 0}, {"dy", -height * 0.6}, {"ms", 600}});
+    }
+    return -1;
+}
+
+QStringList roomLines(ClientProcess& client)
+{
+    return strings(client.call(QStringLiteral("hook"), {{"name", "roomMessages"}}).value(QStringLiteral("lines")));
+}
+
+bool waitForLine(ClientProcess& client, const QString& line, std::chrono::milliseconds timeout)
+{
+    return bltest::waitUntil([&] { return roomLines(client).contains(line); }, timeout);
+}
+
+void comment(ClientProcess& client, const QString& text)
+{
+    client.call(QStringLiteral("tap"), {{"name", "messageButton"}});
+    client.call(QStringLiteral("type"), {{"name", "textView"}, {"text", text}});
+    client.call(QStringLiteral("key"), {{"name", "textView"}, {"key", "Return"}});
+}
+
+bool tapAlertButton(ClientProcess& client, const QString& title)
+{
+    const QStringList buttons = strings(client.call(QStringLiteral("alert")).value(QStringLiteral("buttons")));
+    const qsizetype index = buttons.indexOf(title);
+    if (index < 0)
+        return false;
+    return ok(client.call(QStringLiteral("alertTap"), {{"button", int(index)}}));
+}
+
+bool fillPhotoAlbum(ClientProcess& client, int count)
+{
+    const QString folder = client.profileDir() + QStringLiteral("/Photos");
+    if (!QDir().mkpath(folder))
+        return false;
+    for (int i = 0; i < count; ++i) {
+        QImage image(640, 480, QImage::Format_RGB32);
+        image.fill(QColor::fromHsv(i * 100 % 360, 200, 220));
+        if (!image.save(folder + QStringLiteral("/photo-%1.jpg").arg(i), "JPEG"))
+            return false;
+    }
+    return true;
+}
+
+bool openPictureBoard(ClientProcess& host, int timeoutMs)
+{
+    host.call(QStringLiteral("tap"), {{"name", "pictureOrGiftButton"}});
+    if (!host.waitFor({{"visible", "uploadButton"}}, timeoutMs))
+        return false;
+    // Let the board finish rising before its cells are measured.
+    QThread::msleep(600);
+    return true;
+}
+
+QList<int> pictureBoardCells(ClientProcess& host)
+{
+    QList<QPair<QPointF, int>> cells;
+    for (int i = 0; i < 12; ++i) {
+        const QJsonObject cell = host.call(QStringLiteral("get"), {{"name", "BLLivePictureCell"}, {"index", i}});
+        if (!ok(cell) || !cell.value(QStringLiteral("visible")).toBool())
+            break;
+        const QJsonArray rect = cell.value(QStringLiteral("rect")).toArray();
+        cells << qMakePair(QPointF(rect.at(0).toDouble(), rect.at(1).toDouble()), i);
+    }
+    std::sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) {
+        return a.first.y() != b.first.y() ? a.first.y() < b.first.y() : a.first.x() < b.first.x();
+    });
+    QList<int> order;
+    for (const auto& cell : cells)
+        order << cell.second;
+    return order;
+}
+
+int picturePagerIndex(ClientProcess& host)
+{
+    for (int i = 0; i < 8; ++i) {
+        const QJsonObject view = host.call(QStringLiteral("get"), {{"name", "collectionView"}, {"index", i}});
+        if (!ok(view))
+            break;
+        const QJsonArray rect = view.value(QStringLiteral("rect")).toArray();
+        if (view.value(QStringLiteral("visible")).toBool() && rect.at(0).toDouble() == 0 && rect.at(1).toDouble() == 0
+            && rect.at(3).toDouble() >= 600)
+            return i;
+    }
+    return 0;
+}
+
+QString shownPicture(ClientProcess& client)
+{
+    const QJsonObject picture = client.call(QStringLiteral("get"), {{"name", "pictureView"}});
+    return picture.value(QStringLiteral("visible")).toBool() ? picture.value(QStringLiteral("image")).toString()
+                                                             : QString();
+}
+
+QString pictureAddress(const QJsonObject& peerLine)
+{
+    return peerLine.value(QStringLiteral("message"))
+        .toObject()
+        .value(QStringLiteral("c"))
+        .toObject()
+        .value(QStringLiteral("imageUrl"))
+        .toString();
+}
+
+} // namespace e2etest
