@@ -3,6 +3,7 @@
 #include "BLCore/UIImage+BL.h"
 #include "platform/Dispatch.h"
 #include "platform/ImageCache.h"
+#include "platform/ImageDecoder.h"
 #include "platform/ImageDownloader.h"
 #include "platform/ImageManager.h"
 
@@ -31,8 +32,9 @@ void BLImageUtil::loadImageWithURLString(const QString& urlString, LoadBlock blo
     // The downloader is main-thread only and answers there.
     platform::dispatch::onMain([url, urlString, block] {
         platform::ImageDownloader::shared().download(
-            url, [urlString, block](const QImage& image, const QByteArray& data, const QString&, bool finished) {
-                if (finished && !image.isNull()) {
+            url, [urlString, block](const QByteArray& data, const QString& error) {
+                const QImage image = error.isEmpty() ? platform::ImageDecoder::decode(data).image : QImage();
+                if (!image.isNull()) {
                     if (block)
                         block(image, data, true);
                     storeImage(image, urlString, true);

@@ -2,6 +2,7 @@
 
 #include "platform/Profile.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -64,16 +65,34 @@ bool ImageCache::storeImage(const QImage& image, const QString& key, bool toDisk
     }
     if (!toDisk)
         return true;
-    if (!Profile::ensureDirectory(diskCachePath()))
+    if (!data.isEmpty())
+        return storeDataToDisk(data, key);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return storeDataToDisk(png, key);
+}
+
+bool ImageCache::storeDataToDisk(const QByteArray& data, const QString& key)
+{
+    if (data.isEmpty() || key.isEmpty() || !Profile::ensureDirectory(diskCachePath()))
         return false;
     QSaveFile file(defaultCachePathForKey(key));
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    if (!data.isEmpty())
-        file.write(data);
-    else
-        image.save(&file, "PNG");
+    file.write(data);
     return file.commit();
+}
+
+QByteArray ImageCache::dataFromDiskCache(const QString& key) const
+{
+    if (key.isEmpty())
+        return {};
+    QFile file(defaultCachePathForKey(key));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
 }
 
 QImage ImageCache::imageFromMemoryCache(const QString& key) const

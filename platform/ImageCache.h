@@ -15,7 +15,9 @@ namespace platform {
 
 class ImageCache {
 public:
-    static constexpr qint64 kDefaultMaxMemoryCost = 64LL * 1024 * 1024;
+    // Pictures are decoded at the size they are shown, so this holds a
+    // score of screen-sized pictures, or thousands of avatars.
+    static constexpr qint64 kDefaultMaxMemoryCost = 32LL * 1024 * 1024;
     static constexpr const char* kFolderName = "images";
 
     // The cache in <profile>/Caches/images.
@@ -37,6 +39,10 @@ public:
     QImage imageFromMemoryCache(const QString& key) const;
     // Read from disk; a hit is kept in memory too.
     QImage imageFromDiskCache(const QString& key);
+    // The bytes alone, kept on disk only or read back (empty when there are
+    // none), for callers that decode them at a size of their own.
+    bool storeDataToDisk(const QByteArray& data, const QString& key);
+    QByteArray dataFromDiskCache(const QString& key) const;
     bool diskImageExists(const QString& key) const;
     void removeImage(const QString& key, bool fromDisk);
 

@@ -39,7 +39,7 @@ ImageDownloader::Token ImageDownloader::download(const QUrl& url, Completion com
 {
     if (!isAllowedUrl(url)) {
         if (completion)
-            completion(QImage(), QByteArray(), QStringLiteral("unsupported address"), true);
+            completion(QByteArray(), QStringLiteral("unsupported address"));
         return 0;
     }
     const Token token = ++m_lastToken;
@@ -101,7 +101,6 @@ void ImageDownloader::finished(const QString& key)
         return;
     reply->deleteLater();
     QByteArray data;
-    QImage image;
     QString error;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError) {
@@ -112,16 +111,14 @@ void ImageDownloader::finished(const QString& key)
         data = reply->read(kMaxBytes + 1);
         if (data.size() > kMaxBytes)
             error = QStringLiteral("image too large");
-        else if (!image.loadFromData(data))
+        else if (data.isEmpty())
             error = QStringLiteral("not an image");
     }
-    if (!error.isEmpty()) {
-        image = QImage();
+    if (!error.isEmpty())
         data.clear();
-    }
     for (const Waiter& waiter : download.waiters) {
         if (waiter.completion)
-            waiter.completion(image, data, error, true);
+            waiter.completion(data, error);
     }
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 // Downloads images for the image loader: http and https addresses only
 // (anything else is answered at once with an error), answers of a bounded
-// size, decoded to an image. Several requests for one address share one
-// download. Every request is answered exactly once on the main thread,
-// unless it was cancelled. Main thread only.
+// size. It hands over the bytes; decoding is the loader's, off the main
+// thread and at the size the view needs. Several requests for one address
+// share one download. Every request is answered exactly once on the main
+// thread, unless it was cancelled. Main thread only.
 #include <QByteArray>
 #include <QHash>
-#include <QImage>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -24,9 +24,9 @@ namespace platform {
 class ImageDownloader {
 public:
     using Token = quint64;
-    // image (null on failure), the downloaded bytes, an error text (empty
-    // on success), finished (always true: no progressive answers).
-    using Completion = std::function<void(const QImage& image, const QByteArray& data, const QString& error, bool finished)>;
+    // The downloaded bytes (empty on failure) and an error text (empty on
+    // success).
+    using Completion = std::function<void(const QByteArray& data, const QString& error)>;
 
     static constexpr qint64 kMaxBytes = 10LL * 1024 * 1024;
     static constexpr std::chrono::milliseconds kTimeout{15000};

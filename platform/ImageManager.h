@@ -1,11 +1,26 @@
 #pragma once
 // The image loader: an image by address from the shared memory cache, else
-// the disk cache, else a download, which is then kept in both. A failed
+// the disk cache, else a download, which is then kept in both. Pictures
+// are decoded on worker threads, at the size the caller asks for (a view
+// needs no more pixels than it shows), and answered on the main thread;
+// a cancelled request is never answered.
+//
+//     auto token = ImageManager::shared().loadImage(url, {QSize(750, 1334)}, [](const QImage& image, ...) { ... });
+//     ImageManager::shared().cancel(token);      // e.g. the view went
+//
+// The memory cache keeps each decode under the address and its decode
+// size, so a later request for more pixels is never served a smaller
+// decode; the disk keeps the downloaded bytes once per address. A failed
 // download is answered once and kept nowhere. Main thread only.
+#include "platform/ImageDecoder.h"
 #include "platform/ImageDownloader.h"
 
+#include <QHash>
 #include <QImage>
+#include <QThreadPool>
 #include <QUrl>
+
+#include <memory>
 
 namespace platform {
 
@@ -18,21 +33,50 @@ public:
     using Completion = std::function<void(const QImage& image, const QByteArray& data, const QString& error,
                                           CacheType cacheType, bool finished)>;
 
+    static constexpr int kDecodeThreads = 2;
+
     static ImageManager& shared();
     ImageManager(ImageCache& cache, ImageDownloader& downloader);
+    ~ImageManager();
 
     ImageCache& cache() const { return m_cache; }
     ImageDownloader& downloader() const { return m_downloader; }
 
-    // The key the caches file the address under.
+    // The key the caches file the address under (the disk's, and the
+    // memory's for a whole decode).
     static QString cacheKeyForURL(const QUrl& url);
-    // A cached image is answered before this returns (token 0).
+    // The memory cache's key for a decode of that size.
+    static QString cacheKeyForURL(const QUrl& url, const ImageDecodeSize& size);
+
+    // A picture in the memory cache is answered before this returns (token
+    // 0), as is a refused address.
     Token loadImage(const QUrl& url, Completion completion);
+    Token loadImage(const QUrl& url, const ImageDecodeSize& size, Completion completion);
     void cancel(Token token);
+    int pendingCount() const { return int(m_requests.size()); }
 
 private:
+    struct Request {
+        QUrl url;
+        ImageDecodeSize size;
+        Completion completion;
+        ImageDownloader::Token download = 0;
+    };
+    void download(Token token);
+    // Decodes downloaded bytes on a worker; the answer comes back to
+    // finish().
+    void decode(Token token, const QByteArray& data);
+    void readFromDisk(Token token);
+    void finish(Token token, const ImageDecoder::Result& decoded, const QByteArray& data, CacheType type);
+
     ImageCache& m_cache;
     ImageDownloader& m_downloader;
+    QHash<Token, Request> m_requests;
+    Token m_lastToken = 0;
+    // Answers from the workers reach the manager through this, and only
+    // while it lives.
+    std::shared_ptr<ImageManager*> m_self;
+    QThreadPool m_decoders;
 };
 
 } // namespace platform

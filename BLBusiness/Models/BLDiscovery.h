@@ -1,5 +1,6 @@
 #pragma once
 // An entry of the home feed: a host with a live.
+#include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -7,6 +8,7 @@
 #include <optional>
 #include <span>
 
+#include "BLBusiness/API/BLAPIResult.h"
 #include "BLBusiness/Models/BLModelMapper.h"
 #include "BLBusiness/Models/BLRoom.h"
 #include "BLBusiness/Models/BLUser.h"
@@ -22,6 +24,13 @@ public:
     bool operator==(const BLDiscovery& other) const { return isEqual(other); }
 
     static QList<BLDiscovery> parseWithDiscoveryDictArray(const QJsonArray& array) { return parseWithDictArray(array); }
+
+    // A feed answer read straight from its text, without building a
+    // QJsonDocument of it: the entries of its body's "data", and in `result`
+    // its envelope's code, message and time (the body itself left out).
+    // Entries and result are those of decoding the text as a QJsonDocument,
+    // a text that is not a JSON object included (code -1001, no entries).
+    static QList<BLDiscovery> parseFeedAnswer(const QByteArray& answer, BLAPIResult& result);
 
     static std::span<const BLModelField<BLDiscovery>> keyTable();
 

@@ -10,6 +10,10 @@
 // nested record is expected. Integers are read exactly, never through a
 // double. Writing leaves absent texts and absent nested records out.
 //
+// The same reading works on a BLJsonView of a parsed answer, with the same
+// result: scalars go through the QJsonValue readers, and a key given twice
+// counts once, with its last value, as in a QJsonObject.
+//
 // A model class T provides `static std::span<const BLModelField<T>> keyTable()`.
 #include <QHash>
 #include <QJsonArray>
@@ -17,16 +21,22 @@
 #include <QJsonValue>
 #include <QList>
 #include <QString>
+#include <QVarLengthArray>
 
 #include <optional>
 #include <span>
+#include <string_view>
 #include <type_traits>
+#include <unordered_map>
+
+#include "BLCore/BLJsonView.h"
 
 template<class T>
 struct BLModelField {
     const char* key;
     void (*read)(T& model, const QJsonValue& value);
     void (*write)(const T& model, QJsonObject& out, const char* key);
+    void (*readView)(T& model, const BLJsonView& value);
 };
 
 namespace BLModelMapper {
@@ -66,6 +76,8 @@ inline constexpr bool isList<QList<U>> = true;
 
 template<Model T>
 void fill(T& model, const QJsonObject& dictionary);
+template<Model T>
+void fill(T& model, const BLJsonView& dictionary);
 template<Model T>
 QJsonObject dictionary(const T& model);
 
@@ -121,6 +133,53 @@ void readValue(V& field, const QJsonValue& value)
     }
 }
 
+// readValue for a value in place: records and lists are read from the view;
+// scalars, and records given as JSON text, as their QJsonValue.
+template<class V>
+void readView(V& field, const BLJsonView& value)
+{
+    if constexpr (detail::isOptional<V>) {
+        using Inner = typename V::value_type;
+        if constexpr (detail::isList<Inner>) {
+            if (value.isArray()) {
+                Inner list;
+                readView(list, value);
+                field = std::move(list);
+            }
+        } else if (value.isObject()) {
+            Inner record;
+            fill(record, value);
+            field = std::move(record);
+        } else {
+            readValue(field, value.scalarValue());
+        }
+    } else if constexpr (detail::isList<V>) {
+        using Element = typename V::value_type;
+        if (!value.isArray())
+            return;
+        V list;
+        for (BLJsonView::Members element = value.members(); !element.atEnd(); element.next()) {
+            const BLJsonView item = element.value();
+            if (item.isObject()) {
+                Element record;
+                fill(record, item);
+                list.append(std::move(record));
+            }
+        }
+        field = std::move(list);
+    } else if constexpr (Model<V>) {
+        if (value.isObject()) {
+            V record;
+            fill(record, value);
+            field = std::move(record);
+        } else {
+            readValue(field, value.scalarValue());
+        }
+    } else {
+        readValue(field, value.scalarValue());
+    }
+}
+
 template<class V>
 void writeValue(const V& field, QJsonObject& out, const char* key)
 {
@@ -164,6 +223,20 @@ const QHash<QString, qsizetype>& keyPositions()
     return positions;
 }
 
+// The same, by the UTF-8 key of a parsed answer.
+template<Model T>
+const std::unordered_map<std::string_view, qsizetype>& keyPositionsByText()
+{
+    static const std::unordered_map<std::string_view, qsizetype> positions = [] {
+        std::unordered_map<std::string_view, qsizetype> byKey;
+        const auto table = T::keyTable();
+        for (qsizetype i = 0; i < qsizetype(table.size()); ++i)
+            byKey.emplace(table[std::size_t(i)].key, i);
+        return byKey;
+    }();
+    return positions;
+}
+
 } // namespace detail
 
 template<Model T>
@@ -180,6 +253,26 @@ void fill(T& model, const QJsonObject& dictionary)
         const QJsonValue value = it.value();
         if (!value.isUndefined() && !value.isNull())
             table[std::size_t(*position)].read(model, value);
+    }
+}
+
+template<Model T>
+void fill(T& model, const BLJsonView& dictionary)
+{
+    // Only the last value of a repeated key counts, as in a QJsonObject:
+    // the values are gathered first and read after.
+    const auto table = T::keyTable();
+    const auto& positions = detail::keyPositionsByText<T>();
+    QVarLengthArray<BLJsonView, 32> values(qsizetype(table.size()));
+    for (BLJsonView::Members member = dictionary.members(); !member.atEnd(); member.next()) {
+        const auto position = positions.find(member.key());
+        if (position != positions.end())
+            values[position->second] = member.value();
+    }
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const BLJsonView& value = values[i];
+        if (!value.isMissing() && !value.isNull())
+            table[std::size_t(i)].readView(model, value);
     }
 }
 
@@ -219,6 +312,15 @@ QList<T> objectArray(const QJsonArray& array)
     return list;
 }
 
+// The same for an array in place; nothing unless the view is an array.
+template<Model T>
+QList<T> objectArray(const BLJsonView& array)
+{
+    QList<T> list;
+    readView(list, array);
+    return list;
+}
+
 template<Model T>
 QJsonArray dictionaryArray(const QList<T>& models)
 {
@@ -253,6 +355,7 @@ constexpr auto blField(const char* key)
         key,
         [](Class& model, const QJsonValue& value) { BLModelMapper::readValue(model.*Member, value); },
         [](const Class& model, QJsonObject& out, const char* k) { BLModelMapper::writeValue(model.*Member, out, k); },
+        [](Class& model, const BLJsonView& value) { BLModelMapper::readView(model.*Member, value); },
     };
 }
 

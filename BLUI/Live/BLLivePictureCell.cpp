@@ -2,7 +2,11 @@
 
 #include "BLCore/UIColor+BL.h"
 #include "platform/ui/ConstraintLayout.h"
+#include "platform/ui/ImageLoading.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/View.h"
+
+#include <cmath>
 
 BLLivePictureCell::BLLivePictureCell(const QString& reuseIdentifier, QWidget* parent)
     : platform::CollectionViewCell(reuseIdentifier, parent)
@@ -15,4 +19,11 @@ BLLivePictureCell::BLLivePictureCell(const QString& reuseIdentifier, QWidget* pa
     platform::addSubview(contentView(), imageView);
     platform::Constraints::make(imageView).edges();
     m_imageView = imageView;
+}
+
+void BLLivePictureCell::setImageWithUrl(const QString& url, double side)
+{
+    const int pixels = int(std::ceil(side * platform::mainScreenScale()));
+    platform::setImageWithURL(m_imageView, url, platform::Image(), {},
+                              {QSize(pixels, pixels), Qt::KeepAspectRatioByExpanding});
 }

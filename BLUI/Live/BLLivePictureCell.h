@@ -4,6 +4,7 @@
 #include "platform/ui/CollectionView.h"
 
 #include <QPointer>
+#include <QString>
 
 namespace platform {
 class ImageView;
@@ -17,6 +18,9 @@ public:
     static QString reuseIdentity() { return QStringLiteral("BLLivePictureCell"); }
 
     platform::ImageView* imageView() const { return m_imageView; }
+    // Loads the picture decoded no larger than a cell of that side needs
+    // (it is cropped to the square, so it covers it).
+    void setImageWithUrl(const QString& url, double side);
 
 private:
     QPointer<platform::ImageView> m_imageView;

@@ -49,10 +49,20 @@ void BLLiveShowPictureView::setImageWithUrlString(const QString& urlString)
         return resetImage(platform::Image());
     }
     QPointer<BLLiveShowPictureView> self(this);
-    platform::setImageWithURL(this, urlString, image(), [self, urlString](const QImage& loaded, bool succeeded) {
-        if (self)
-            self->resetImage(succeeded ? platform::Image(loaded, urlString) : platform::Image());
-    });
+    platform::setImageWithURL(
+        this, urlString, image(),
+        [self, urlString](const QImage& loaded, bool succeeded) {
+            if (self)
+                self->resetImage(succeeded ? platform::Image(loaded, urlString) : platform::Image());
+        },
+        {decodePixelSize(), Qt::KeepAspectRatio});
+}
+
+QSize BLLiveShowPictureView::decodePixelSize() const
+{
+    if (m_maxPixelSize.isValid())
+        return m_maxPixelSize;
+    return (platform::mainScreenBounds().size() * platform::mainScreenScale()).toSize();
 }
 
 void BLLiveShowPictureView::resetImage(const platform::Image& image)

@@ -36,10 +36,13 @@ public:
     // Fits the view to the picture and shows it.
     void resetImage(const platform::Image& image);
 
-    // When set, a loaded picture larger than this (in pixels) is kept
-    // scaled down to it, shape kept: a pager of many large pictures then
-    // holds screen-sized ones. Unset by default.
+    // When set, a picture larger than this (in pixels) is kept scaled down
+    // to it, shape kept: a pager of many large pictures then holds
+    // screen-sized ones. Unset by default.
     void setMaxPixelSize(const QSize& size) { m_maxPixelSize = size; }
+    // The most pixels a loaded picture is decoded at: the maximum above,
+    // else the screen's, since no picture is shown larger than the screen.
+    QSize decodePixelSize() const;
 
 private:
     QSize m_maxPixelSize;

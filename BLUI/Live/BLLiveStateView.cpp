@@ -10,6 +10,7 @@
 #include "platform/ui/Animation.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
 
 #include <cmath>
 
@@ -93,18 +94,35 @@ void BLLiveStateView::layoutParts()
     const double textLeft = kAvatarLeft + kAvatarSide + kTitleGap;
     const double textRight = m_followButton ? w - kFollowRight - m_followWidth - kFollowGap : w - kTitleRight;
     const double textWidth = std::max(0.0, textRight - textLeft);
-    if (m_titleLabel) {
+    if (m_titleLabel && !m_subTitleLabel) {
         const double titleHeight = hintHeight(m_titleLabel);
-        const double top = m_subTitleLabel ? kTitleTopWithSubTitle : (h - titleHeight) / 2;
-        platform::setFrame(m_titleLabel, QRectF(textLeft, top, textWidth, titleHeight));
+        platform::setFrame(m_titleLabel, QRectF(textLeft, (h - titleHeight) / 2, textWidth, titleHeight));
     }
-    if (m_subTitleLabel) {
-        const double subHeight = hintHeight(m_subTitleLabel);
-        platform::setFrame(m_subTitleLabel, QRectF(textLeft, h - kSubTitleBottom - subHeight, textWidth, subHeight));
+    if (m_titleLabel && m_subTitleLabel) {
+        // An empty second line still keeps its room: the title stays up.
+        const double subHeight = std::ceil(QFontMetricsF(m_subTitleLabel->font()).height());
+        const TextLines lines = textLines(h, hintHeight(m_titleLabel), subHeight);
+        platform::setFrame(m_titleLabel, QRectF(textLeft, lines.titleTop, textWidth, lines.titleHeight));
+        platform::setFrame(m_subTitleLabel, QRectF(textLeft, lines.subTitleTop, textWidth, lines.subTitleHeight));
     }
     if (m_followButton)
         platform::setFrame(m_followButton,
                            QRectF(w - kFollowRight - m_followWidth, (h - kFollowHeight) / 2, m_followWidth, kFollowHeight));
+}
+
+BLLiveStateView::TextLines BLLiveStateView::textLines(double h, double titleHeight, double subTitleHeight)
+{
+    const double total = titleHeight + subTitleHeight;
+    if (kTitleTopWithSubTitle + total + kSubTitleBottom <= h)
+        return {kTitleTopWithSubTitle, titleHeight, h - kSubTitleBottom - subTitleHeight, subTitleHeight};
+    if (total <= h) {
+        const double top = (h - total) / 2;
+        return {top, titleHeight, top + titleHeight, subTitleHeight};
+    }
+    // Taller than the pill: each line gives up its share, centred text
+    // keeps its middle.
+    const double title = total > 0 ? h * titleHeight / total : 0;
+    return {0, title, title, h - title};
 }
 
 platform::Button* BLLiveStateView::avatarButton()

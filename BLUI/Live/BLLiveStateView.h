@@ -34,8 +34,9 @@ public:
 
     platform::Button* avatarButton();
     platform::Label* titleLabel();
-    // The first access puts the title 3 points below the top and this line
-    // under it.
+    // The first access moves the title up and puts this line under it: the
+    // title 3 points below the top and this line 6 above the bottom, where
+    // the font's lines leave room for that (see textLines).
     platform::Label* subTitleLabel();
     platform::Button* followButton();
     bool hasFollowButton() const { return !m_followButton.isNull(); }
@@ -48,6 +49,20 @@ public:
     void removeFollowButton();
 
     QSize sizeHint() const override;
+
+    // Where the title and the second line go (top and height of each) in
+    // a pill of height h, from their line heights: the design's 3 above
+    // the title and 6 below the second line when both lines fit between
+    // them; else the two lines stacked in the middle, evenly spaced from
+    // the edges; lines taller than the pill together share it by height.
+    // They never overlap and never leave the pill.
+    struct TextLines {
+        double titleTop = 0;
+        double titleHeight = 0;
+        double subTitleTop = 0;
+        double subTitleHeight = 0;
+    };
+    static TextLines textLines(double h, double titleHeight, double subTitleHeight);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

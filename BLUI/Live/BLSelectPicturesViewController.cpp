@@ -293,7 +293,8 @@ platform::CollectionViewCell* BLSelectPicturesViewController::cellForItemAtIndex
     auto* cell = static_cast<BLLivePictureCell*>(
         collectionView->dequeueReusableCellWithReuseIdentifier(BLLivePictureCell::reuseIdentity(), indexPath));
     if (indexPath.item() < m_picURLArray.size())
-        platform::setImageWithURL(cell->imageView(), m_picURLArray.at(indexPath.item()).imageURL());
+        cell->setImageWithUrl(m_picURLArray.at(indexPath.item()).imageURL(),
+                              itemSide(platform::mainScreenBounds().size()));
     return cell;
 }
 

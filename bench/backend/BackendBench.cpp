@@ -8,6 +8,7 @@
 #include "BLBusiness/API/BLAPICoreManager.h"
 #include "BLBusiness/Models/BLDiscovery.h"
 #include "BLCore/BLHttpRequestManager.h"
+#include "BLCore/BLJsonDocument.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ QByteArray homeFeedPage(int entries)
     return QJsonDocument(envelope).toJson(QJsonDocument::Compact);
 }
 
+// Through a QJsonDocument, as every other answer is decoded.
 void BM_DecodeHomeFeedPage(benchmark::State& state)
 {
     const QByteArray bytes = homeFeedPage(20);
@@ -64,6 +66,38 @@ void BM_DecodeHomeFeedPage(benchmark::State& state)
     state.counters["page_bytes"] = double(bytes.size());
 }
 BENCHMARK(BM_DecodeHomeFeedPage);
+
+// Read in place, as the feed is.
+void BM_DecodeHomeFeedPageInPlace(benchmark::State& state)
+{
+    const QByteArray bytes = homeFeedPage(20);
+    for (auto _ : state) {
+        BLAPIResult result;
+        const QList<BLDiscovery> entries = BLDiscovery::parseFeedAnswer(bytes, result);
+        benchmark::DoNotOptimize(entries.size());
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+BENCHMARK(BM_DecodeHomeFeedPageInPlace);
+
+// The two parses alone.
+void BM_ParseHomeFeedPageDocument(benchmark::State& state)
+{
+    const QByteArray bytes = homeFeedPage(20);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(QJsonDocument::fromJson(bytes).isObject());
+}
+BENCHMARK(BM_ParseHomeFeedPageDocument);
+
+void BM_ParseHomeFeedPageInPlace(benchmark::State& state)
+{
+    const QByteArray bytes = homeFeedPage(20);
+    for (auto _ : state) {
+        const BLJsonDocument document(bytes);
+        benchmark::DoNotOptimize(document.isRead());
+    }
+}
+BENCHMARK(BM_ParseHomeFeedPageInPlace);
 
 // The models alone, from an already parsed page.
 void BM_HomeFeedModelsOnly(benchmark::State& state)

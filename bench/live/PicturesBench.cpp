@@ -1,7 +1,7 @@
 // The host's pictures: the resident memory of the picture pager paged
 // through 50 board pictures of 12 megapixels (goal: under 64 MiB more than
-// before), the time to load and fit one 4000 x 3000 picture (goal: under
-// 150 ms), and the time to upload a pick of 9 pictures one after another
+// before), the time to load and fit one 4000 x 3000 picture at the size
+// it is shown (goal: under 150 ms), and the time to upload a pick of 9 pictures one after another
 // to a loopback server. Everything stays on loopback.
 #include "BLCore/BLHttpRequestManager.h"
 #include "BLCore/BLHttpSettings.h"
@@ -10,6 +10,7 @@
 #include "BLUI/Live/BLSelectPicturesViewController.h"
 #include "bench/support/ResidentMemory.h"
 #include "platform/ImageCache.h"
+#include "platform/ImageDecoder.h"
 #include "platform/ui/ImageLoading.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
@@ -112,6 +113,8 @@ void PagerMemoryOver50Pictures(benchmark::State& state)
 }
 BENCHMARK(PagerMemoryOver50Pictures)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
+// What it costs to show one picture: decoding at the size the view shows
+// (as the image loader does, on a worker) and fitting it.
 void LoadAndFitA4000By3000Picture(benchmark::State& state)
 {
     const QByteArray bytes = jpeg(QSize(4000, 3000));
@@ -120,15 +123,46 @@ void LoadAndFitA4000By3000Picture(benchmark::State& state)
     auto* picture = new BLLiveShowPictureView;
     platform::addSubview(window.contentView(), picture);
     for (auto _ : state) {
-        const QImage image = QImage::fromData(bytes, "JPEG");
+        const QImage image = platform::ImageDecoder::decode(bytes, {picture->decodePixelSize()}).image;
         picture->resetImage(platform::Image(image, QStringLiteral("picture")));
         picture->repaint();
         benchmark::DoNotOptimize(picture->image().size());
     }
+    state.counters["decoded_width"] = picture->image().image().width();
 }
 BENCHMARK(LoadAndFitA4000By3000Picture)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// The decoding alone, for comparison.
+// The same through the loader from a loopback server, the bytes on disk
+// already (memory cache emptied each time): wall time until shown, and
+// how long the main thread was busy meanwhile (the rest ran on a worker).
+void LoadAndFitThroughTheLoader(benchmark::State& state)
+{
+    PictureServer server;
+    platform::Window window;
+    window.makeKeyAndVisible();
+    auto* picture = new BLLiveShowPictureView;
+    platform::addSubview(window.contentView(), picture);
+    const QString address = server.url(1);
+    picture->setImageWithUrlString(address);
+    waitFor([&] { return picture->image().name() == address; });
+    qint64 longestMainThreadStep = 0;
+    for (auto _ : state) {
+        platform::ImageCache::shared().clearMemory();
+        picture->resetImage(platform::Image());
+        picture->setImageWithUrlString(address);
+        QElapsedTimer step;
+        while (picture->image().name() != address) {
+            step.start();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            longestMainThreadStep = std::max(longestMainThreadStep, step.elapsed());
+        }
+        picture->repaint();
+    }
+    state.counters["longest_main_thread_step_ms"] = double(longestMainThreadStep);
+}
+BENCHMARK(LoadAndFitThroughTheLoader)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
+// Decoding whole, for comparison (what showing a picture cost before).
 void DecodeA4000By3000Picture(benchmark::State& state)
 {
     const QByteArray bytes = jpeg(QSize(4000, 3000));

@@ -42,7 +42,7 @@ ImageLoadOperation* operation(QWidget* view, const QString& slot)
 }
 
 void load(QWidget* view, const QString& slot, const QString& url, const std::function<void(const Image&)>& apply,
-          const Image& placeholder, ImageLoadCompletion completion)
+          const Image& placeholder, ImageLoadCompletion completion, const ImageDecodeSize& size = {})
 {
     if (!view)
         return;
@@ -54,7 +54,7 @@ void load(QWidget* view, const QString& slot, const QString& url, const std::fun
     QPointer<ImageLoadOperation> weak(op);
     const QUrl address(url);
     op->token = ImageManager::shared().loadImage(
-        address, [weak, url, apply, completion](const QImage& image, const QByteArray&, const QString&,
+        address, size, [weak, url, apply, completion](const QImage& image, const QByteArray&, const QString&,
                                                 ImageManager::CacheType, bool) {
             // The view may be gone, or may want another address by now.
             if (!weak || weak->url != url)
@@ -86,7 +86,8 @@ void loadIntoButton(Button* button, const char* kind, void (Button::*setter)(con
 
 } // namespace
 
-void setImageWithURL(ImageView* view, const QString& url, const Image& placeholder, ImageLoadCompletion completion)
+void setImageWithURL(ImageView* view, const QString& url, const Image& placeholder, ImageLoadCompletion completion,
+                     const ImageDecodeSize& size)
 {
     QPointer<ImageView> weak(view);
     load(view, QStringLiteral("image"), url,
@@ -94,7 +95,7 @@ void setImageWithURL(ImageView* view, const QString& url, const Image& placehold
              if (weak)
                  weak->setImage(image);
          },
-         placeholder, std::move(completion));
+         placeholder, std::move(completion), size);
 }
 
 void setImageWithURL(Button* button, const QString& url, Button::State state, const Image& placeholder,

@@ -3,7 +3,10 @@
 // shared image loader: the placeholder shows at once, the loaded picture
 // replaces it (named by its address, so tests can tell which is shown), a
 // failed load leaves the placeholder. A new request for the same view (or
-// button state) cancels the one before. Main thread only.
+// button state) cancels the one before; a view that goes gets nothing.
+// Pictures are decoded off the main thread; an image view may ask for
+// them at the size it shows (see ImageDecodeSize). Main thread only.
+#include "platform/ImageDecoder.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 
@@ -19,7 +22,7 @@ class ImageView;
 using ImageLoadCompletion = std::function<void(const QImage& image, bool succeeded)>;
 
 void setImageWithURL(ImageView* view, const QString& url, const Image& placeholder = Image(),
-                     ImageLoadCompletion completion = {});
+                     ImageLoadCompletion completion = {}, const ImageDecodeSize& size = {});
 void setImageWithURL(Button* button, const QString& url, Button::State state, const Image& placeholder = Image(),
                      ImageLoadCompletion completion = {});
 void setBackgroundImageWithURL(Button* button, const QString& url, Button::State state,

@@ -51,9 +51,63 @@ TEST(BLLiveStateView, APillOfOneLineCentresItsTitleAndIsRoundAtItsHeight)
 
     pill->subTitleLabel()->setText(QStringLiteral("12人"));
     h.settle();
-    EXPECT_EQ(platform::frame(pill->titleLabel()).top(), 3) << "a second line moves the title up for good";
-    EXPECT_DOUBLE_EQ(platform::frame(pill->subTitleLabel()).bottom(), 40 - 6);
+    const auto lines = BLLiveStateView::textLines(40, pill->titleLabel()->sizeHint().height(),
+                                                  pill->subTitleLabel()->sizeHint().height());
+    EXPECT_DOUBLE_EQ(platform::frame(pill->titleLabel()).top(), lines.titleTop) << "a second line moves the title up";
+    EXPECT_LT(platform::frame(pill->titleLabel()).top(), title.top());
+    EXPECT_DOUBLE_EQ(platform::frame(pill->subTitleLabel()).top(), lines.subTitleTop);
     EXPECT_EQ(platform::frame(pill->subTitleLabel()).left(), 44);
+}
+
+TEST(BLLiveStateView, TwoLinesKeepTheDesignsOffsetsWhereTheFontAllowsAndNeverOverlap)
+{
+    struct Case {
+        double title, subTitle;
+        BLLiveStateView::TextLines expected;
+    };
+    const Case cases[] = {
+        // Short lines: 3 above the title, 6 below the second line.
+        {17, 14, {3, 17, 40 - 6 - 14, 14}},
+        {18, 13, {3, 18, 21, 13}},
+        // Lines this machine's CJK font gives: stacked in the middle.
+        {21, 18, {0.5, 21, 21.5, 18}},
+        // Taller than the pill together: shared by height.
+        {30, 20, {0, 24, 24, 16}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.title << "/" << c.subTitle);
+        const auto lines = BLLiveStateView::textLines(40, c.title, c.subTitle);
+        EXPECT_DOUBLE_EQ(lines.titleTop, c.expected.titleTop);
+        EXPECT_DOUBLE_EQ(lines.titleHeight, c.expected.titleHeight);
+        EXPECT_DOUBLE_EQ(lines.subTitleTop, c.expected.subTitleTop);
+        EXPECT_DOUBLE_EQ(lines.subTitleHeight, c.expected.subTitleHeight);
+        EXPECT_LE(lines.titleTop + lines.titleHeight, lines.subTitleTop) << "no overlap";
+        EXPECT_GE(lines.titleTop, 0);
+        EXPECT_LE(lines.subTitleTop + lines.subTitleHeight, 40) << "inside the pill";
+    }
+}
+
+TEST(BLLiveStateView, AReplaysPillShowsBothLinesApartInsideItOnEveryScreenWidth)
+{
+    for (const char* screen : {"320x568@2", "375x667@2", "414x736@3"}) {
+        SCOPED_TRACE(screen);
+        bltest::WindowHarness h{QString::fromLatin1(screen)};
+        auto* pill = placePill(h);
+        pill->titleLabel()->setText(QStringLiteral("回放"));
+        pill->subTitleLabel()->setText(QStringLiteral("1288人"));
+        h.settle();
+        const QRectF inside(QPointF(0, 0), platform::frame(pill).size());
+        const QRectF title = platform::frame(pill->titleLabel());
+        const QRectF count = platform::frame(pill->subTitleLabel());
+        EXPECT_LE(title.bottom(), count.top()) << "\"N人\" clear of \"回放\"";
+        EXPECT_TRUE(inside.contains(title)) << "title inside the pill";
+        EXPECT_TRUE(inside.contains(count)) << "count inside the pill";
+        if (QString::fromLatin1(screen).startsWith(QStringLiteral("320"))) {
+            // On a light ground, so that the pill shows in the picture.
+            platform::setBackgroundColor(h.contentView(), QColor(QStringLiteral("#88aacc")));
+            EXPECT_FALSE(h.grab(QStringLiteral("live-state-pill-320")).isEmpty());
+        }
+    }
 }
 
 TEST(BLLiveStateView, TheFollowButtonRunsOnlyItsLastHandlerAndFoldsAway)

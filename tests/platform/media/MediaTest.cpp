@@ -286,11 +286,11 @@ TEST_F(Loading, RequestsForOneAddressShareOneDownload)
 {
     int answers = 0;
     for (int i = 0; i < 3; ++i) {
-        downloader.download(QUrl(server.url("/avatar.png")),
-                            [&](const QImage& image, const QByteArray&, const QString&, bool) {
-                                EXPECT_FALSE(image.isNull());
-                                ++answers;
-                            });
+        downloader.download(QUrl(server.url("/avatar.png")), [&](const QByteArray& data, const QString& error) {
+            EXPECT_EQ(data, pngBytes(Qt::blue));
+            EXPECT_TRUE(error.isEmpty());
+            ++answers;
+        });
     }
     const auto cancelled = downloader.download(QUrl(server.url("/avatar.png")), [&](auto&&...) { ADD_FAILURE(); });
     downloader.cancel(cancelled);

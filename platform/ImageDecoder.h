@@ -1,0 +1,51 @@
+#pragma once
+// Turns the bytes of a picture into an image no larger than the view that
+// shows it needs. JPEG is decoded at the reduced size directly (the codec
+// scales while it decodes), so a 12-megapixel photo meant for a phone
+// screen never exists in memory whole.
+//
+//     const auto decoded = ImageDecoder::decode(bytes, {QSize(750, 1334)});
+//     if (decoded.image.isNull()) log(decoded.error);
+//
+// A picture whose header promises more pixels than we accept is refused
+// before any pixel is decoded. Pure and thread-safe: the image loader runs
+// it on worker threads.
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+namespace platform {
+
+// The size to decode at: at most `pixels`, shape kept, either inside them
+// (Qt::KeepAspectRatio) or covering them (Qt::KeepAspectRatioByExpanding,
+// for views that crop). Smaller pictures are never enlarged. An empty size
+// decodes the picture whole.
+struct ImageDecodeSize {
+    QSize pixels;
+    Qt::AspectRatioMode mode = Qt::KeepAspectRatio;
+
+    bool isWhole() const { return pixels.isEmpty(); }
+    // A short text that tells decodes of one address apart in a cache key.
+    QString keySuffix() const;
+    // The size a picture of `source` pixels is decoded at.
+    QSize targetFor(const QSize& source) const;
+};
+
+class ImageDecoder {
+public:
+    // Pictures the codec can shrink while decoding are read up to this
+    // many pixels; others are decoded whole first, so they get less.
+    static constexpr qint64 kMaxScaledPixels = 120LL * 1000 * 1000;
+    static constexpr qint64 kMaxWholePixels = 24LL * 1000 * 1000;
+
+    struct Result {
+        QImage image;     // null on failure
+        QString error;    // empty on success
+        QSize sourceSize; // as the picture's header says
+    };
+
+    static Result decode(const QByteArray& data, const ImageDecodeSize& size = {});
+};
+
+} // namespace platform

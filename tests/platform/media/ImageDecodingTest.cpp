@@ -1,0 +1,181 @@
+// Pictures decoded at the size their view shows, off the main thread: the
+// sizes asked for, the cache keyed by them, what is refused, and answers
+// that nobody may hear any more.
+#include "platform/ImageCache.h"
+#include "platform/ImageDecoder.h"
+#include "platform/ImageDownloader.h"
+#include "platform/ImageManager.h"
+#include "platform/ui/ImageLoading.h"
+#include "platform/ui/ImageView.h"
+
+#include "support/RoutedHttpServer.h"
+#include "support/TestSupport.h"
+
+#include <QBuffer>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+using platform::ImageDecoder;
+using platform::ImageDecodeSize;
+
+namespace {
+
+QByteArray encoded(const QSize& size, const char* format)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+quint32 crc32(const QByteArray& bytes)
+{
+    quint32 crc = 0xffffffffu;
+    for (const char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A small PNG whose header claims a picture of the given size: what a
+// decompression bomb looks like before any pixel is read.
+QByteArray pngClaiming(const QSize& size)
+{
+    QByteArray png = encoded(QSize(4, 4), "PNG");
+    // Signature (8), chunk length (4), then "IHDR", width and height.
+    qToBigEndian<quint32>(quint32(size.width()), png.data() + 16);
+    qToBigEndian<quint32>(quint32(size.height()), png.data() + 20);
+    qToBigEndian<quint32>(crc32(png.mid(12, 17)), png.data() + 29);
+    return png;
+}
+
+// Long enough for a download and a decode on loopback to have come back.
+void settle()
+{
+    bltest::waitUntil([] { return false; }, std::chrono::milliseconds(300));
+    bltest::processEvents();
+}
+
+} // namespace
+
+TEST(ImageDecoder, DecodesNoLargerThanAskedAndNeverEnlarges)
+{
+    struct Case {
+        const char* format;
+        QSize source;
+        ImageDecodeSize size;
+        QSize decoded;
+    };
+    const Case cases[] = {
+        {"JPEG", {4000, 3000}, {{750, 1334}, Qt::KeepAspectRatio}, {750, 562}},
+        {"JPEG", {3000, 4000}, {{750, 1334}, Qt::KeepAspectRatio}, {750, 1000}},
+        {"PNG", {400, 300}, {{100, 100}, Qt::KeepAspectRatio}, {100, 75}},
+        {"PNG", {400, 300}, {{100, 100}, Qt::KeepAspectRatioByExpanding}, {133, 100}},
+        {"PNG", {400, 300}, {{800, 800}, Qt::KeepAspectRatio}, {400, 300}},
+        {"PNG", {400, 300}, {}, {400, 300}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.format << " " << c.source.width() << "x" << c.source.height());
+        const auto result = ImageDecoder::decode(encoded(c.source, c.format), c.size);
+        EXPECT_TRUE(result.error.isEmpty()) << result.error.toStdString();
+        EXPECT_EQ(result.image.size(), c.decoded);
+        EXPECT_EQ(result.sourceSize, c.source);
+    }
+}
+
+TEST(ImageDecoder, RefusesWhatIsNoPictureOrClaimsTooManyPixels)
+{
+    const QByteArray bomb = pngClaiming(QSize(30000, 30000));
+    ASSERT_EQ(QImage::fromData(pngClaiming(QSize(4, 4))).size(), QSize(4, 4)) << "the forged header is well formed";
+    for (const QByteArray& bytes : {QByteArray("not a picture"), QByteArray(), bomb}) {
+        const auto result = ImageDecoder::decode(bytes, {{750, 1334}});
+        EXPECT_TRUE(result.image.isNull());
+        EXPECT_FALSE(result.error.isEmpty());
+    }
+    EXPECT_EQ(ImageDecoder::decode(bomb).error, QStringLiteral("image too large"));
+}
+
+namespace {
+
+struct SizedLoading : ::testing::Test {
+    bltest::RoutedHttpServer server;
+    QTemporaryDir folder;
+    platform::ImageCache cache{folder.path()};
+    platform::ImageDownloader downloader;
+    std::optional<platform::ImageManager> manager{std::in_place, cache, downloader};
+    SizedLoading() { server.route("/photo.jpg", {200, "image/jpeg", encoded(QSize(1600, 1200), "JPEG")}); }
+
+    struct Answer {
+        QImage image;
+        platform::ImageManager::CacheType type{};
+        int count = 0;
+    };
+    Answer load(const ImageDecodeSize& size)
+    {
+        auto answer = std::make_shared<Answer>();
+        manager->loadImage(QUrl(server.url("/photo.jpg")), size,
+                           [answer](const QImage& image, const QByteArray&, const QString&,
+                                    platform::ImageManager::CacheType type, bool) {
+                               answer->image = image;
+                               answer->type = type;
+                               ++answer->count;
+                           });
+        bltest::waitUntil([answer] { return answer->count > 0; });
+        return *answer;
+    }
+};
+
+} // namespace
+
+TEST_F(SizedLoading, EachDecodeSizeIsCachedApartSoALargerRequestGetsItsOwnPixels)
+{
+    using Type = platform::ImageManager::CacheType;
+    const Answer small = load({{200, 200}});
+    EXPECT_EQ(small.image.size(), QSize(200, 150));
+    EXPECT_EQ(small.type, Type::None);
+    EXPECT_EQ(load({{200, 200}}).type, Type::Memory);
+
+    const Answer larger = load({{800, 800}});
+    EXPECT_EQ(larger.image.size(), QSize(800, 600)) << "not the smaller decode";
+    EXPECT_EQ(larger.type, Type::Disk) << "the downloaded bytes are decoded again";
+    EXPECT_EQ(load({}).image.size(), QSize(1600, 1200));
+    EXPECT_EQ(server.requestCount("/photo.jpg"), 1);
+}
+
+TEST_F(SizedLoading, ACancelledRequestOrAManagerGoneIsNeverAnswered)
+{
+    int answers = 0;
+    const auto count = [&](auto&&...) { ++answers; };
+    const QUrl url(server.url("/photo.jpg"));
+    manager->cancel(manager->loadImage(url, {{100, 100}}, count));
+    // Cancelled while its bytes are being decoded.
+    load({{300, 300}});
+    manager->cancel(manager->loadImage(url, {{120, 120}}, count));
+    manager->loadImage(url, {{140, 140}}, count);
+    manager.reset();
+    settle();
+    EXPECT_EQ(answers, 0);
+}
+
+TEST_F(SizedLoading, AnImageViewGoneBeforeItsPictureDecodedGetsNothing)
+{
+    auto* view = new platform::ImageView;
+    bool answered = false;
+    platform::setImageWithURL(view, server.url("/photo.jpg"), platform::Image(),
+                              [&](const QImage&, bool) { answered = true; }, {{300, 300}});
+    delete view;
+    ASSERT_TRUE(bltest::waitUntil([&] { return server.requestCount("/photo.jpg") > 0; }));
+    settle();
+    EXPECT_FALSE(answered);
+
+    platform::ImageView shown;
+    platform::setImageWithURL(&shown, server.url("/photo.jpg"), platform::Image(), {}, {{300, 300}});
+    ASSERT_TRUE(bltest::waitUntil([&] { return shown.imageName() == server.url("/photo.jpg"); }));
+    EXPECT_EQ(shown.image().image().size(), QSize(300, 225));
+}
