@@ -10,7 +10,6 @@
 
 #include "bench/support/Figures.h"
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -74,11 +73,6 @@ int run(int comments)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QCommandLineParser parser;
-    const QCommandLineOption comments(QStringLiteral("comments"), QStringLiteral("Comments to time."),
-                                      QStringLiteral("n"), QStringLiteral("1000"));
-    parser.addOption(comments);
-    parser.addHelpOption();
-    parser.process(app);
-    return run(std::clamp(parser.value(comments).toInt(), 1, 100000));
+    const int comments = blbench::intOption(app.arguments(), QStringLiteral("--comments"), 1000);
+    return run(std::clamp(comments, 1, 100000));
 }
