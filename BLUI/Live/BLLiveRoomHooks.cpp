@@ -7,6 +7,8 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
+
 namespace {
 
 QString stageName(BLLiveRoomFlow::Stage stage)
@@ -32,13 +34,15 @@ QString stageName(BLLiveRoomFlow::Stage stage)
 
 void BLLiveRoomHooks::install()
 {
-    platform::AutomationHooks::add(QString::fromLatin1(kRoomMessagesHook), [](const QJsonObject&) {
+    platform::AutomationHooks::add(QString::fromLatin1(kRoomMessagesHook), [](const QJsonObject& args) {
         BLLiveViewController* screen = BLLiveViewController::newest();
         if (!screen)
             return platform::AutomationHooks::failure(QStringLiteral("no live room is open"));
+        const QList<BLMessage>& messages = screen->messageArray();
+        const qsizetype last = args.value(QLatin1String("last")).toInteger(messages.size());
         QJsonArray lines;
-        for (const BLMessage& message : screen->messageArray())
-            lines.append(BLLiveCommentCell::lineText(message));
+        for (qsizetype i = std::max<qsizetype>(0, messages.size() - last); i < messages.size(); ++i)
+            lines.append(BLLiveCommentCell::lineText(messages.at(i)));
         return QJsonObject{{"lines", lines}, {"likeNumber", screen->likeNumber()}};
     });
     platform::AutomationHooks::add(QString::fromLatin1(kRoomEntryHook), [](const QJsonObject&) {

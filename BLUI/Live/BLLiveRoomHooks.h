@@ -5,7 +5,8 @@
 //
 //     {"lines": ["name：text", ...], "likeNumber": 3}   // or "error"
 //
-// and "roomEntry": how that screen is in its rooms, for checks of entering
+// ({"last": n} among its arguments: only the newest n lines), and
+// "roomEntry": how that screen is in its rooms, for checks of entering
 // again after the service came back:
 //
 //     {"stage": "InRoom", "audioEntered": true, "avRoomClosed": false,

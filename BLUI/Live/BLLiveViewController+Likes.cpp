@@ -6,15 +6,21 @@
 #include "BLCore/NSString+BL.h"
 #include "BLUI/Live/BLClikLikeView.h"
 #include "platform/Clock.h"
+#include "platform/Dispatch.h"
 #include "platform/ui/ConstraintLayout.h"
 #include "platform/ui/Label.h"
 #include "realtime/BLRoomMessage.h"
+
+#include <utility>
 
 namespace {
 
 constexpr double kLikeAreaWidth = 120;
 constexpr double kLikeAreaHeight = 200;
 constexpr qint64 kHeartIntervalMs = 80;
+// Others' likes may come hundreds a second: their count reaches the label
+// once a frame, not once a like (each new text lays the screen out again).
+constexpr std::chrono::milliseconds kLikeLabelFrame{16};
 
 } // namespace
 
@@ -70,7 +76,7 @@ void BLLiveViewController::showAlikeView()
 
 void BLLiveViewController::showAlikeViewInterval(qint64 intervalMs)
 {
-    updateLikeNumber(m_likeNumber);
+    updateLikeNumberSoon();
     const double now = platform::Clock::shared().nowMs() / 1000.0;
     const qint64 nowMs = qint64(now * 1000);
     if (m_lastShowLikeAnimationTime != 0 && nowMs - qint64(m_lastShowLikeAnimationTime * 1000) <= intervalMs)
@@ -83,6 +89,18 @@ void BLLiveViewController::startLikeViewAnimation()
 {
     if (m_clikLikeView)
         m_clikLikeView->createALikeView();
+}
+
+void BLLiveViewController::updateLikeNumberSoon()
+{
+    if (std::exchange(m_likeLabelPending, true))
+        return;
+    platform::dispatch::mainAfter(kLikeLabelFrame, [self = QPointer<BLLiveViewController>(this)] {
+        if (!self)
+            return;
+        self->m_likeLabelPending = false;
+        self->updateLikeNumber(self->m_likeNumber);
+    });
 }
 
 void BLLiveViewController::updateLikeNumber(qint64 number)

@@ -283,6 +283,7 @@ private:
     void showAlikeViewInterval(qint64 intervalMs);
     void startLikeViewAnimation();
     void updateLikeNumber(qint64 number);
+    void updateLikeNumberSoon();
     class CommentHandlers;
     void setUptextView(QWidget* parent);
     bool textViewShouldChangeTextInRange(platform::TextView* input, const platform::TextRange& range,
@@ -352,6 +353,7 @@ private:
     bool m_needToReloading = false;
     bool m_canScroll = true;
     bool m_clickedLike = false;
+    bool m_likeLabelPending = false;
     // Seconds since 1970 when the last heart started; 0 before the first.
     double m_lastShowLikeAnimationTime = 0;
     QPointer<BLClikLikeView> m_clikLikeView;

@@ -1,7 +1,9 @@
 // Room messages on the receiving side: one message from its bytes to the
 // comment list's line (the sender's check, the decoding, the line text and
-// the row's measured height), goal under 20 µs; and one tick of the state
-// timer that reloads a full comment list of 301 lines, goal under 5 ms.
+// the row's measured height), goal under 20 µs; one tick of the state timer
+// that reloads a full comment list of 301 lines, goal under 5 ms; and a
+// listener's screen receiving 500 likes a second (210, from many members,
+// with its hearts and its state timer), goal under 10% of a core.
 #include "BLBusiness/Models/BLRoom.h"
 #include "BLCore/BLHttpSettings.h"
 #include "BLUI/Common/BLNavigationController.h"
@@ -10,9 +12,16 @@
 #include "platform/ui/Window.h"
 #include "realtime/BLRoomMessage.h"
 
+#include "bench/support/ProcessCpu.h"
+
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPointer>
+#include <QTimer>
 #include <benchmark/benchmark.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -41,19 +50,24 @@ public:
     explicit CommentFeed(BLLiveViewController* screen) : m_screen(screen) {}
     void receive()
     {
+        deliver(BLRoomMessageTypeComment, QJsonValue(QStringLiteral("第%1条：今天的节目真好听，主播加油！").arg(m_count)));
+    }
+    void receiveLike() { deliver(BLRoomMessageTypeLike, std::nullopt); }
+    int count() const { return m_count; }
+
+private:
+    void deliver(qint32 type, const std::optional<QJsonValue>& content)
+    {
         const QString uid = QString::number(1000 + m_count % 50);
         BMIMMessage message;
         message.type = BMIMMessage::Custom;
         message.from = uid;
-        message.customData = BLRoomMessage::build(
-            BLRoomMessageTypeComment, {uid, QStringLiteral("听众"), QString()},
-            QJsonValue(QStringLiteral("第%1条：今天的节目真好听，主播加油！").arg(m_count)));
+        message.customData = BLRoomMessage::build(type, {uid, QStringLiteral("听众"), QString()}, content);
         BLLiveRoomFlowDelegate* receiver = m_screen;
         receiver->receivedRoomMessage(message, BLRoomMessage::check(message, QStringLiteral("7")));
         ++m_count;
     }
 
-private:
     BLLiveViewController* m_screen;
     int m_count = 0;
 };
@@ -97,6 +111,47 @@ void BM_TickReloadingFull301LineList(benchmark::State& state)
     state.counters["lines"] = double(screen->messageArray().size());
 }
 BENCHMARK(BM_TickReloadingFull301LineList)->Unit(benchmark::kMillisecond);
+
+// 500 likes a second reach a listener's screen through its receive path
+// for a few seconds, paced by a 2 ms timer, while the 0.5 s state timer
+// ticks; the process's CPU time over the wall time is the share of one
+// core (the likes' counting, the label, one heart per 80 ms and its
+// animation, the ticks).
+void BM_ListenerReceiving500LikesASecond(benchmark::State& state)
+{
+    constexpr int kLikesPerSecond = 500;
+    constexpr int kSeconds = 4;
+    platform::Window window;
+    BLLiveViewController* screen = openListenerRoom(window);
+    CommentFeed feed(screen);
+    for (auto _ : state) {
+        QTimer likes;
+        likes.setTimerType(Qt::PreciseTimer);
+        QElapsedTimer wall;
+        QObject::connect(&likes, &QTimer::timeout, [&] {
+            // Catch up on late timer events, so the pace holds on average.
+            const qint64 due = wall.elapsed() * kLikesPerSecond / 1000;
+            while (feed.count() < due)
+                feed.receiveLike();
+        });
+        QTimer ticks;
+        QObject::connect(&ticks, &QTimer::timeout, [screen] { screen->timeToCheakState(); });
+        QEventLoop loop;
+        QTimer::singleShot(kSeconds * 1000, &loop, &QEventLoop::quit);
+        const double cpu0 = blbench::processCpuSeconds(getpid());
+        wall.start();
+        likes.start(1000 / kLikesPerSecond);
+        ticks.start(int(BLLiveViewController::kStateTimerSeconds * 1000));
+        loop.exec();
+        const double seconds = double(wall.elapsed()) / 1000;
+        const double cpu = blbench::processCpuSeconds(getpid()) - cpu0;
+        state.SetIterationTime(seconds);
+        state.counters["core_percent"] = 100 * cpu / seconds;
+        state.counters["likes_per_s"] = feed.count() / seconds;
+        state.counters["like_label"] = double(screen->likeNumber());
+    }
+}
+BENCHMARK(BM_ListenerReceiving500LikesASecond)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 } // namespace
 

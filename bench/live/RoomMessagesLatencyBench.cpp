@@ -1,0 +1,78 @@
+// Comment latency between two real clients: from the return key in the
+// listener's comment input to the line in the host's comment list data,
+// over N comments, one at a time, through the stand-in service's hubs on
+// loopback; p50 and p99 (goal: p99 under 10 ms). Both clients are bemolive
+// processes driven through their automation channels, as the end-to-end
+// tests drive them, so each figure includes one channel round trip to send
+// the key and the last poll of the host's list (a round trip each).
+// Usage: room_messages_latency_bench [--comments N]
+#include "e2e/live/TwoClientRoom.h"
+
+#include "bench/support/Figures.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace e2etest;
+
+namespace {
+
+constexpr qint64 kLineWaitNs = 5'000'000'000;
+
+QString lastLine(ClientProcess& client)
+{
+    const QJsonObject answer = client.call(QStringLiteral("hook"), {{"name", "roomMessages"}, {"args", QJsonObject{{"last", 1}}}});
+    return answer.value(QStringLiteral("lines")).toArray().first().toString();
+}
+
+int run(int comments)
+{
+    std::unique_ptr<NginxRtmpServer> nginx;
+    int rtmpPort = 0;
+    if (NginxRtmpServer::missingReason().isEmpty()) {
+        nginx = std::make_unique<NginxRtmpServer>();
+        rtmpPort = nginx->start() ? nginx->port() : 0;
+    }
+    RoomWorld world;
+    if (!world.start(rtmpPort))
+        return std::fprintf(stderr, "the service did not start\n%s", world.serviceLog().c_str()), 1;
+    TwoClientRoom room(world);
+    if (!room.start({}) || !room.enterBoth() || !room.startLive())
+        return std::fprintf(stderr, "the room did not open\n%s", room.transcripts().c_str()), 1;
+
+    std::vector<double> latencies;
+    QElapsedTimer clock;
+    for (int i = 0; i < comments; ++i) {
+        const QString text = QStringLiteral("#%1").arg(i);
+        const QString line = room.listenerLine(text);
+        room.listener.call(QStringLiteral("tap"), {{"name", "messageButton"}});
+        room.listener.call(QStringLiteral("type"), {{"name", "textView"}, {"text", text}});
+        clock.start();
+        room.listener.call(QStringLiteral("key"), {{"name", "textView"}, {"key", "Return"}});
+        while (lastLine(room.host) != line) {
+            if (clock.nsecsElapsed() > kLineWaitNs)
+                return std::fprintf(stderr, "comment %d did not arrive\n%s", i, room.transcripts().c_str()), 1;
+        }
+        latencies.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    std::sort(latencies.begin(), latencies.end());
+    std::printf("comment latency, listener's return key -> host's list data, two clients on loopback, %d comments\n",
+                comments);
+    std::printf("  p50 %.2f ms  p99 %.2f ms  max %.2f ms\n", blbench::percentile(latencies, 50),
+                blbench::percentile(latencies, 99), blbench::percentile(latencies, 100));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int comments = blbench::intOption(app.arguments(), QStringLiteral("--comments"), 1000);
+    return run(std::clamp(comments, 1, 100000));
+}
