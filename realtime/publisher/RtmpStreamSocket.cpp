@@ -21,7 +21,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-constexpr milliseconds kPollSlice{100};
+constexpr milliseconds kRtmpStreamSocketPollSlice{100};
 constexpr milliseconds kDebugInterval{1000};
 
 std::mutex g_threadsMutex;
@@ -196,7 +196,7 @@ private:
                 return;
             // What the server sends is rare (pings, acknowledgements): a
             // look every poll slice is enough.
-            if (Clock::now() - lastIncoming >= kPollSlice) {
+            if (Clock::now() - lastIncoming >= kRtmpStreamSocketPollSlice) {
                 lastIncoming = Clock::now();
                 if (!connection.serviceIncoming())
                     return;
@@ -212,7 +212,7 @@ private:
     bool nextFrame(std::optional<LiveAudioFrame>* frame)
     {
         std::unique_lock lock(m_shared->mutex);
-        m_shared->wake.wait_for(lock, kPollSlice, [this] { return m_shared->stopping || !m_shared->queue.empty(); });
+        m_shared->wake.wait_for(lock, kRtmpStreamSocketPollSlice, [this] { return m_shared->stopping || !m_shared->queue.empty(); });
         if (m_shared->stopping)
             return false;
         if (!m_shared->queue.empty()) {
