@@ -6,6 +6,7 @@
 #include "platform/PaymentQueue.h"
 #include "platform/StoreCatalogue.h"
 #include "platform/StoreScript.h"
+#include "support/HudRecord.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -20,50 +21,28 @@
 namespace paytest {
 
 // Records toasts and the shared progress indicator; shows nothing.
-class RecordingHud final : public platform::Hud {
+class RecordingHud final : public bltest::HudRecord {
 public:
-    RecordingHud() : m_previous(platform::Hud::shared()) { platform::Hud::setShared(this); }
-    ~RecordingHud() override { platform::Hud::setShared(m_previous); }
-
-    QStringList toasts;
-    QStringList progressTexts;
-    bool progressShown = false;
-
     QObject* defaultView() override { return &m_view; }
     QObject* show(QObject*, const Options& options, bool) override
     {
         auto* hud = new QObject(&m_view);
-        if (options.mode == Mode::Text) {
-            toasts << options.labelText;
-        } else {
-            m_progress = hud;
-            progressShown = true;
-            progressTexts << options.labelText;
-        }
+        noteShown(hud, options);
         m_last = hud;
         return hud;
     }
-    void setLabelText(QObject* hud, const QString& text) override
-    {
-        if (hud == m_progress && (progressTexts.isEmpty() || progressTexts.last() != text))
-            progressTexts << text;
-    }
+    void setLabelText(QObject* hud, const QString& text) override { noteLabel(hud, text); }
     void hide(QObject* hud, bool, std::chrono::milliseconds) override
     {
-        if (hud && hud == m_progress) {
-            progressShown = false;
-            m_progress = nullptr;
-        }
+        noteHidden(hud);
         if (hud == m_last)
             m_last = nullptr;
         delete hud;
     }
-    QObject* hudForView(QObject*) override { return m_progress ? m_progress.data() : m_last.data(); }
+    QObject* hudForView(QObject*) override { return progressHud() ? progressHud() : m_last.data(); }
 
 private:
-    platform::Hud* m_previous;
     QObject m_view;
-    QPointer<QObject> m_progress;
     QPointer<QObject> m_last;
 };
 
