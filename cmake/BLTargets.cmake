@@ -99,6 +99,17 @@ macro(bl_add_subdirectories)
   endforeach()
 endmacro()
 
+# bl_targets_below(DIR OUT): the targets of a folder and of all below it.
+function(bl_targets_below dir out)
+  get_property(found DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(children DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(child ${children})
+    bl_targets_below(${child} child_found)
+    list(APPEND found ${child_found})
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
 # bl_add_bench(NAME SOURCES file... LIBS lib...): a Google Benchmark program.
 function(bl_add_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})

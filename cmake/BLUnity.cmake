@@ -19,18 +19,6 @@
 # compile definitions stay alone as well. -DBL_UNITY=OFF builds every file
 # alone, which shows a file that misses an include.
 
-# Folders whose targets are ours (the rest of the build tree is Qt's and
-# CMake's own).
-function(_bl_unity_targets dir out)
-  get_property(found DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
-  get_property(children DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-  foreach(child ${children})
-    _bl_unity_targets(${child} child_found)
-    list(APPEND found ${child_found})
-  endforeach()
-  set(${out} ${found} PARENT_SCOPE)
-endfunction()
-
 # Whether SOURCE of a target defined in DIR may go into a batch.
 function(_bl_unity_candidate source dir out)
   set(${out} FALSE PARENT_SCOPE)
@@ -120,7 +108,7 @@ function(bl_unity_batches)
   if(NOT BL_UNITY)
     return()
   endif()
-  _bl_unity_targets(${CMAKE_SOURCE_DIR} targets)
+  bl_targets_below(${CMAKE_SOURCE_DIR} targets)
   foreach(target ${targets})
     _bl_unity_target(${target})
   endforeach()
