@@ -10,3 +10,8 @@ QString BLLocalizedString(const QString& key)
     const auto found = table.constFind(key);
     return found != table.cend() ? *found : key;
 }
+
+QString BLLocalizedString(const char* key)
+{
+    return BLLocalizedString(QString::fromUtf8(key));
+}

@@ -4,3 +4,5 @@
 #include <QString>
 
 QString BLLocalizedString(const QString& key);
+// The same for a key written in the source as UTF-8.
+QString BLLocalizedString(const char* key);

@@ -5,14 +5,14 @@
 #include "BLCore/Reachability.h"
 
 namespace {
-constexpr const char* kLogTag = "【网络】";
+constexpr const char* kNetworkUtilsLogTag = "【网络】";
 }
 
 quint64 BLNetworkUtils::currentNetworkType()
 {
     const quint64 status = Reachability::reachabilityForInternetConnection()->currentReachabilityStatus();
     const quint64 type = (status >= 1 && status <= 4) ? status : 0;
-    spdlog::info("{}当前网络类型：{}", kLogTag, descriptionWithNetworkType(type).toStdString());
+    spdlog::info("{}当前网络类型：{}", kNetworkUtilsLogTag, descriptionWithNetworkType(type).toStdString());
     return type;
 }
 

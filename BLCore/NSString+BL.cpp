@@ -25,9 +25,9 @@ constexpr qint64 kCountThreshold = 100000;
 constexpr float kTenThousand = 10000.0f;
 constexpr const char* kSystemFontFamily = "Noto Sans CJK SC";
 // Beyond this a double no longer names a date Qt can show.
-constexpr double kMaxDateMilliseconds = 8.64e15;
+constexpr double kMaxTextDateMilliseconds = 8.64e15;
 
-bool isAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+bool isLatinDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 
 // A QString with an unpaired surrogate has no UTF-8 form on the platform.
 bool hasUtf8Form(const QString& text)
@@ -190,7 +190,7 @@ bool isNSStringPureNumber(const QString& text)
     if (i < n && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-')))
         ++i;
     const qsizetype digitsStart = i;
-    while (i < n && isAsciiDigit(text.at(i)))
+    while (i < n && isLatinDigit(text.at(i)))
         ++i;
     if (i == digitsStart)
         return false;
@@ -204,7 +204,7 @@ QString extractNumberFromString(const QString& text)
 {
     QString digits;
     for (const QChar c : text) {
-        if (isAsciiDigit(c))
+        if (isLatinDigit(c))
             digits.append(c);
     }
     return digits;
@@ -255,7 +255,7 @@ QString trimTransferString(const QString& text)
 
 QString stringWithTime(double milliseconds, const QString& pattern)
 {
-    if (!std::isfinite(milliseconds) || std::fabs(milliseconds) > kMaxDateMilliseconds)
+    if (!std::isfinite(milliseconds) || std::fabs(milliseconds) > kMaxTextDateMilliseconds)
         return {};
     const auto ms = static_cast<qint64>(std::floor(milliseconds));
     return BLDate::stringWithFormatter(QDateTime::fromMSecsSinceEpoch(ms), pattern);

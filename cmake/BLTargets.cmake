@@ -4,23 +4,32 @@ set(BL_PCH_HEADERS <QtCore/QObject> <QtCore/QString> <QtCore/QByteArray>
     <QtCore/QJsonObject> <QtCore/QJsonArray> <QtCore/QJsonDocument> <QtCore/QVariant>
     <QtCore/QList> <QtCore/QHash> <QtCore/QPointer> <functional> <memory> <string> <vector>)
 
+# The optimisation of the tests' own code (tests/CMakeLists.txt).
+set(BL_TEST_OPTIMIZATION $<$<CONFIG:RelWithDebInfo,Release>:-Og>)
+
 # Two precompiled headers for the whole build, one for code and one for
 # tests, each compiled once and reused by every target (a header of these
 # Qt headers is some 150 MB, so one per target made the build folder and
 # its disk traffic many times larger). Every target uses the same compiler
 # flags, so the compiler accepts them; a target whose flags differ must not
 # reuse them.
-add_library(blpch STATIC ${CMAKE_CURRENT_LIST_DIR}/PrecompiledHeader.cpp)
-target_link_libraries(blpch PRIVATE Qt6::Core)
-target_precompile_headers(blpch PRIVATE ${BL_PCH_HEADERS})
+if(BL_PCH)
+  add_library(blpch STATIC ${CMAKE_CURRENT_LIST_DIR}/PrecompiledHeader.cpp)
+  target_link_libraries(blpch PRIVATE Qt6::Core)
+  target_precompile_headers(blpch PRIVATE ${BL_PCH_HEADERS})
 
-add_library(bltestpch STATIC ${CMAKE_CURRENT_LIST_DIR}/PrecompiledHeader.cpp)
-target_link_libraries(bltestpch PRIVATE Qt6::Core GTest::gtest)
-target_precompile_headers(bltestpch PRIVATE ${BL_PCH_HEADERS} <gtest/gtest.h>)
-set_target_properties(blpch bltestpch PROPERTIES AUTOMOC OFF)
+  add_library(bltestpch STATIC ${CMAKE_CURRENT_LIST_DIR}/PrecompiledHeader.cpp)
+  target_link_libraries(bltestpch PRIVATE Qt6::Core GTest::gtest)
+  target_precompile_headers(bltestpch PRIVATE ${BL_PCH_HEADERS} <gtest/gtest.h>)
+  set_target_properties(blpch bltestpch PROPERTIES AUTOMOC OFF)
+  target_compile_options(bltestpch PRIVATE ${BL_TEST_OPTIMIZATION})
+endif()
 
 # bl_use_pch(TARGET [TEST]): the target compiles with the shared header.
 function(bl_use_pch target)
+  if(NOT BL_PCH)
+    return()
+  endif()
   if(ARGV1 STREQUAL "TEST")
     target_precompile_headers(${target} REUSE_FROM bltestpch)
   else()
@@ -89,6 +98,17 @@ macro(bl_add_subdirectories)
     endif()
   endforeach()
 endmacro()
+
+# bl_targets_below(DIR OUT): the targets of a folder and of all below it.
+function(bl_targets_below dir out)
+  get_property(found DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(children DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(child ${children})
+    bl_targets_below(${child} child_found)
+    list(APPEND found ${child_found})
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
 
 # bl_add_bench(NAME SOURCES file... LIBS lib...): a Google Benchmark program.
 function(bl_add_bench name)

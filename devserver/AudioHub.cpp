@@ -16,7 +16,7 @@ namespace {
 
 namespace wire = hubprotocol::audio;
 
-constexpr int kInternalError = 1010;
+constexpr int kAudioHubInternalError = 1010;
 constexpr qsizetype kMaxRoleLength = 32;
 
 // What a user may do in a room: its host everything, anybody else listen.
@@ -51,7 +51,7 @@ AudioHub::AudioHub(Database& db, const TxSign& txSign, QObject* parent) : QObjec
     using namespace std::placeholders;
     m_ops.hubName = "audio";
     m_ops.notSignedIn = audiocode::kNotSignedIn;
-    m_ops.internalError = kInternalError;
+    m_ops.internalError = kAudioHubInternalError;
     m_ops.login = std::bind(&AudioHub::login, this, _1, _2, _3);
     m_ops.signedIn = {
         {wire::op::kEnter, std::bind(&AudioHub::enter, this, _1, _2, _3)},

@@ -15,7 +15,7 @@ namespace devserver {
 
 namespace {
 
-namespace wire = hubprotocol::im;
+namespace imWire = hubprotocol::im;
 
 constexpr int kInternalError = 6017;
 // QTimer counts in int milliseconds; a signature that runs out later than
@@ -40,14 +40,14 @@ ImHub::ImHub(Database& db, const TxSign& txSign, QObject* parent) : QObject(pare
     m_ops.internalError = kInternalError;
     m_ops.login = std::bind(&ImHub::login, this, _1, _2, _3);
     m_ops.signedIn = {
-        {wire::op::kLogout, std::bind(&ImHub::logout, this, _1, _2, _3)},
-        {wire::op::kCreateGroup, std::bind(&ImHub::createGroup, this, _1, _2, _3)},
-        {wire::op::kJoinGroup, std::bind(&ImHub::joinGroup, this, _1, _2, _3)},
-        {wire::op::kQuitGroup, std::bind(&ImHub::quitGroup, this, _1, _2, _3)},
-        {wire::op::kDeleteGroup, std::bind(&ImHub::deleteGroup, this, _1, _2, _3)},
-        {wire::op::kGroupInfo, std::bind(&ImHub::groupInfo, this, _1, _2, _3)},
-        {wire::op::kGroupMembers, std::bind(&ImHub::groupMembers, this, _1, _2, _3)},
-        {wire::op::kSend, std::bind(&ImHub::send, this, _1, _2, _3)},
+        {imWire::op::kLogout, std::bind(&ImHub::logout, this, _1, _2, _3)},
+        {imWire::op::kCreateGroup, std::bind(&ImHub::createGroup, this, _1, _2, _3)},
+        {imWire::op::kJoinGroup, std::bind(&ImHub::joinGroup, this, _1, _2, _3)},
+        {imWire::op::kQuitGroup, std::bind(&ImHub::quitGroup, this, _1, _2, _3)},
+        {imWire::op::kDeleteGroup, std::bind(&ImHub::deleteGroup, this, _1, _2, _3)},
+        {imWire::op::kGroupInfo, std::bind(&ImHub::groupInfo, this, _1, _2, _3)},
+        {imWire::op::kGroupMembers, std::bind(&ImHub::groupMembers, this, _1, _2, _3)},
+        {imWire::op::kSend, std::bind(&ImHub::send, this, _1, _2, _3)},
     };
     loadGroups();
 }
@@ -68,7 +68,7 @@ ImHub::~ImHub() = default;
 
 void ImHub::accept(std::unique_ptr<WebSocketLink> socket)
 {
-    HubLink* link = m_ops.attach(std::move(socket), wire::kMaxFrameBytes, this);
+    HubLink* link = m_ops.attach(std::move(socket), imWire::kMaxFrameBytes, this);
     connect(link, &HubLink::closed, this, [this, link] { onClosed(link); });
 }
 
@@ -88,7 +88,7 @@ void ImHub::login(HubLink* link, qint64 id, const QJsonObject& args)
 {
     const SignInCheck check = checkSignIn(m_txSign, args, nowMs() / 1000);
     if (check.code == signincode::kSignatureExpired) {
-        link->event(QLatin1String(wire::event::kSignatureExpired));
+        link->event(QLatin1String(imWire::event::kSignatureExpired));
         return link->reply(id, check.code);
     }
     if (check.code != hubcode::kOk)
@@ -101,7 +101,7 @@ void ImHub::login(HubLink* link, qint64 id, const QJsonObject& args)
         signOut(link);
     if (HubLink* older = m_online.value(check.uid)) {
         // The account's groups stay: the account is still online, here.
-        older->event(QLatin1String(wire::event::kForceOffline));
+        older->event(QLatin1String(imWire::event::kForceOffline));
         delete m_expiry.take(older);
         older->uid = 0;
         older->close(HubLink::kCloseReplaced, QStringLiteral("signed in elsewhere"));
@@ -117,7 +117,7 @@ bool ImHub::expireSignature(qint64 uid)
     HubLink* link = m_online.value(uid);
     if (!link)
         return false;
-    link->event(QLatin1String(wire::event::kSignatureExpired));
+    link->event(QLatin1String(imWire::event::kSignatureExpired));
     signOut(link);
     return true;
 }
@@ -134,7 +134,7 @@ void ImHub::armExpiry(HubLink* link, qint64 expiresAtSeconds)
     connect(timer, &QTimer::timeout, this, [this, link, expiresAtSeconds] {
         if (expiresAtSeconds * 1000 > nowMs())
             return armExpiry(link, expiresAtSeconds);
-        link->event(QLatin1String(wire::event::kSignatureExpired));
+        link->event(QLatin1String(imWire::event::kSignatureExpired));
         signOut(link);
     });
     timer->start(int(remaining));
@@ -162,8 +162,8 @@ void ImHub::addMember(const QString& groupId, Group& group, qint64 uid)
     group.members.emplace(uid, member);
     m_groupsOf[uid].insert(groupId);
     broadcast(group, uid,
-              HubLink::encodeEvent(QLatin1String(wire::event::kMemberUpdate),
-                                   {{"groupId", groupId}, {"tip", wire::tip::kJoin}, {"members", QJsonArray{memberJson(uid, member)}}}));
+              HubLink::encodeEvent(QLatin1String(imWire::event::kMemberUpdate),
+                                   {{"groupId", groupId}, {"tip", imWire::tip::kJoin}, {"members", QJsonArray{memberJson(uid, member)}}}));
 }
 
 void ImHub::removeMember(const QString& groupId, Group& group, qint64 uid)
@@ -180,8 +180,8 @@ void ImHub::removeMember(const QString& groupId, Group& group, qint64 uid)
             m_groupsOf.erase(groups);
     }
     broadcast(group, uid,
-              HubLink::encodeEvent(QLatin1String(wire::event::kMemberUpdate),
-                                   {{"groupId", groupId}, {"tip", wire::tip::kQuit}, {"members", QJsonArray{left}}}));
+              HubLink::encodeEvent(QLatin1String(imWire::event::kMemberUpdate),
+                                   {{"groupId", groupId}, {"tip", imWire::tip::kQuit}, {"members", QJsonArray{left}}}));
 }
 
 void ImHub::broadcast(const Group& group, qint64 except, const QString& text)
@@ -209,8 +209,8 @@ QJsonObject ImHub::memberJson(qint64 uid, const Member& member)
 void ImHub::createGroup(HubLink* link, qint64 id, const QJsonObject& args)
 {
     const QString groupId = hubargs::text(args, "groupId");
-    if (groupId.isEmpty() || groupId.size() > wire::kMaxGroupIdLength
-        || hubargs::text(args, "groupType") != QLatin1String(wire::kGroupTypeAVChatRoom))
+    if (groupId.isEmpty() || groupId.size() > imWire::kMaxGroupIdLength
+        || hubargs::text(args, "groupType") != QLatin1String(imWire::kGroupTypeAVChatRoom))
         return link->reply(id, imcode::kInvalidParameter);
     auto existing = m_groups.find(groupId);
     if (existing != m_groups.end()) {
@@ -229,7 +229,7 @@ void ImHub::createGroup(HubLink* link, qint64 id, const QJsonObject& args)
         return link->reply(id, imcode::kGroupIdUsedByOther);
     Group& group = m_groups[groupId];
     group.owner = link->uid;
-    group.name = hubargs::text(args, "groupName").left(wire::kMaxGroupIdLength);
+    group.name = hubargs::text(args, "groupName").left(imWire::kMaxGroupIdLength);
     m_db.exec(QStringLiteral("INSERT OR REPLACE INTO chat_groups(id, owner, name, dismissed) VALUES(?, ?, ?, 0)"),
               {groupId, group.owner, group.name});
     addMember(groupId, group, link->uid);
@@ -284,15 +284,15 @@ void ImHub::deleteGroup(HubLink* link, qint64 id, const QJsonObject& args)
                              {"sender", QString()},
                              {"conversation", QStringLiteral("system")},
                              {"elements", QJsonArray{QJsonObject{{"type", QStringLiteral("groupSystem")},
-                                                                 {"kind", wire::kGroupSystemDismissed},
+                                                                 {"kind", imWire::kGroupSystemDismissed},
                                                                  {"groupId", groupId}}}}};
-    broadcast(group, link->uid, HubLink::encodeEvent(QLatin1String(wire::event::kMessage), notice));
+    broadcast(group, link->uid, HubLink::encodeEvent(QLatin1String(imWire::event::kMessage), notice));
 }
 
 void ImHub::groupInfo(HubLink* link, qint64 id, const QJsonObject& args)
 {
     const QJsonValue ids = args.value(QLatin1String("groupIds"));
-    if (!ids.isArray() || ids.toArray().size() > wire::kMaxGroupsPerQuery)
+    if (!ids.isArray() || ids.toArray().size() > imWire::kMaxGroupsPerQuery)
         return link->reply(id, imcode::kInvalidParameter);
     QJsonArray groups;
     for (const QJsonValue& value : ids.toArray()) {
@@ -320,7 +320,7 @@ void ImHub::groupMembers(HubLink* link, qint64 id, const QJsonObject& args)
     std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.second.order < b.second.order; });
     QJsonArray members;
     const qint64 first = std::min<qint64>(*offset, qint64(ordered.size()));
-    const qint64 end = std::min<qint64>(first + wire::kMembersPageSize, qint64(ordered.size()));
+    const qint64 end = std::min<qint64>(first + imWire::kMembersPageSize, qint64(ordered.size()));
     for (qint64 i = first; i < end; ++i)
         members.append(memberJson(ordered[size_t(i)].first, ordered[size_t(i)].second));
     const qint64 next = end < qint64(ordered.size()) ? end : 0;
@@ -331,7 +331,7 @@ void ImHub::send(HubLink* link, qint64 id, const QJsonObject& args)
 {
     const QString groupId = hubargs::text(args, "groupId");
     const QJsonValue elementsValue = args.value(QLatin1String("elements"));
-    if (!elementsValue.isArray() || elementsValue.toArray().isEmpty() || elementsValue.toArray().size() > wire::kMaxElements)
+    if (!elementsValue.isArray() || elementsValue.toArray().isEmpty() || elementsValue.toArray().size() > imWire::kMaxElements)
         return link->reply(id, imcode::kInvalidParameter);
     // Only what was checked goes out: the sender and everything else of the
     // request are the hub's, never the client's.
@@ -355,7 +355,7 @@ void ImHub::send(HubLink* link, qint64 id, const QJsonObject& args)
             return link->reply(id, imcode::kInvalidParameter);
         }
     }
-    if (bytes > wire::kMaxMessageBytes)
+    if (bytes > imWire::kMaxMessageBytes)
         return link->reply(id, imcode::kMessageTooLong);
     const auto it = m_groups.constFind(groupId);
     if (it == m_groups.constEnd())
@@ -367,7 +367,7 @@ void ImHub::send(HubLink* link, qint64 id, const QJsonObject& args)
     const QString sender = QString::number(link->uid);
     link->reply(id, hubcode::kOk, {{"msgId", msgId}, {"time", time}, {"sender", sender}});
     broadcast(*it, link->uid,
-              HubLink::encodeEvent(QLatin1String(wire::event::kMessage), {{"msgId", msgId},
+              HubLink::encodeEvent(QLatin1String(imWire::event::kMessage), {{"msgId", msgId},
                                                                {"time", time},
                                                                {"sender", sender},
                                                                {"conversation", QStringLiteral("group")},

@@ -8,7 +8,7 @@ namespace devserver {
 
 namespace {
 
-ApiError malformed()
+ApiError malformedMultipart()
 {
     return ApiError(Code::BadInput, QStringLiteral("上传格式错误"));
 }
@@ -18,7 +18,7 @@ QString utf8(const QByteArray& bytes)
     QStringDecoder decoder(QStringDecoder::Utf8);
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
-        throw malformed();
+        throw malformedMultipart();
     return text;
 }
 
@@ -58,7 +58,7 @@ Disposition parseDisposition(const QByteArray& value)
             ++i;
         const QByteArray key = value.mid(keyStart, i - keyStart).trimmed().toLower();
         if (i >= n || value[i] != '=' || key.isEmpty())
-            throw malformed();
+            throw malformedMultipart();
         ++i; // the '='
         skipSpaces();
         QByteArray param;
@@ -77,10 +77,10 @@ Disposition parseDisposition(const QByteArray& value)
                 }
             }
             if (!closed)
-                throw malformed();
+                throw malformedMultipart();
             skipSpaces();
             if (i < n && value[i] != ';')
-                throw malformed();
+                throw malformedMultipart();
         } else {
             const qsizetype start = i;
             while (i < n && value[i] != ';')
@@ -125,19 +125,19 @@ QList<MultipartPart> Multipart::parse(const QByteArray& body, const QByteArray& 
 
     // The body opens with the first boundary line; no preamble is accepted.
     if (!body.startsWith(dashBoundary))
-        throw malformed();
+        throw malformedMultipart();
     qsizetype pos = dashBoundary.size();
     for (;;) {
         if (body.mid(pos, 2) == "--")
             break; // the closing delimiter; whatever follows is an epilogue
         if (body.mid(pos, 2) != "\r\n")
-            throw malformed();
+            throw malformedMultipart();
         pos += 2;
         const qsizetype end = body.indexOf(delimiter, pos);
         if (end < 0)
-            throw malformed();
+            throw malformedMultipart();
         if (parts.size() >= kMaxParts)
-            throw malformed();
+            throw malformedMultipart();
         parts.append(parsePart(body.mid(pos, end - pos)));
         pos = end + delimiter.size();
     }
@@ -148,57 +148,57 @@ MultipartPart Multipart::parsePart(const QByteArray& part)
 {
     const qsizetype headerEnd = part.indexOf("\r\n\r\n");
     if (headerEnd < 0 || headerEnd > kMaxHeaderBytes)
-        throw malformed();
+        throw malformedMultipart();
     MultipartPart result;
     result.data = part.mid(headerEnd + 4);
 
     bool haveDisposition = false;
     const QList<QByteArray> lines = part.left(headerEnd).split('\n');
     if (lines.size() > kMaxHeadersPerPart)
-        throw malformed();
+        throw malformedMultipart();
     for (qsizetype index = 0; index < lines.size(); ++index) {
         // Header lines end in "\r\n"; the last one lost its ending to the split.
         QByteArray line = lines[index];
         if (index + 1 < lines.size()) {
             if (!line.endsWith('\r'))
-                throw malformed();
+                throw malformedMultipart();
             line.chop(1);
         }
         if (line.contains('\r'))
-            throw malformed();
+            throw malformedMultipart();
         const qsizetype colon = line.indexOf(':');
         if (colon <= 0)
-            throw malformed();
+            throw malformedMultipart();
         const QByteArray name = line.left(colon).trimmed().toLower();
         const QByteArray value = line.mid(colon + 1).trimmed();
         if (name == "content-disposition") {
             if (haveDisposition)
-                throw malformed();
+                throw malformedMultipart();
             haveDisposition = true;
             const Disposition disposition = parseDisposition(value);
             if (disposition.type != "form-data")
-                throw malformed();
+                throw malformedMultipart();
             bool haveName = false;
             for (const auto& [key, param] : disposition.params) {
                 if (key == "name") {
                     if (haveName)
-                        throw malformed();
+                        throw malformedMultipart();
                     haveName = true;
                     result.name = utf8(param);
                 } else if (key == "filename") {
                     if (result.fileName)
-                        throw malformed();
+                        throw malformedMultipart();
                     result.fileName = utf8(param);
                 }
             }
             if (!haveName || result.name.isEmpty())
-                throw malformed();
+                throw malformedMultipart();
         } else if (name == "content-type") {
             result.contentType = value;
         }
     }
     if (!haveDisposition)
-        throw malformed();
+        throw malformedMultipart();
     return result;
 }
 

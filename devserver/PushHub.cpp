@@ -9,7 +9,7 @@ namespace devserver {
 
 namespace {
 
-namespace wire = hubprotocol::push;
+namespace pushWire = hubprotocol::push;
 
 constexpr int kMaxDeviceTokenLength = 128;
 
@@ -24,23 +24,23 @@ PushHub::PushHub(App app, QObject* parent) : QObject(parent), m_app(std::move(ap
 {
     using namespace std::placeholders;
     m_ops.hubName = "push";
-    m_ops.notSignedIn = wire::code::kNotSignedIn;
-    m_ops.internalError = wire::code::kInternalError;
+    m_ops.notSignedIn = pushWire::code::kNotSignedIn;
+    m_ops.internalError = pushWire::code::kInternalError;
     m_ops.login = std::bind(&PushHub::login, this, _1, _2, _3);
-    m_ops.signedIn = {{wire::op::kDeviceToken, std::bind(&PushHub::reportDeviceToken, this, _1, _2, _3)}};
+    m_ops.signedIn = {{pushWire::op::kDeviceToken, std::bind(&PushHub::reportDeviceToken, this, _1, _2, _3)}};
 }
 
 PushHub::~PushHub() = default;
 
 bool PushHub::isClientId(const QString& text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_-]{1,%1}$").arg(wire::kMaxClientIdLength));
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_-]{1,%1}$").arg(pushWire::kMaxClientIdLength));
     return pattern.match(text).hasMatch();
 }
 
 void PushHub::accept(std::unique_ptr<WebSocketLink> socket)
 {
-    HubLink* link = m_ops.attach(std::move(socket), wire::kMaxFrameBytes, this);
+    HubLink* link = m_ops.attach(std::move(socket), pushWire::kMaxFrameBytes, this);
     connect(link, &HubLink::closed, this, [this, link] { onClosed(link); });
 }
 
@@ -54,11 +54,11 @@ void PushHub::onClosed(HubLink* link)
 
 void PushHub::login(HubLink* link, qint64 id, const QJsonObject& args)
 {
-    if (hubargs::text(args, wire::arg::kAppId) != m_app.id || hubargs::text(args, wire::arg::kAppKey) != m_app.key)
-        return link->reply(id, wire::code::kUnknownApp);
+    if (hubargs::text(args, pushWire::arg::kAppId) != m_app.id || hubargs::text(args, pushWire::arg::kAppKey) != m_app.key)
+        return link->reply(id, pushWire::code::kUnknownApp);
     const auto client = clientFor(args);
     if (!client)
-        return link->reply(id, wire::code::kInternalError);
+        return link->reply(id, pushWire::code::kInternalError);
     const auto& [clientId, secret] = *client;
 
     // A link signing in again lets go of the id it had.
@@ -72,14 +72,14 @@ void PushHub::login(HubLink* link, qint64 id, const QJsonObject& args)
     link->uid = m_nextLink++;
     m_online.insert(clientId, link);
     m_clientOf.insert(link, clientId);
-    link->reply(id, hubcode::kOk, {{wire::arg::kClientId, clientId}, {wire::arg::kSecret, secret}});
+    link->reply(id, hubcode::kOk, {{pushWire::arg::kClientId, clientId}, {pushWire::arg::kSecret, secret}});
     deliverWaiting(clientId, link);
 }
 
 std::optional<std::pair<QString, QString>> PushHub::clientFor(const QJsonObject& args)
 {
-    const QString presented = hubargs::text(args, wire::arg::kClientId);
-    const QString secret = hubargs::text(args, wire::arg::kSecret);
+    const QString presented = hubargs::text(args, pushWire::arg::kClientId);
+    const QString secret = hubargs::text(args, pushWire::arg::kSecret);
     const auto known = m_secretDigests.constFind(presented);
     if (known != m_secretDigests.constEnd() && !secret.isEmpty() && *known == secretDigest(secret))
         return std::pair{presented, secret};
@@ -97,9 +97,9 @@ std::optional<std::pair<QString, QString>> PushHub::clientFor(const QJsonObject&
 void PushHub::reportDeviceToken(HubLink* link, qint64 id, const QJsonObject& args)
 {
     static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{1,%1}$").arg(kMaxDeviceTokenLength));
-    const QString token = hubargs::text(args, wire::arg::kToken);
+    const QString token = hubargs::text(args, pushWire::arg::kToken);
     if (!hex.match(token).hasMatch())
-        return link->reply(id, wire::code::kBadArgument);
+        return link->reply(id, pushWire::code::kBadArgument);
     m_deviceTokens.insert(m_clientOf.value(link), token);
     link->reply(id, hubcode::kOk);
 }
@@ -141,12 +141,12 @@ void PushHub::deliverWaiting(const QString& clientId, HubLink* link)
 
 void PushHub::deliver(HubLink* link, const Waiting& waiting, bool offline)
 {
-    link->event(QLatin1String(wire::event::kPayload),
-                {{wire::payload::kTaskId, waiting.taskId},
-                 {wire::payload::kMessageId, waiting.messageId},
-                 {wire::payload::kAppId, m_app.id},
-                 {wire::payload::kOffline, offline},
-                 {wire::payload::kBytes, QString::fromLatin1(waiting.payload.toBase64())}});
+    link->event(QLatin1String(pushWire::event::kPayload),
+                {{pushWire::payload::kTaskId, waiting.taskId},
+                 {pushWire::payload::kMessageId, waiting.messageId},
+                 {pushWire::payload::kAppId, m_app.id},
+                 {pushWire::payload::kOffline, offline},
+                 {pushWire::payload::kBytes, QString::fromLatin1(waiting.payload.toBase64())}});
 }
 
 } // namespace devserver

@@ -11,7 +11,7 @@ namespace devserver {
 
 namespace {
 
-const QString kSelect = QStringLiteral(
+const QString kRoomsSelect = QStringLiteral(
     "SELECT r.*,"
     " (SELECT COUNT(*) FROM room_watchers w WHERE w.room_id = r.id) AS watch_number,"
     " (SELECT COUNT(*) FROM orders o WHERE o.room_id = r.id AND o.order_type = 3 AND o.status = 1) AS pay_number, ")
@@ -36,7 +36,7 @@ void Rooms::expireOverdue()
 
 QList<QVariantMap> Rooms::select(qint64 viewer, const QString& tail, const QVariantList& binds)
 {
-    return m_db.rows(kSelect + tail, QVariantList{viewer} + binds);
+    return m_db.rows(kRoomsSelect + tail, QVariantList{viewer} + binds);
 }
 
 std::optional<QVariantMap> Rooms::find(qint64 roomId, qint64 viewer)

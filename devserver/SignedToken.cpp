@@ -7,7 +7,7 @@ namespace devserver {
 
 namespace {
 constexpr auto kBase64Url = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
-constexpr qsizetype kMaxTokenBytes = 64 * 1024;
+constexpr qsizetype kMaxSignedTokenBytes = 64 * 1024;
 } // namespace
 
 QByteArray SignedToken::mac(const QByteArray& secret, const QByteArray& signedPart)
@@ -23,7 +23,7 @@ QByteArray SignedToken::make(const QByteArray& secret, const QJsonObject& payloa
 
 std::optional<QJsonObject> SignedToken::open(const QByteArray& secret, const QByteArray& token)
 {
-    if (token.size() > kMaxTokenBytes)
+    if (token.size() > kMaxSignedTokenBytes)
         return std::nullopt;
     const qsizetype dot = token.indexOf('.');
     if (dot <= 0 || token.indexOf('.', dot + 1) >= 0)

@@ -13,7 +13,7 @@ public:
 };
 
 SystemClock g_systemClock;
-std::atomic<Clock*> g_shared{nullptr};
+std::atomic<Clock*> g_sharedClock{nullptr};
 
 } // namespace
 
@@ -24,13 +24,13 @@ QDateTime Clock::now() const
 
 Clock& Clock::shared()
 {
-    Clock* clock = g_shared.load();
+    Clock* clock = g_sharedClock.load();
     return clock ? *clock : g_systemClock;
 }
 
 void Clock::setShared(Clock* clock)
 {
-    g_shared.store(clock);
+    g_sharedClock.store(clock);
 }
 
 } // namespace platform

@@ -5,17 +5,17 @@
 namespace platform {
 
 namespace {
-std::atomic<Hud*> g_shared{nullptr};
+std::atomic<Hud*> g_sharedHud{nullptr};
 }
 
 Hud* Hud::shared()
 {
-    return g_shared.load();
+    return g_sharedHud.load();
 }
 
 void Hud::setShared(Hud* hud)
 {
-    g_shared.store(hud);
+    g_sharedHud.store(hud);
 }
 
 } // namespace platform

@@ -70,19 +70,19 @@ private:
 };
 
 SystemScheduler g_systemScheduler;
-std::atomic<Scheduler*> g_shared{nullptr};
+std::atomic<Scheduler*> g_sharedScheduler{nullptr};
 
 } // namespace
 
 Scheduler& Scheduler::shared()
 {
-    Scheduler* scheduler = g_shared.load();
+    Scheduler* scheduler = g_sharedScheduler.load();
     return scheduler ? *scheduler : g_systemScheduler;
 }
 
 void Scheduler::setShared(Scheduler* scheduler)
 {
-    g_shared.store(scheduler);
+    g_sharedScheduler.store(scheduler);
 }
 
 } // namespace platform

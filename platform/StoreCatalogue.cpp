@@ -10,7 +10,7 @@ namespace platform {
 
 namespace {
 
-QMutex s_mutex;
+QMutex s_catalogueMutex;
 std::optional<QString> s_path;
 
 std::optional<StoreProduct> productFromJson(const QJsonValue& value)
@@ -58,13 +58,13 @@ QList<StoreProduct> StoreCatalogue::products()
 
 void StoreCatalogue::setPath(const std::optional<QString>& path)
 {
-    QMutexLocker lock(&s_mutex);
+    QMutexLocker lock(&s_catalogueMutex);
     s_path = path;
 }
 
 QString StoreCatalogue::path()
 {
-    QMutexLocker lock(&s_mutex);
+    QMutexLocker lock(&s_catalogueMutex);
     return s_path ? *s_path : qEnvironmentVariable(kSetting);
 }
 

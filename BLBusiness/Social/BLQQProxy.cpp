@@ -13,11 +13,6 @@ constexpr const char* kUnknownError = "未知错误";
 constexpr const char* kCancelledMessage = "已取消分享";
 constexpr const char* kShareFailedMessage = "分享失败";
 
-QString localized(const char* text)
-{
-    return BLLocalizedString(QString::fromUtf8(text));
-}
-
 bool isQZoneScene(const QVariantMap& options)
 {
     const QVariant value = options.value(QString::fromLatin1(BLQQProxy::kSceneTypeKey));
@@ -97,17 +92,17 @@ std::optional<QString> BLQQProxy::handleQQSendResult(int sendCode)
 {
     switch (sendCode) {
     case sdk::social::QQSendSendFailed:
-        return localized("发送失败");
+        return BLLocalizedString("发送失败");
     case sdk::social::QQSendQQNotInstalled:
-        return localized("未安装手机 QQ");
+        return BLLocalizedString("未安装手机 QQ");
     case sdk::social::QQSendApiNotSupport:
-        return localized("API 接口不支持");
+        return BLLocalizedString("API 接口不支持");
     case sdk::social::QQSendMessageTypeInvalid:
     case sdk::social::QQSendMessageContentNull:
     case sdk::social::QQSendMessageContentInvalid:
-        return localized("发送参数错误");
+        return BLLocalizedString("发送参数错误");
     case sdk::social::QQSendAppNotRegisted:
-        return localized("App 未注册");
+        return BLLocalizedString("App 未注册");
     default:
         return std::nullopt;
     }
@@ -116,7 +111,7 @@ std::optional<QString> BLQQProxy::handleQQSendResult(int sendCode)
 BLSocialResult BLQQProxy::resultForErrorType(int type, const std::optional<QString>& message)
 {
     const QString text = message.value_or(QString::fromUtf8(kUnknownError));
-    return BLSocialResult(type, localized(text == QLatin1String(kUserGaveUp) ? kCancelledMessage : kShareFailedMessage));
+    return BLSocialResult(type, BLLocalizedString(text == QLatin1String(kUserGaveUp) ? kCancelledMessage : kShareFailedMessage));
 }
 
 void BLQQProxy::onResp(const sdk::social::QQShareResponse& response)

@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr const char* kCancelledMessage = "已取消分享";
-constexpr const char* kShareFailedMessage = "分享失败";
+constexpr const char* kWechatProxyCancelledMessage = "已取消分享";
+constexpr const char* kWechatProxyShareFailedMessage = "分享失败";
 
 // An integer option (not a text, a fraction or a flag that reads as one).
 std::optional<qint64> integerOption(const QVariantMap& options, const char* key)
@@ -146,8 +146,8 @@ BLSocialResult BLWechatProxy::resultForWeixin(int errCode)
 {
     QString message;
     if (errCode == sdk::social::WechatErrCodeUserCancel)
-        message = BLLocalizedString(QString::fromUtf8(kCancelledMessage));
+        message = BLLocalizedString(QString::fromUtf8(kWechatProxyCancelledMessage));
     else if (errCode >= sdk::social::WechatErrCodeUnsupport && errCode <= sdk::social::WechatErrCodeCommon)
-        message = BLLocalizedString(QString::fromUtf8(kShareFailedMessage));
+        message = BLLocalizedString(QString::fromUtf8(kWechatProxyShareFailedMessage));
     return BLSocialResult(errCode, message);
 }

@@ -11,7 +11,7 @@ namespace {
 
 constexpr const char* kSuccessMessage = "成功";
 constexpr const char* kUserCancelMessage = "用户取消发送";
-constexpr const char* kShareFailedMessage = "分享失败";
+constexpr const char* kWeiboProxyShareFailedMessage = "分享失败";
 constexpr const char* kAuthFailedMessage = "微博授权失败";
 constexpr int kProfileWithoutUserCode = -2;
 
@@ -30,11 +30,6 @@ bool isFailureWithMessage(int status)
     default:
         return false;
     }
-}
-
-QString localized(const char* text)
-{
-    return BLLocalizedString(QString::fromUtf8(text));
 }
 
 } // namespace
@@ -158,11 +153,11 @@ BLSocialResult BLWeiboProxy::resultWith(const sdk::social::WeiboResponse& respon
     const int status = response.statusCode;
     QString message;
     if (status == sdk::social::WeiboStatusSuccess)
-        message = localized(kSuccessMessage);
+        message = BLLocalizedString(kSuccessMessage);
     else if (status == sdk::social::WeiboStatusUserCancel)
-        message = localized(kUserCancelMessage);
+        message = BLLocalizedString(kUserCancelMessage);
     else if (isFailureWithMessage(status))
-        message = localized(m_isShare ? kShareFailedMessage : kAuthFailedMessage);
+        message = BLLocalizedString(m_isShare ? kWeiboProxyShareFailedMessage : kAuthFailedMessage);
     return BLSocialResult(status, message);
 }
 

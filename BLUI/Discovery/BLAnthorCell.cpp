@@ -18,7 +18,7 @@ namespace {
 constexpr double kMargin = 12;
 constexpr double kTextLeading = 8;
 constexpr double kTextTrailing = 9;
-constexpr double kLineGap = 2;
+constexpr double kAnthorCellLineGap = 2;
 constexpr const char* kAvatarPlaceholder = "pic_default";
 const QColor kSeparatorColour = BLColors::rgb(0xEDEDED);
 
@@ -45,7 +45,7 @@ void BLAnthorCell::initializeOnCellLoaded()
     auto* block = new platform::View;
     platform::addSubview(contentView(), block);
     platform::Constraints::make(block).left(platform::rightOf(avatar), kTextLeading)
-        .right(platform::leftOf(follow), -kTextTrailing).centerY().height(22 + kLineGap + 20 + kLineGap + 20);
+        .right(platform::leftOf(follow), -kTextTrailing).centerY().height(22 + kAnthorCellLineGap + 20 + kAnthorCellLineGap + 20);
 
     auto* name = BLLabel::labelWithFontSize(BLMetrics::kBodyFontSize, BLColors::kText);
     name->setObjectName(QStringLiteral("nameLabel"));
@@ -56,13 +56,13 @@ void BLAnthorCell::initializeOnCellLoaded()
     auto* desc = BLLabel::labelWithFontSize(BLMetrics::kDetailFontSize, BLColors::kTextHint);
     desc->setObjectName(QStringLiteral("descLabel"));
     platform::addSubview(block, desc);
-    platform::Constraints::make(desc).left(0).right(0).top(platform::bottomOf(name), kLineGap).height(20);
+    platform::Constraints::make(desc).left(0).right(0).top(platform::bottomOf(name), kAnthorCellLineGap).height(20);
     m_descLabel = desc;
 
     auto* counts = BLLabel::labelWithFontSize(BLMetrics::kDetailFontSize, BLColors::kTextHint);
     counts->setObjectName(QStringLiteral("liveAndFansCountLabel"));
     platform::addSubview(block, counts);
-    platform::Constraints::make(counts).left(0).right(0).top(platform::bottomOf(desc), kLineGap).height(20);
+    platform::Constraints::make(counts).left(0).right(0).top(platform::bottomOf(desc), kAnthorCellLineGap).height(20);
     m_liveAndFansCountLabel = counts;
 
     auto* separator = new platform::View;

@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr double kMargin = 12;
-constexpr double kGap = 10;
+constexpr double kDiscoveryCellMargin = 12;
+constexpr double kDiscoveryCellGap = 10;
 constexpr double kBadgeHeight = 22;
 constexpr double kBadgeTop = 20;
 constexpr double kBadgeRadius = 2;
@@ -28,7 +28,7 @@ constexpr double kCountLeading = 3;
 constexpr double kCountTrailing = 7;
 constexpr double kPriceInset = 6;
 constexpr double kDividerGap = 5;
-constexpr double kStripHeight = 5;
+constexpr double kDiscoveryCellStripHeight = 5;
 constexpr double kAvatarRing = 3;
 constexpr double kAvatarRight = 14;
 constexpr double kAvatarRise = 10;
@@ -90,7 +90,7 @@ platform::View* BLDiscoveryCell::buildCoverArea()
     auto* strip = new platform::View;
     strip->setObjectName(QStringLiteral("imageSeparatorView"));
     platform::addSubview(coverArea, strip);
-    platform::Constraints::make(strip).left(0).right(0).bottom(0).height(kStripHeight);
+    platform::Constraints::make(strip).left(0).right(0).bottom(0).height(kDiscoveryCellStripHeight);
     m_imageSeparatorView = strip;
     return coverArea;
 }
@@ -100,7 +100,7 @@ void BLDiscoveryCell::buildLiveBadge(platform::View* coverArea)
     platform::View* badge = badgeView();
     badge->setObjectName(QStringLiteral("liveBadgeView"));
     platform::addSubview(coverArea, badge);
-    platform::Constraints::make(badge).left(kMargin).top(kBadgeTop).height(kBadgeHeight).width(kStateIconWidth);
+    platform::Constraints::make(badge).left(kDiscoveryCellMargin).top(kBadgeTop).height(kBadgeHeight).width(kStateIconWidth);
     m_liveBadgeView = badge;
 
     auto* icon = new BLDiscoveryLivingImageView;
@@ -120,7 +120,7 @@ void BLDiscoveryCell::buildPriceBadge(platform::View* coverArea)
     platform::View* wrapper = badgeView();
     wrapper->setObjectName(QStringLiteral("priceWrapperView"));
     platform::addSubview(coverArea, wrapper);
-    platform::Constraints::make(wrapper).right(-kMargin).centerY(platform::centerYOf(m_liveBadgeView)).height(kBadgeHeight);
+    platform::Constraints::make(wrapper).right(-kDiscoveryCellMargin).centerY(platform::centerYOf(m_liveBadgeView)).height(kBadgeHeight);
     m_priceWrapperView = wrapper;
 
     auto* price = centredLabel("priceLabel", BLMetrics::kSmallFontSize, Qt::white);
@@ -150,7 +150,7 @@ platform::View* BLDiscoveryCell::buildInformationArea(platform::View* coverArea)
     auto* title = BLLabel::labelWithFontSize(BLMetrics::kBodyFontSize, BLColors::kText);
     title->setObjectName(QStringLiteral("titleLabel"));
     platform::addSubview(area, title);
-    platform::Constraints::make(title).left(kMargin).top(kGap).height(22).width(0);
+    platform::Constraints::make(title).left(kDiscoveryCellMargin).top(kDiscoveryCellGap).height(22).width(0);
     m_titleLabel = title;
 
     auto* time = BLLabel::labelWithFontSize(BLMetrics::kSmallFontSize, BLColors::kTextHint);
@@ -250,6 +250,6 @@ void BLDiscoveryCell::fitTitle()
 {
     const double width = platform::frame(this).width() > 0 ? platform::frame(this).width()
                                                            : platform::mainScreenBounds().width();
-    const double room = width - kMargin - kNameLeading - kAvatarSide - kNameTrailing;
+    const double room = width - kDiscoveryCellMargin - kNameLeading - kAvatarSide - kNameTrailing;
     platform::Constraints::make(m_titleLabel).width(std::max(0.0, std::min(textWidth(m_titleLabel), room)));
 }

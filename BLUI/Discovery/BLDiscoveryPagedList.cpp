@@ -12,8 +12,8 @@ namespace BLDiscoveryPagedList {
 
 namespace {
 
-constexpr double kAvatarSide = 56;
-constexpr double kAvatarLeft = 12;
+constexpr double kDiscoveryPagedListAvatarSide = 56;
+constexpr double kDiscoveryPagedListAvatarLeft = 12;
 
 std::function<void()> whileAlive(BLViewController* screen, std::function<void()> work)
 {
@@ -45,9 +45,9 @@ platform::ImageView* addRoundAvatar(QWidget* contentView)
     auto* avatar = new platform::ImageView;
     avatar->setObjectName(QStringLiteral("headImageView"));
     avatar->setContentMode(platform::ImageView::ContentMode::ScaleAspectFill);
-    avatar->setMask(QRegion(0, 0, int(kAvatarSide), int(kAvatarSide), QRegion::Ellipse));
+    avatar->setMask(QRegion(0, 0, int(kDiscoveryPagedListAvatarSide), int(kDiscoveryPagedListAvatarSide), QRegion::Ellipse));
     platform::addSubview(contentView, avatar);
-    platform::Constraints::make(avatar).left(kAvatarLeft).centerY().size(kAvatarSide, kAvatarSide);
+    platform::Constraints::make(avatar).left(kDiscoveryPagedListAvatarLeft).centerY().size(kDiscoveryPagedListAvatarSide, kDiscoveryPagedListAvatarSide);
     return avatar;
 }
 

@@ -18,11 +18,11 @@
 
 namespace {
 
-constexpr const char* kNotStartedFormat = " %@";
+constexpr const char* kDiscoveryViewModelNotStartedFormat = " %@";
 constexpr const char* kPeopleFormat = " %@人 ";
 constexpr const char* kFree = "免费";
-constexpr const char* kPriceFormat = "￥%@";
-constexpr const char* kBoughtFormat = "%@人已购买";
+constexpr const char* kDiscoveryViewModelPriceFormat = "￥%@";
+constexpr const char* kDiscoveryViewModelBoughtFormat = "%@人已购买";
 
 // More of a title than a row can ever show is not kept, measured or drawn;
 // the room itself keeps its whole title.
@@ -55,7 +55,7 @@ QString badgeText(const BLRoom& room)
 {
     switch (room.roomState()) {
     case BLRoom::NotStarted:
-        return filled(kNotStartedFormat, relativeTime(room.liveStartTime()));
+        return filled(kDiscoveryViewModelNotStartedFormat, relativeTime(room.liveStartTime()));
     case BLRoom::Living:
     case BLRoom::LivingAgain:
         return filled(kPeopleFormat, BLString::stringWithCount(room.onlineUserCount()));
@@ -86,8 +86,8 @@ std::shared_ptr<BLDiscoveryRowNode> cardRow(const BLRoom& room, const std::optio
         row->setPrice(BLLocalizedString(QString::fromUtf8(kFree)));
         row->setBoughtCount(QString::number(room.boughtUserCount()));
     } else {
-        row->setPrice(filled(kPriceFormat, room.priceString()));
-        row->setBoughtCount(filled(kBoughtFormat, BLString::stringWithCount(room.boughtUserCount())));
+        row->setPrice(filled(kDiscoveryViewModelPriceFormat, room.priceString()));
+        row->setBoughtCount(filled(kDiscoveryViewModelBoughtFormat, BLString::stringWithCount(room.boughtUserCount())));
     }
     row->setColor(BLColor::colorWithHexString(BLDiscoveryViewModel::colorStringForSeparatorWithRoomState(room.roomState())));
     row->setTime(relativeTime(room.liveStartTime()));

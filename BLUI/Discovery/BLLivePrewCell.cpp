@@ -15,15 +15,15 @@
 
 namespace {
 
-constexpr double kMargin = 12;
+constexpr double kLivePrewCellMargin = 12;
 constexpr double kColumnLeading = 8;
 constexpr double kColumnTrailing = 9;
 constexpr double kColumnTop = 14;
-constexpr double kLineGap = 2;
+constexpr double kLivePrewCellLineGap = 2;
 constexpr const char* kArrowImage = "icon_me_into_n";
-constexpr const char* kAvatarPlaceholder = "pic_default";
+constexpr const char* kLivePrewCellAvatarPlaceholder = "pic_default";
 constexpr const char* kTimeColour = "#fb5d51";
-const QColor kSeparatorColour = BLColors::rgb(0xEDEDED);
+const QColor kLivePrewCellSeparatorColour = BLColors::rgb(0xEDEDED);
 
 } // namespace
 
@@ -40,7 +40,7 @@ void BLLivePrewCell::initializeOnCellLoaded()
     auto* arrow = new platform::ImageView(platform::Image::named(QString::fromLatin1(kArrowImage)));
     arrow->setObjectName(QStringLiteral("arrowImageView"));
     platform::addSubview(contentView(), arrow);
-    platform::Constraints::make(arrow).right(-kMargin).centerY().size(7, 13);
+    platform::Constraints::make(arrow).right(-kLivePrewCellMargin).centerY().size(7, 13);
 
     auto* title = BLLabel::labelWithFontSize(BLMetrics::kBodyFontSize, BLColors::kText);
     title->setObjectName(QStringLiteral("titleLabel"));
@@ -53,19 +53,19 @@ void BLLivePrewCell::initializeOnCellLoaded()
     name->setObjectName(QStringLiteral("nameLabel"));
     platform::addSubview(contentView(), name);
     platform::Constraints::make(name).left(platform::leftOf(title)).right(platform::rightOf(title))
-        .top(platform::bottomOf(title), kLineGap).height(20);
+        .top(platform::bottomOf(title), kLivePrewCellLineGap).height(20);
     m_nameLabel = name;
 
     auto* time = BLLabel::labelWithFontSize(BLMetrics::kDetailFontSize, BLColor::colorWithHexString(QString::fromLatin1(kTimeColour)));
     time->setObjectName(QStringLiteral("timeLabel"));
     platform::addSubview(contentView(), time);
     platform::Constraints::make(time).left(platform::leftOf(title)).right(platform::rightOf(title))
-        .top(platform::bottomOf(name), kLineGap).height(20);
+        .top(platform::bottomOf(name), kLivePrewCellLineGap).height(20);
     m_timeLabel = time;
 
     auto* separator = new platform::View;
     separator->setObjectName(QStringLiteral("cellSeparatorView"));
-    separator->setBackgroundColor(kSeparatorColour);
+    separator->setBackgroundColor(kLivePrewCellSeparatorColour);
     platform::addSubview(contentView(), separator);
     platform::Constraints::make(separator).left(platform::leftOf(title)).right(0).bottom(0).height(BLMetrics::kHairline);
     m_cellSeparatorView = separator;
@@ -74,7 +74,7 @@ void BLLivePrewCell::initializeOnCellLoaded()
 void BLLivePrewCell::setRowNode(const BLDiscoveryRowNode& rowNode)
 {
     platform::setImageWithURL(m_headImageView, rowNode.headImageURL(),
-                              platform::Image::named(QString::fromLatin1(kAvatarPlaceholder)));
+                              platform::Image::named(QString::fromLatin1(kLivePrewCellAvatarPlaceholder)));
     m_titleLabel->setText(rowNode.title());
     m_nameLabel->setText(rowNode.name());
     m_timeLabel->setText(rowNode.liveCount());

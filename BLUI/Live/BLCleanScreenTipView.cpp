@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr double kFontSize = 16;
+constexpr double kCleanScreenTipViewFontSize = 16;
 constexpr const char* kText = "向右滑动清屏";
 
 } // namespace
@@ -32,7 +32,7 @@ void BLCleanScreenTipView::setupViews()
     platform::Constraints::make(pointer).right(platform::centerXOf(background)).centerY().size(pointer->image().size());
     m_pointer = pointer;
 
-    auto* label = BLLabel::labelWithText(BLLocalizedString(QString::fromUtf8(kText)), kFontSize, Qt::white);
+    auto* label = BLLabel::labelWithText(BLLocalizedString(QString::fromUtf8(kText)), kCleanScreenTipViewFontSize, Qt::white);
     label->setObjectName(QStringLiteral("cleanScreenTipLabel"));
     platform::addSubview(background, label);
     platform::Constraints::make(label).left(platform::rightOf(pointer)).centerY();

@@ -27,7 +27,7 @@
 namespace {
 
 constexpr double kCloseSide = 44;
-constexpr double kCloseTop = 20;
+constexpr double kFinishLiveCloseTop = 20;
 constexpr double kCloseEnlarge = 20;
 constexpr double kTipHeight = 44;
 constexpr double kTimeFontSize = 16;
@@ -37,10 +37,10 @@ constexpr double kCardSide = 20;
 constexpr double kCardCapInset = 25;
 constexpr double kHeadSide = 80;
 constexpr double kHeadOverlap = 34;
-constexpr double kNameFontSize = 16;
-constexpr double kNameGap = 6;
+constexpr double kFinishLiveNameFontSize = 16;
+constexpr double kFinishLiveNameGap = 6;
 constexpr double kFigureHeight = BLInfoView::kTopHeight + BLInfoView::kBottomHeight;
-constexpr double kButtonSide = 30;
+constexpr double kFinishLiveButtonSide = 30;
 constexpr double kButtonHeight = 44;
 constexpr double kButtonGap = 24;
 constexpr double kButtonFontSize = 16;
@@ -110,7 +110,7 @@ void BLFinishLiveViewController::setupViews()
                                              QStringLiteral("icon_bro_connect_close_p"));
     BLControl::setEnlargeEdge(close, kCloseEnlarge);
     platform::addSubview(root, close);
-    platform::Constraints::make(close).right(0).top(kCloseTop).size(kCloseSide, kCloseSide);
+    platform::Constraints::make(close).right(0).top(kFinishLiveCloseTop).size(kCloseSide, kCloseSide);
     BLControl::addActionHandler(close, [this](platform::Control*) {
         BLClick::event(QStringLiteral("click_liveend_close"));
         closeWithBlock();
@@ -154,10 +154,10 @@ void BLFinishLiveViewController::setupViews()
         .size(kHeadSide, kHeadSide);
     m_headImageView = head;
 
-    auto* name = BLLabel::labelWithFontSize(kNameFontSize, Qt::black);
+    auto* name = BLLabel::labelWithFontSize(kFinishLiveNameFontSize, Qt::black);
     name->setObjectName(QStringLiteral("nameLabel"));
     platform::addSubview(root, name);
-    platform::Constraints::make(name).centerX().top(platform::bottomOf(head), kNameGap);
+    platform::Constraints::make(name).centerX().top(platform::bottomOf(head), kFinishLiveNameGap);
     m_nameLabel = name;
 
     const char* captions[] = {"观众", "点赞", "钻石"};
@@ -206,8 +206,8 @@ void BLFinishLiveViewController::setupViews()
     };
     auto* shareButton = makeButton("分享给朋友", "shareButton");
     platform::Constraints::make(shareButton)
-        .left(kButtonSide)
-        .right(-kButtonSide)
+        .left(kFinishLiveButtonSide)
+        .right(-kFinishLiveButtonSide)
         .top(platform::bottomOf(card), metrics.buttonsBelowCard)
         .height(kButtonHeight);
     BLControl::addActionHandler(shareButton, [this](platform::Control*) {
@@ -216,8 +216,8 @@ void BLFinishLiveViewController::setupViews()
     });
     auto* backButton = makeButton("返回首页", "backToIndexButton");
     platform::Constraints::make(backButton)
-        .left(kButtonSide)
-        .right(-kButtonSide)
+        .left(kFinishLiveButtonSide)
+        .right(-kFinishLiveButtonSide)
         .top(platform::bottomOf(shareButton), kButtonGap)
         .height(kButtonHeight);
     BLControl::addActionHandler(backButton, [this](platform::Control*) {

@@ -11,10 +11,10 @@
 
 namespace {
 
-constexpr double kPictureSide = 50;
+constexpr double kGiftCellPictureSide = 50;
 constexpr double kMarkSide = 16;
 constexpr double kNameHeight = 16;
-constexpr double kNameFontSize = 11;
+constexpr double kGiftCellNameFontSize = 11;
 constexpr double kPriceHeight = 13;
 constexpr double kPriceFontSize = 9;
 
@@ -31,7 +31,7 @@ BLGiftCell::BLGiftCell(const QString& reuseIdentifier)
     auto* picture = new platform::ImageView;
     picture->setObjectName(QStringLiteral("giftImage"));
     platform::addSubview(contentView(), picture);
-    platform::Constraints::make(picture).left(0).top(0).size(kPictureSide, kPictureSide);
+    platform::Constraints::make(picture).left(0).top(0).size(kGiftCellPictureSide, kGiftCellPictureSide);
     m_giftImage = picture;
 
     auto* mark = new platform::ImageView(platform::Image::named(QString::fromLatin1(kSelectedImage)));
@@ -41,7 +41,7 @@ BLGiftCell::BLGiftCell(const QString& reuseIdentifier)
     mark->hide();
     m_selectedView = mark;
 
-    auto* name = BLLabel::labelWithFontSize(kNameFontSize, white);
+    auto* name = BLLabel::labelWithFontSize(kGiftCellNameFontSize, white);
     name->setObjectName(QStringLiteral("nameLabel"));
     name->setTextAlignment(Qt::AlignHCenter);
     platform::addSubview(contentView(), name);

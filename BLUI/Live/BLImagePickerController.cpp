@@ -11,11 +11,11 @@
 
 namespace {
 
-constexpr const char* kTitle = "相机胶卷";
-constexpr const char* kCancelTitle = "取消";
+constexpr const char* kImagePickerControllerTitle = "相机胶卷";
+constexpr const char* kImagePickerControllerCancelTitle = "取消";
 constexpr const char* kDoneNormal = "#fb5d51";
 constexpr const char* kDoneDisabled = "#B6B6AD";
-constexpr double kBarAlpha = 0.9;
+constexpr double kImagePickerControllerBarAlpha = 0.9;
 
 } // namespace
 
@@ -61,17 +61,17 @@ void BLImagePickerController::setupNavigationBar()
 {
     setLeftBackButtonHidden(true);
     addNavigation();
-    setTitle(BLLocalizedString(QString::fromUtf8(kTitle)));
+    setTitle(BLLocalizedString(QString::fromUtf8(kImagePickerControllerTitle)));
 
     auto* cancel = new platform::Button;
     cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setTitle(BLLocalizedString(QString::fromUtf8(kCancelTitle)));
+    cancel->setTitle(BLLocalizedString(QString::fromUtf8(kImagePickerControllerCancelTitle)));
     cancel->setTitleFont(BLFont::fontOfSize(BLMetrics::kBodyFontSize));
     cancel->setTitleColor(BLColors::kNavigationText);
     addNavigationRightView(cancel, QSizeF(BLMetrics::kNavigationButtonSide, BLMetrics::kNavigationButtonSide));
     BLControl::addActionHandler(cancel, [this](platform::Control*) { cancelButtonDidClicked(); });
 
-    setupNavigationWithColor(BLColors::withAlpha(Qt::white, kBarAlpha));
+    setupNavigationWithColor(BLColors::withAlpha(Qt::white, kImagePickerControllerBarAlpha));
     setupTitleColor(BLColors::kNavigationText);
 }
 

@@ -16,7 +16,7 @@ constexpr double kDimAlpha = 0.5;
 constexpr double kIconTop = 16;
 constexpr double kMessageTop = 96;
 constexpr double kMessageSide = 24;
-constexpr double kFontSize = 16;
+constexpr double kLiveAlertViewFontSize = 16;
 constexpr const char* kPanelImage = "icon_cancel_live_cpm";
 constexpr const char* kSingleHighlight = "btn_alert_all_active";
 constexpr const char* kLeftHighlight = "btn_alert_left_active";
@@ -45,7 +45,7 @@ BLLiveAlertView::BLLiveAlertView(const QString& imageName, const QString& messag
     platform::Constraints::make(icon).centerX().top(kIconTop).size(icon->image().size());
     m_icon = icon;
 
-    auto* label = BLLabel::labelWithText(message, kFontSize, BLColors::kText);
+    auto* label = BLLabel::labelWithText(message, kLiveAlertViewFontSize, BLColors::kText);
     label->setObjectName(QStringLiteral("alertMessage"));
     label->setNumberOfLines(2);
     label->setTextAlignment(Qt::AlignHCenter);
@@ -66,7 +66,7 @@ BLLiveAlertView::BLLiveAlertView(const QString& imageName, const QString& messag
         auto* button = new platform::Button;
         button->setObjectName(QStringLiteral("alertButton%1").arg(i));
         button->setTitle(buttonTitleArray.at(i));
-        button->setTitleFont(BLFont::fontOfSize(kFontSize));
+        button->setTitleFont(BLFont::fontOfSize(kLiveAlertViewFontSize));
         button->setTitleColor(BLColors::kText, platform::Button::Normal);
         button->setTitleColor(BLColors::kTextSecondary, platform::Button::Highlighted);
         if (count == 1)

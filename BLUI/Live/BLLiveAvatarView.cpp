@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr double kRingAlpha = 0.12;
+constexpr double kLiveAvatarViewRingAlpha = 0.12;
 constexpr double kLabelFontSize = 14;
 constexpr const char* kRingImage = "icon_bro_connect_mic_process_n";
 
@@ -29,7 +29,7 @@ BLLiveAvatarView::BLLiveAvatarView(double imageSize, QWidget* parent) : platform
 
     auto* ring = new platform::ImageView;
     ring->setObjectName(QStringLiteral("animateImageView"));
-    platform::setBackgroundColor(ring, BLColors::withAlpha(Qt::white, kRingAlpha));
+    platform::setBackgroundColor(ring, BLColors::withAlpha(Qt::white, kLiveAvatarViewRingAlpha));
     BLLiveCornerMask::apply(ring, imageSize / 2);
     platform::addSubview(this, ring);
     m_animateImageView = ring;

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr const char* kNameColor = "#9B9B98";
+constexpr const char* kLiveConnectMicCellNameColor = "#9B9B98";
 
 } // namespace
 
@@ -33,7 +33,7 @@ BLLiveConnectMicCell::BLLiveConnectMicCell(const QRectF& frame, const QString& r
     mark->hide();
     m_selectedImage = mark;
 
-    auto* name = BLLabel::labelWithFontSize(kNameFontSize, BLColor::colorWithHexString(QString::fromLatin1(kNameColor)));
+    auto* name = BLLabel::labelWithFontSize(kNameFontSize, BLColor::colorWithHexString(QString::fromLatin1(kLiveConnectMicCellNameColor)));
     name->setObjectName(QStringLiteral("textLabel"));
     name->setTextAlignment(Qt::AlignHCenter);
     platform::addSubview(contentView(), name);

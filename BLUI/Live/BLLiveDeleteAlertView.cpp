@@ -12,11 +12,11 @@
 
 namespace {
 
-constexpr double kDimAlpha = 0.6;
+constexpr double kLiveDeleteAlertViewDimAlpha = 0.6;
 constexpr QSizeF kPanelSize(260, 198);
 constexpr QSizeF kPictureSize(70, 46);
 constexpr QSizeF kButtonSize(130, 44);
-constexpr double kFontSize = 16;
+constexpr double kLiveDeleteAlertViewFontSize = 16;
 
 } // namespace
 
@@ -31,7 +31,7 @@ void BLLiveDeleteAlertView::showInView(QWidget* view, std::function<void()> okBl
     if (!view)
         return;
     m_block = std::move(okBlock);
-    setBackgroundColor(QColor(0, 0, 0, int(255 * kDimAlpha)));
+    setBackgroundColor(QColor(0, 0, 0, int(255 * kLiveDeleteAlertViewDimAlpha)));
     platform::addSubview(view, this);
     platform::setFrame(this, platform::mainScreenBounds());
 
@@ -46,7 +46,7 @@ void BLLiveDeleteAlertView::showInView(QWidget* view, std::function<void()> okBl
     platform::addSubview(panel, picture);
     platform::Constraints::make(picture).centerX().bottom(platform::topOf(panel), 5).size(kPictureSize);
 
-    auto* text = BLLabel::labelWithText(m_alertText, kFontSize, BLColor::colorWithHexString(QStringLiteral("#000000")));
+    auto* text = BLLabel::labelWithText(m_alertText, kLiveDeleteAlertViewFontSize, BLColor::colorWithHexString(QStringLiteral("#000000")));
     text->setNumberOfLines(0);
     text->setTextAlignment(Qt::AlignHCenter);
     platform::addSubview(panel, text);
@@ -59,7 +59,7 @@ void BLLiveDeleteAlertView::showInView(QWidget* view, std::function<void()> okBl
         button->setObjectName(QString::fromUtf8(name));
         button->setTitle(BLLocalizedString(QString::fromUtf8(title)));
         button->setTitleColor(Qt::black);
-        button->setTitleFont(BLFont::fontOfSize(kFontSize));
+        button->setTitleFont(BLFont::fontOfSize(kLiveDeleteAlertViewFontSize));
         button->setBackgroundColor(buttonColor);
         platform::addSubview(panel, button);
         return button;

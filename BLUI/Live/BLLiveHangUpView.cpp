@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr double kFontSize = 16;
+constexpr double kLiveHangUpViewFontSize = 16;
 constexpr double kBoxCornerRadius = 2;
 
 platform::View* lineView(QWidget* box)
@@ -30,7 +30,7 @@ platform::Button* boxButton(QWidget* box, const char* title, const QString& name
     button->setObjectName(name);
     button->setTitle(BLLocalizedString(QString::fromUtf8(title)));
     button->setTitleColor(BLColor::colorWithHexString(QStringLiteral("#000000")));
-    button->setTitleFont(BLFont::fontOfSize(kFontSize));
+    button->setTitleFont(BLFont::fontOfSize(kLiveHangUpViewFontSize));
     button->setBackgroundColor(BLColor::colorWithHexString(QStringLiteral("#FCFCFC")));
     platform::addSubview(box, button);
     return button;
@@ -70,7 +70,7 @@ void BLLiveHangUpView::buildBox()
     platform::addSubview(box, picture);
     platform::Constraints::make(picture).centerX().top(kImageTop).size(kImageSize);
 
-    auto* text = BLLabel::labelWithText(m_alertText, kFontSize, BLColor::colorWithHexString(QStringLiteral("#000000")));
+    auto* text = BLLabel::labelWithText(m_alertText, kLiveHangUpViewFontSize, BLColor::colorWithHexString(QStringLiteral("#000000")));
     text->setObjectName(QStringLiteral("hangUpTextLabel"));
     text->setTextAlignment(Qt::AlignHCenter);
     text->setNumberOfLines(0);

@@ -29,11 +29,11 @@ constexpr double kDiscSide = 156;
 constexpr double kDiscTop = 4;
 constexpr double kCountDownRadius = 82;
 constexpr double kCountDownFontSize = 21;
-constexpr double kTitleFontSize = 16;
-constexpr double kNameFontSize = 12;
+constexpr double kLiveInfomationViewTitleFontSize = 16;
+constexpr double kLiveInfomationViewNameFontSize = 12;
 constexpr double kTitleSideMargin = 48;
 constexpr double kCancelWidth = 70;
-constexpr double kCancelFontSize = 14;
+constexpr double kLiveInfomationViewCancelFontSize = 14;
 constexpr double kMinute = 60;
 constexpr double kStartWindow = 600;
 constexpr double kHour = 3600;
@@ -97,7 +97,7 @@ BLLiveInfomationView::BLLiveInfomationView(const BLUser& anchor, const BLRoom& r
         .size(kDiscSide, kDiscSide);
     m_countDownBGView = disc;
 
-    auto* title = BLLabel::labelWithFontSize(kTitleFontSize, Qt::white);
+    auto* title = BLLabel::labelWithFontSize(kLiveInfomationViewTitleFontSize, Qt::white);
     title->setObjectName(QStringLiteral("introduceLabel"));
     title->setTextAlignment(Qt::AlignHCenter);
     platform::addSubview(this, title);
@@ -106,7 +106,7 @@ BLLiveInfomationView::BLLiveInfomationView(const BLUser& anchor, const BLRoom& r
     platform::Constraints::make(title).centerX().top(platform::bottomOf(avatar)).height(kTitleHeight);
     m_introduceLabel = title;
 
-    auto* name = BLLabel::labelWithFontSize(kNameFontSize, Qt::white);
+    auto* name = BLLabel::labelWithFontSize(kLiveInfomationViewNameFontSize, Qt::white);
     name->setObjectName(QStringLiteral("nameLabel"));
     name->setTextAlignment(Qt::AlignHCenter);
     platform::addSubview(this, name);
@@ -164,7 +164,7 @@ void BLLiveInfomationView::setupSubViews()
         cancel->setObjectName(QStringLiteral("cancelButton"));
         cancel->setTitle(BLLocalizedString(QString::fromUtf8(kCancelText)));
         cancel->setTitleColor(Qt::white);
-        cancel->setTitleFont(BLFont::fontOfSize(kCancelFontSize));
+        cancel->setTitleFont(BLFont::fontOfSize(kLiveInfomationViewCancelFontSize));
         BLButton::setBackgroundImageNormalNameHighlightedName(cancel, QStringLiteral("button_delete_notice_n"),
                                                               QStringLiteral("button_delete_notice_p"));
         platform::addSubview(this, cancel);

@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr const char* kTitle = "直播简介";
+constexpr const char* kLiveIntroduceViewTitle = "直播简介";
 constexpr const char* kEditTitle = "修改";
 constexpr const char* kCloseTitle = "关闭";
 constexpr const char* kEditTitlePressed = "b2b2b2";
@@ -33,9 +33,9 @@ constexpr const char* kEditBackgroundPressed = "af4038";
 constexpr double kTitleInset = 12;
 constexpr double kLineGap = 12;
 constexpr double kTextTop = 20;
-constexpr double kTextSide = 10;
-constexpr double kButtonGap = 10;
-constexpr int kFontSize = 16;
+constexpr double kLiveIntroduceViewTextSide = 10;
+constexpr double kLiveIntroduceViewButtonGap = 10;
+constexpr int kLiveIntroduceViewFontSize = 16;
 
 platform::Image plainImage(const char* hex)
 {
@@ -93,8 +93,8 @@ void BLLiveIntroduceView::setupSubViews(const QSizeF& screen)
 
     auto* title = new platform::Label;
     title->setObjectName(QStringLiteral("titleLabel"));
-    title->setText(BLLocalizedString(QString::fromUtf8(kTitle)));
-    title->setFont(BLFont::fontOfSize(kFontSize));
+    title->setText(BLLocalizedString(QString::fromUtf8(kLiveIntroduceViewTitle)));
+    title->setFont(BLFont::fontOfSize(kLiveIntroduceViewFontSize));
     title->setTextColor(BLColors::kText);
     platform::addSubview(content, title);
     const QFontMetricsF metrics(title->font());
@@ -106,16 +106,16 @@ void BLLiveIntroduceView::setupSubViews(const QSizeF& screen)
 
     // The button keeps to the sheet's bottom; the text takes what is left.
     const double textTop = lineY + BLMetrics::kHairline + kTextTop;
-    const double textBottom = sheetHeight - kButtonHeight - kButtonGap;
+    const double textBottom = sheetHeight - kButtonHeight - kLiveIntroduceViewButtonGap;
     auto* text = new platform::TextView;
     text->setObjectName(QStringLiteral("introductionTextView"));
     text->setEditable(false);
-    text->setFont(BLFont::fontOfSize(kFontSize));
+    text->setFont(BLFont::fontOfSize(kLiveIntroduceViewFontSize));
     text->setTextColor(BLColors::kText);
     text->setBackgroundColor(Qt::transparent);
     text->setText(m_liveRoomIntroduction);
     platform::addSubview(content, text);
-    platform::setFrame(text, QRectF(kTextSide, textTop, width - 2 * kTextSide, std::max(0.0, textBottom - textTop)));
+    platform::setFrame(text, QRectF(kLiveIntroduceViewTextSide, textTop, width - 2 * kLiveIntroduceViewTextSide, std::max(0.0, textBottom - textTop)));
     m_textView = text;
 
     setupButton(width, sheetHeight);
@@ -125,7 +125,7 @@ void BLLiveIntroduceView::setupButton(double width, double sheetHeight)
 {
     auto* button = new platform::Button;
     button->setObjectName(QStringLiteral("introduceSheetButton"));
-    button->setTitleFont(BLFont::fontOfSize(kFontSize));
+    button->setTitleFont(BLFont::fontOfSize(kLiveIntroduceViewFontSize));
     if (m_viewType == 0) {
         button->setTitle(BLLocalizedString(QString::fromUtf8(kEditTitle)));
         button->setTitleColor(BLColors::kTextOnTheme, platform::Button::Normal);

@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr double kBackgroundAlpha = 0.4;
-constexpr double kFontSize = 12;
+constexpr double kLiveLabelBackgroundAlpha = 0.4;
+constexpr double kLiveLabelFontSize = 12;
 constexpr double kLeftInset = 10;
 constexpr double kRightInset = 20;
 constexpr double kVerticalInset = 2;
@@ -17,8 +17,8 @@ constexpr double kVerticalInset = 2;
 
 BLLiveLabel::BLLiveLabel(QWidget* parent) : platform::View(parent)
 {
-    setBackgroundColor(QColor(0, 0, 0, int(255 * kBackgroundAlpha)));
-    auto* label = BLLabel::labelWithFontSize(kFontSize, Qt::white);
+    setBackgroundColor(QColor(0, 0, 0, int(255 * kLiveLabelBackgroundAlpha)));
+    auto* label = BLLabel::labelWithFontSize(kLiveLabelFontSize, Qt::white);
     label->setObjectName(QStringLiteral("textLabel"));
     platform::addSubview(this, label);
     platform::Constraints::make(label)

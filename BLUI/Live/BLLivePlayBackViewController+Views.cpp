@@ -22,17 +22,17 @@
 
 namespace {
 
-constexpr const char* kPlaceholder = "pic_default";
+constexpr const char* kLivePlayBackViewsPlaceholder = "pic_default";
 constexpr const char* kStateTitle = "回放";
 
 constexpr double kRingSide = 164;
 constexpr double kRingTop = 122;
 constexpr double kRingAlpha = 0.12;
 constexpr double kAvatarSide = 156;
-constexpr double kTitleGap = 13;
+constexpr double kLivePlayBackViewsTitleGap = 13;
 constexpr double kNameGap = 4;
 constexpr double kTextSide = 20;
-constexpr double kTitleFontSize = 16;
+constexpr double kLivePlayBackViewsTitleFontSize = 16;
 constexpr double kNameFontSize = 12;
 
 constexpr double kStateLeft = 10;
@@ -53,13 +53,13 @@ constexpr double kProgressHeight = 15;
 constexpr double kProgressBottom = 80;
 constexpr double kPlayButtonInset = 15;
 constexpr double kLikeAreaLeft = 200;
-constexpr double kLikeAreaWidth = 120;
-constexpr double kLikeAreaHeight = 200;
+constexpr double kLivePlayBackViewsLikeAreaWidth = 120;
+constexpr double kLivePlayBackViewsLikeAreaHeight = 200;
 constexpr double kShareInset = 12;
 
 platform::Image placeholder()
 {
-    return platform::Image::named(QString::fromLatin1(kPlaceholder));
+    return platform::Image::named(QString::fromLatin1(kLivePlayBackViewsPlaceholder));
 }
 
 } // namespace
@@ -124,11 +124,11 @@ void BLLivePlayBackViewController::setupUserInfoView()
     platform::setImageWithURL(avatar, m_user ? m_user->headImageURL() : QString(), placeholder());
     m_avatarImageView = avatar;
 
-    auto* title = BLLabel::labelWithText(m_room.title(), kTitleFontSize, Qt::white);
+    auto* title = BLLabel::labelWithText(m_room.title(), kLivePlayBackViewsTitleFontSize, Qt::white);
     title->setObjectName(QStringLiteral("roomTitleLabel"));
     title->setTextAlignment(Qt::AlignHCenter);
     platform::addSubview(info, title);
-    platform::Constraints::make(title).top(platform::bottomOf(avatar), kTitleGap).left(kTextSide).right(-kTextSide);
+    platform::Constraints::make(title).top(platform::bottomOf(avatar), kLivePlayBackViewsTitleGap).left(kTextSide).right(-kTextSide);
     m_roomTitleLabel = title;
 
     auto* name = BLLabel::labelWithText(m_user ? m_user->name() : QString(), kNameFontSize, Qt::white);
@@ -218,13 +218,13 @@ void BLLivePlayBackViewController::setupControls()
     likes->setObjectName(QStringLiteral("clikLikeView"));
     likes->setDelegate(this);
     likes->setBackgroundColor(Qt::transparent);
-    likes->setWidth(kLikeAreaWidth);
-    likes->setHeight(kLikeAreaHeight);
+    likes->setWidth(kLivePlayBackViewsLikeAreaWidth);
+    likes->setHeight(kLivePlayBackViewsLikeAreaHeight);
     platform::addSubview(view(), likes);
     platform::Constraints::make(likes)
         .left(kLikeAreaLeft)
         .right(0)
-        .height(kLikeAreaHeight)
+        .height(kLivePlayBackViewsLikeAreaHeight)
         .bottom(platform::topOf(progress), 0);
     m_clikLikeView = likes;
 

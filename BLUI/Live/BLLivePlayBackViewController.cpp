@@ -37,11 +37,6 @@ constexpr const char* kPendingButton = "知道了";
 // The introduction sheet with a close button only.
 constexpr long kReadOnlyIntroduction = 1;
 
-QString text(const char* chinese)
-{
-    return BLLocalizedString(QString::fromUtf8(chinese));
-}
-
 // A service that answers even when the screen that asked is gone (the
 // shared progress indicator must still be hidden), and goes once it has
 // answered.
@@ -111,7 +106,7 @@ bool BLLivePlayBackViewController::viewerIsAnchor() const
 
 void BLLivePlayBackViewController::queryRoom()
 {
-    BLToast::showProgress(text(kLoadingRoom));
+    BLToast::showProgress(BLLocalizedString(kLoadingRoom));
     auto* service = detachedService<BLLiveService>();
     QPointer<BLLivePlayBackViewController> self(this);
     service->queryRoomWithID(m_room.roomID(), [self, service](bool success, std::optional<BLRoom> room,
@@ -132,7 +127,7 @@ void BLLivePlayBackViewController::roomQueried(const BLRoom& room)
     m_roomLoaded = true;
     if (m_stateView)
         m_stateView->subTitleLabel()->setText(BLString::stringWithCount(room.joinedUserCount())
-                                              + text(kListenersSuffix));
+                                              + BLLocalizedString(kListenersSuffix));
     // Taps before the answer are replaced by the room's count.
     m_likeNumber = room.praiseCount();
     if (m_likeLabel)
@@ -148,7 +143,7 @@ void BLLivePlayBackViewController::roomQueried(const BLRoom& room)
 
 void BLLivePlayBackViewController::showPendingRecordingAlert()
 {
-    auto* alert = new BLLiveAlertView(QString::fromUtf8(kPendingImage), text(kPendingMessage), {text(kPendingButton)},
+    auto* alert = new BLLiveAlertView(QString::fromUtf8(kPendingImage), BLLocalizedString(kPendingMessage), {BLLocalizedString(kPendingButton)},
                                       [this](BLLiveAlertView*, int) { close(); });
     alert->setObjectName(QStringLiteral("pendingRecordingAlert"));
     platform::addSubview(view(), alert);

@@ -16,10 +16,10 @@
 namespace {
 
 constexpr double kInset = 10;
-constexpr double kTitleHeight = 25;
+constexpr double kLiveTopInfoViewTitleHeight = 25;
 constexpr double kCountHeight = 20;
 constexpr double kLinkGap = 5;
-constexpr double kTitleFontSize = 16;
+constexpr double kLiveTopInfoViewTitleFontSize = 16;
 constexpr double kSmallFontSize = 12;
 
 QColor white()
@@ -69,10 +69,10 @@ BLLiveTopInfoView::~BLLiveTopInfoView()
 
 void BLLiveTopInfoView::buildCommonViews()
 {
-    auto* title = BLLabel::labelWithText(m_room.title(), kTitleFontSize, white());
+    auto* title = BLLabel::labelWithText(m_room.title(), kLiveTopInfoViewTitleFontSize, white());
     title->setObjectName(QStringLiteral("themeLabel"));
     platform::addSubview(this, title);
-    platform::Constraints::make(title).left(kInset).top(0).size(s_titleWidth, kTitleHeight);
+    platform::Constraints::make(title).left(kInset).top(0).size(s_titleWidth, kLiveTopInfoViewTitleHeight);
     m_themeLabel = title;
 
     auto* count = new platform::AttributedLabel;

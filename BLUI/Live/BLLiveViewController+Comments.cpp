@@ -40,11 +40,6 @@ constexpr double kInputGap = 10;
 constexpr const char* kInputBorderColor = "#C7C7C7";
 constexpr const char* kInputTintColor = "FB5D51";
 
-QString text(const char* chinese)
-{
-    return BLLocalizedString(QString::fromUtf8(chinese));
-}
-
 } // namespace
 
 // The comment list's source and delegate and the input's delegate: the
@@ -117,7 +112,7 @@ void BLLiveViewController::setUptextView(QWidget* parent)
 
     auto* input = new platform::TextView;
     input->setObjectName(QStringLiteral("textView"));
-    input->setPlaceholder(text(kPlaceholder));
+    input->setPlaceholder(BLLocalizedString(kPlaceholder));
     input->setFont(platform::systemFont(kInputFontSize));
     input->setBackgroundColor(Qt::transparent);
     input->setTintColor(BLColor::colorWithHexString(QString::fromLatin1(kInputTintColor)));

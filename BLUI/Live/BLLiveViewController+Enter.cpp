@@ -27,11 +27,6 @@ constexpr const char* kListenerEnterFailed = "直播间受到灵魂暴击，重�
 constexpr const char* kExitFailed = "退出直播间失败";
 constexpr const char* kOnAirTitle = "直播中";
 
-QString text(const char* chinese)
-{
-    return BLLocalizedString(QString::fromUtf8(chinese));
-}
-
 } // namespace
 
 void BLLiveViewController::startSignIn()
@@ -57,7 +52,7 @@ void BLLiveViewController::loginLiveSDK()
 void BLLiveViewController::loginLiveSDKFailed(int code)
 {
     spdlog::warn("【直播间】real-time sign-in failed code={}", code);
-    BLToast::showToast(text(kLoginFailed), view());
+    BLToast::showToast(BLLocalizedString(kLoginFailed), view());
 }
 
 void BLLiveViewController::enterChatRoomComplete(int code, bool hostAbsent)
@@ -73,13 +68,13 @@ void BLLiveViewController::enterChatRoomComplete(int code, bool hostAbsent)
 
 void BLLiveViewController::anchorAbsent()
 {
-    BLToast::showToast(text(kHostAbsent), view());
+    BLToast::showToast(BLLocalizedString(kHostAbsent), view());
 }
 
 void BLLiveViewController::enterRoomFailed(int code)
 {
     spdlog::warn("【直播间】entering the audio room failed code={}", code);
-    BLToast::showToast(text(m_isAnchor ? kHostEnterFailed : kListenerEnterFailed), view());
+    BLToast::showToast(BLLocalizedString(m_isAnchor ? kHostEnterFailed : kListenerEnterFailed), view());
 }
 
 void BLLiveViewController::enterRoomSucceed()
@@ -94,7 +89,7 @@ void BLLiveViewController::liveStarted()
 {
     m_room.setRoomState(BLRoom::Living);
     if (m_stateView)
-        m_stateView->titleLabel()->setText(text(kOnAirTitle));
+        m_stateView->titleLabel()->setText(BLLocalizedString(kOnAirTitle));
 }
 
 void BLLiveViewController::startLiveFailed(const QString& message)
@@ -111,7 +106,7 @@ void BLLiveViewController::listenerLiveStarted()
     m_room.setRoomState(BLRoom::Living);
     platform::removeFromSuperview(m_statrTimeLabel);
     if (m_stateView)
-        m_stateView->titleLabel()->setText(text(kOnAirTitle));
+        m_stateView->titleLabel()->setText(BLLocalizedString(kOnAirTitle));
     if (m_infoView)
         m_infoView->setupWithRoom(m_room);
 }
@@ -122,7 +117,7 @@ void BLLiveViewController::audioRoomExited(int code)
         return;
     if (code == sdk::audio::code::kRoomClosed)
         m_avRoomClosed = true;
-    BLToast::showToast(text(kExitFailed), view());
+    BLToast::showToast(BLLocalizedString(kExitFailed), view());
 }
 
 void BLLiveViewController::applicationBecomeActive()

@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr double kStripLeft = 12;
+constexpr double kLiveGiftsStripLeft = 12;
 constexpr double kStripWidth = 250;
 constexpr double kStripHeight = 104;
 constexpr double kStripAboveComments = 12;
@@ -76,7 +76,7 @@ void BLLiveViewController::setupReceiveGiftView(QWidget* parent)
     platform::setBackgroundColor(strip, Qt::transparent);
     platform::addSubview(parent, strip);
     platform::Constraints::make(strip)
-        .left(kStripLeft)
+        .left(kLiveGiftsStripLeft)
         .bottom(platform::topOf(m_commentTableView), -kStripAboveComments)
         .size(kStripWidth, kStripHeight);
     strip->hide();

@@ -28,13 +28,8 @@ constexpr const char* kDeleteMessage = "你要删除这场直播预告吗？";
 constexpr const char* kCancelTitle = "取消";
 constexpr const char* kConfirmTitle = "确定";
 constexpr const char* kCancelled = "取消直播成功";
-constexpr const char* kExitFailed = "退出直播间失败";
+constexpr const char* kLiveLeaveExitFailed = "退出直播间失败";
 constexpr int kConfirmIndex = 1;
-
-QString text(const char* chinese)
-{
-    return BLLocalizedString(QString::fromUtf8(chinese));
-}
 
 } // namespace
 
@@ -90,7 +85,7 @@ void BLLiveViewController::removeSDKDelegate()
 BLLiveAlertView* BLLiveViewController::showAlert(const QString& imageName, const QString& message,
                                                  std::function<void(BLLiveAlertView*, int)> handler)
 {
-    auto* alert = new BLLiveAlertView(imageName, message, {text(kCancelTitle), text(kConfirmTitle)}, std::move(handler));
+    auto* alert = new BLLiveAlertView(imageName, message, {BLLocalizedString(kCancelTitle), BLLocalizedString(kConfirmTitle)}, std::move(handler));
     platform::addSubview(view(), alert);
     platform::Constraints::make(alert).edges();
     return alert;
@@ -100,7 +95,7 @@ BLLiveAlertView* BLLiveViewController::showAlert(const QString& imageName, const
 
 void BLLiveViewController::anchorExitLive()
 {
-    showAlert(QString::fromUtf8(kEndImage), text(kEndMessage), [this](BLLiveAlertView* alert, int index) {
+    showAlert(QString::fromUtf8(kEndImage), BLLocalizedString(kEndMessage), [this](BLLiveAlertView* alert, int index) {
         if (index != kConfirmIndex) {
             BLClick::event(QStringLiteral("click_liveroom_cancledeletepreview"));
             return platform::removeFromSuperview(alert);
@@ -131,7 +126,7 @@ void BLLiveViewController::clickCancelLive()
 
 void BLLiveViewController::showCancelLiveView()
 {
-    showAlert(QString::fromUtf8(kDeleteImage), text(kDeleteMessage), [this](BLLiveAlertView* alert, int index) {
+    showAlert(QString::fromUtf8(kDeleteImage), BLLocalizedString(kDeleteMessage), [this](BLLiveAlertView* alert, int index) {
         if (index != kConfirmIndex)
             return platform::removeFromSuperview(alert);
         m_liveService->cancelLive(m_room.roomID(), [this](const BLAPIResult& result) {
@@ -140,7 +135,7 @@ void BLLiveViewController::showCancelLiveView()
                 return BLToast::showToast(result.message(), view());
             leaveKeepingChatGroup();
             close();
-            BLToast::showToast(text(kCancelled), view());
+            BLToast::showToast(BLLocalizedString(kCancelled), view());
         });
     });
 }
@@ -164,7 +159,7 @@ void BLLiveViewController::endRoom()
                                                            const QString&) {
         liveVCWillClosed();
         if (!success || !liveEnd)
-            return BLToast::showToast(text(kExitFailed), view());
+            return BLToast::showToast(BLLocalizedString(kLiveLeaveExitFailed), view());
         showLiveFinishViewController(*liveEnd);
     });
 }

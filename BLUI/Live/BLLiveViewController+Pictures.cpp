@@ -41,11 +41,6 @@ constexpr long kPricedLiveIntroduction = 2;
 constexpr int kFollowed = 1;
 constexpr int kNotFollowed = 2;
 
-QString text(const char* chinese)
-{
-    return BLLocalizedString(QString::fromUtf8(chinese));
-}
-
 // How far above the view's centre the tip's bottom lies, by screen height.
 double tipRise(double screenHeight)
 {
@@ -103,7 +98,7 @@ void BLLiveViewController::setupSelectPictureView()
         const bool onAir = m_room.roomState() == BLRoom::Living;
         if (event == BLSelectPicturesViewController::BLSelectPicturesEventTap && picture) {
             if (!onAir)
-                return BLToast::showToast(text(kNotOnAir), view());
+                return BLToast::showToast(BLLocalizedString(kNotOnAir), view());
             showImages(list, long(picture->index()));
             if (m_selectPicturesViewController)
                 m_selectPicturesViewController->hide();
@@ -414,7 +409,7 @@ void BLLiveViewController::clickSubUserByAnchor(const BLUser& user)
 {
     const qint64 uid = user.uid();
     QPointer<BLLiveViewController> self(this);
-    auto* sheet = new BLActionSheet(QString(), {text("从麦上移除"), text("查看个人主页")}, -1, [self, uid](int index) {
+    auto* sheet = new BLActionSheet(QString(), {BLLocalizedString("从麦上移除"), BLLocalizedString("查看个人主页")}, -1, [self, uid](int index) {
         if (self && index == 1 && self->navigationController())
             self->navigationController()->pushViewController(new BLGuestViewController(uid), true);
     });
@@ -424,8 +419,8 @@ void BLLiveViewController::clickSubUserByAnchor(const BLUser& user)
 // Nothing calls this, and no choice does anything.
 void BLLiveViewController::showSelectMusicView()
 {
-    auto* sheet = new BLActionSheet(text("设置背景音"),
-                                    {text("无"), text("抒情"), text("安静"), text("欢快"), text("治愈"), text("自然")},
+    auto* sheet = new BLActionSheet(BLLocalizedString("设置背景音"),
+                                    {BLLocalizedString("无"), BLLocalizedString("抒情"), BLLocalizedString("安静"), BLLocalizedString("欢快"), BLLocalizedString("治愈"), BLLocalizedString("自然")},
                                     -1, [](int) {});
     sheet->showInView(view());
 }

@@ -15,11 +15,6 @@ constexpr const char* kFirstLikeLine = "我给播主点个赞！";
 constexpr const char* kFollowLine = "我关注了播主";
 constexpr const char* kTextToast = "收到:%@";
 
-QString text(const char* chinese)
-{
-    return BLLocalizedString(QString::fromUtf8(chinese));
-}
-
 } // namespace
 
 // ---- Received messages --------------------------------------------------------
@@ -46,12 +41,12 @@ void BLLiveViewController::dealIMCustomMessage(const BLRoomMessage::Verdict& ver
     case BLRoomMessageTypeLike:
         return receivedLike(message);
     case BLRoomMessageTypeFirstLike:
-        addLine(message, text(kFirstLikeLine));
+        addLine(message, BLLocalizedString(kFirstLikeLine));
         return receivedLike(message);
     case BLRoomMessageTypeGift:
         return receivedGift(verdict);
     case BLRoomMessageTypeFollow:
-        return addLine(message, text(kFollowLine));
+        return addLine(message, BLLocalizedString(kFollowLine));
     case BLRoomMessageTypeShowPicture:
         return setBackImageWithUrl(message.contentDic.value_or(QJsonObject()).value(QStringLiteral("imageUrl")).toString());
     case BLRoomMessageTypeClosePicture:
@@ -64,7 +59,7 @@ void BLLiveViewController::dealIMCustomMessage(const BLRoomMessage::Verdict& ver
 
 void BLLiveViewController::receivedEnterRoom(const BLMessage& message)
 {
-    addLine(message, text(kEnteredLine));
+    addLine(message, BLLocalizedString(kEnteredLine));
     // A listener who comes in late sees the picture on screen.
     if (m_isAnchor && !m_backImageUrl.isEmpty())
         sendMessage(BLRoomMessageTypeShowPicture, QJsonObject{{QStringLiteral("imageUrl"), m_backImageUrl}});
@@ -97,7 +92,7 @@ void BLLiveViewController::addLine(BLMessage message, const QString& line)
 
 void BLLiveViewController::receivedTextMessage(const BMIMMessage& received)
 {
-    BLToast::showToast(text(kTextToast).replace(QStringLiteral("%@"), received.text), view());
+    BLToast::showToast(BLLocalizedString(kTextToast).replace(QStringLiteral("%@"), received.text), view());
     m_needToReloading = true;
 }
 

@@ -32,7 +32,7 @@ constexpr double kCountFontSize = 12;
 constexpr double kStartTimeHeight = 24;
 constexpr double kStartTimeBelowCard = 16;
 
-constexpr const char* kOnAirTitle = "直播中";
+constexpr const char* kLiveViewsOnAirTitle = "直播中";
 constexpr const char* kNotStartedTitle = "直播未开始";
 constexpr const char* kStartTimePrefix = "开播时间：";
 // Month, day, two spaces, 24-hour time.
@@ -162,7 +162,7 @@ void BLLiveViewController::setupRoomContent(QWidget* parent)
 QString BLLiveViewController::stateTitle() const
 {
     const bool onAir = m_room.startNow() || m_room.roomState() == BLRoom::Living;
-    return BLLocalizedString(QString::fromUtf8(onAir ? kOnAirTitle : kNotStartedTitle));
+    return BLLocalizedString(QString::fromUtf8(onAir ? kLiveViewsOnAirTitle : kNotStartedTitle));
 }
 
 void BLLiveViewController::setupStartTimeLabel(QWidget* parent)

@@ -19,14 +19,14 @@
 
 namespace {
 
-constexpr const char* kTitle = "修改直播简介";
-constexpr const char* kCancelTitle = "取消";
+constexpr const char* kModifyIntroductionTitle = "修改直播简介";
+constexpr const char* kModifyIntroductionCancelTitle = "取消";
 constexpr const char* kSaveTitle = "保存";
 constexpr const char* kFailure = "修改直播间简介失败";
 constexpr QSizeF kBarButtonSize(36, 19);
 constexpr double kBarButtonMargin = 15;
 constexpr float kBarButtonEnlarge = 20;
-constexpr int kFontSize = 16;
+constexpr int kModifyIntroductionFontSize = 16;
 
 } // namespace
 
@@ -51,10 +51,10 @@ void BLModifyIntroductionViewController::setupNavigation()
     setLeftBackButtonHidden(true);
     addNavigation();
     setupNavigationWithColor(Qt::white);
-    setTitle(BLLocalizedString(QString::fromUtf8(kTitle)));
+    setTitle(BLLocalizedString(QString::fromUtf8(kModifyIntroductionTitle)));
     setupTitleColor(BLColors::kNavigationText);
 
-    auto* cancel = barButton(BLLocalizedString(QString::fromUtf8(kCancelTitle)), BLColors::kNavigationText,
+    auto* cancel = barButton(BLLocalizedString(QString::fromUtf8(kModifyIntroductionCancelTitle)), BLColors::kNavigationText,
                              QStringLiteral("cancelButton"));
     addNavigationLeftView(cancel, kBarButtonSize, kBarButtonMargin);
     BLControl::addActionHandler(cancel, [this](platform::Control*) { leftButtonDidClick(); });
@@ -72,7 +72,7 @@ platform::Button* BLModifyIntroductionViewController::barButton(const QString& t
     auto* button = new platform::Button;
     button->setObjectName(name);
     button->setTitle(title);
-    button->setTitleFont(BLFont::fontOfSize(kFontSize));
+    button->setTitleFont(BLFont::fontOfSize(kModifyIntroductionFontSize));
     button->setTitleColor(color);
     BLControl::setEnlargeEdge(button, kBarButtonEnlarge);
     return button;
@@ -83,7 +83,7 @@ void BLModifyIntroductionViewController::setupTextView()
     auto* text = new platform::TextView;
     text->setObjectName(QStringLiteral("textView"));
     text->setEditable(true);
-    text->setFont(BLFont::fontOfSize(kFontSize));
+    text->setFont(BLFont::fontOfSize(kModifyIntroductionFontSize));
     text->setTextColor(BLColors::kText);
     text->setTintColor(BLColors::kTheme);
     text->setBackgroundColor(Qt::white);

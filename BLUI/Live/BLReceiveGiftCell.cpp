@@ -13,8 +13,8 @@ namespace {
 
 constexpr double kBarAlpha = 0.4;
 constexpr double kBarCornerRadius = 20;
-constexpr double kAvatarSide = 30;
-constexpr double kAvatarLeft = 6;
+constexpr double kReceiveGiftCellAvatarSide = 30;
+constexpr double kReceiveGiftCellAvatarLeft = 6;
 constexpr double kGap = 7;
 constexpr double kLabelInset = 2;
 constexpr double kLabelHeight = 18;
@@ -37,9 +37,9 @@ BLReceiveGiftCell::Parts BLReceiveGiftCell::buildParts(QWidget* container, doubl
     auto* avatar = new platform::ImageView;
     avatar->setObjectName(QStringLiteral("headImage"));
     avatar->setContentMode(platform::ImageView::ContentMode::ScaleAspectFill);
-    BLLiveCornerMask::apply(avatar, kAvatarSide / 2);
+    BLLiveCornerMask::apply(avatar, kReceiveGiftCellAvatarSide / 2);
     platform::addSubview(bar, avatar);
-    platform::Constraints::make(avatar).left(kAvatarLeft).centerY().size(kAvatarSide, kAvatarSide);
+    platform::Constraints::make(avatar).left(kReceiveGiftCellAvatarLeft).centerY().size(kReceiveGiftCellAvatarSide, kReceiveGiftCellAvatarSide);
     parts.headImage = avatar;
 
     // The labels end a gap short of the picture, which lies over the bar's

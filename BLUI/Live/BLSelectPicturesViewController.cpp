@@ -40,18 +40,13 @@ constexpr const char* kUploadFailed = "%@张图片上传失败，请重试";
 constexpr const char* kDeleteQuestion = "删除这张图片";
 constexpr const char* kDeleting = "图片删除中...";
 constexpr const char* kDeleteFailed = "删除图片失败";
-constexpr const char* kCancelTitle = "取消";
-constexpr const char* kConfirmTitle = "确定";
+constexpr const char* kSelectPicturesCancelTitle = "取消";
+constexpr const char* kSelectPicturesConfirmTitle = "确定";
 constexpr double kCountLeft = 15;
 constexpr double kEmptyAboveMiddle = 20;
 constexpr double kEmptyTextGap = 20;
-constexpr int kFontSize = 16;
+constexpr int kSelectPicturesFontSize = 16;
 constexpr int kEmptyFontSize = 14;
-
-QString text(const char* chinese)
-{
-    return BLLocalizedString(QString::fromUtf8(chinese));
-}
 
 } // namespace
 
@@ -105,13 +100,13 @@ void BLSelectPicturesViewController::setupViews()
 
 void BLSelectPicturesViewController::setupHeader(QWidget* parent)
 {
-    auto* count = BLLabel::labelWithText(QStringLiteral("0"), kFontSize, BLColors::kTheme);
+    auto* count = BLLabel::labelWithText(QStringLiteral("0"), kSelectPicturesFontSize, BLColors::kTheme);
     count->setObjectName(QStringLiteral("countLabel"));
     platform::addSubview(parent, count);
     platform::Constraints::make(count).left(kCountLeft).centerY(platform::topOf(parent), kHeaderHeight / 2);
     m_countLabel = count;
 
-    auto* suffix = BLLabel::labelWithText(text(kCountSuffix), kFontSize, BLColors::kText);
+    auto* suffix = BLLabel::labelWithText(BLLocalizedString(kCountSuffix), kSelectPicturesFontSize, BLColors::kText);
     suffix->setObjectName(QStringLiteral("countSuffixLabel"));
     platform::addSubview(parent, suffix);
     platform::Constraints::make(suffix).left(platform::rightOf(count), 0).centerY(platform::centerYOf(count));
@@ -128,8 +123,8 @@ void BLSelectPicturesViewController::setupUploadButton(QWidget* parent)
 {
     auto* upload = new platform::Button;
     upload->setObjectName(QStringLiteral("uploadButton"));
-    upload->setTitle(text(kUploadTitle));
-    upload->setTitleFont(BLFont::fontOfSize(kFontSize));
+    upload->setTitle(BLLocalizedString(kUploadTitle));
+    upload->setTitleFont(BLFont::fontOfSize(kSelectPicturesFontSize));
     upload->setTitleColor(BLColor::colorWithHexString(QString::fromLatin1(kUploadTitleColor)));
     upload->setBackgroundColor(BLColors::kTheme);
     platform::addSubview(parent, upload);
@@ -176,7 +171,7 @@ void BLSelectPicturesViewController::setupEmptyView(QWidget* parent)
     platform::addSubview(empty, image);
     platform::Constraints::make(image).top(0).centerX().size(image->image().size());
 
-    auto* note = BLLabel::labelWithText(text(kEmptyText), kEmptyFontSize,
+    auto* note = BLLabel::labelWithText(BLLocalizedString(kEmptyText), kEmptyFontSize,
                                         BLColor::colorWithHexString(QString::fromLatin1(kEmptyTextColor)));
     note->setObjectName(QStringLiteral("emptyLabel"));
     note->setNumberOfLines(2);
@@ -362,7 +357,7 @@ void BLSelectPicturesViewController::uploadImageArray(QList<QImage> images, int 
     if (images.isEmpty())
         return;
     const int current = std::min(totalCount - int(images.size()) + 1, totalCount);
-    BLToast::showProgress(BLFormatText::filled(text(kUploading), {QString::number(current), QString::number(totalCount)}));
+    BLToast::showProgress(BLFormatText::filled(BLLocalizedString(kUploading), {QString::number(current), QString::number(totalCount)}));
     const QImage first = images.first();
     QPointer<BLSelectPicturesViewController> self(this);
     BLLiveImageService::uploadImage(m_room.roomID(), first, [self, images, totalCount](
@@ -374,7 +369,7 @@ void BLSelectPicturesViewController::uploadImageArray(QList<QImage> images, int 
             return BLToast::hideProgress();
         if (!success || !picture) {
             BLToast::hideProgress();
-            BLToast::showToast(BLFormatText::filled(text(kUploadFailed), {QString::number(images.size())}), self->view());
+            BLToast::showToast(BLFormatText::filled(BLLocalizedString(kUploadFailed), {QString::number(images.size())}), self->view());
             self->reindex();
             return;
         }
@@ -409,7 +404,7 @@ void BLSelectPicturesViewController::longPressAt(const QPointF& point)
     if (!indexPath || indexPath->item() >= m_picURLArray.size())
         return;
     const BLSelectPictureViewModel picture = m_picURLArray.at(indexPath->item());
-    auto* alert = new BLAlertView(QString(), text(kDeleteQuestion), nullptr, text(kCancelTitle), {text(kConfirmTitle)});
+    auto* alert = new BLAlertView(QString(), BLLocalizedString(kDeleteQuestion), nullptr, BLLocalizedString(kSelectPicturesCancelTitle), {BLLocalizedString(kSelectPicturesConfirmTitle)});
     alert->setObjectName(QStringLiteral("deleteAlert"));
     QPointer<BLSelectPicturesViewController> self(this);
     QPointer<BLAlertView> weakAlert(alert);
@@ -425,7 +420,7 @@ void BLSelectPicturesViewController::deleteImage(const std::optional<BLSelectPic
 {
     if (!picture)
         return;
-    BLToast::showProgress(text(kDeleting));
+    BLToast::showProgress(BLLocalizedString(kDeleting));
     QPointer<BLSelectPicturesViewController> self(this);
     const BLSelectPictureViewModel deleted = *picture;
     BLLiveImageService::deleteImageArray({deleted.imageURL()}, m_room.roomID(), [self, deleted](bool success) {
@@ -433,7 +428,7 @@ void BLSelectPicturesViewController::deleteImage(const std::optional<BLSelectPic
         if (!self)
             return;
         if (!success)
-            return BLToast::showToast(text(kDeleteFailed), self->view());
+            return BLToast::showToast(BLLocalizedString(kDeleteFailed), self->view());
         self->m_picURLArray.removeAll(deleted);
         self->reindex();
         self->setCountLabelText();

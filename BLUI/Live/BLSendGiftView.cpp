@@ -35,7 +35,7 @@ constexpr double kSendHeight = 30;
 constexpr double kSendCornerRadius = 2;
 constexpr double kChargeLeft = 12;
 constexpr double kChargeBottom = 13;
-constexpr double kButtonFontSize = 16;
+constexpr double kSendGiftViewButtonFontSize = 16;
 constexpr double kChargeIconSpace = 8;
 constexpr double kCurrentDotAlpha = 0.9;
 constexpr double kOtherDotAlpha = 0.6;
@@ -149,7 +149,7 @@ void BLSendGiftView::setupTabView()
     send->setObjectName(QStringLiteral("sendButton"));
     send->setTitle(BLFormatText::localized(kSendTitle));
     send->setTitleColor(Qt::white);
-    send->setTitleFont(BLFont::fontOfSize(kButtonFontSize));
+    send->setTitleFont(BLFont::fontOfSize(kSendGiftViewButtonFontSize));
     send->setBackgroundImage(colourImage("FB5D51"), platform::Button::Normal);
     send->setBackgroundImage(colourImage("af4038"), platform::Button::Highlighted);
     BLLiveCornerMask::apply(send, kSendCornerRadius);
@@ -161,7 +161,7 @@ void BLSendGiftView::setupTabView()
     auto* charge = new platform::Button;
     charge->setObjectName(QStringLiteral("purchaseButton"));
     charge->setTitle(BLFormatText::localized(kChargeTitle));
-    charge->setTitleFont(BLFont::fontOfSize(kButtonFontSize));
+    charge->setTitleFont(BLFont::fontOfSize(kSendGiftViewButtonFontSize));
     charge->setTitleColor(BLColor::colorWithHexString(QStringLiteral("#fb5d51")));
     charge->setBackgroundColor(Qt::transparent);
     charge->setImage(platform::Image::named(QString::fromLatin1(kChargeIcon)));

@@ -13,7 +13,7 @@ namespace {
 
 constexpr double kPillInset = 12;
 constexpr double kPillTop = 20;
-constexpr double kPillHeight = 22;
+constexpr double kLiveListCellPillHeight = 22;
 constexpr double kPillCornerRadius = 2;
 constexpr double kLiveAnimationSeconds = 0.5;
 
@@ -82,7 +82,7 @@ void BLLiveListTableViewCell::buildStatePill(QWidget* cover)
     auto* pill = newPill();
     pill->setObjectName(QStringLiteral("liveStateBackgroundView"));
     platform::addSubview(cover, pill);
-    platform::Constraints::make(pill).left(kPillInset).top(kPillTop).height(kPillHeight);
+    platform::Constraints::make(pill).left(kPillInset).top(kPillTop).height(kLiveListCellPillHeight);
 
     auto* icon = new platform::ImageView;
     icon->setObjectName(QStringLiteral("liveStateImageView"));
@@ -101,7 +101,7 @@ void BLLiveListTableViewCell::buildPricePill(QWidget* cover)
     auto* pill = newPill();
     pill->setObjectName(QStringLiteral("priceAndPayedBackgroundView"));
     platform::addSubview(cover, pill);
-    platform::Constraints::make(pill).right(-kPillInset).top(kPillTop).height(kPillHeight);
+    platform::Constraints::make(pill).right(-kPillInset).top(kPillTop).height(kLiveListCellPillHeight);
     m_priceAndPayedBackgroundView = pill;
 
     auto* price = whiteLabel("priceLabel");

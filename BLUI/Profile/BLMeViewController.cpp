@@ -29,7 +29,7 @@ namespace {
 constexpr double kTabBarHeight = 56;
 constexpr double kCodeViewHeight = 60;
 
-platform::Image onePointImage(const QColor& color)
+platform::Image meOnePointImage(const QColor& color)
 {
     return platform::Image(BLImage::imageWithColor(color, QSizeF(1, 1)));
 }
@@ -121,8 +121,8 @@ QWidget* BLMeViewController::codeView()
     row->setBackgroundColor(BLColors::kBackground);
     auto* button = new platform::Button;
     button->setObjectName(QStringLiteral("codeButton"));
-    button->setBackgroundImage(onePointImage(Qt::white), platform::Button::Normal);
-    button->setBackgroundImage(onePointImage(BLColors::kPressedBackground), platform::Button::Highlighted);
+    button->setBackgroundImage(meOnePointImage(Qt::white), platform::Button::Normal);
+    button->setBackgroundImage(meOnePointImage(BLColors::kPressedBackground), platform::Button::Highlighted);
     platform::addSubview(row, button);
     platform::Constraints::make(button).left().right().bottom(0).height(kCodeViewHeight - 10);
     auto* text = BLLabel::labelWithText(BLFormatText::localized(kInviteCodeRow), 16, BLColors::kText);

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr double kAvatarSide = 98;
+constexpr double kUserInfoAvatarSide = 98;
 constexpr double kFieldWidth = 280;
 constexpr double kFieldHeight = 40;
 constexpr double kKeyboardAnimation = 0.5;
@@ -108,7 +108,7 @@ void BLUserInfoViewController::setupViews()
     avatar->setObjectName(QStringLiteral("avatarButton"));
     avatar->setFocusPolicy(Qt::NoFocus);
     BLButton::setBackgroundImageNormalName(avatar, QStringLiteral("icon_login_upload_n"));
-    avatar->setMask(QRegion(0, 0, int(kAvatarSide), int(kAvatarSide), QRegion::Ellipse));
+    avatar->setMask(QRegion(0, 0, int(kUserInfoAvatarSide), int(kUserInfoAvatarSide), QRegion::Ellipse));
     platform::addSubview(view(), avatar);
     m_avatarButton = avatar;
     moveAvatarTop(kAvatarTop);
@@ -233,13 +233,13 @@ void BLUserInfoViewController::showAvatar(const QImage& image)
     m_titleLabel->setText(QString());
     BLButton::clearContents(m_avatarButton);
     m_avatarButton->setBackgroundImage(image.isNull() ? platform::Image()
-                                                      : platform::Image(BLRoundedImage::circleImage(image, kAvatarSide)),
+                                                      : platform::Image(BLRoundedImage::circleImage(image, kUserInfoAvatarSide)),
                                        platform::Button::Normal);
 }
 
 void BLUserInfoViewController::moveAvatarTop(double top)
 {
-    platform::Constraints::make(m_avatarButton).centerX().top(top).size(kAvatarSide, kAvatarSide);
+    platform::Constraints::make(m_avatarButton).centerX().top(top).size(kUserInfoAvatarSide, kUserInfoAvatarSide);
 }
 
 // ---- Input -----------------------------------------------------------------
@@ -308,7 +308,7 @@ void BLUserInfoViewController::didPickAvatar(const QImage& image)
         return;
     m_titleLabel->setText(QString());
     BLButton::clearContents(m_avatarButton);
-    m_avatarButton->setBackgroundImage(platform::Image(BLRoundedImage::circleImage(image, kAvatarSide)),
+    m_avatarButton->setBackgroundImage(platform::Image(BLRoundedImage::circleImage(image, kUserInfoAvatarSide)),
                                        platform::Button::Normal);
     m_avatarData = BLImage::jpegData(image, kAvatarJpegQuality);
 }

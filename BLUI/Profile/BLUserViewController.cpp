@@ -34,7 +34,7 @@
 namespace {
 
 constexpr QColor kRuleColor = BLColors::rgb(0xEDEDED);
-constexpr double kAvatarSide = 80;
+constexpr double kUserAvatarSide = 80;
 constexpr double kCountButtonHeight = 70;
 constexpr double kSeparatorHeight = 55;
 
@@ -51,7 +51,7 @@ BLUserViewController::LiveRoomOpener& opener()
     return current;
 }
 
-platform::Image onePointImage(const QColor& color)
+platform::Image userOnePointImage(const QColor& color)
 {
     return platform::Image(BLImage::imageWithColor(color, QSizeF(1, 1)));
 }
@@ -150,9 +150,9 @@ QWidget* BLUserViewController::userInfoView()
     auto* avatar = new platform::ImageView(platform::Image::named(QStringLiteral("pic_default")));
     avatar->setObjectName(QStringLiteral("avatarImageView"));
     avatar->setContentMode(platform::ImageView::ContentMode::ScaleAspectFill);
-    avatar->setMask(QRegion(0, 0, int(kAvatarSide), int(kAvatarSide), QRegion::Ellipse));
+    avatar->setMask(QRegion(0, 0, int(kUserAvatarSide), int(kUserAvatarSide), QRegion::Ellipse));
     platform::addSubview(block, avatar);
-    platform::Constraints::make(avatar).centerX().top(0).size(kAvatarSide, kAvatarSide);
+    platform::Constraints::make(avatar).centerX().top(0).size(kUserAvatarSide, kUserAvatarSide);
     m_avatarImageView = avatar;
 
     auto* vip = new platform::ImageView(platform::Image::named(QStringLiteral("icon_me_v")));
@@ -192,8 +192,8 @@ platform::Button* BLUserViewController::newCountButton(const char* name, bool en
 {
     auto* button = new platform::Button;
     button->setObjectName(QString::fromLatin1(name));
-    button->setBackgroundImage(onePointImage(Qt::transparent), platform::Button::Normal);
-    button->setBackgroundImage(onePointImage(BLColors::kPressedBackground), platform::Button::Highlighted);
+    button->setBackgroundImage(userOnePointImage(Qt::transparent), platform::Button::Normal);
+    button->setBackgroundImage(userOnePointImage(BLColors::kPressedBackground), platform::Button::Highlighted);
     button->setEnabled(enabled);
     auto* title = new platform::AttributedLabel;
     title->setObjectName(button->objectName() + QStringLiteral("TitleLabel"));

@@ -17,20 +17,15 @@
 
 namespace {
 
-constexpr double kDimAlpha = 0.5;
-constexpr double kHeaderHeight = 44;
+constexpr double kDatePickerDimAlpha = 0.5;
+constexpr double kDatePickerHeaderHeight = 44;
 constexpr double kHeaderInset = 12;
-constexpr double kFontSize = 16;
+constexpr double kDatePickerFontSize = 16;
 constexpr double kOkSize = 44;
 constexpr const char* kHeaderColour = "F5F5F5";
 constexpr const char* kDayFormat = "M月d日";
 constexpr int kMinuteStep = 10;
 constexpr int kLastHour = 23;
-
-QString text(const char* chinese)
-{
-    return BLLocalizedString(QString::fromUtf8(chinese));
-}
 
 QDateTime nowLocal()
 {
@@ -76,7 +71,7 @@ QList<BLDatePickerModel> BLDatePicker::dateArrayToIndex(int days)
     const QDate today = nowLocal().date();
     for (int i = 0; i < days; ++i) {
         const QDate date = today.addDays(i);
-        const QString shown = i == 0 ? text(BLDatePickerModel::kToday)
+        const QString shown = i == 0 ? BLLocalizedString(BLDatePickerModel::kToday)
                                      : BLDate::stringWithFormatter(QDateTime(date, QTime(12, 0)),
                                                                    QString::fromUtf8(kDayFormat));
         rows << BLDatePickerModel(shown, date);
@@ -117,7 +112,7 @@ void BLDatePicker::setUpSubviews()
 {
     auto* backdrop = new platform::Button;
     backdrop->setObjectName(QStringLiteral("backdropButton"));
-    backdrop->setBackgroundColor(BLColors::withAlpha(Qt::black, kDimAlpha));
+    backdrop->setBackgroundColor(BLColors::withAlpha(Qt::black, kDatePickerDimAlpha));
     platform::addSubview(this, backdrop);
     platform::Constraints::make(backdrop).edges();
     BLControl::addActionHandler(backdrop, [this](platform::Control*) { removeFromSuperview(); });
@@ -134,7 +129,7 @@ void BLDatePicker::setUpSubviews()
     wheel->setDataSource(this);
     wheel->setDelegate(this);
     platform::addSubview(panel, wheel);
-    platform::Constraints::make(wheel).left(0).right(0).bottom(0).top(kHeaderHeight);
+    platform::Constraints::make(wheel).left(0).right(0).bottom(0).top(kDatePickerHeaderHeight);
     m_pickerView = wheel;
     wheel->reloadAllComponents();
 }
@@ -145,14 +140,14 @@ QWidget* BLDatePicker::setUpHeader(QWidget* panel)
     header->setObjectName(QStringLiteral("headerView"));
     header->setBackgroundColor(BLColor::colorWithHexString(QString::fromLatin1(kHeaderColour)));
     platform::addSubview(panel, header);
-    platform::Constraints::make(header).left(0).right(0).top(0).height(kHeaderHeight);
+    platform::Constraints::make(header).left(0).right(0).top(0).height(kDatePickerHeaderHeight);
 
-    auto* title = BLLabel::labelWithText(text(kTitle), kFontSize, BLColors::kTextStrong);
+    auto* title = BLLabel::labelWithText(BLLocalizedString(kTitle), kDatePickerFontSize, BLColors::kTextStrong);
     title->setObjectName(QStringLiteral("titleLabel"));
     platform::addSubview(header, title);
     platform::Constraints::make(title).left(kHeaderInset).centerY(0);
 
-    auto* choice = BLLabel::labelWithFontSize(kFontSize, BLColors::kTextStrong);
+    auto* choice = BLLabel::labelWithFontSize(kDatePickerFontSize, BLColors::kTextStrong);
     choice->setObjectName(QStringLiteral("timeLabel"));
     platform::addSubview(header, choice);
     platform::Constraints::make(choice).center();
@@ -160,8 +155,8 @@ QWidget* BLDatePicker::setUpHeader(QWidget* panel)
 
     auto* ok = new platform::Button;
     ok->setObjectName(QStringLiteral("okButton"));
-    ok->setTitle(text(kOkTitle));
-    ok->setTitleFont(BLFont::fontOfSize(kFontSize));
+    ok->setTitle(BLLocalizedString(kOkTitle));
+    ok->setTitleFont(BLFont::fontOfSize(kDatePickerFontSize));
     ok->setTitleColor(BLColors::kTextStrong);
     platform::addSubview(header, ok);
     platform::Constraints::make(ok).right(-kHeaderInset).centerY(0).size(kOkSize, kOkSize);
@@ -271,7 +266,7 @@ void BLDatePicker::clickOkButton()
     if (!m_timeLabel)
         return;
     if (!isOnCurrentDay() && m_resultTimeInterval < double(platform::Clock::shared().nowMs()) / 1000) {
-        BLToast::showToast(text(kPastToast), this);
+        BLToast::showToast(BLLocalizedString(kPastToast), this);
         return;
     }
     const QString shown = m_timeLabel->text();

@@ -20,22 +20,17 @@
 
 namespace {
 
-constexpr const char* kPicture = "icon_bro_popup_success";
-constexpr const char* kFieldBackground = "F4F4F4";
-constexpr double kFontSize = 16;
-constexpr double kHintFontSize = 12;
-constexpr double kTitleGap = 18;
-constexpr double kTitleInset = 10;
-constexpr double kTextGap = 20;
+constexpr const char* kDoneSummaryPicture = "icon_bro_popup_success";
+constexpr const char* kDoneSummaryFieldBackground = "F4F4F4";
+constexpr double kDoneSummaryFontSize = 16;
+constexpr double kDoneSummaryHintFontSize = 12;
+constexpr double kDoneSummaryTitleGap = 18;
+constexpr double kDoneSummaryTitleInset = 10;
+constexpr double kDoneSummaryTextGap = 20;
 constexpr double kTextInset = 14;
 constexpr double kTextHeight = 68;
 constexpr double kHintGap = 12;
-constexpr double kSmallScreenHeight = 568;
-
-QString text(const char* chinese)
-{
-    return BLLocalizedString(QString::fromUtf8(chinese));
-}
+constexpr double kDoneSummarySmallScreenHeight = 568;
 
 } // namespace
 
@@ -82,11 +77,11 @@ void BLDoneSummaryViewController::setupViews()
     BLOnboardingViews::addBackground(view());
     BLPresentedPage::addCloseButton(this);
     // Without a status bar the close button sits at the very top.
-    if (platform::mainScreenBounds().height() == kSmallScreenHeight) {
+    if (platform::mainScreenBounds().height() == kDoneSummarySmallScreenHeight) {
         if (auto* close = view()->findChild<QWidget*>(QStringLiteral("closeButton")))
             platform::Constraints::make(close).top(0);
     }
-    const BLOnboardingViews::CardGroup card = BLOnboardingViews::addCardGroup(view(), QString::fromLatin1(kPicture));
+    const BLOnboardingViews::CardGroup card = BLOnboardingViews::addCardGroup(view(), QString::fromLatin1(kDoneSummaryPicture));
     m_backgroundTopView = card.group;
     setupCardContents(card.group, card.picture);
     if (auto* hint = card.group->findChild<QWidget*>(QStringLiteral("hintLabel")))
@@ -97,36 +92,36 @@ void BLDoneSummaryViewController::setupViews()
 
 void BLDoneSummaryViewController::setupCardContents(QWidget* group, QWidget* picture)
 {
-    auto* title = BLLabel::labelWithText(text(kTitle), kFontSize, BLColors::kText);
+    auto* title = BLLabel::labelWithText(BLLocalizedString(kTitle), kDoneSummaryFontSize, BLColors::kText);
     title->setObjectName(QStringLiteral("titleLabel"));
     title->setTextAlignment(Qt::AlignHCenter);
     platform::addSubview(group, title);
     platform::Constraints::make(title)
-        .top(platform::bottomOf(picture), kTitleGap)
-        .left(kTitleInset)
-        .right(-kTitleInset);
+        .top(platform::bottomOf(picture), kDoneSummaryTitleGap)
+        .left(kDoneSummaryTitleInset)
+        .right(-kDoneSummaryTitleInset);
 
     auto* box = new BLTextView;
     box->setObjectName(QStringLiteral("summaryTextViewBox"));
     platform::TextView* field = box->textView();
     field->setObjectName(QStringLiteral("summaryTextView"));
-    field->setFont(BLFont::fontOfSize(kFontSize));
+    field->setFont(BLFont::fontOfSize(kDoneSummaryFontSize));
     field->setTextColor(BLColors::kText);
     field->setTintColor(BLColors::kTheme);
-    field->setBackgroundColor(BLColor::colorWithHexString(QString::fromLatin1(kFieldBackground)));
+    field->setBackgroundColor(BLColor::colorWithHexString(QString::fromLatin1(kDoneSummaryFieldBackground)));
     field->setText(BLUserInfo::user().introduction());
-    box->setPlaceholder(text(kPlaceholder));
+    box->setPlaceholder(BLLocalizedString(kPlaceholder));
     box->setPlaceholderTextColor(BLColors::kPlaceholder);
     box->updatePlaceholder();
     platform::addSubview(group, box);
     platform::Constraints::make(box)
-        .top(platform::bottomOf(title), kTextGap)
+        .top(platform::bottomOf(title), kDoneSummaryTextGap)
         .left(kTextInset)
         .right(-kTextInset)
         .height(kTextHeight);
     m_summaryTextView = field;
 
-    auto* hint = BLLabel::labelWithText(text(kHint), kHintFontSize, BLColors::kTextHint);
+    auto* hint = BLLabel::labelWithText(BLLocalizedString(kHint), kDoneSummaryHintFontSize, BLColors::kTextHint);
     hint->setObjectName(QStringLiteral("hintLabel"));
     platform::addSubview(group, hint);
     platform::Constraints::make(hint).left(platform::leftOf(box), 0).top(platform::bottomOf(box), kHintGap);
@@ -134,7 +129,7 @@ void BLDoneSummaryViewController::setupCardContents(QWidget* group, QWidget* pic
 
 void BLDoneSummaryViewController::setupFinishButton()
 {
-    auto* button = BLOnboardingViews::makePillButton(text(kFinishTitle));
+    auto* button = BLOnboardingViews::makePillButton(BLLocalizedString(kFinishTitle));
     button->setObjectName(QStringLiteral("finishButton"));
     BLOnboardingViews::addButtonBelowCard(view(), button, m_backgroundTopView);
     BLControl::addActionHandler(button, [this](platform::Control*) { saveUserInfo(); });
@@ -147,7 +142,7 @@ void BLDoneSummaryViewController::saveUserInfo()
         return;
     const QString introduction = m_summaryTextView->text();
     if (introduction.isEmpty()) {
-        BLToast::showToast(text(kEmptyToast));
+        BLToast::showToast(BLLocalizedString(kEmptyToast));
         return;
     }
     BLUser user;

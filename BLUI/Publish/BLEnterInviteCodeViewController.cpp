@@ -32,14 +32,9 @@ constexpr double kOuterGap = 20;
 constexpr double kInnerGap = 10;
 // Field measures on the 375-point-wide screen; others scale with the width.
 constexpr double kDesignWidth = 375;
-constexpr double kFieldWidth = 52;
-constexpr double kFieldHeight = 68;
+constexpr double kEnterInviteCodeFieldWidth = 52;
+constexpr double kEnterInviteCodeFieldHeight = 68;
 constexpr double kFieldFontSize = 34;
-
-QString text(const char* chinese)
-{
-    return BLLocalizedString(QString::fromUtf8(chinese));
-}
 
 double scaled(double points)
 {
@@ -103,8 +98,8 @@ void BLEnterInviteCodeViewController::setupHint(QWidget* group)
 {
     auto* hint = new platform::LinkLabel;
     hint->setObjectName(QStringLiteral("hintLabel"));
-    const QString whole = text(kHintText);
-    const QString highlight = text(kHintHighlight);
+    const QString whole = BLLocalizedString(kHintText);
+    const QString highlight = BLLocalizedString(kHintHighlight);
     hint->setText(whole);
     hint->setFont(BLFont::fontOfSize(kHintFontSize));
     hint->setTextColor(BLColors::kText);
@@ -118,8 +113,8 @@ void BLEnterInviteCodeViewController::setupHint(QWidget* group)
 
 void BLEnterInviteCodeViewController::setupFields(QWidget* group)
 {
-    const double width = scaled(kFieldWidth);
-    const double height = scaled(kFieldHeight);
+    const double width = scaled(kEnterInviteCodeFieldWidth);
+    const double height = scaled(kEnterInviteCodeFieldHeight);
     for (int i = 0; i < kCodeLength; ++i) {
         auto* field = new platform::TextField;
         field->setObjectName(QStringLiteral("numberTextField%1").arg(i + 1));
@@ -144,7 +139,7 @@ void BLEnterInviteCodeViewController::setupFields(QWidget* group)
 
 void BLEnterInviteCodeViewController::setupOkButton()
 {
-    auto* button = BLOnboardingViews::makePillButton(text(kOkTitle));
+    auto* button = BLOnboardingViews::makePillButton(BLLocalizedString(kOkTitle));
     button->setObjectName(QStringLiteral("okButton"));
     button->setEnabled(false);
     BLOnboardingViews::addButtonBelowCard(view(), button, m_backgroundTopView);

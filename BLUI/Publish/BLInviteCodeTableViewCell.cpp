@@ -12,16 +12,16 @@
 
 namespace {
 
-constexpr double kInset = 12;
+constexpr double kInviteCodeCellInset = 12;
 constexpr double kCodeFontSize = 16;
-constexpr double kButtonFontSize = 14;
+constexpr double kInviteCodeCellButtonFontSize = 14;
 constexpr double kButtonWidth = 70;
-constexpr double kButtonHeight = 26;
+constexpr double kInviteCodeCellButtonHeight = 26;
 constexpr double kBorderWidth = 0.5;
 
 platform::Image pill(const QColor& fill, const QColor& border)
 {
-    return BLBorderedImage::image(fill, border, QSizeF(kButtonWidth, kButtonHeight), kButtonHeight / 2, kBorderWidth);
+    return BLBorderedImage::image(fill, border, QSizeF(kButtonWidth, kInviteCodeCellButtonHeight), kInviteCodeCellButtonHeight / 2, kBorderWidth);
 }
 
 } // namespace
@@ -34,13 +34,13 @@ void BLInviteCodeTableViewCell::initializeOnCellLoaded()
     m_inviteCodeLabel = BLLabel::labelWithFontSize(kCodeFontSize, BLColors::kText);
     m_inviteCodeLabel->setObjectName(QStringLiteral("inviteCodeLabel"));
     platform::addSubview(contentView(), m_inviteCodeLabel);
-    platform::Constraints::make(m_inviteCodeLabel).left(kInset).centerY(0);
+    platform::Constraints::make(m_inviteCodeLabel).left(kInviteCodeCellInset).centerY(0);
 
     m_stateButton = new platform::Button;
     m_stateButton->setObjectName(QStringLiteral("stateButton"));
-    m_stateButton->setTitleFont(BLFont::fontOfSize(kButtonFontSize));
+    m_stateButton->setTitleFont(BLFont::fontOfSize(kInviteCodeCellButtonFontSize));
     platform::addSubview(contentView(), m_stateButton);
-    platform::Constraints::make(m_stateButton).right(-kInset).centerY(0).size(kButtonWidth, kButtonHeight);
+    platform::Constraints::make(m_stateButton).right(-kInviteCodeCellInset).centerY(0).size(kButtonWidth, kInviteCodeCellButtonHeight);
 }
 
 void BLInviteCodeTableViewCell::setupCell(const BLInviteCodeRowNode& node)

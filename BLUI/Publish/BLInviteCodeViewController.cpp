@@ -20,13 +20,8 @@
 namespace {
 
 constexpr double kHeaderFontSize = 12;
-constexpr double kHeaderInset = 12;
+constexpr double kInviteCodeHeaderInset = 12;
 constexpr const char* kCellIdentifier = "id";
-
-QString text(const char* chinese)
-{
-    return BLLocalizedString(QString::fromUtf8(chinese));
-}
 
 } // namespace
 
@@ -47,7 +42,7 @@ void BLInviteCodeViewController::viewDidLoad()
     m_header = BLLiveTableHeaderView::headerWithRefreshingBlock([this] { fetchDataForPullDown(); });
     platform::setRefreshHeader(tableView(), m_header);
     addNavigation();
-    setTitle(text(kTitle));
+    setTitle(BLLocalizedString(kTitle));
 }
 
 void BLInviteCodeViewController::viewWillAppear(bool animated)
@@ -75,7 +70,7 @@ void BLInviteCodeViewController::fetchDataForPullDown()
 
 void BLInviteCodeViewController::copyInviteCode(const QString& code)
 {
-    BLToast::showToast(text(kCopiedToast));
+    BLToast::showToast(BLLocalizedString(kCopiedToast));
     platform::Pasteboard::generalPasteboard().setString(code);
 }
 
@@ -104,7 +99,7 @@ QWidget* BLInviteCodeViewController::viewForHeaderInSection(platform::TableView*
     auto* label = BLLabel::labelWithText(data->at(section)->headerTitle(), kHeaderFontSize, BLColors::kTextSecondary);
     label->setObjectName(QStringLiteral("headerLabel"));
     platform::addSubview(header, label);
-    platform::Constraints::make(label).left(kHeaderInset).centerY(0);
+    platform::Constraints::make(label).left(kInviteCodeHeaderInset).centerY(0);
     return header;
 }
 
@@ -113,6 +108,6 @@ QWidget* BLInviteCodeViewController::customViewForEmptyDataSet(platform::ScrollV
     auto* empty = new BLTableEmptyView;
     empty->setObjectName(QStringLiteral("emptyView"));
     empty->imageView()->setImageNamed(QString::fromLatin1(kEmptyImage));
-    empty->label()->setText(text(kEmptyText));
+    empty->label()->setText(BLLocalizedString(kEmptyText));
     return empty;
 }

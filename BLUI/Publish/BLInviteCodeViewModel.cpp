@@ -8,11 +8,6 @@ namespace {
 
 constexpr double kSendPressedAlpha = 0.2;
 
-QString text(const char* chinese)
-{
-    return BLLocalizedString(QString::fromUtf8(chinese));
-}
-
 std::shared_ptr<BLInviteCodeRowNode> rowFor(const BLInviteCode& code)
 {
     auto row = std::make_shared<BLInviteCodeRowNode>();
@@ -22,13 +17,13 @@ std::shared_ptr<BLInviteCodeRowNode> rowFor(const BLInviteCode& code)
         row->buttonColor = BLColors::kTextSecondary;
         row->buttonHightColor = BLColors::kPressedBackground;
         row->textHightColor = BLColors::kTextSecondary;
-        row->buttonTitle = text(BLInviteCodeViewModel::kUsedTitle);
+        row->buttonTitle = BLLocalizedString(BLInviteCodeViewModel::kUsedTitle);
         row->buttonEnable = false;
     } else {
         row->buttonColor = BLColors::kTheme;
         row->buttonHightColor = BLColors::withAlpha(BLColors::kTheme, kSendPressedAlpha);
         row->textHightColor = BLColors::kThemePressed;
-        row->buttonTitle = text(BLInviteCodeViewModel::kSendTitle);
+        row->buttonTitle = BLLocalizedString(BLInviteCodeViewModel::kSendTitle);
         row->buttonEnable = true;
     }
     return row;
@@ -47,7 +42,7 @@ void BLInviteCodeViewModel::resetTableData(const QList<BLInviteCode>& codes,
             section->rowNodeArray().append(rowFor(code));
     }
     const bool hasRows = !section->rowNodeArray().isEmpty();
-    section->setHeaderTitle(text(kHeaderTitle));
+    section->setHeaderTitle(BLLocalizedString(kHeaderTitle));
     section->setHeaderHeight(hasRows ? kHeaderHeight : 0);
     callback(BLMakeTableData({section}));
 }

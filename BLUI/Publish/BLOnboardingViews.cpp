@@ -14,13 +14,13 @@ namespace BLOnboardingViews {
 namespace {
 
 constexpr double kBumpSize = 74;
-constexpr double kCardTop = 17;
+constexpr double kOnboardingViewsCardTop = 17;
 constexpr double kCardRadius = 6;
 constexpr double kPictureTop = 16;
-constexpr double kButtonFontSize = 16;
+constexpr double kOnboardingViewsButtonFontSize = 16;
 constexpr double kSmallScreenHeight = 568;
 constexpr double kSmallScreenButtonGap = 15;
-constexpr double kButtonGap = 24;
+constexpr double kOnboardingViewsButtonGap = 24;
 
 platform::View* whiteView(const char* name, double radius)
 {
@@ -57,7 +57,7 @@ CardGroup addCardGroup(QWidget* view, const QString& pictureName)
     parts.card = whiteView("cardView", kCardRadius);
     platform::addSubview(parts.group, parts.card);
     // Its bottom follows the contents: see pinCardBottom.
-    platform::Constraints::make(parts.card).top(kCardTop).left(0).right(0);
+    platform::Constraints::make(parts.card).top(kOnboardingViewsCardTop).left(0).right(0);
 
     parts.picture = new platform::ImageView;
     parts.picture->setObjectName(QStringLiteral("pictureView"));
@@ -78,7 +78,7 @@ platform::Button* makePillButton(const QString& title)
     auto* button = new platform::Button;
     button->setFocusPolicy(Qt::NoFocus);
     button->setTitle(title);
-    button->setTitleFont(BLFont::fontOfSize(kButtonFontSize));
+    button->setTitleFont(BLFont::fontOfSize(kOnboardingViewsButtonFontSize));
     button->setTitleColor(Qt::white, platform::Button::Normal);
     button->setTitleColor(BLColors::kTitlePressed, platform::Button::Highlighted);
     const QSizeF size(platform::mainScreenBounds().width() - 2 * kGroupSideInset, kButtonHeight);
@@ -93,7 +93,7 @@ platform::Button* makePillButton(const QString& title)
 
 double buttonGap()
 {
-    return platform::mainScreenBounds().height() == kSmallScreenHeight ? kSmallScreenButtonGap : kButtonGap;
+    return platform::mainScreenBounds().height() == kSmallScreenHeight ? kSmallScreenButtonGap : kOnboardingViewsButtonGap;
 }
 
 void addButtonBelowCard(QWidget* view, platform::Button* button, QWidget* group)

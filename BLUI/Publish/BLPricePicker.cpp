@@ -18,31 +18,26 @@
 
 namespace {
 
-constexpr double kDimAlpha = 0.5;
-constexpr double kHeaderHeight = 44;
-constexpr double kInset = 20;
-constexpr double kTitleInset = 12;
+constexpr double kPricePickerDimAlpha = 0.5;
+constexpr double kPricePickerHeaderHeight = 44;
+constexpr double kPricePickerInset = 20;
+constexpr double kPricePickerTitleInset = 12;
 constexpr double kCloseInset = 5;
 constexpr double kCloseSize = 44;
-constexpr double kFontSize = 16;
+constexpr double kPricePickerFontSize = 16;
 constexpr double kControlHeight = 44;
 constexpr double kPresetGap = 10;
 constexpr double kPresetTop = 20;
 constexpr double kFieldTop = 120;
 constexpr double kOkTop = 20;
 constexpr double kCornerRadius = 2;
-constexpr double kBorderWidth = 0.5;
+constexpr double kPricePickerBorderWidth = 0.5;
 constexpr const char* kCloseImage = "icon_launch_live_cpm_close_n";
-constexpr const char* kHeaderColour = "F5F5F5";
+constexpr const char* kPricePickerHeaderColour = "F5F5F5";
 constexpr const char* kTitleColour = "6F7067";
 constexpr const char* kOkEnabledColour = "FFDB2E";
 constexpr const char* kOkDisabledColour = "E6E6E3";
 constexpr const char* kPresets[] = {"免费", "￥1", "￥9.9", "￥99.9"};
-
-QString text(const char* chinese)
-{
-    return BLLocalizedString(QString::fromUtf8(chinese));
-}
 
 QColor hex(const char* colour)
 {
@@ -56,7 +51,7 @@ QSizeF presetSize()
 
 platform::Image borderedTile(const QColor& border, const QSizeF& size)
 {
-    return BLBorderedImage::image(Qt::white, border, size, kCornerRadius, kBorderWidth);
+    return BLBorderedImage::image(Qt::white, border, size, kCornerRadius, kPricePickerBorderWidth);
 }
 
 } // namespace
@@ -65,7 +60,7 @@ BLPricePicker::BLPricePicker(const QString& price, ResultBlock block)
     : m_block(std::move(block))
 {
     setObjectName(QStringLiteral("BLPricePicker"));
-    setBackgroundColor(BLColors::withAlpha(Qt::black, kDimAlpha));
+    setBackgroundColor(BLColors::withAlpha(Qt::black, kPricePickerDimAlpha));
     // The dimmed area takes touches and does nothing with them.
     (new platform::TapGestureRecognizer([](platform::GestureRecognizer*) {}))->attachTo(this);
     auto& centre = platform::NotificationCenter::defaultCenter();
@@ -96,9 +91,9 @@ void BLPricePicker::setupSubviewsWithPrice(const QString& price)
 
     auto* header = new platform::View;
     header->setObjectName(QStringLiteral("headerView"));
-    header->setBackgroundColor(hex(kHeaderColour));
+    header->setBackgroundColor(hex(kPricePickerHeaderColour));
     platform::addSubview(panel, header);
-    platform::Constraints::make(header).left(0).right(0).top(0).height(kHeaderHeight);
+    platform::Constraints::make(header).left(0).right(0).top(0).height(kPricePickerHeaderHeight);
     setupHeader(header);
     setupPresets(panel, header);
     setupField(panel);
@@ -108,10 +103,10 @@ void BLPricePicker::setupSubviewsWithPrice(const QString& price)
 
 void BLPricePicker::setupHeader(QWidget* header)
 {
-    auto* title = BLLabel::labelWithText(text(kTitle), kFontSize, hex(kTitleColour));
+    auto* title = BLLabel::labelWithText(BLLocalizedString(kTitle), kPricePickerFontSize, hex(kTitleColour));
     title->setObjectName(QStringLiteral("titleLabel"));
     platform::addSubview(header, title);
-    platform::Constraints::make(title).left(kTitleInset).centerY(0);
+    platform::Constraints::make(title).left(kPricePickerTitleInset).centerY(0);
 
     auto* close = new platform::Button;
     close->setObjectName(QStringLiteral("closeButton"));
@@ -121,7 +116,7 @@ void BLPricePicker::setupHeader(QWidget* header)
                                                                                                      kCloseSize);
     BLControl::addActionHandler(close, [this](platform::Control*) { removeFromSuperview(); });
 
-    m_priceLabel = BLLabel::labelWithFontSize(kFontSize, BLColors::kTextStrong);
+    m_priceLabel = BLLabel::labelWithFontSize(kPricePickerFontSize, BLColors::kTextStrong);
     m_priceLabel->setObjectName(QStringLiteral("priceLabel"));
     platform::addSubview(header, m_priceLabel);
     platform::Constraints::make(m_priceLabel).centerX(0).centerY(platform::centerYOf(title), 0);
@@ -133,11 +128,11 @@ void BLPricePicker::setupPresets(QWidget* panel, QWidget* header)
     for (int i = 0; i < int(std::size(kPresets)); ++i) {
         auto* button = new platform::Button;
         button->setObjectName(QStringLiteral("priceButton%1").arg(i));
-        button->setTitle(text(kPresets[i]));
-        button->setTitleFont(BLFont::fontOfSize(kFontSize));
+        button->setTitle(BLLocalizedString(kPresets[i]));
+        button->setTitleFont(BLFont::fontOfSize(kPricePickerFontSize));
         platform::addSubview(panel, button);
         platform::Constraints::make(button)
-            .left(kInset + i * (width + kPresetGap))
+            .left(kPricePickerInset + i * (width + kPresetGap))
             .top(platform::bottomOf(header), kPresetTop)
             .size(width, kControlHeight);
         BLControl::addActionHandler(button, [this, button](platform::Control*) { clickPriceButton(button); });
@@ -149,15 +144,15 @@ void BLPricePicker::setupField(QWidget* panel)
 {
     auto* field = new platform::TextField;
     field->setObjectName(QStringLiteral("priceTextField"));
-    field->setPlaceholder(text(kCustomPlaceholder));
+    field->setPlaceholder(BLLocalizedString(kCustomPlaceholder));
     field->setTextAlignment(Qt::AlignCenter);
-    field->setBorder(kBorderWidth, BLColors::kDialogText, kCornerRadius);
+    field->setBorder(kPricePickerBorderWidth, BLColors::kDialogText, kCornerRadius);
     field->setTintColor(BLColors::kHighlight);
     field->setDelegate(this);
     // Focus comes from a touch, never from the window's activation.
     field->setFocusPolicy(Qt::ClickFocus);
     platform::addSubview(panel, field);
-    platform::Constraints::make(field).left(kInset).right(-kInset).top(kFieldTop).height(kControlHeight);
+    platform::Constraints::make(field).left(kPricePickerInset).right(-kPricePickerInset).top(kFieldTop).height(kControlHeight);
     connect(field, &platform::TextField::editingChanged, this, [this] { textFieldEditingChanged(); });
     m_priceTextField = field;
 }
@@ -166,14 +161,14 @@ void BLPricePicker::setupOkButton(QWidget* panel)
 {
     auto* ok = new platform::Button;
     ok->setObjectName(QStringLiteral("okButton"));
-    ok->setTitle(text(kOkTitle));
-    ok->setTitleFont(BLFont::fontOfSize(kFontSize));
+    ok->setTitle(BLLocalizedString(kOkTitle));
+    ok->setTitleFont(BLFont::fontOfSize(kPricePickerFontSize));
     ok->setTitleColor(BLColors::kDialogText);
     ok->setBackgroundColor(hex(kOkEnabledColour));
     platform::addSubview(panel, ok);
     platform::Constraints::make(ok)
-        .left(kInset)
-        .right(-kInset)
+        .left(kPricePickerInset)
+        .right(-kPricePickerInset)
         .top(platform::bottomOf(m_priceTextField), kOkTop)
         .height(kControlHeight);
     BLControl::addActionHandler(ok, [this](platform::Control*) { clickOkButton(); });
@@ -182,8 +177,8 @@ void BLPricePicker::setupOkButton(QWidget* panel)
 
 void BLPricePicker::fillWithPrice(const QString& price)
 {
-    const QString free = text(kFree);
-    setPriceLabelText(price == free ? free : text(kCurrency) + price);
+    const QString free = BLLocalizedString(kFree);
+    setPriceLabelText(price == free ? free : BLLocalizedString(kCurrency) + price);
     bool matched = false;
     for (platform::Button* button : m_priceButtonArray) {
         const QString title = button->title(platform::Button::Normal).value_or(QString());
@@ -231,21 +226,21 @@ void BLPricePicker::clickPriceButton(platform::Button* button)
     if (m_priceTextField) {
         m_priceTextField->resignFirstResponder();
         m_priceTextField->setText(QString());
-        m_priceTextField->setBorder(kBorderWidth, BLColors::kDialogText, kCornerRadius);
+        m_priceTextField->setBorder(kPricePickerBorderWidth, BLColors::kDialogText, kCornerRadius);
     }
 }
 
 bool BLPricePicker::textFieldShouldBeginEditing(platform::TextField* textField)
 {
     resetPriceButtonStatus();
-    textField->setBorder(kBorderWidth, BLColors::kPlaceholder, kCornerRadius);
+    textField->setBorder(kPricePickerBorderWidth, BLColors::kPlaceholder, kCornerRadius);
     return true;
 }
 
 void BLPricePicker::textFieldEditingChanged()
 {
     const QString typed = m_priceTextField ? m_priceTextField->text() : QString();
-    setPriceLabelText(typed.isEmpty() ? QString() : text(kCurrency) + typed);
+    setPriceLabelText(typed.isEmpty() ? QString() : BLLocalizedString(kCurrency) + typed);
 }
 
 BLPricePicker::PriceCheck BLPricePicker::checkPrice(const QString& price)
@@ -263,16 +258,16 @@ void BLPricePicker::clickOkButton()
     if (m_priceTextField)
         m_priceTextField->resignFirstResponder();
     QString price = m_priceLabel ? m_priceLabel->text() : QString();
-    if (price != text(kFree)) {
-        const QString currency = text(kCurrency);
+    if (price != BLLocalizedString(kFree)) {
+        const QString currency = BLLocalizedString(kCurrency);
         if (price.startsWith(currency))
             price.remove(currency);
         switch (checkPrice(price)) {
         case PriceCheck::BadFormat:
-            BLToast::showToast(text(kFormatToast), this);
+            BLToast::showToast(BLLocalizedString(kFormatToast), this);
             return;
         case PriceCheck::TooHigh:
-            BLToast::showToast(text(kTooHighToast), this);
+            BLToast::showToast(BLLocalizedString(kTooHighToast), this);
             return;
         case PriceCheck::Valid:
             break;

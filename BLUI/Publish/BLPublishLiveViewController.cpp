@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr const char* kLoadEvent = "load_publishlive";
+constexpr const char* kPublishLiveLoadEvent = "load_publishlive";
 constexpr const char* kCoverEvent = "click_publishlive_uploadcover";
 constexpr const char* kTimeEvent = "click_publishlive_timeset";
 constexpr const char* kTitleEvent = "click_publishlive_livetitle";
@@ -41,29 +41,24 @@ constexpr const char* kTitlePlaceholder = "输入直播间标题，燃！";
 constexpr const char* kIntroducePlaceholder = "介绍下你的直播，快！";
 constexpr const char* kPublishTitle = "直播请求发布";
 
-constexpr double kFontSize = 16;
-constexpr double kHintFontSize = 12;
+constexpr double kPublishLiveFontSize = 16;
+constexpr double kPublishLiveHintFontSize = 12;
 constexpr double kSideInset = 24;
 constexpr double kCoverTop = 70;
 constexpr double kCoverSize = 98;
 constexpr double kCoverHintBottom = 20;
 constexpr double kTitleLeft = 138;
-constexpr double kTitleRight = 25;
+constexpr double kPublishLiveTitleRight = 25;
 constexpr double kTitleBottom = 22;
 constexpr double kSeparatorTop = 19;
-constexpr double kSeparatorHeight = 32;
-constexpr double kPriceHeight = 30;
+constexpr double kPublishLiveSeparatorHeight = 32;
+constexpr double kPublishLivePriceHeight = 30;
 constexpr double kIntroduceTop = 20;
 constexpr double kIntroduceHeight = 136;
 constexpr double kIntroduceAlpha = 0.2;
 constexpr double kPlaceholderAlpha = 0.5;
 constexpr double kButtonTop = 14;
-constexpr double kButtonHeight = 44;
-
-QString text(const char* chinese)
-{
-    return BLLocalizedString(QString::fromUtf8(chinese));
-}
+constexpr double kPublishLiveButtonHeight = 44;
 
 void sendEvent(const char* eventId)
 {
@@ -88,7 +83,7 @@ void BLPublishLiveViewController::viewDidLoad()
 void BLPublishLiveViewController::viewWillAppear(bool animated)
 {
     BLViewController::viewWillAppear(animated);
-    sendEvent(kLoadEvent);
+    sendEvent(kPublishLiveLoadEvent);
 }
 
 // ---- Views -----------------------------------------------------------------
@@ -100,7 +95,7 @@ void BLPublishLiveViewController::setupSubViews()
     auto* nameBox = m_nameTextView->parentWidget();
     platform::Constraints::make(nameBox)
         .left(kTitleLeft)
-        .right(-kTitleRight)
+        .right(-kPublishLiveTitleRight)
         .top(platform::topOf(m_coverButton), 0)
         .bottom(platform::bottomOf(m_coverButton), -kTitleBottom);
 
@@ -127,7 +122,7 @@ void BLPublishLiveViewController::setupCover()
     BLControl::addActionHandler(cover, [this](platform::Control*) { pickCover(); });
     m_coverButton = cover;
 
-    auto* hint = BLLabel::labelWithText(text(kCoverHint), kHintFontSize, Qt::white);
+    auto* hint = BLLabel::labelWithText(BLLocalizedString(kCoverHint), kPublishLiveHintFontSize, Qt::white);
     hint->setObjectName(QStringLiteral("coverLabel"));
     hint->setAttribute(Qt::WA_TransparentForMouseEvents);
     platform::addSubview(cover, hint);
@@ -141,13 +136,13 @@ platform::TextView* BLPublishLiveViewController::addTextView(const char* name, c
     box->setObjectName(QString::fromLatin1(name) + QStringLiteral("Box"));
     platform::TextView* field = box->textView();
     field->setObjectName(QString::fromLatin1(name));
-    field->setFont(BLFont::fontOfSize(kFontSize));
+    field->setFont(BLFont::fontOfSize(kPublishLiveFontSize));
     field->setTextColor(Qt::white);
     field->setBackgroundColor(Qt::transparent);
     field->setTintColor(BLColors::kTheme);
     // Focus comes from a touch, never from the window's activation.
     field->setFocusPolicy(Qt::ClickFocus);
-    box->setPlaceholder(text(placeholder));
+    box->setPlaceholder(BLLocalizedString(placeholder));
     box->setPlaceholderTextColor(BLColors::withAlpha(Qt::white, kPlaceholderAlpha));
     box->setDelegate(this);
     platform::addSubview(view(), box);
@@ -160,7 +155,7 @@ void BLPublishLiveViewController::setupRows()
     m_timeView = new BLLiveActionLabel;
     m_timeView->setObjectName(QStringLiteral("timeView"));
     m_timeView->imageView()->setImageNamed(QString::fromLatin1(kTimeIcon));
-    m_timeView->nameLabel()->setText(text(kNowText));
+    m_timeView->nameLabel()->setText(BLLocalizedString(kNowText));
     platform::addSubview(view(), m_timeView);
     platform::Constraints::make(m_timeView)
         .left(platform::leftOf(nameBox), 0)
@@ -176,32 +171,32 @@ void BLPublishLiveViewController::setupRows()
     platform::Constraints::make(separator)
         .right(platform::rightOf(m_coverButton), 0)
         .top(platform::bottomOf(m_coverButton), kSeparatorTop)
-        .size(1, kSeparatorHeight);
+        .size(1, kPublishLiveSeparatorHeight);
     separator->hide();
 
     m_priceView = new BLLiveActionLabel;
     m_priceView->setObjectName(QStringLiteral("priceView"));
     m_priceView->imageView()->setImageNamed(QString::fromLatin1(kPriceIcon));
-    m_priceView->nameLabel()->setText(text(kFreeText));
+    m_priceView->nameLabel()->setText(BLLocalizedString(kFreeText));
     platform::addSubview(view(), m_priceView);
     platform::Constraints::make(m_priceView)
         .left(platform::leftOf(m_coverButton), 0)
         .centerY(platform::centerYOf(separator), 0)
-        .height(kPriceHeight);
+        .height(kPublishLivePriceHeight);
     m_priceView->addAction([this] { showPricePicker(); });
     m_priceView->hide();
 }
 
 void BLPublishLiveViewController::setupPublishButton()
 {
-    auto* button = BLOnboardingViews::makePillButton(text(kPublishTitle));
+    auto* button = BLOnboardingViews::makePillButton(BLLocalizedString(kPublishTitle));
     button->setObjectName(QStringLiteral("publishButton"));
     platform::addSubview(view(), button);
     platform::Constraints::make(button)
         .left(kSideInset)
         .right(-kSideInset)
         .top(platform::bottomOf(m_introduceTextView->parentWidget()), kButtonTop)
-        .height(kButtonHeight);
+        .height(kPublishLiveButtonHeight);
     BLControl::addActionHandler(button, [this](platform::Control*) { clickPublishButton(); });
     m_publishButton = button;
 }
@@ -287,12 +282,12 @@ BLRoom BLPublishLiveViewController::roomToCreate() const
     BLRoom room;
     const QString title = m_nameTextView ? m_nameTextView->text() : QString();
     const QString introduce = m_introduceTextView ? m_introduceTextView->text() : QString();
-    const QString shownTime = m_timeView ? m_timeView->nameLabel()->text() : text(kNowText);
-    room.setLiveStartTime(shownTime == text(kNowText) ? -1 : qint64(m_startTimeInter * 1000));
+    const QString shownTime = m_timeView ? m_timeView->nameLabel()->text() : BLLocalizedString(kNowText);
+    room.setLiveStartTime(shownTime == BLLocalizedString(kNowText) ? -1 : qint64(m_startTimeInter * 1000));
     room.setTitle(title);
     // One substitution pass: a "%2" in a nickname stays as typed.
     room.setIntroduce(!introduce.isEmpty() ? introduce
-                                           : text(kDefaultIntroduce).arg(BLUserInfo::user().name(), title));
+                                           : BLLocalizedString(kDefaultIntroduce).arg(BLUserInfo::user().name(), title));
     room.setPrice(m_priceView ? BLDictionary::leadingDouble(m_priceView->nameLabel()->text()) : 0);
     return room;
 }
@@ -303,15 +298,15 @@ void BLPublishLiveViewController::clickPublishButton()
     if (m_isPublishing || !m_nameTextView || !m_introduceTextView)
         return;
     if (m_nameTextView->text().size() > kMaxTitleLength) {
-        BLToast::showToast(text(kTitleTooLong));
+        BLToast::showToast(BLLocalizedString(kTitleTooLong));
         return;
     }
     if (m_introduceTextView->text().size() > kMaxIntroduceLength) {
-        BLToast::showToast(text(kIntroduceTooLong));
+        BLToast::showToast(BLLocalizedString(kIntroduceTooLong));
         return;
     }
     m_isPublishing = true;
-    BLToast::showProgress(text(kCreatingProgress), view());
+    BLToast::showProgress(BLLocalizedString(kCreatingProgress), view());
     // Not the page's child: the answer must come (and hide the progress)
     // also when the page has gone meanwhile.
     auto* service = new BLLiveService;
@@ -337,7 +332,7 @@ void BLPublishLiveViewController::didCreateRoom(const BLAPIResult& result)
     const std::optional<BLRoom> room = data.isEmpty() ? std::nullopt : BLRoom::parse(data);
     // A room the screens cannot address is no room.
     if (!room || room->roomID() <= 0) {
-        BLToast::showToast(text(kParseError));
+        BLToast::showToast(BLLocalizedString(kParseError));
         return;
     }
     m_room = room;

@@ -22,14 +22,14 @@
 namespace {
 
 constexpr const char* kTitle = "分享到以下平台";
-constexpr const char* kCancelTitle = "取消";
+constexpr const char* kShareViewCancelTitle = "取消";
 constexpr const char* kTitleLineColor = "#EDEDED";
 constexpr double kTitleTop = 16;
 constexpr double kTitleHeight = 22;
 constexpr double kRowGap = 24;
 constexpr double kCancelGap = 30;
 constexpr double kImageTitleSpace = 6;
-constexpr int kTitleFontSize = 16;
+constexpr int kShareViewTitleFontSize = 16;
 constexpr int kItemFontSize = 12;
 constexpr int kCancelFontSize = 16;
 
@@ -110,7 +110,7 @@ void BLShareView::setupTitle(double width)
     auto* title = new platform::Label;
     title->setObjectName(QStringLiteral("titleLabel"));
     title->setText(BLLocalizedString(QString::fromUtf8(kTitle)));
-    title->setFont(BLFont::fontOfSize(kTitleFontSize));
+    title->setFont(BLFont::fontOfSize(kShareViewTitleFontSize));
     title->setTextColor(BLColors::kText);
     title->setTextAlignment(Qt::AlignCenter);
     platform::addSubview(m_bottomView, title);
@@ -167,7 +167,7 @@ void BLShareView::setupCancelButton(double width)
     const double top = kTitleTop + kTitleHeight + kRowGap + kButtonHeight + kCancelGap;
     auto* cancel = new platform::Button;
     cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setTitle(BLLocalizedString(QString::fromUtf8(kCancelTitle)));
+    cancel->setTitle(BLLocalizedString(QString::fromUtf8(kShareViewCancelTitle)));
     cancel->setTitleFont(BLFont::fontOfSize(kCancelFontSize));
     cancel->setTitleColor(BLColors::kText);
     cancel->setBackgroundColor(Qt::transparent);

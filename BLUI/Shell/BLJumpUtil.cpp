@@ -122,7 +122,7 @@ void openPlayBackScreen(const RoomJump& jump)
 
 // Called in the service's own answer: it goes once the answer is done, and
 // no longer counts as a look-up in flight from now.
-void freeService(QObject* service)
+void freeJumpService(QObject* service)
 {
     service->setParent(nullptr);
     service->deleteLater();
@@ -158,7 +158,7 @@ void lookUpHost(RoomJump jump)
     const qint64 uid = jump.room.anthorUID();
     service->fetchUserInfoWithUser(uid, [service, jump = std::move(jump)](std::optional<BLUser> user, bool success,
                                                                           const QString& message) mutable {
-        freeService(service);
+        freeJumpService(service);
         // Ends here, also for the room's place among those waiting.
         RoomJump opening = std::move(jump);
         if (!success || !user) {
@@ -184,7 +184,7 @@ void lookUpRoom(RoomJump jump)
     const qint64 roomID = jump.room.roomID();
     service->queryRoomWithID(roomID, [service, jump = std::move(jump)](bool success, std::optional<BLRoom> room,
                                                                        const QString& message) mutable {
-        freeService(service);
+        freeJumpService(service);
         RoomJump opening = std::move(jump);
         if (!success || !room) {
             if (opening.requestRoom)
@@ -268,7 +268,7 @@ void BLJumpUtil::jumpWithRemote(const std::optional<BLRemoteNotification>& notif
     QPointer<BLTabBarController> askingTabs = currentTabBarController();
     service->queryRoomWithID(room->roomID(), [service, askingTabs](bool success, std::optional<BLRoom> fresh,
                                                                    const QString&) {
-        freeService(service);
+        freeJumpService(service);
         BLToast::hideProgress();
         if (!success || !fresh) {
             BLToast::showToast(BLLocalizedString(QString::fromUtf8(kRoomLoadFailedToast)));

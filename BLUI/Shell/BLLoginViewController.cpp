@@ -31,10 +31,10 @@
 
 namespace {
 
-constexpr double kShortScreenHeight = 480;
+constexpr double kLoginShortScreenHeight = 480;
 constexpr double kMiddleScreenHeight = 568;
 constexpr double kKeyboardFormBottom = 20;
-constexpr double kKeyboardAnimation = 0.5;
+constexpr double kLoginKeyboardAnimation = 0.5;
 constexpr double kGreetingOffset = 18;
 constexpr double kOtherLoginFontSize = 16;
 constexpr double kOtherLoginLineInset = 30;
@@ -63,11 +63,6 @@ QColor color(const char* hex)
     return BLColor::colorWithHexString(QString::fromLatin1(hex));
 }
 
-QString text(const char* chinese)
-{
-    return BLLocalizedString(QString::fromUtf8(chinese));
-}
-
 platform::View* addLine(QWidget* superview, const char* hex)
 {
     auto* line = new platform::View;
@@ -83,7 +78,7 @@ BLLoginViewController::~BLLoginViewController() = default;
 
 BLLoginViewController::Distances BLLoginViewController::distancesForScreenHeight(double height)
 {
-    if (height == kShortScreenHeight)
+    if (height == kLoginShortScreenHeight)
         return {40, 50, 14};
     if (height == kMiddleScreenHeight)
         return {20, 60, 34};
@@ -92,7 +87,7 @@ BLLoginViewController::Distances BLLoginViewController::distancesForScreenHeight
 
 bool BLLoginViewController::isShortScreen()
 {
-    return platform::mainScreenBounds().height() == kShortScreenHeight;
+    return platform::mainScreenBounds().height() == kLoginShortScreenHeight;
 }
 
 void BLLoginViewController::viewDidLoad()
@@ -115,7 +110,7 @@ void BLLoginViewController::viewWillAppear(bool animated)
 {
     BLViewController::viewWillAppear(animated);
     if (m_isShowSinaLoginLoading)
-        BLToast::showProgress(text(kLoggingInProgress));
+        BLToast::showProgress(BLLocalizedString(kLoggingInProgress));
     if (isShortScreen())
         m_keyboardObserver.start(
             this, [this] { keyboardWillShown(); }, [this] { keyboardWillBeHidden(); });
@@ -185,7 +180,7 @@ void BLLoginViewController::setupOtherLoginView(const Distances& distances)
     platform::addSubview(view(), block);
     m_otherLoginView = block;
 
-    auto* title = BLLabel::labelWithText(text(kOtherLoginTitle), kOtherLoginFontSize, color(kDarkTextColor));
+    auto* title = BLLabel::labelWithText(BLLocalizedString(kOtherLoginTitle), kOtherLoginFontSize, color(kDarkTextColor));
     title->setObjectName(QStringLiteral("otherLoginLabel"));
     title->setTextAlignment(Qt::AlignHCenter);
     platform::addSubview(block, title);
@@ -209,7 +204,7 @@ void BLLoginViewController::setupOtherLoginView(const Distances& distances)
     auto* weibo = new platform::Button;
     weibo->setObjectName(QStringLiteral("weiboButton"));
     weibo->setFocusPolicy(Qt::NoFocus);
-    weibo->setTitle(text(kWeiboTitle));
+    weibo->setTitle(BLLocalizedString(kWeiboTitle));
     weibo->setTitleFont(BLFont::fontOfSize(kWeiboFontSize));
     BLButton::setTitleNormalColorHighlightedColor(weibo, color(kDarkTextColor), color(kWeiboPressedColor));
     BLButton::setImageNormalNameHighlightedName(weibo, QString::fromLatin1(kWeiboImage),
@@ -236,8 +231,8 @@ void BLLoginViewController::setupOtherLoginView(const Distances& distances)
 
 void BLLoginViewController::setupAgreement(const Distances& distances)
 {
-    const QString prefix = text(kAgreementPrefix);
-    const QString link = text(kAgreementFormat).arg(BLHttpSettings::bundleDisplayName());
+    const QString prefix = BLLocalizedString(kAgreementPrefix);
+    const QString link = BLLocalizedString(kAgreementFormat).arg(BLHttpSettings::bundleDisplayName());
     auto* label = new platform::LinkLabel;
     label->setObjectName(QStringLiteral("agreementLabel"));
     label->setText(prefix + link);
@@ -269,13 +264,13 @@ void BLLoginViewController::setupAgreement(const Distances& distances)
 void BLLoginViewController::keyboardWillShown()
 {
     moveFormBottom(kKeyboardFormBottom);
-    platform::animate(kKeyboardAnimation, [this] { platform::layoutIfNeeded(view()); });
+    platform::animate(kLoginKeyboardAnimation, [this] { platform::layoutIfNeeded(view()); });
 }
 
 void BLLoginViewController::keyboardWillBeHidden()
 {
-    moveFormBottom(distancesForScreenHeight(kShortScreenHeight).formBottom);
-    platform::animate(kKeyboardAnimation, [this] { platform::layoutIfNeeded(view()); });
+    moveFormBottom(distancesForScreenHeight(kLoginShortScreenHeight).formBottom);
+    platform::animate(kLoginKeyboardAnimation, [this] { platform::layoutIfNeeded(view()); });
 }
 
 // ---- Agreement -------------------------------------------------------------
@@ -295,25 +290,25 @@ void BLLoginViewController::openAgreement()
 void BLLoginViewController::sendCode(BLCodeButton* codeButton, const QString& phone)
 {
     if (!BLString::isValidateMobileNumber(phone)) {
-        BLToast::showToast(text(kBadPhoneToast));
+        BLToast::showToast(BLLocalizedString(kBadPhoneToast));
         return;
     }
     QPointer<BLCodeButton> button(codeButton);
     if (button) {
         button->setEnabled(false);
         platform::setUserInteractionEnabled(button, false);
-        button->didChange([](BLCodeButton*, qint64 seconds) { return text(kResendFormat).arg(seconds); });
+        button->didChange([](BLCodeButton*, qint64 seconds) { return BLLocalizedString(kResendFormat).arg(seconds); });
         button->didFinished([](BLCodeButton* finished, qint64) {
             platform::setUserInteractionEnabled(finished, true);
             finished->setEnabled(true);
-            return text(BLPhoneLoginView::kSendCodeTitle);
+            return BLLocalizedString(BLPhoneLoginView::kSendCodeTitle);
         });
     }
-    BLToast::showProgress(text(kSendingCodeProgress));
+    BLToast::showProgress(BLLocalizedString(kSendingCodeProgress));
     m_loginService->fetchSMSAuthCodeWithPhone(phone, [button](bool success, const QString& message) {
         BLToast::hideProgress();
         if (success) {
-            BLToast::showToast(text(kCodeSentToast));
+            BLToast::showToast(BLLocalizedString(kCodeSentToast));
             if (button)
                 button->startWithSecond(kCodeCountDownSeconds);
             return;
@@ -330,7 +325,7 @@ void BLLoginViewController::loginWithPhone(const QString& phone, const QString& 
 {
     if (!BLString::isValidateMobileNumber(phone) || !BLString::isNSStringPureNumber(code)
         || code.size() != BLPhoneLoginView::kCodeLength) {
-        BLToast::showToast(text(kBadInputToast));
+        BLToast::showToast(BLLocalizedString(kBadInputToast));
         return;
     }
     if (m_isLoggingIn)
@@ -338,7 +333,7 @@ void BLLoginViewController::loginWithPhone(const QString& phone, const QString& 
     m_isLoggingIn = true;
     if (m_phoneLoginView)
         m_phoneLoginView->resignFirstResponderForPhoneLoginView();
-    BLToast::showProgress(text(kLoggingInProgress));
+    BLToast::showProgress(BLLocalizedString(kLoggingInProgress));
     QPointer<BLLoginViewController> self(this);
     m_loginService->loginWithPhone(phone, code, [self](std::optional<BLUser> user, bool success, const QString& message) {
         if (!self)
@@ -361,7 +356,7 @@ void BLLoginViewController::weiboLoginButtonDidClicked()
         return;
     m_isTapWeibo = true;
     m_isShowSinaLoginLoading = true;
-    BLToast::showProgress(text(kLoggingInProgress));
+    BLToast::showProgress(BLLocalizedString(kLoggingInProgress));
     QPointer<BLLoginViewController> self(this);
     BLSocialManager::sharedInstance().socialLoginForWeiboAuthWithCompleted(
         [self](std::optional<BLSocialUser> user, const BLSocialResult& result) {
@@ -407,7 +402,7 @@ void BLLoginViewController::endWeiboLoading(const char* toast)
     m_isLoggingIn = false;
     m_isShowSinaLoginLoading = false;
     BLToast::hideProgress();
-    BLToast::showToast(text(toast));
+    BLToast::showToast(BLLocalizedString(toast));
 }
 
 void BLLoginViewController::becomeAtive()
@@ -447,7 +442,7 @@ void BLLoginViewController::didSignIn(bool fromSina, const BLUser& user, int cod
     m_isShowSinaLoginLoading = false;
     BLToast::hideProgress();
     if (code == kSignInSucceeded || code == kSignInAlreadyOnline) {
-        BLToast::showToast(text(kLoginSucceededToast));
+        BLToast::showToast(BLLocalizedString(kLoginSucceededToast));
         // Observers (the signed-in set-up among them) run before the screen
         // leaves.
         platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(kBLLoginSuccessedNotificationKey));
@@ -457,7 +452,7 @@ void BLLoginViewController::didSignIn(bool fromSina, const BLUser& user, int cod
             navigation->pushViewController(new BLSetUserInfoForFirstViewController, true);
         }
     } else {
-        BLToast::showToast(text(kLoginFailedToast));
+        BLToast::showToast(BLLocalizedString(kLoginFailedToast));
     }
     spdlog::info("【liveSDk】liveSDK登录 {}  状态码 = {}", code == kSignInSucceeded ? "成功" : "失败", code);
 }

@@ -13,30 +13,25 @@
 
 namespace {
 
-constexpr double kSideInset = 22;
+constexpr double kPhoneLoginViewSideInset = 22;
 constexpr double kButtonSideInset = 24;
 constexpr double kClearAreaSize = 44;
 constexpr double kCodeLineHeight = 32;
 constexpr double kCodeLineGap = 8;
-constexpr double kFontSize = 16;
-constexpr double kDisabledTitleAlpha = 0.6;
-constexpr const char* kLineColor = "EDEDED";
+constexpr double kPhoneLoginViewFontSize = 16;
+constexpr double kPhoneLoginViewDisabledTitleAlpha = 0.6;
+constexpr const char* kPhoneLoginViewLineColor = "EDEDED";
 constexpr const char* kClearImage = "icon_login_delete_n";
 
-QColor color(const char* hex)
+QColor phoneLoginColor(const char* hex)
 {
     return BLColor::colorWithHexString(QString::fromLatin1(hex));
-}
-
-QString text(const char* chinese)
-{
-    return BLLocalizedString(QString::fromUtf8(chinese));
 }
 
 platform::View* addLine(QWidget* superview)
 {
     auto* line = new platform::View;
-    line->setBackgroundColor(color(kLineColor));
+    line->setBackgroundColor(phoneLoginColor(kPhoneLoginViewLineColor));
     platform::addSubview(superview, line);
     return line;
 }
@@ -47,8 +42,8 @@ BLPhoneLoginView::BLPhoneLoginView(int type, QWidget* parent)
     : platform::View(parent)
 {
     platform::View* phoneRow = addRow(0);
-    m_phoneField = addField(phoneRow, QStringLiteral("phoneField"), text(kPhonePlaceholder));
-    platform::Constraints::make(m_phoneField).left(kSideInset).right(-kSideInset).top(0).bottom(0);
+    m_phoneField = addField(phoneRow, QStringLiteral("phoneField"), BLLocalizedString(kPhonePlaceholder));
+    platform::Constraints::make(m_phoneField).left(kPhoneLoginViewSideInset).right(-kPhoneLoginViewSideInset).top(0).bottom(0);
     m_phoneClearButton = addClearButton(m_phoneField, QStringLiteral("phoneClearButton"));
 
     platform::View* separator = addLine(this);
@@ -80,7 +75,7 @@ platform::TextField* BLPhoneLoginView::addField(QWidget* row, const QString& nam
     // Focus comes from a touch, never from the window's activation: the
     // keyboard stays down until the user taps a field.
     field->setFocusPolicy(Qt::ClickFocus);
-    field->setFont(BLFont::fontOfSize(kFontSize));
+    field->setFont(BLFont::fontOfSize(kPhoneLoginViewFontSize));
     field->setTextColor(BLColors::kText);
     field->setTintColor(BLColors::kTheme);
     field->setPlaceholder(placeholder);
@@ -117,21 +112,21 @@ void BLPhoneLoginView::setupCodeButton(QWidget* row)
     auto* button = new BLCodeButton;
     button->setObjectName(QStringLiteral("sendCodeButton"));
     button->setFocusPolicy(Qt::NoFocus);
-    button->setTitle(text(kSendCodeTitle));
-    button->setTitleFont(BLFont::fontOfSize(kFontSize));
+    button->setTitle(BLLocalizedString(kSendCodeTitle));
+    button->setTitleFont(BLFont::fontOfSize(kPhoneLoginViewFontSize));
     button->setTitleColor(BLColors::kTheme, platform::Button::Normal);
     button->setTitleColor(BLColors::kLine, platform::Button::Disabled);
     button->setEnabled(false);
     platform::addSubview(row, button);
-    platform::Constraints::make(button).right(-kSideInset).top(0).bottom(0);
+    platform::Constraints::make(button).right(-kPhoneLoginViewSideInset).top(0).bottom(0);
     connect(button, &QAbstractButton::clicked, this, [this, button] { fetchCodeButtonDidClick(button); });
     m_sendCodeButton = button;
 
     platform::View* line = addLine(row);
     platform::Constraints::make(line).right(platform::leftOf(button), 0).centerY(0).size(kLineWidth, kCodeLineHeight);
 
-    m_codeField = addField(row, QStringLiteral("codeField"), text(kCodePlaceholder));
-    platform::Constraints::make(m_codeField).left(kSideInset).right(platform::leftOf(line), -kCodeLineGap).top(0).bottom(0);
+    m_codeField = addField(row, QStringLiteral("codeField"), BLLocalizedString(kCodePlaceholder));
+    platform::Constraints::make(m_codeField).left(kPhoneLoginViewSideInset).right(platform::leftOf(line), -kCodeLineGap).top(0).bottom(0);
 }
 
 void BLPhoneLoginView::setupLoginButton(int type)
@@ -139,11 +134,11 @@ void BLPhoneLoginView::setupLoginButton(int type)
     auto* button = new platform::Button;
     button->setObjectName(QStringLiteral("loginButton"));
     button->setFocusPolicy(Qt::NoFocus);
-    button->setTitle(text(type == 1 ? kBindTitle : kLoginTitle));
-    button->setTitleFont(BLFont::fontOfSize(kFontSize));
+    button->setTitle(BLLocalizedString(type == 1 ? kBindTitle : kLoginTitle));
+    button->setTitleFont(BLFont::fontOfSize(kPhoneLoginViewFontSize));
     button->setTitleColor(Qt::white, platform::Button::Normal);
     QColor dimmed(Qt::white);
-    dimmed.setAlphaF(kDisabledTitleAlpha);
+    dimmed.setAlphaF(kPhoneLoginViewDisabledTitleAlpha);
     button->setTitleColor(dimmed, platform::Button::Disabled);
     // Pills sized to the screen, as wide as the form on a login page.
     const QSizeF size(platform::mainScreenBounds().width() - 60, kButtonHeight);

@@ -28,26 +28,21 @@ namespace {
 constexpr double kUploadFontSize = 12;
 constexpr double kUploadLabelBottom = 17;
 constexpr double kFieldGap = 38;
-constexpr double kSideInset = 30;
-constexpr double kFontSize = 16;
-constexpr double kLineGap = 13;
+constexpr double kSetUserInfoForFirstSideInset = 30;
+constexpr double kSetUserInfoForFirstFontSize = 16;
+constexpr double kSetUserInfoForFirstLineGap = 13;
 constexpr double kLineHeight = 0.5;
-constexpr double kButtonGap = 14;
-constexpr double kButtonHeight = 44;
+constexpr double kSetUserInfoForFirstButtonGap = 14;
+constexpr double kSetUserInfoForFirstButtonHeight = 44;
 constexpr double kDisabledTitleAlpha = 0.6;
-constexpr double kKeyboardAnimation = 0.5;
+constexpr double kSetUserInfoForFirstKeyboardAnimation = 0.5;
 constexpr const char* kUploadImage = "icon_login_upload_n";
 constexpr const char* kUploadPressedImage = "icon_login_upload_p";
 constexpr const char* kLineColor = "E5E5E5";
 
-QColor color(const char* hex)
+QColor setUserInfoColor(const char* hex)
 {
     return BLColor::colorWithHexString(QString::fromLatin1(hex));
-}
-
-QString text(const char* chinese)
-{
-    return BLLocalizedString(QString::fromUtf8(chinese));
 }
 
 } // namespace
@@ -106,10 +101,10 @@ void BLSetUserInfoForFirstViewController::setupViews()
     setupNameField();
     auto* line = new platform::View;
     line->setObjectName(QStringLiteral("nameLine"));
-    line->setBackgroundColor(color(kLineColor));
+    line->setBackgroundColor(setUserInfoColor(kLineColor));
     platform::addSubview(view(), line);
     platform::Constraints::make(line)
-        .top(platform::bottomOf(m_nameField), kLineGap)
+        .top(platform::bottomOf(m_nameField), kSetUserInfoForFirstLineGap)
         .left(platform::leftOf(m_nameField), 0)
         .right(platform::rightOf(m_nameField), 0)
         .height(kLineHeight);
@@ -127,7 +122,7 @@ void BLSetUserInfoForFirstViewController::setupAvatarButton()
     m_avatarButton = button;
     moveAvatarTop(kAvatarTop);
 
-    auto* label = BLLabel::labelWithText(text(kUploadTitle), kUploadFontSize, BLColors::kLine);
+    auto* label = BLLabel::labelWithText(BLLocalizedString(kUploadTitle), kUploadFontSize, BLColors::kLine);
     label->setObjectName(QStringLiteral("uploadLabel"));
     label->setTextAlignment(Qt::AlignHCenter);
     platform::addSubview(button, label);
@@ -151,20 +146,20 @@ void BLSetUserInfoForFirstViewController::setupNameField()
 {
     auto* field = new platform::TextField;
     field->setObjectName(QStringLiteral("nameField"));
-    field->setFont(BLFont::fontOfSize(kFontSize));
+    field->setFont(BLFont::fontOfSize(kSetUserInfoForFirstFontSize));
     field->setTextColor(BLColors::kTextStrong);
     field->setTintColor(BLColors::kTheme);
     field->setKeyboardType(platform::TextField::KeyboardType::Default);
     // Focus comes from a touch, never from the window's activation.
     field->setFocusPolicy(Qt::ClickFocus);
     field->setTextAlignment(Qt::AlignHCenter);
-    field->setPlaceholder(text(kNamePlaceholder));
+    field->setPlaceholder(BLLocalizedString(kNamePlaceholder));
     field->setPlaceholderColor(BLColors::kLine);
     platform::addSubview(view(), field);
     platform::Constraints::make(field)
         .top(platform::bottomOf(m_avatarButton), kFieldGap)
-        .left(kSideInset)
-        .right(-kSideInset);
+        .left(kSetUserInfoForFirstSideInset)
+        .right(-kSetUserInfoForFirstSideInset);
     connect(field, &platform::TextField::editingChanged, this, [this] { textFieldDidChange(); });
     m_nameField = field;
 }
@@ -174,26 +169,26 @@ void BLSetUserInfoForFirstViewController::setupEnterButton(QWidget* line)
     auto* button = new platform::Button;
     button->setObjectName(QStringLiteral("enterButton"));
     button->setFocusPolicy(Qt::NoFocus);
-    button->setTitle(text(kEnterFormat).arg(BLHttpSettings::bundleDisplayName()));
-    button->setTitleFont(BLFont::fontOfSize(kFontSize));
+    button->setTitle(BLLocalizedString(kEnterFormat).arg(BLHttpSettings::bundleDisplayName()));
+    button->setTitleFont(BLFont::fontOfSize(kSetUserInfoForFirstFontSize));
     button->setTitleColor(Qt::white, platform::Button::Normal);
     QColor dimmed(Qt::white);
     dimmed.setAlphaF(kDisabledTitleAlpha);
     button->setTitleColor(dimmed, platform::Button::Disabled);
-    const QSizeF size(platform::mainScreenBounds().width() - 2 * kSideInset, kButtonHeight);
+    const QSizeF size(platform::mainScreenBounds().width() - 2 * kSetUserInfoForFirstSideInset, kSetUserInfoForFirstButtonHeight);
     button->setBackgroundImage(
-        platform::Image(BLRoundedImage::imageWithColor(BLColors::kTheme, size, kButtonHeight / 2)),
+        platform::Image(BLRoundedImage::imageWithColor(BLColors::kTheme, size, kSetUserInfoForFirstButtonHeight / 2)),
         platform::Button::Normal);
     button->setBackgroundImage(
-        platform::Image(BLRoundedImage::imageWithColor(BLColors::kLine, size, kButtonHeight / 2)),
+        platform::Image(BLRoundedImage::imageWithColor(BLColors::kLine, size, kSetUserInfoForFirstButtonHeight / 2)),
         platform::Button::Disabled);
     button->setEnabled(false);
     platform::addSubview(view(), button);
     platform::Constraints::make(button)
-        .top(platform::bottomOf(line), kButtonGap)
+        .top(platform::bottomOf(line), kSetUserInfoForFirstButtonGap)
         .left(platform::leftOf(line), 0)
         .right(platform::rightOf(line), 0)
-        .height(kButtonHeight);
+        .height(kSetUserInfoForFirstButtonHeight);
     QPointer<BLSetUserInfoForFirstViewController> self(this);
     connect(button, &QAbstractButton::clicked, this, [self] {
         if (self)
@@ -206,7 +201,7 @@ void BLSetUserInfoForFirstViewController::setupNavigationBar()
 {
     setLeftBackButtonHidden(true);
     addNavigation();
-    setTitle(text(kTitle));
+    setTitle(BLLocalizedString(kTitle));
 }
 
 // ---- Nickname --------------------------------------------------------------
@@ -236,7 +231,7 @@ void BLSetUserInfoForFirstViewController::enterButtonDidClicked()
     m_nameField->resignFirstResponder();
     m_user.setName(name);
     m_isSaving = true;
-    BLToast::showProgress(text(kSavingProgress));
+    BLToast::showProgress(BLLocalizedString(kSavingProgress));
     QPointer<BLSetUserInfoForFirstViewController> self(this);
     m_service->updateUserInfo(m_user, [self](bool success, std::optional<BLUser>, const QString& message) {
         BLToast::hideProgress();
@@ -248,7 +243,7 @@ void BLSetUserInfoForFirstViewController::enterButtonDidClicked()
             return;
         }
         self->openDiscoveryViewController();
-        BLToast::showToast(text(kSavedToast));
+        BLToast::showToast(BLLocalizedString(kSavedToast));
     });
 }
 
@@ -293,12 +288,12 @@ void BLSetUserInfoForFirstViewController::keyboardWillShown()
 {
     if (const auto top = keyboardAvatarTop(platform::mainScreenBounds().height())) {
         moveAvatarTop(*top);
-        platform::animate(kKeyboardAnimation, [this] { platform::layoutIfNeeded(view()); });
+        platform::animate(kSetUserInfoForFirstKeyboardAnimation, [this] { platform::layoutIfNeeded(view()); });
     }
 }
 
 void BLSetUserInfoForFirstViewController::keyboardWillBeHidden()
 {
     moveAvatarTop(kAvatarTop);
-    platform::animate(kKeyboardAnimation, [this] { platform::layoutIfNeeded(view()); });
+    platform::animate(kSetUserInfoForFirstKeyboardAnimation, [this] { platform::layoutIfNeeded(view()); });
 }

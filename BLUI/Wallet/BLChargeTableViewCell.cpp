@@ -14,17 +14,17 @@
 
 namespace {
 
-constexpr double kMargin = 12;
+constexpr double kChargeCellMargin = 12;
 constexpr double kIconSide = 36;
-constexpr double kTextGap = 8;
-constexpr double kTextInset = 10;
-constexpr double kTitleHeight = 20;
+constexpr double kChargeCellTextGap = 8;
+constexpr double kChargeCellTextInset = 10;
+constexpr double kChargeCellTitleHeight = 20;
 constexpr double kSubTitleHeight = 17;
 constexpr QSizeF kButtonSize(70, 26);
 constexpr double kButtonRadius = 13;
 constexpr double kButtonBorder = 0.5;
 constexpr QColor kSubTitleColor = BLColors::rgb(0xFD7759);
-constexpr QColor kSeparatorColor = BLColors::rgb(0xEDEDED);
+constexpr QColor kChargeCellSeparatorColor = BLColors::rgb(0xEDEDED);
 constexpr double kPressedAlpha = 0.2;
 
 // The price button's rounded, bordered background, drawn at twice the size.
@@ -77,7 +77,7 @@ void BLChargeTableViewCell::initializeOnCellLoaded()
 
     m_separator = new platform::View;
     m_separator->setObjectName(QStringLiteral("separatorLine"));
-    m_separator->setBackgroundColor(kSeparatorColor);
+    m_separator->setBackgroundColor(kChargeCellSeparatorColor);
     platform::addSubview(contentView(), m_separator);
     layoutLabels();
 }
@@ -109,14 +109,14 @@ void BLChargeTableViewCell::layoutLabels()
         return;
     const QRectF bounds = platform::bounds(this);
     const double height = bounds.height();
-    platform::setFrame(m_icon, QRectF(kMargin, (height - kIconSide) / 2, kIconSide, kIconSide));
-    const double textLeft = kMargin + kIconSide + kTextGap;
-    const double buttonLeft = bounds.width() - kMargin - kButtonSize.width();
-    const double textWidth = std::max(0.0, buttonLeft - kTextGap - textLeft);
+    platform::setFrame(m_icon, QRectF(kChargeCellMargin, (height - kIconSide) / 2, kIconSide, kIconSide));
+    const double textLeft = kChargeCellMargin + kIconSide + kChargeCellTextGap;
+    const double buttonLeft = bounds.width() - kChargeCellMargin - kButtonSize.width();
+    const double textWidth = std::max(0.0, buttonLeft - kChargeCellTextGap - textLeft);
     const bool hasSubTitle = !m_subTitle->text().isEmpty();
-    const double titleTop = hasSubTitle ? kTextInset : (height - kTitleHeight) / 2;
-    platform::setFrame(m_title, QRectF(textLeft, titleTop, textWidth, kTitleHeight));
-    platform::setFrame(m_subTitle, QRectF(textLeft, height - kTextInset - kSubTitleHeight, textWidth, kSubTitleHeight));
+    const double titleTop = hasSubTitle ? kChargeCellTextInset : (height - kChargeCellTitleHeight) / 2;
+    platform::setFrame(m_title, QRectF(textLeft, titleTop, textWidth, kChargeCellTitleHeight));
+    platform::setFrame(m_subTitle, QRectF(textLeft, height - kChargeCellTextInset - kSubTitleHeight, textWidth, kSubTitleHeight));
     platform::setFrame(m_buy, QRectF(QPointF(buttonLeft, (height - kButtonSize.height()) / 2), kButtonSize));
     platform::setFrame(m_separator, QRectF(kSeparatorInset, height - BLMetrics::kHairline,
                                            bounds.width() - kSeparatorInset, BLMetrics::kHairline));

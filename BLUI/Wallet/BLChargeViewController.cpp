@@ -24,11 +24,6 @@ constexpr QColor kFooterTextColor = BLColors::rgb(0xB6B6AD);
 constexpr double kTextMargin = 12;
 constexpr double kSmallFont = 12;
 
-QString text(const char* utf8)
-{
-    return BLLocalizedString(QString::fromUtf8(utf8));
-}
-
 } // namespace
 
 BLChargeViewController::BLChargeViewController() = default;
@@ -55,20 +50,20 @@ void BLChargeViewController::viewDidLoad()
     fetchData();
     requestResouceData();
     addNavigation();
-    setTitle(text(kTitle));
+    setTitle(BLLocalizedString(kTitle));
 }
 
 BLWalletHeaderView* BLChargeViewController::tableHeaderView()
 {
     auto* header = new BLWalletHeaderView;
-    header->setHeaderTitle(text(kHeaderTitle), m_goldCount, QString::fromLatin1(kLogoImage));
+    header->setHeaderTitle(BLLocalizedString(kHeaderTitle), m_goldCount, QString::fromLatin1(kLogoImage));
     return header;
 }
 
 void BLChargeViewController::showHeader()
 {
     if (m_walletHeaderView)
-        m_walletHeaderView->setHeaderTitle(text(kHeaderTitle), m_goldCount, QString::fromLatin1(kLogoImage));
+        m_walletHeaderView->setHeaderTitle(BLLocalizedString(kHeaderTitle), m_goldCount, QString::fromLatin1(kLogoImage));
 }
 
 QWidget* BLChargeViewController::footerView()
@@ -77,7 +72,7 @@ QWidget* BLChargeViewController::footerView()
     footer->setObjectName(QStringLiteral("footerView"));
     footer->setBackgroundColor(BLColors::kBackground);
     platform::setFrame(footer, QRectF(0, 0, platform::mainScreenBounds().width(), kFooterHeight));
-    auto* label = BLLabel::labelWithText(text(kFooterText) + BLWalletSettings::feedbackEmail(), kSmallFont,
+    auto* label = BLLabel::labelWithText(BLLocalizedString(kFooterText) + BLWalletSettings::feedbackEmail(), kSmallFont,
                                          kFooterTextColor);
     label->setObjectName(QStringLiteral("footerLabel"));
     platform::addSubview(footer, label);
@@ -134,11 +129,11 @@ QWidget* BLChargeViewController::viewForHeaderInSection(platform::TableView*, in
     header->setBackgroundColor(BLColors::kBackground);
     if (section != 0)
         return header;
-    auto* left = BLLabel::labelWithText(text(kSectionLeft), kSmallFont, BLColors::kTextSecondary);
+    auto* left = BLLabel::labelWithText(BLLocalizedString(kSectionLeft), kSmallFont, BLColors::kTextSecondary);
     left->setObjectName(QStringLiteral("sectionLeftLabel"));
     platform::addSubview(header, left);
     platform::Constraints::make(left).left(kTextMargin).centerY();
-    auto* right = BLLabel::labelWithText(text(kSectionRight), kSmallFont, BLColors::kTextSecondary);
+    auto* right = BLLabel::labelWithText(BLLocalizedString(kSectionRight), kSmallFont, BLColors::kTextSecondary);
     right->setObjectName(QStringLiteral("sectionRightLabel"));
     platform::addSubview(header, right);
     platform::Constraints::make(right).right(-kTextMargin).centerY();

@@ -11,13 +11,8 @@
 
 namespace {
 
-constexpr double kTextMargin = 12;
-constexpr double kSmallFont = 12;
-
-QString text(const char* utf8)
-{
-    return BLLocalizedString(QString::fromUtf8(utf8));
-}
+constexpr double kDiamondTextMargin = 12;
+constexpr double kDiamondSmallFont = 12;
 
 } // namespace
 
@@ -33,7 +28,7 @@ void BLDiamondViewController::viewDidLoad()
 void BLDiamondViewController::initView()
 {
     addNavigation();
-    setTitle(text(kTitle));
+    setTitle(BLLocalizedString(kTitle));
     const double width = platform::mainScreenBounds().width();
     platform::addSubview(view(), headerView());
     platform::setFrame(headerView(), QRectF(0, kHeaderTop, width, BLWalletHeaderView::kHeight));
@@ -56,11 +51,11 @@ QWidget* BLDiamondViewController::footerView()
     if (!m_footerView) {
         auto* footer = new platform::View;
         footer->setObjectName(QStringLiteral("footerView"));
-        auto* label = BLLabel::labelWithText(text(kFooterText) + BLWalletSettings::feedbackEmail(), kSmallFont,
+        auto* label = BLLabel::labelWithText(BLLocalizedString(kFooterText) + BLWalletSettings::feedbackEmail(), kDiamondSmallFont,
                                              BLColors::kTextSecondary);
         label->setObjectName(QStringLiteral("footerLabel"));
         platform::addSubview(footer, label);
-        platform::Constraints::make(label).left(kTextMargin).top(kTextMargin).right(-kTextMargin);
+        platform::Constraints::make(label).left(kDiamondTextMargin).top(kDiamondTextMargin).right(-kDiamondTextMargin);
         m_footerView = footer;
     }
     return m_footerView;
@@ -68,7 +63,7 @@ QWidget* BLDiamondViewController::footerView()
 
 void BLDiamondViewController::showHeader()
 {
-    headerView()->setHeaderTitle(text(kHeaderTitle), m_diamondCount, QString::fromLatin1(kLogoImage));
+    headerView()->setHeaderTitle(BLLocalizedString(kHeaderTitle), m_diamondCount, QString::fromLatin1(kLogoImage));
 }
 
 void BLDiamondViewController::requestResouceData()

@@ -11,7 +11,7 @@
 #include <cmath>
 
 namespace {
-constexpr double kTitleFontSize = 16;
+constexpr double kWalletHeaderViewTitleFontSize = 16;
 constexpr double kAmountFontSize = 48;
 } // namespace
 
@@ -33,7 +33,7 @@ BLWalletHeaderView::BLWalletHeaderView(const QRectF& frame)
 platform::Label* BLWalletHeaderView::themeTitleLabel()
 {
     if (!m_title) {
-        m_title = BLLabel::labelWithFontSize(kTitleFontSize, Qt::white);
+        m_title = BLLabel::labelWithFontSize(kWalletHeaderViewTitleFontSize, Qt::white);
         m_title->setObjectName(QStringLiteral("themeTitleLabel"));
         m_title->setTextAlignment(Qt::AlignHCenter);
         platform::addSubview(this, m_title);

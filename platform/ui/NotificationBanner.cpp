@@ -14,7 +14,7 @@ namespace platform {
 namespace {
 
 constexpr int kStatusBarHeight = 20;
-constexpr int kTextInset = 12;
+constexpr int kNotificationBannerTextInset = 12;
 const QColor kBackground(30, 30, 30, 230);
 
 QPointer<NotificationBanner>& shown()
@@ -67,7 +67,7 @@ NotificationBanner::NotificationBanner(const LocalNotification& notification, QW
     QFont font = m_label->font();
     font.setPixelSize(14);
     m_label->setFont(font);
-    m_label->setGeometry(kTextInset, 0, width() - 2 * kTextInset, kHeight);
+    m_label->setGeometry(kNotificationBannerTextInset, 0, width() - 2 * kNotificationBannerTextInset, kHeight);
 }
 
 QString NotificationBanner::text() const

@@ -22,7 +22,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-constexpr milliseconds kPollSlice{100};
+constexpr milliseconds kRtmpStreamSocketPollSlice{100};
 constexpr milliseconds kDebugInterval{1000};
 
 std::mutex g_threadsMutex;
@@ -254,7 +254,7 @@ private:
         const auto ms = std::chrono::ceil<milliseconds>(timeout).count();
         pollfd fds[2] = {{connection.socket(), POLLIN, 0}, {m_shared->wakeFd, POLLIN, 0}};
         // Without a wake descriptor (none could be made) frames wait at most a slice.
-        const qint64 longest = m_shared->wakeFd >= 0 ? kDebugInterval.count() : kPollSlice.count();
+        const qint64 longest = m_shared->wakeFd >= 0 ? kDebugInterval.count() : kRtmpStreamSocketPollSlice.count();
         if (::poll(fds, 2, int(std::clamp<qint64>(ms, 0, longest))) <= 0)
             return false;
         if (fds[1].revents != 0)

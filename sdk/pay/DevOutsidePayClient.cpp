@@ -16,7 +16,7 @@ namespace sdk::pay {
 namespace {
 
 constexpr const char* kStatusCancelled = "6001";
-constexpr const char* kStatusFailed = "4000";
+constexpr const char* kDevOutsidePayClientStatusFailed = "4000";
 constexpr const char* kMemoPaid = "支付成功";
 constexpr const char* kMemoCancelled = "用户中途取消";
 constexpr const char* kMemoFailed = "订单支付失败";
@@ -126,7 +126,7 @@ void DevOutsidePayClient::answer(Outcome outcome, const QString& scheme, const Q
         result = resultOf(kStatusCancelled, QString::fromUtf8(kMemoCancelled));
         break;
     case Outcome::Failed:
-        result = resultOf(kStatusFailed, memo.isEmpty() ? QString::fromUtf8(kMemoFailed) : memo);
+        result = resultOf(kDevOutsidePayClientStatusFailed, memo.isEmpty() ? QString::fromUtf8(kMemoFailed) : memo);
         break;
     case Outcome::NotADictionary:
         result = QStringLiteral("not a dictionary");

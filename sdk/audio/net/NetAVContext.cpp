@@ -22,7 +22,7 @@ namespace {
 
 namespace wire = hubprotocol::audio;
 
-constexpr qint64 kMaxIncomingBytes = 64 * 1024;
+constexpr qint64 kNetAVContextMaxIncomingBytes = 64 * 1024;
 
 class NetRoom;
 
@@ -35,7 +35,7 @@ public:
     {
         m_thread.runSync([this] {
             m_link = new net::WsRpcLink(
-                netcode::kNetworkFailure, kMaxIncomingBytes,
+                netcode::kNetworkFailure, kNetAVContextMaxIncomingBytes,
                 {[this](const QString& name, const QJsonObject& body) { onEvent(name, body); },
                  [this](const QByteArray& data) { onBinary(data); }, [this](int closeCode) { onDropped(closeCode); }});
             m_tick = new QTimer;

@@ -16,7 +16,7 @@ Q_LOGGING_CATEGORY(lcNetIm, "sdk.im.net")
 
 namespace {
 
-namespace wire = hubprotocol::im;
+namespace imWire = hubprotocol::im;
 
 // Member lists of a hundred names and messages of 8 KiB fit easily.
 constexpr qint64 kMaxIncomingBytes = 1024 * 1024;
@@ -131,7 +131,7 @@ public:
                 return;
             }
             const quint64 generation = m_generation;
-            m_link->request(QLatin1String(wire::op::kLogout), {}, [this, completion, generation](int code, const QJsonObject&) {
+            m_link->request(QLatin1String(imWire::op::kLogout), {}, [this, completion, generation](int code, const QJsonObject&) {
                 // A login made meanwhile keeps the link.
                 if (generation == m_generation)
                     m_link->close();
@@ -173,7 +173,7 @@ public:
             });
             return;
         }
-        call(QLatin1String(wire::op::kSend), {{"groupId", receiver}, {"elements", elements}},
+        call(QLatin1String(imWire::op::kSend), {{"groupId", receiver}, {"elements", elements}},
              [message, receiver, success, failure](int code, const QJsonObject& reply) {
                  if (code != code::kOk) {
                      if (failure)
@@ -229,20 +229,20 @@ private:
     void onEvent(const QString& name, const QJsonObject& body)
     {
         std::lock_guard lock(m_listenerMutex);
-        if (name == QLatin1String(wire::event::kMessage)) {
+        if (name == QLatin1String(imWire::event::kMessage)) {
             const Message message = decodeMessage(body);
             if (m_messageListener)
                 m_messageListener->onNewMessage({message});
-        } else if (name == QLatin1String(wire::event::kMemberUpdate)) {
+        } else if (name == QLatin1String(imWire::event::kMemberUpdate)) {
             if (m_groupMemberListener)
                 m_groupMemberListener->onMemberUpdate(body.value(QLatin1String("groupId")).toString(),
                                                       body.value(QLatin1String("tip")).toInt(),
                                                       decodeMembers(body.value(QLatin1String("members"))));
-        } else if (name == QLatin1String(wire::event::kForceOffline)) {
+        } else if (name == QLatin1String(imWire::event::kForceOffline)) {
             signedOut();
             if (m_userStatusListener)
                 m_userStatusListener->onForceOffline();
-        } else if (name == QLatin1String(wire::event::kSignatureExpired)) {
+        } else if (name == QLatin1String(imWire::event::kSignatureExpired)) {
             signedOut();
             if (m_userStatusListener)
                 m_userStatusListener->onUserSigExpired();
@@ -253,8 +253,8 @@ private:
     // signature are kept for a sign-in again after a dropped link.
     void signInOnLink(const LoginParam& param, std::function<void(int code)> then)
     {
-        m_link->open(net::hubUrl(m_settings.serverUrl, wire::kPath));
-        m_link->request(QLatin1String(wire::op::kLogin),
+        m_link->open(net::hubUrl(m_settings.serverUrl, imWire::kPath));
+        m_link->request(QLatin1String(imWire::op::kLogin),
                         {{hubprotocol::loginarg::kUid, param.identifier}, {hubprotocol::loginarg::kSignature, param.userSig}},
                         [this, param, then](int code, const QJsonObject&) {
                             if (code == code::kOk || code == code::kAlreadySignedIn) {
@@ -411,7 +411,7 @@ QString NetIMClient::getLoginUser() const
 
 void NetIMClient::createGroup(const CreateGroupParam& param, Completion completion)
 {
-    m_engine->callWithCode(QLatin1String(wire::op::kCreateGroup),
+    m_engine->callWithCode(QLatin1String(imWire::op::kCreateGroup),
                            {{"groupId", param.groupId},
                             {"groupType", param.groupType},
                             {"groupName", param.groupName},
@@ -421,23 +421,23 @@ void NetIMClient::createGroup(const CreateGroupParam& param, Completion completi
 
 void NetIMClient::joinGroup(const QString& groupId, const QString&, Completion completion)
 {
-    m_engine->callWithCode(QLatin1String(wire::op::kJoinGroup), {{"groupId", groupId}}, std::move(completion));
+    m_engine->callWithCode(QLatin1String(imWire::op::kJoinGroup), {{"groupId", groupId}}, std::move(completion));
 }
 
 void NetIMClient::quitGroup(const QString& groupId, Completion completion)
 {
-    m_engine->callWithCode(QLatin1String(wire::op::kQuitGroup), {{"groupId", groupId}}, std::move(completion));
+    m_engine->callWithCode(QLatin1String(imWire::op::kQuitGroup), {{"groupId", groupId}}, std::move(completion));
 }
 
 void NetIMClient::deleteGroup(const QString& groupId, Completion completion)
 {
-    m_engine->callWithCode(QLatin1String(wire::op::kDeleteGroup), {{"groupId", groupId}}, std::move(completion));
+    m_engine->callWithCode(QLatin1String(imWire::op::kDeleteGroup), {{"groupId", groupId}}, std::move(completion));
 }
 
 void NetIMClient::getGroupPublicInfo(const QList<QString>& groupIds, quint64, const QList<QString>&,
                                      GroupInfoSuccess success, Failure failure)
 {
-    m_engine->call(QLatin1String(wire::op::kGroupInfo), {{"groupIds", textList(groupIds)}},
+    m_engine->call(QLatin1String(imWire::op::kGroupInfo), {{"groupIds", textList(groupIds)}},
                    [success, failure](int code, const QJsonObject& reply) {
                        if (code != code::kOk) {
                            if (failure)
@@ -458,7 +458,7 @@ void NetIMClient::getGroupPublicInfo(const QList<QString>& groupIds, quint64, co
 void NetIMClient::getGroupMembers(const QString& groupId, quint32, quint64, const QList<QString>&, quint64 nextSeq,
                                   MemberListSuccess success, Failure failure)
 {
-    m_engine->call(QLatin1String(wire::op::kGroupMembers), {{"groupId", groupId}, {"nextSeq", qint64(nextSeq)}},
+    m_engine->call(QLatin1String(imWire::op::kGroupMembers), {{"groupId", groupId}, {"nextSeq", qint64(nextSeq)}},
                    [success, failure](int code, const QJsonObject& reply) {
                        if (code != code::kOk) {
                            if (failure)

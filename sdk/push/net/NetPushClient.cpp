@@ -18,12 +18,12 @@ Q_LOGGING_CATEGORY(lcNetPush, "sdk.push.net")
 
 namespace {
 
-namespace wire = hubprotocol::push;
+namespace pushWire = hubprotocol::push;
 
 // What the client's link answers when it cannot carry a request.
 constexpr int kNetworkFailure = -1;
 // A payload event: the largest payload in Base64 and its ids.
-constexpr qint64 kMaxIncomingBytes = 16 * 1024;
+constexpr qint64 kNetPushClientMaxIncomingBytes = 16 * 1024;
 
 } // namespace
 
@@ -33,7 +33,7 @@ public:
         : m_settings(std::move(settings)), m_thread(QString::fromLatin1(kThreadName))
     {
         m_thread.runSync([this] {
-            m_link = new net::WsRpcLink(kNetworkFailure, kMaxIncomingBytes,
+            m_link = new net::WsRpcLink(kNetworkFailure, kNetPushClientMaxIncomingBytes,
                                         {[this](const QString& name, const QJsonObject& body) { onEvent(name, body); },
                                          nullptr, [this](int closeCode) { onDropped(closeCode); }});
             m_retry = new QTimer;
@@ -113,33 +113,33 @@ private:
         }
         report(SdkStatus::Starting);
         const QJsonObject kept = platform::PrivateJsonFile::read(m_settings.stateFile);
-        m_link->open(net::hubUrl(m_settings.serverUrl, wire::kPath));
-        m_link->request(QLatin1String(wire::op::kLogin),
-                        {{wire::arg::kAppId, m_config.appId},
-                         {wire::arg::kAppKey, m_config.appKey},
-                         {wire::arg::kClientId, kept.value(QLatin1String(wire::arg::kClientId)).toString()},
-                         {wire::arg::kSecret, kept.value(QLatin1String(wire::arg::kSecret)).toString()}},
+        m_link->open(net::hubUrl(m_settings.serverUrl, pushWire::kPath));
+        m_link->request(QLatin1String(pushWire::op::kLogin),
+                        {{pushWire::arg::kAppId, m_config.appId},
+                         {pushWire::arg::kAppKey, m_config.appKey},
+                         {pushWire::arg::kClientId, kept.value(QLatin1String(pushWire::arg::kClientId)).toString()},
+                         {pushWire::arg::kSecret, kept.value(QLatin1String(pushWire::arg::kSecret)).toString()}},
                         [this, kept](int code, const QJsonObject& reply) { onSignedIn(code, reply, kept); });
     }
 
     void onSignedIn(int code, const QJsonObject& reply, const QJsonObject& kept)
     {
-        if (code == wire::code::kUnknownApp) {
+        if (code == pushWire::code::kUnknownApp) {
             m_refused = true;
             m_link->close();
             fail(QStringLiteral("the push service does not know this application (%1)").arg(code));
             report(SdkStatus::Stoped);
             return;
         }
-        if (code != wire::code::kOk) {
+        if (code != pushWire::code::kOk) {
             // The link is closed, or closes; onDropped() or this retries.
             m_link->close();
             retryLater();
             return;
         }
-        const QString clientId = reply.value(QLatin1String(wire::arg::kClientId)).toString();
-        const QJsonObject state{{wire::arg::kClientId, clientId},
-                                {wire::arg::kSecret, reply.value(QLatin1String(wire::arg::kSecret)).toString()}};
+        const QString clientId = reply.value(QLatin1String(pushWire::arg::kClientId)).toString();
+        const QJsonObject state{{pushWire::arg::kClientId, clientId},
+                                {pushWire::arg::kSecret, reply.value(QLatin1String(pushWire::arg::kSecret)).toString()}};
         if (state != kept && !platform::PrivateJsonFile::write(m_settings.stateFile, state))
             qCWarning(lcNetPush) << "could not keep the push client id in" << m_settings.stateFile;
         m_backoff = kFirstRetry;
@@ -153,9 +153,9 @@ private:
     {
         if (m_deviceToken.isEmpty() || !m_link->isOpen())
             return;
-        m_link->request(QLatin1String(wire::op::kDeviceToken), {{wire::arg::kToken, m_deviceToken}},
+        m_link->request(QLatin1String(pushWire::op::kDeviceToken), {{pushWire::arg::kToken, m_deviceToken}},
                         [](int code, const QJsonObject&) {
-                            if (code != wire::code::kOk)
+                            if (code != pushWire::code::kOk)
                                 qCWarning(lcNetPush) << "the device token was refused:" << code;
                         });
     }
@@ -182,19 +182,19 @@ private:
 
     void onEvent(const QString& name, const QJsonObject& body)
     {
-        if (name != QLatin1String(wire::event::kPayload))
+        if (name != QLatin1String(pushWire::event::kPayload))
             return;
-        const auto decoded = QByteArray::fromBase64Encoding(body.value(QLatin1String(wire::payload::kBytes)).toString().toLatin1(),
+        const auto decoded = QByteArray::fromBase64Encoding(body.value(QLatin1String(pushWire::payload::kBytes)).toString().toLatin1(),
                                                             QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded) {
             qCWarning(lcNetPush) << "a payload that is not Base64 was dropped";
             return;
         }
         if (auto target = delegate())
-            target->didReceivePayloadData(*decoded, body.value(QLatin1String(wire::payload::kTaskId)).toString(),
-                                          body.value(QLatin1String(wire::payload::kMessageId)).toString(),
-                                          body.value(QLatin1String(wire::payload::kOffline)).toBool(),
-                                          body.value(QLatin1String(wire::payload::kAppId)).toString());
+            target->didReceivePayloadData(*decoded, body.value(QLatin1String(pushWire::payload::kTaskId)).toString(),
+                                          body.value(QLatin1String(pushWire::payload::kMessageId)).toString(),
+                                          body.value(QLatin1String(pushWire::payload::kOffline)).toBool(),
+                                          body.value(QLatin1String(pushWire::payload::kAppId)).toString());
     }
 
     const NetPushSettings m_settings;

@@ -23,7 +23,7 @@ using namespace bltest;
 
 namespace {
 
-QJsonObject json(const char* text)
+QJsonObject modelJson(const char* text)
 {
     const QJsonDocument document = QJsonDocument::fromJson(text);
     EXPECT_TRUE(document.isObject()) << text;
@@ -63,7 +63,7 @@ TEST(BLUserTest, ParseReadsFlagsAndIdsFromTextsAndNumbers)
         {R"({"id":[1],"isAnchor":"no"})", 0, false},
     };
     for (const auto& c : cases) {
-        const BLUser user = BLUser::parse(json(c.text));
+        const BLUser user = BLUser::parse(modelJson(c.text));
         EXPECT_EQ(user.uid(), c.uid) << c.text;
         EXPECT_EQ(user.isAnchor(), c.anchor) << c.text;
     }
@@ -108,7 +108,7 @@ TEST(BLUserTest, DictionaryFormRoundTripsEveryStoredField)
 
 TEST(BLUserTest, MapperKeepsDefaultsForMissingKeysUnlikeParse)
 {
-    const QJsonObject dict = json(R"({"id":5,"nickname":12,"gender":"1"})");
+    const QJsonObject dict = modelJson(R"({"id":5,"nickname":12,"gender":"1"})");
     const BLUser mapped = BLModelMapper::object<BLUser>(dict);
     EXPECT_EQ(mapped.uid(), 5);
     EXPECT_EQ(mapped.name(), QStringLiteral("12")) << "a number for a text field becomes its text";
@@ -120,7 +120,7 @@ TEST(BLUserTest, MapperKeepsDefaultsForMissingKeysUnlikeParse)
 
 TEST(BLRoomTest, KeyTableReadsEveryField)
 {
-    const auto room = BLRoom::parse(json(R"({"roomId":9007199254740993,"shortRoomId":"77","uid":42,"title":"T",
+    const auto room = BLRoom::parse(modelJson(R"({"roomId":9007199254740993,"shortRoomId":"77","uid":42,"title":"T",
         "introduce":"I","price":"9.9","liveStartTime":1,"actualTime":2,"liveEndTime":3,"backPic":"b","backPicSmall":"s",
         "costTime":"1:00","status":4,"payNumber":5,"diamonds":6,"watchNumber":7,"paid":"yes","videoUrl":"v",
         "pushFlow":"rtmp://p","likeCount":8,"isImmeStart":true,"onlineNumber":9})"));
@@ -149,7 +149,7 @@ TEST(BLRoomTest, ParseNeedsADictionaryAndAMissingStatusReadsZero)
 {
     EXPECT_FALSE(BLRoom::parse(QJsonValue("text")).has_value());
     EXPECT_FALSE(BLRoom::parse(QJsonArray{}).has_value());
-    const auto room = BLRoom::parse(json(R"({"roomId":1})"));
+    const auto room = BLRoom::parse(modelJson(R"({"roomId":1})"));
     EXPECT_EQ(room->roomState(), 0);
     EXPECT_TRUE(room->title().isNull());
     EXPECT_FALSE(room->toDictionary().contains("title")) << "absent texts are left out";
@@ -197,7 +197,7 @@ TEST(BLRoomTest, HostIsTheSignedInUser)
 
 TEST(BLModelsTest, LiveEndFiguresFromTheirKeys)
 {
-    const auto end = BLLiveEnd::parse(json(R"({"roomId":1,"uid":2,"payNumber":3,"diamonds":4,"watchNumber":5,
+    const auto end = BLLiveEnd::parse(modelJson(R"({"roomId":1,"uid":2,"payNumber":3,"diamonds":4,"watchNumber":5,
         "golds":6,"costTime":"01:02:03","likeCount":7})"));
     ASSERT_TRUE(end.has_value());
     EXPECT_EQ(end->icons(), 6);
@@ -239,13 +239,13 @@ TEST(BLModelsTest, FeedEntriesAreEqualByRoomIdAndWithoutRoomsCountAsZero)
 
 TEST(BLModelsTest, UpcomingEntriesAndFriendsKeepDefaultRecordsForMissingKeys)
 {
-    const auto entry = BLAnthor::parse(json(R"({"roomResq":{"roomId":3}})"));
+    const auto entry = BLAnthor::parse(modelJson(R"({"roomResq":{"roomId":3}})"));
     ASSERT_TRUE(entry.has_value());
     EXPECT_EQ(entry->room().roomID(), 3);
     EXPECT_EQ(entry->user().loginType(), -1);
     EXPECT_FALSE(BLAnthor::parse(QJsonValue(3)).has_value());
 
-    const auto friendEntry = BLFriend::parse(json(R"({"user":{"id":4,"isFollowed":true},"follow":"1"})"));
+    const auto friendEntry = BLFriend::parse(modelJson(R"({"user":{"id":4,"isFollowed":true},"follow":"1"})"));
     EXPECT_EQ(friendEntry->user().uid(), 4);
     EXPECT_TRUE(friendEntry->user().isFollowed());
     EXPECT_TRUE(friendEntry->isFollow());
@@ -275,7 +275,7 @@ TEST(BLModelsTest, BannerParametersNameARoomOrAUser)
 
 TEST(BLModelsTest, HeaderReadsItsBannersAsBannerRecords)
 {
-    const auto header = BLCarousel::parse(json(R"({"liveHostCount":"3","previewLiveCount":4,
+    const auto header = BLCarousel::parse(modelJson(R"({"liveHostCount":"3","previewLiveCount":4,
         "advInfoList":[{"id":1,"advId":2,"picUrl":"https://p/b.png","link":"https://l","linkType":2,"params":""}, 5]})"));
     ASSERT_TRUE(header.has_value());
     EXPECT_EQ(header->liveHostCount(), 3);
@@ -284,8 +284,8 @@ TEST(BLModelsTest, HeaderReadsItsBannersAsBannerRecords)
     ASSERT_EQ(header->adArray()->size(), 1);
     EXPECT_EQ(header->adArray()->at(0).imageURL(), QStringLiteral("https://p/b.png"));
     EXPECT_EQ(header->adArray()->at(0).linkType(), BLAd::WebPage);
-    EXPECT_FALSE(BLCarousel::parse(json(R"({"liveHostCount":1})"))->adArray().has_value());
-    EXPECT_FALSE(BLCarousel::parse(json(R"({"liveHostCount":1})"))->toDictionary().contains("advInfoList"));
+    EXPECT_FALSE(BLCarousel::parse(modelJson(R"({"liveHostCount":1})"))->adArray().has_value());
+    EXPECT_FALSE(BLCarousel::parse(modelJson(R"({"liveHostCount":1})"))->toDictionary().contains("advInfoList"));
 }
 
 TEST(BLModelsTest, GoodsAndInviteCodesReadThroughTheirKeyTables)
@@ -340,7 +340,7 @@ TEST(BLModelMapperTest, ValuesConvertToTheFieldTypes)
         {R"({"roomId":{"a":1},"paid":{},"price":[],"title":{}})", 0, false, 0, QString()},
     };
     for (const auto& c : cases) {
-        const BLRoom room = BLModelMapper::object<BLRoom>(json(c.text));
+        const BLRoom room = BLModelMapper::object<BLRoom>(modelJson(c.text));
         EXPECT_EQ(room.roomID(), c.room) << c.text;
         EXPECT_EQ(room.isPaid(), c.paid) << c.text;
         EXPECT_DOUBLE_EQ(room.price(), c.price) << c.text;
@@ -440,11 +440,11 @@ TEST(BLModelMapperTest, ReadingIgnoresKeyOrderAndUnknownKeysAndTakesTheLastOfARe
         {R"({"roomId":null,"title":"d","roomResq":{"roomId":5}})", 0, "d", 0},
     };
     for (const auto& c : cases) {
-        const BLRoom room = BLModelMapper::object<BLRoom>(json(c.text));
+        const BLRoom room = BLModelMapper::object<BLRoom>(modelJson(c.text));
         EXPECT_EQ(room.roomID(), c.room) << c.text;
         EXPECT_EQ(room.title(), c.title) << c.text;
         EXPECT_EQ(room.title().isNull(), c.title.isNull()) << c.text;
-        const BLAnthor anchor = BLModelMapper::object<BLAnthor>(json(c.text));
+        const BLAnthor anchor = BLModelMapper::object<BLAnthor>(modelJson(c.text));
         EXPECT_EQ(anchor.user().uid(), c.host) << c.text;
     }
 }

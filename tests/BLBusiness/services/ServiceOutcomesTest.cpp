@@ -68,7 +68,7 @@ struct Row {
 const QString kOk = QStringLiteral("ok");
 const QString kNone;
 
-QImage picture()
+QImage outcomePicture()
 {
     QImage image(4, 4, QImage::Format_RGB32);
     image.fill(Qt::blue);
@@ -126,7 +126,7 @@ QList<Row> rows()
         {"likes", "/room/countlikes",
          [=](Services& s, Outcome& o) { s.live.uploadLikeNumberWithRoomID(5, 9, success(o)); }, true, kOk},
         {"published picture", "/room/pubPic",
-         [=](Services& s, Outcome& o) { s.live.uploadImage(picture(), 3, 5, result(o)); }, true, kOk},
+         [=](Services& s, Outcome& o) { s.live.uploadImage(outcomePicture(), 3, 5, result(o)); }, true, kOk},
         {"published pictures", "/room/pubPicList",
          [=](Services& s, Outcome& o) {
              s.live.getPictureWithAnchorID(
@@ -135,7 +135,7 @@ QList<Row> rows()
          true, kOk},
         {"board upload", "/room/uploadBackgroundPics",
          [](Services&, Outcome& o) {
-             BLLiveImageService::uploadImage(5, picture(),
+             BLLiveImageService::uploadImage(5, outcomePicture(),
                                              [&o](bool ok, std::optional<BLSelectPictureViewModel>) { o.record(ok); });
          },
          false, kNone, false, false},

@@ -11,7 +11,7 @@
 
 namespace {
 
-class Listener : public BLLiveProgressViewDelegate {
+class ProgressListener : public BLLiveProgressViewDelegate {
 public:
     void beginDrag() override { calls << QStringLiteral("begin"); }
     void endDragWithCurrent(qint64 current) override { calls << QStringLiteral("end %1").arg(current); }
@@ -38,7 +38,7 @@ protected:
     }
 
     bltest::WindowHarness h;
-    Listener listener;
+    ProgressListener listener;
     BLLiveProgressView* bar = nullptr;
 };
 

@@ -107,9 +107,9 @@ TEST(NetAVContext, DoesNotStartWithoutAMatchingMessagingLogin)
 {
     AudioPeer peer(SharedServer::get().signUp());
     peer.credentials->clear();
-    EXPECT_EQ(peer.start(), netcode::kInvalidParameter);
+    EXPECT_EQ(peer.start(), sdk::audio::netcode::kInvalidParameter);
     peer.credentials->set(QStringLiteral("1"), signatureOf(peer.session));
-    EXPECT_EQ(peer.start(), netcode::kInvalidParameter);
+    EXPECT_EQ(peer.start(), sdk::audio::netcode::kInvalidParameter);
     peer.credentials->set(QString::number(peer.session.uid), QStringLiteral("forged.sig"));
     EXPECT_EQ(peer.start(), 70003);
 }
@@ -117,8 +117,8 @@ TEST(NetAVContext, DoesNotStartWithoutAMatchingMessagingLogin)
 TEST(NetAVContext, EnteringBeforeTheStartIsRefused)
 {
     AudioPeer peer(SharedServer::get().signUp());
-    EXPECT_EQ(peer.context.enterRoom(&peer.recorder, listenerParam(100001)), netcode::kNotSignedIn);
-    EXPECT_EQ(peer.recorder.waitEnter(), netcode::kNotSignedIn);
+    EXPECT_EQ(peer.context.enterRoom(&peer.recorder, listenerParam(100001)), sdk::audio::netcode::kNotSignedIn);
+    EXPECT_EQ(peer.recorder.waitEnter(), sdk::audio::netcode::kNotSignedIn);
 }
 
 TEST(NetAVContext, AListenerFindsAnAbsentHostWith10003)
@@ -201,7 +201,7 @@ TEST(NetAVContext, TheRoomClosesForTheListenersWith1005WhenTheHostLeaves)
     EXPECT_EQ(onAir.host.context.exitRoom(), 0);
     EXPECT_EQ(onAir.host.context.currentRoomId(), 0u);
     EXPECT_EQ(onAir.host.recorder.waitExit(), 0);
-    EXPECT_EQ(listener.recorder.waitExit(), netcode::kRoomClosed);
+    EXPECT_EQ(listener.recorder.waitExit(), sdk::audio::netcode::kRoomClosed);
     EXPECT_EQ(listener.context.currentRoomId(), 0u);
     // Entering again finds the host absent.
     EXPECT_EQ(listener.enter(listenerParam(onAir.shortId)), 10003);
@@ -216,16 +216,16 @@ TEST(NetAVContext, ALinkTakenOverElsewhereEndsTheRoomWith1005)
     ASSERT_EQ(first.enter(listenerParam(onAir.shortId)), 0);
     AudioPeer second(user);
     ASSERT_EQ(second.start(), 0);
-    EXPECT_EQ(first.recorder.waitExit(), netcode::kRoomClosed);
+    EXPECT_EQ(first.recorder.waitExit(), sdk::audio::netcode::kRoomClosed);
     // A kick does not come back by itself.
-    EXPECT_EQ(first.context.enterRoom(&first.recorder, listenerParam(onAir.shortId)), netcode::kNotSignedIn);
+    EXPECT_EQ(first.context.enterRoom(&first.recorder, listenerParam(onAir.shortId)), sdk::audio::netcode::kNotSignedIn);
 }
 
 TEST(NetAVContext, EnteringTwiceIsRefusedWithOneAnswerEach)
 {
     OnAir onAir;
-    EXPECT_EQ(onAir.host.context.enterRoom(&onAir.host.recorder, hostParam(onAir.shortId)), netcode::kAlreadyInRoom);
-    EXPECT_EQ(onAir.host.recorder.waitEnter(), netcode::kAlreadyInRoom);
+    EXPECT_EQ(onAir.host.context.enterRoom(&onAir.host.recorder, hostParam(onAir.shortId)), sdk::audio::netcode::kAlreadyInRoom);
+    EXPECT_EQ(onAir.host.recorder.waitEnter(), sdk::audio::netcode::kAlreadyInRoom);
 }
 
 TEST(NetAVContext, CallbacksArriveOnTheClientsThread)
@@ -279,7 +279,7 @@ TEST(NetworkedClients, TheAudioContextRidesOnTheMessagingLogin)
 
     Handoff<int> refused;
     context->start(refused.setter());
-    EXPECT_EQ(codeOf(refused), netcode::kInvalidParameter) << "nobody signed in to the messaging service yet";
+    EXPECT_EQ(codeOf(refused), sdk::audio::netcode::kInvalidParameter) << "nobody signed in to the messaging service yet";
 
     sdk::im::LoginParam param;
     param.identifier = QString::number(user.uid);

@@ -301,7 +301,7 @@ TEST(NetIMClient, AnUnusableServerAddressFailsTheLogin)
     param.userSig = "x";
     Handoff<int> done;
     client.login(param, done.setter());
-    EXPECT_EQ(codeOf(done), netcode::kNetworkFailure);
+    EXPECT_EQ(codeOf(done), sdk::im::netcode::kNetworkFailure);
 }
 
 // The service going down and coming back drops the link: the client signs
