@@ -3,6 +3,7 @@
 #include "BLCore/BLClick.h"
 #include "BLUI/Common/BLClassName.h"
 #include "BLUI/Common/BLColors.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/View.h"
 
 #include <typeinfo>
@@ -75,4 +76,17 @@ platform::StatusBarStyle BLViewController::preferredStatusBarStyle() const
 {
     return m_statusBarStyle == StatusBarStyle::LightContent ? platform::StatusBarStyle::LightContent
                                                             : platform::StatusBarStyle::Default;
+}
+
+void BLViewController::closeScreen(bool isPush, const std::function<void()>& closeBlock)
+{
+    if (closeBlock)
+        return closeBlock();
+    auto* navigation = navigationController();
+    if (!navigation)
+        return;
+    if (isPush)
+        navigation->popToRootViewController(true);
+    else
+        navigation->dismissViewController(true);
 }

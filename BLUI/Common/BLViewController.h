@@ -40,6 +40,7 @@
 #include <QSizeF>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace platform {
@@ -124,6 +125,12 @@ public:
     void tabBarDidSelectLiveTab(BLTabBar* tabBar) override;
     // Selects the tab of the index in this screen's tab bar controller.
     void tabBar(BLTabBar* tabBar, int didSelectType) override;
+
+    // ---- Leaving ---------------------------------------------------------
+    // How a room screen goes away: through the caller's close block when it
+    // gave one, else back to the navigation root when the screen was pushed,
+    // else dismissed.
+    void closeScreen(bool isPush, const std::function<void()>& closeBlock);
 
     // ---- Social ----------------------------------------------------------
     // Shows the share sheet over this screen's view; the target the user

@@ -262,13 +262,5 @@ void BLFinishLiveViewController::share()
 
 void BLFinishLiveViewController::closeWithBlock()
 {
-    if (m_closeBlock)
-        return m_closeBlock();
-    if (m_isPush) {
-        if (auto* navigation = navigationController())
-            navigation->popToRootViewController(true);
-        return;
-    }
-    if (auto* navigation = navigationController())
-        navigation->dismissViewController(true);
+    closeScreen(m_isPush, m_closeBlock);
 }

@@ -237,15 +237,7 @@ void BLLivePlayBackViewController::close()
         m_liveService->uploadLikeNumberWithRoomID(m_room.roomID(), m_likeNumber, [](bool, const QString&) {});
     stopPlayback();
     m_closed = true;
-    if (m_closeBlock)
-        return m_closeBlock();
-    auto* navigation = navigationController();
-    if (!navigation)
-        return;
-    if (m_isPush)
-        navigation->popToRootViewController(true);
-    else
-        navigation->dismissViewController(true);
+    closeScreen(m_isPush, m_closeBlock);
 }
 
 void BLLivePlayBackViewController::stopPlayback()

@@ -204,15 +204,7 @@ void BLLiveViewController::liveVCWillClosed()
 void BLLiveViewController::close()
 {
     liveVCWillClosed();
-    if (m_closeBlock)
-        return m_closeBlock();
-    auto* navigation = navigationController();
-    if (!navigation)
-        return;
-    if (m_isPush)
-        navigation->popToRootViewController(true);
-    else
-        navigation->dismissViewController(true);
+    closeScreen(m_isPush, m_closeBlock);
 }
 
 void BLLiveViewController::showLiveFinishViewController(const BLLiveEnd& liveEnd)
