@@ -19,16 +19,16 @@ namespace {
 
 class RoomMessagesTest : public TwoClientRoomTest {
 protected:
-    static QStringList allLines(ClientProcess& client) { return TwoClientRoom::allLines(client); }
+    static QStringList allLines(ClientProcess& client) { return roomLines(client); }
     static bool waitForLine(ClientProcess& client, const QString& line, std::chrono::milliseconds timeout = 10s)
     {
-        return TwoClientRoom::waitForLine(client, line, timeout);
+        return e2etest::waitForLine(client, line, timeout);
     }
     static QJsonObject textIs(const char* name, const QString& text)
     {
         return {{"text", QJsonObject{{"name", name}, {"equals", text}}}};
     }
-    static void comment(ClientProcess& client, const QString& text) { TwoClientRoom::comment(client, text); }
+    static void comment(ClientProcess& client, const QString& text) { e2etest::comment(client, text); }
     QString listenerLine(const QString& text) const { return room->listenerLine(text); }
 };
 

@@ -67,10 +67,10 @@ TEST_F(RoomReentryTest, AfterTheServiceCameBackBothEnterAgainAndCommentsReachBot
     listener.call(QStringLiteral("state"), {{"value", "active"}});
     ASSERT_TRUE(waitForEntry(listener, inRoom)) << describe(listener) << room->transcripts();
 
-    TwoClientRoom::comment(listener, QStringLiteral("我回来了"));
+    comment(listener, QStringLiteral("我回来了"));
     const QString line = room->listenerLine(QStringLiteral("我回来了"));
-    EXPECT_TRUE(TwoClientRoom::waitForLine(host, line)) << room->transcripts();
-    EXPECT_TRUE(TwoClientRoom::waitForLine(listener, line));
+    EXPECT_TRUE(waitForLine(host, line)) << room->transcripts();
+    EXPECT_TRUE(waitForLine(listener, line));
     for (ClientProcess* client : {&host, &listener}) {
         EXPECT_EQ(entry(*client).value("reentries").toInt(), 1) << "once per return of the link";
         EXPECT_EQ(client->call(QStringLiteral("top")).value("screen").toString(), QStringLiteral("BLLiveViewController"));

@@ -77,27 +77,6 @@ QStringList TwoClientRoom::lines(ClientProcess& client)
     return texts;
 }
 
-QStringList TwoClientRoom::allLines(ClientProcess& client)
-{
-    QStringList lines;
-    const QJsonObject answer = client.call(QStringLiteral("hook"), {{"name", "roomMessages"}});
-    for (const QJsonValue& line : answer.value(QStringLiteral("lines")).toArray())
-        lines << line.toString();
-    return lines;
-}
-
-bool TwoClientRoom::waitForLine(ClientProcess& client, const QString& line, std::chrono::milliseconds timeout)
-{
-    return bltest::waitUntil([&] { return allLines(client).contains(line); }, timeout);
-}
-
-void TwoClientRoom::comment(ClientProcess& client, const QString& text)
-{
-    client.call(QStringLiteral("tap"), {{"name", "messageButton"}});
-    client.call(QStringLiteral("type"), {{"name", "textView"}, {"text", text}});
-    client.call(QStringLiteral("key"), {{"name", "textView"}, {"key", "Return"}});
-}
-
 QString TwoClientRoom::listenerLine(const QString& text) const
 {
     return m_listenerAccount.nickname + QStringLiteral("：") + text;

@@ -15,8 +15,11 @@
 //     }
 //
 // The host's microphone is a 1 kHz tone; the listener's speaker writes a
-// WAV file (listenerWav()) for analyseWav. Everything a test started stops
-// with it; the service and nginx stop with the suite.
+// WAV file (listenerWav()) for analyseWav. The room's comment list is read
+// and written with ClientActions (roomLines, waitForLine, comment).
+// Everything a test started stops with it; the service and nginx stop with
+// the suite.
+#include "e2e/support/ClientActions.h"
 #include "e2e/support/ClientProcess.h"
 #include "e2e/support/RoomWorld.h"
 #include "realtime/rtmp/NginxRtmpServer.h"
@@ -27,7 +30,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-
 
 namespace e2etest {
 
@@ -57,12 +59,6 @@ public:
 
     // The texts of the comment list's rows, oldest first.
     static QStringList lines(ClientProcess& client);
-    // Every line of the client's comment list (not only the rows on
-    // screen), oldest first, and a wait for one of them.
-    static QStringList allLines(ClientProcess& client);
-    static bool waitForLine(ClientProcess& client, const QString& line, std::chrono::milliseconds timeout = 10s);
-    // Opens the comment input, types the text and sends it with the return key.
-    static void comment(ClientProcess& client, const QString& text);
     // The listener's line of a comment: "nickname：text".
     QString listenerLine(const QString& text) const;
     static QString text(ClientProcess& client, const QString& name);
