@@ -6,6 +6,8 @@
 #include "BLBusiness/Pay/BLPendingPurchases.h"
 #include "BLBusiness/Session/BLUserInfo.h"
 #include "BLCore/BLToast.h"
+#include "platform/Dispatch.h"
+#include "platform/NotificationCenter.h"
 #include "platform/SerialQueue.h"
 #include "platform/StoreReceiptFile.h"
 #include "platform/Timer.h"
@@ -153,11 +155,15 @@ bool BLPayManager::settles(const BLAPIResult& result)
 void BLPayManager::sendCharge(qint64 goodsId, const QString& receipt, const QString& transactionId)
 {
     BLAPIManager::createOrderForChargeWithGoodsID(goodsId, receipt, [transactionId](const BLAPIResult& result) {
-        if (settles(result))
+        if (settles(result)) {
             BLPendingPurchases::remove(transactionId);
-        else
+            platform::dispatch::onMain([] {
+                platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(kGoldChargedNotification));
+            });
+        } else {
             spdlog::info("【内购】charge of transaction {} not settled: code {}", transactionId.toStdString(),
                          result.code());
+        }
     });
 }
 

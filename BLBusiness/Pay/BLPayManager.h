@@ -46,6 +46,9 @@ public:
 
     static constexpr const char* kAlipayReturnHost = "safepay";
     static constexpr double kVerifyReceiptInterval = 30.0;
+    // Posted on the main thread when a charge order settles: the wallet
+    // holds the new gold from then on (the store's approval comes earlier).
+    static constexpr const char* kGoldChargedNotification = "gold_charged";
     // Log texts of the transaction states.
     static constexpr const char* kLogPurchasing = "正在请求付费信息";
     static constexpr const char* kLogPurchased = "交易完成";

@@ -1,6 +1,7 @@
 #include "BLUI/Live/BLLiveViewController.h"
 
 #include "BLBusiness/API/BLAPICoreManager.h"
+#include "BLBusiness/Pay/BLPayManager.h"
 #include "BLBusiness/Services/BLLiveRoomBackend.h"
 #include "BLBusiness/Services/BLLiveService.h"
 #include "BLBusiness/Services/BLMeService.h"
@@ -131,6 +132,13 @@ void BLLiveViewController::observeNotifications()
     m_tokenErrorObserver = platform::ObserverToken(center.addObserver(
         QString::fromUtf8(BLAPICoreManager::kTokenErrorNotification),
         [this](const platform::Notification&) { tokenErrorAction(); }));
+    // Gold bought on the charge page reaches the wallet after the page has
+    // closed: the gift panel shows the balance that follows.
+    if (!m_isAnchor) {
+        m_goldChargedObserver = platform::ObserverToken(
+            center.addObserver(QString::fromLatin1(BLPayManager::kGoldChargedNotification),
+                               [this](const platform::Notification&) { fetchWalletBalance(); }));
+    }
 }
 
 bool BLLiveViewController::isHostingOnAir() const

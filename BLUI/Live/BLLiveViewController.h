@@ -330,6 +330,7 @@ private:
     platform::ScheduledTask m_delayedEntry;
     platform::ObserverToken m_activeObserver;
     platform::ObserverToken m_tokenErrorObserver;
+    platform::ObserverToken m_goldChargedObserver;
 
     qint64 m_likeNumber = 0;
     qint64 m_diamondNumber = 0;

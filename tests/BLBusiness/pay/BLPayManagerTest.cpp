@@ -6,6 +6,7 @@
 #include "BLBusiness/core/BusinessTestSupport.h"
 #include "BLCore/BLUserDefaultsUtil.h"
 #include "platform/ManualTime.h"
+#include "platform/NotificationCenter.h"
 #include "platform/SerialQueue.h"
 #include "platform/StoreReceiptFile.h"
 #include "support/LoopbackHttpServer.h"
@@ -197,7 +198,8 @@ TEST_F(BLPayManagerTest, APurchaseWithoutASessionStaysWithTheStoreAndIsStoredOnc
     EXPECT_TRUE(pendingIds().isEmpty());
 }
 
-TEST_F(BLPayManagerTest, OnlyASettlingAnswerRemovesItsOwnRecord)
+// A settled charge also tells the screens that the wallet has the gold.
+TEST_F(BLPayManagerTest, OnlyASettlingAnswerRemovesItsOwnRecordAndAnnouncesTheGold)
 {
     signIn(7, QStringLiteral("token-7"));
     struct Case {
@@ -214,7 +216,11 @@ TEST_F(BLPayManagerTest, OnlyASettlingAnswerRemovesItsOwnRecord)
     };
     ManualTime time;
     BLPayManager manager;
+    int charged = 0;
+    const platform::ObserverToken observer(platform::NotificationCenter::defaultCenter().addObserver(
+        QString::fromLatin1(BLPayManager::kGoldChargedNotification), [&](const platform::Notification&) { ++charged; }));
     for (const Case& c : cases) {
+        charged = 0;
         BLUserDefaultsUtil::removeLocalDataForKey(QString::fromLatin1(BLPendingPurchases::kStorageKey));
         BLPendingPurchases::store(record(QStringLiteral("mine"), QStringLiteral("token-7"), QStringLiteral("7")));
         BLPendingPurchases::store(record(QStringLiteral("other"), QStringLiteral("token-x"), QStringLiteral("8")));
@@ -227,6 +233,7 @@ TEST_F(BLPayManagerTest, OnlyASettlingAnswerRemovesItsOwnRecord)
         ASSERT_TRUE(waitUntil([&] { return orderCount() == before + 1; })) << c.body;
         settle();
         EXPECT_EQ(pendingIds(), c.settles ? QStringList{"other"} : (QStringList{"mine", "other"})) << c.code << c.body;
+        EXPECT_EQ(charged, c.settles ? 1 : 0) << c.code << c.body;
     }
 }
 

@@ -3,11 +3,13 @@
 // announcement, and the strip's end at close-down.
 #include "LiveRoomFixture.h"
 
+#include "BLBusiness/Pay/BLPayManager.h"
 #include "BLUI/Common/BLAlertView.h"
 #include "BLUI/Live/BLGiftCell.h"
 #include "BLUI/Live/BLReceiveGiftView.h"
 #include "BLUI/Live/BLSendGiftView.h"
 #include "BLUI/Wallet/BLChargeViewController.h"
+#include "platform/NotificationCenter.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 
@@ -154,6 +156,26 @@ TEST_F(RoomGiftsTest, TooLittleGoldAsksToChargeAndOpensTheChargePageWithTheCount
     auto* charge = qobject_cast<BLChargeViewController*>(h->navigationController()->topViewController());
     EXPECT_EQ(charge->goldCount(), 9);
     EXPECT_EQ(orders(), 0);
+}
+
+// The charge page closes when the store approves; the gold reaches the
+// wallet a little later, and the panel then shows it and lets it be spent.
+TEST_F(RoomGiftsTest, GoldChargedWhileInTheRoomReachesThePanelAndPaysTheNextGift)
+{
+    Peer host;
+    setGold(0);
+    BLLiveViewController* screen = openAsListener();
+    openPanel(screen);
+    EXPECT_EQ(screen->giftView()->purchaseButton()->currentTitle(), QStringLiteral("充值：0金币"));
+
+    setGold(60);
+    platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(BLPayManager::kGoldChargedNotification));
+    ASSERT_TRUE(bltest::waitUntil([&] { return screen->goldCount() == 60; }));
+    EXPECT_EQ(screen->giftView()->purchaseButton()->currentTitle(), QStringLiteral("充值：60金币"));
+    screen->sendButtonClikedWithGift(giftNamed(screen, QStringLiteral("咖啡")));
+    settle();
+    EXPECT_FALSE(alert());
+    EXPECT_EQ(orders(), 1);
 }
 
 TEST_F(RoomGiftsTest, BeforeTheFirstBalanceEveryPricedGiftAsksToCharge)
