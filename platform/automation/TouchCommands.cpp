@@ -8,6 +8,8 @@
 #include "platform/automation/WidgetFacts.h"
 #include "platform/ui/ChoicePrompt.h"
 
+#include <QJsonObject>
+#include <QPointF>
 #include <QPointer>
 #include <QWidget>
 
@@ -53,6 +55,21 @@ std::optional<int> gestureMs(const AutomationRequest& request, int fallback)
     return ms;
 }
 
+// Where in the widget the finger goes down, when "x" and "y" (the
+// widget's own points, both or neither) say so: a wheel's column or a
+// slider's thumb that is not in the middle.
+bool readDragStart(const AutomationRequest& request, std::optional<QPointF>& start)
+{
+    if (!request.body().contains(QStringLiteral("x")) && !request.body().contains(QStringLiteral("y")))
+        return true;
+    const std::optional<double> x = request.number(QStringLiteral("x"));
+    const std::optional<double> y = x ? request.number(QStringLiteral("y")) : std::nullopt;
+    if (!y)
+        return false;
+    start = QPointF(*x, *y);
+    return true;
+}
+
 } // namespace
 
 void TouchCommands::tap(const AutomationRequest& request)
@@ -89,10 +106,11 @@ void TouchCommands::drag(const AutomationRequest& request)
     const std::optional<double> dx = widget ? request.number(QStringLiteral("dx")) : std::nullopt;
     const std::optional<double> dy = dx ? request.number(QStringLiteral("dy")) : std::nullopt;
     const std::optional<int> ms = dy ? gestureMs(request, kDefaultDragMs) : std::nullopt;
-    if (!ms)
+    std::optional<QPointF> start;
+    if (!ms || !readDragStart(request, start))
         return;
-    whenReachable(request, widget, [request, delta = QPointF(*dx, *dy), ms = *ms](QWidget* target) {
-        const QPointF from = WidgetFacts::touchPoint(target);
+    whenReachable(request, widget, [request, delta = QPointF(*dx, *dy), ms = *ms, start](QWidget* target) {
+        const QPointF from = start ? QPointF(target->mapTo(target->window(), *start)) : WidgetFacts::touchPoint(target);
         SyntheticTouch::drag(target->window(), from, from + delta, ms,
                              [request](bool finished) { answerWhenLifted(request, finished); });
     });

@@ -11,6 +11,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ImagePickerController.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/PickerView.h"
 #include "platform/ui/ProgressHud.h"
 #include "platform/ui/Refresh.h"
 #include "platform/ui/TabBarController.h"
@@ -205,6 +206,33 @@ TEST_F(Channel, DragMovesAScrollViewAsAFingerWould)
     EXPECT_EQ(form->dragsBegun, 1);
     EXPECT_EQ(form->dragsEnded, 1);
     EXPECT_GT(form->tableView->contentOffset().y(), 50);
+}
+
+// A finger put down where the test says: the wheel's left column turns,
+// the right one stays; a point needs both of its numbers.
+TEST_F(Channel, DragStartsAtTheGivenPointOfTheWidget)
+{
+    struct Wheel : platform::PickerViewDataSource {
+        int numberOfComponentsInPickerView(platform::PickerView*) override { return 2; }
+        int numberOfRowsInComponent(platform::PickerView*, int) override { return 10; }
+    } wheel;
+    auto* picker = new platform::PickerView;
+    picker->setObjectName(QStringLiteral("wheelView"));
+    picker->setDataSource(&wheel);
+    platform::addSubview(form->view(), picker);
+    platform::setFrame(picker, QRectF(0, 0, 300, platform::PickerView::kDefaultHeight));
+    picker->reloadAllComponents();
+    picker->show();
+    picker->raise();
+
+    EXPECT_OK(call(QStringLiteral("drag"),
+                   QJsonObject({{"name", "wheelView"}, {"x", 50}, {"y", 108}, {"dx", 0}, {"dy", -70}, {"ms", 300}})));
+    EXPECT_GT(picker->selectedRowInComponent(0), 0);
+    EXPECT_EQ(picker->selectedRowInComponent(1), 0);
+    EXPECT_FALSE(call(QStringLiteral("drag"), QJsonObject({{"name", "wheelView"}, {"x", 50}, {"dx", 0}, {"dy", -70}}))
+                     .value("ok")
+                     .toBool());
+    delete picker;
 }
 
 TEST_F(Channel, DragDownPullsToRefresh)
