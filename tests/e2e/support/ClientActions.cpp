@@ -62,15 +62,17 @@ int scrollToRowContaining(ClientProcess& client, const QString& name, const QStr
 {
     constexpr int kMostScreens = 20;
     client.call(QStringLiteral("scroll"), {{"name", name}, {"to", "top"}});
-    QList<QStringList> shown;
     for (int screen = 0; screen < kMostScreens; ++screen) {
         const int row = rowContaining(client, name, text);
         if (row >= 0)
             return row;
-        const QList<QStringList> now = visibleRowTexts(client, name);
-        if (now == shown)
-            return -1; // the end of the list
-        shown = now;
+        // The end is the last row on screen; a drag that did not move the
+        // list (one during a refresh, say) is no end.
+        const QJsonObject rows = client.call(QStringLiteral("rows"), {{"name", name}});
+        const QJsonArray visible = rows.value(QStringLiteral("visible")).toArray();
+        const int lastShown = visible.isEmpty() ? -1 : visible.last().toObject().value(QStringLiteral("row")).toInt();
+        if (lastShown >= rows.value(QStringLiteral("count")).toInt() - 1)
+            return -1;
         const double height = client.call(QStringLiteral("get"), {{"name", name}}).value(QStringLiteral("rect")).toArray().at(3).toDouble();
         client.call(QStringLiteral("drag"), {{"name", name}, {"dx", 0}, {"dy", -height * 0.6}, {"ms", 600}});
     }

@@ -268,15 +268,25 @@ protected:
         a().call(QStringLiteral("tap"), {{"name", "coverButton"}});
         ASSERT_TRUE(until(a(), {{"alert", true}}));
         a().call(QStringLiteral("alertTap"), {{"button", 0}});
+        // The picker goes first: a name not on the top screen reads as gone.
+        ASSERT_TRUE(until(a(), {{"top", "BLPublishLiveViewController"}}));
         ASSERT_TRUE(until(a(), {{"gone", "coverLabel"}}));
-        ASSERT_TRUE(ok(a().call(QStringLiteral("type"), {{"name", "nameTextView"}, {"text", title}})));
+        const QJsonObject typed = a().call(QStringLiteral("type"), {{"name", "nameTextView"}, {"text", title}});
+        ASSERT_TRUE(ok(typed)) << QJsonDocument(typed).toJson(QJsonDocument::Compact).toStdString();
         if (dayRow > 0) {
             // A slot at the present minute has passed by a few seconds:
             // the picker refuses it, so keep away from such minutes.
             bltest::waitUntil([] { return QTime::currentTime().minute() % 10 != 0; }, 61s);
             a().call(QStringLiteral("tap"), {{"name", "timeView"}});
             ASSERT_TRUE(until(a(), {{"visible", "pickerView"}}));
-            a().call(QStringLiteral("drag"), {{"name", "pickerView"}, {"dx", 0}, {"dy", -40 * dayRow}, {"ms", 300}});
+            // The day is the left of the wheel's three columns.
+            const QJsonArray wheel = a().call(QStringLiteral("get"), {{"name", "pickerView"}}).value("rect").toArray();
+            a().call(QStringLiteral("drag"), {{"name", "pickerView"},
+                                              {"x", wheel.at(2).toDouble() / 6},
+                                              {"y", wheel.at(3).toDouble() / 2},
+                                              {"dx", 0},
+                                              {"dy", -40 * dayRow},
+                                              {"ms", 300}});
             EXPECT_TRUE(until(a(), textHas(QStringLiteral("timeLabel"), QStringLiteral("今天"))));
             shot(a(), QStringLiteral("A"), QStringLiteral("start time"));
             a().call(QStringLiteral("tap"), {{"name", "okButton"}});
@@ -309,18 +319,40 @@ protected:
     static void openFromFeed(const QString& title)
     {
         ASSERT_TRUE(until(b(), {{"top", "BLDiscoveryViewController"}}));
-        int row = -1;
-        ASSERT_TRUE(bltest::waitUntil(
+        const auto leftFeed = [] {
+            return bltest::waitUntil(
+                [] { return b().call(QStringLiteral("top")).value("screen") != QLatin1String("BLDiscoveryViewController"); },
+                3s);
+        };
+        bool seen = false;
+        QJsonObject tapped;
+        const bool opened = bltest::waitUntil(
             [&] {
-                b().call(QStringLiteral("scroll"), {{"name", "tableView"}, {"to", "top"}});
-                b().call(QStringLiteral("drag"), {{"name", "tableView"}, {"dx", 0}, {"dy", 220}, {"ms", 400}});
-                row = scrollToRowContaining(b(), QStringLiteral("tableView"), title);
-                return row >= 0;
+                if (!seen) {
+                    b().call(QStringLiteral("scroll"), {{"name", "tableView"}, {"to", "top"}});
+                    b().call(QStringLiteral("drag"), {{"name", "tableView"}, {"dx", 0}, {"dy", 220}, {"ms", 400}});
+                }
+                // A card still on screen is tapped where it is: scrolling
+                // again would set the list gliding again.
+                int row = rowContaining(b(), QStringLiteral("tableView"), title);
+                if (row < 0)
+                    row = scrollToRowContaining(b(), QStringLiteral("tableView"), title);
+                if (row < 0)
+                    return false;
+                if (!seen)
+                    shot(b(), QStringLiteral("B"), QStringLiteral("feed with ") + title);
+                seen = true;
+                // A tap on a list still gliding only stops it, as on the
+                // phone: the user taps again.
+                tapped = b().call(QStringLiteral("tapRow"), {{"name", "tableView"}, {"row", row}});
+                return leftFeed();
             },
-            30s))
-            << "no card of " << title.toStdString();
-        shot(b(), QStringLiteral("B"), QStringLiteral("feed with ") + title);
-        b().call(QStringLiteral("tapRow"), {{"name", "tableView"}, {"row", row}});
+            30s);
+        ASSERT_TRUE(opened) << (seen ? "the card did not open: " : "no card: ") << title.toStdString() << ", "
+                            << QJsonDocument(tapped).toJson(QJsonDocument::Compact).toStdString() << " among "
+                            << QJsonDocument(b().call(QStringLiteral("rows"), {{"name", "tableView"}}))
+                                   .toJson(QJsonDocument::Compact)
+                                   .toStdString();
     }
 
     static inline std::unique_ptr<TourState> s;
@@ -399,7 +431,7 @@ TEST_F(Tour, Road01_ANewcomerSignsInWithANewNumberAndReachesTheFeed)
     EXPECT_FALSE(s->aAccount.avatar.isEmpty());
 }
 
-TEST_F(Tour, DISABLED_Road02_TheNewcomerBecomesAHostAndPublishesALiveForTheNextSlot)
+TEST_F(Tour, Road02_TheNewcomerBecomesAHostAndPublishesALiveForTheNextSlot)
 {
     ASSERT_FALSE(s->aAccount.uid.isEmpty());
     // An unused code of a demo host.
@@ -437,7 +469,7 @@ TEST_F(Tour, DISABLED_Road02_TheNewcomerBecomesAHostAndPublishesALiveForTheNextS
     EXPECT_TRUE(until(a(), textIs(QStringLiteral("countDownView"), QStringLiteral("开始"))));
 }
 
-TEST_F(Tour, DISABLED_Road03_AListenerFindsTheCardAndMeetsTheHostBeforeTheStart)
+TEST_F(Tour, Road03_AListenerFindsTheCardAndMeetsTheHostBeforeTheStart)
 {
     ASSERT_GT(s->firstRoom, 0);
     s->bAccount = world().account(RoomWorld::listenerMobile(0));
@@ -470,7 +502,7 @@ TEST_F(Tour, DISABLED_Road03_AListenerFindsTheCardAndMeetsTheHostBeforeTheStart)
     shot(a(), QStringLiteral("A"), QStringLiteral("comments"));
 }
 
-TEST_F(Tour, DISABLED_Road04_TheHostStartsAndTheListenerHearsTheTone)
+TEST_F(Tour, Road04_TheHostStartsAndTheListenerHearsTheTone)
 {
     ASSERT_GT(s->firstRoom, 0);
     ASSERT_TRUE(s->b);
