@@ -93,17 +93,33 @@ private:
     std::function<void(bool)> m_done;
 };
 
+// What a finger at the point of the window would touch instead of the
+// widget, "" when it would touch the widget.
+QString coveringAt(const QWidget* widget, const QPointF& inWindow)
+{
+    const QWidget* hit = hitTest(widget->window(), inWindow);
+    if (!hit || hit == widget || widget->isAncestorOf(hit) || hit->isAncestorOf(widget))
+        return QString();
+    return QStringLiteral("covered by %1 \"%2\"").arg(WidgetFacts::className(hit), hit->objectName());
+}
+
 } // namespace
 
 QString SyntheticTouch::obstruction(const QWidget* widget)
 {
     if (!WidgetFacts::isOnScreen(widget))
         return QStringLiteral("not on screen");
-    QWidget* window = widget->window();
-    const QWidget* hit = hitTest(window, WidgetFacts::touchPoint(widget));
-    if (!hit || hit == widget || widget->isAncestorOf(hit) || hit->isAncestorOf(widget))
-        return QString();
-    return QStringLiteral("covered by %1 \"%2\"").arg(WidgetFacts::className(hit), hit->objectName());
+    return coveringAt(widget, WidgetFacts::touchPoint(widget));
+}
+
+QString SyntheticTouch::obstruction(const QWidget* widget, const QPointF& point)
+{
+    if (!WidgetFacts::isOnScreen(widget))
+        return QStringLiteral("not on screen");
+    const QPointF inWindow = widget->mapTo(widget->window(), point);
+    if (!QRectF(WidgetFacts::visibleRect(widget)).contains(inWindow))
+        return QStringLiteral("the point is not on screen");
+    return coveringAt(widget, inWindow);
 }
 
 void SyntheticTouch::send(QWidget* window, QEvent::Type type, const QPointF& point)

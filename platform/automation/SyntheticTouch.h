@@ -19,6 +19,8 @@ public:
     // Why a finger at the widget's touch point would not reach it (not on
     // screen, covered by another view), or "" when it would.
     static QString obstruction(const QWidget* widget);
+    // The same for a finger at a point of the widget (its own points).
+    static QString obstruction(const QWidget* widget, const QPointF& point);
 
     // One touch event: MouseButtonPress, MouseMove or MouseButtonRelease.
     static void send(QWidget* window, QEvent::Type type, const QPointF& point);

@@ -19,22 +19,56 @@ namespace platform {
 
 namespace {
 
-// Runs `touch` once a finger can reach the widget, or fails the request.
-void whenReachable(const AutomationRequest& request, QWidget* widget, std::function<void(QWidget*)> touch)
+// Where the finger goes: "x" and "y" (both or neither) a point of the
+// widget in its own points (a wheel's column, the edge of a cover under a
+// sheet), else the middle of its visible part.
+using TouchPlace = std::optional<QPointF>;
+
+bool readTouchPlace(const AutomationRequest& request, TouchPlace& place)
+{
+    if (!request.body().contains(QStringLiteral("x")) && !request.body().contains(QStringLiteral("y")))
+        return true;
+    const std::optional<double> x = request.number(QStringLiteral("x"));
+    const std::optional<double> y = x ? request.number(QStringLiteral("y")) : std::nullopt;
+    if (!y)
+        return false;
+    place = QPointF(*x, *y);
+    return true;
+}
+
+QString obstructionAt(const QWidget* widget, const TouchPlace& place)
+{
+    return place ? SyntheticTouch::obstruction(widget, *place) : SyntheticTouch::obstruction(widget);
+}
+
+// The finger's point in the window.
+QPointF windowPoint(const QWidget* widget, const TouchPlace& place)
+{
+    return place ? QPointF(widget->mapTo(widget->window(), *place)) : WidgetFacts::touchPoint(widget);
+}
+
+// Runs `touch` with the finger's point once a finger can reach the widget
+// there, or fails the request.
+void whenReachable(const AutomationRequest& request, QWidget* widget, const TouchPlace& place,
+                   std::function<void(QWidget*, QPointF)> touch)
 {
     QPointer<QWidget> target(widget);
     Poll::until(
         request.context(), TouchCommands::kReachTimeoutMs,
-        [target] { return !target || SyntheticTouch::obstruction(target).isEmpty(); },
-        [request, target, touch = std::move(touch)](bool reached) {
+        [target, place] { return !target || obstructionAt(target, place).isEmpty(); },
+        [request, target, place, touch = std::move(touch)](bool reached) {
             if (!target)
                 request.fail(QStringLiteral("the widget went away"));
             else if (!reached)
-                request.fail(QStringLiteral("cannot touch \"%1\": %2")
-                                 .arg(target->objectName(), SyntheticTouch::obstruction(target)));
+                request.fail(QStringLiteral("cannot touch \"%1\": %2").arg(target->objectName(), obstructionAt(target, place)));
             else
-                touch(target);
+                touch(target, windowPoint(target, place));
         });
+}
+
+void whenReachable(const AutomationRequest& request, QWidget* widget, std::function<void(QWidget*, QPointF)> touch)
+{
+    whenReachable(request, widget, std::nullopt, std::move(touch));
 }
 
 void answerWhenLifted(const AutomationRequest& request, bool finished)
@@ -55,35 +89,21 @@ std::optional<int> gestureMs(const AutomationRequest& request, int fallback)
     return ms;
 }
 
-// Where in the widget the finger goes down, when "x" and "y" (the
-// widget's own points, both or neither) say so: a wheel's column or a
-// slider's thumb that is not in the middle.
-bool readDragStart(const AutomationRequest& request, std::optional<QPointF>& start)
-{
-    if (!request.body().contains(QStringLiteral("x")) && !request.body().contains(QStringLiteral("y")))
-        return true;
-    const std::optional<double> x = request.number(QStringLiteral("x"));
-    const std::optional<double> y = x ? request.number(QStringLiteral("y")) : std::nullopt;
-    if (!y)
-        return false;
-    start = QPointF(*x, *y);
-    return true;
-}
-
 } // namespace
 
 void TouchCommands::tap(const AutomationRequest& request)
 {
     QWidget* widget = request.widget();
     const std::optional<int> count = widget ? request.integer(QStringLiteral("count"), 1) : std::nullopt;
-    if (!count)
+    TouchPlace place;
+    if (!count || !readTouchPlace(request, place))
         return;
     if (*count < 1 || *count > kMaximumTaps) {
         request.fail(QStringLiteral("\"count\" must lie between 1 and %1").arg(kMaximumTaps));
         return;
     }
-    whenReachable(request, widget, [request, count = *count](QWidget* target) {
-        SyntheticTouch::tap(target->window(), WidgetFacts::touchPoint(target), count);
+    whenReachable(request, widget, place, [request, count = *count](QWidget* target, QPointF point) {
+        SyntheticTouch::tap(target->window(), point, count);
         request.succeed();
     });
 }
@@ -94,8 +114,8 @@ void TouchCommands::longpress(const AutomationRequest& request)
     const std::optional<int> ms = widget ? gestureMs(request, kDefaultLongPressMs) : std::nullopt;
     if (!ms)
         return;
-    whenReachable(request, widget, [request, ms = *ms](QWidget* target) {
-        SyntheticTouch::hold(target->window(), WidgetFacts::touchPoint(target), ms,
+    whenReachable(request, widget, [request, ms = *ms](QWidget* target, QPointF point) {
+        SyntheticTouch::hold(target->window(), point, ms,
                              [request](bool finished) { answerWhenLifted(request, finished); });
     });
 }
@@ -106,11 +126,10 @@ void TouchCommands::drag(const AutomationRequest& request)
     const std::optional<double> dx = widget ? request.number(QStringLiteral("dx")) : std::nullopt;
     const std::optional<double> dy = dx ? request.number(QStringLiteral("dy")) : std::nullopt;
     const std::optional<int> ms = dy ? gestureMs(request, kDefaultDragMs) : std::nullopt;
-    std::optional<QPointF> start;
-    if (!ms || !readDragStart(request, start))
+    TouchPlace place;
+    if (!ms || !readTouchPlace(request, place))
         return;
-    whenReachable(request, widget, [request, delta = QPointF(*dx, *dy), ms = *ms, start](QWidget* target) {
-        const QPointF from = start ? QPointF(target->mapTo(target->window(), *start)) : WidgetFacts::touchPoint(target);
+    whenReachable(request, widget, place, [request, delta = QPointF(*dx, *dy), ms = *ms](QWidget* target, QPointF from) {
         SyntheticTouch::drag(target->window(), from, from + delta, ms,
                              [request](bool finished) { answerWhenLifted(request, finished); });
     });
@@ -140,8 +159,8 @@ void TouchCommands::tapRow(const AutomationRequest& request)
         request.fail(QStringLiteral("row %1 has no cell on screen").arg(*row));
         return;
     }
-    whenReachable(request, cell, [request](QWidget* target) {
-        SyntheticTouch::tap(target->window(), WidgetFacts::touchPoint(target));
+    whenReachable(request, cell, [request](QWidget* target, QPointF point) {
+        SyntheticTouch::tap(target->window(), point);
         request.succeed();
     });
 }
@@ -163,8 +182,8 @@ void TouchCommands::alertTap(const AutomationRequest& request)
                          .arg(prompt->promptButtonTitles().size()));
         return;
     }
-    whenReachable(request, button, [request](QWidget* target) {
-        SyntheticTouch::tap(target->window(), WidgetFacts::touchPoint(target));
+    whenReachable(request, button, [request](QWidget* target, QPointF point) {
+        SyntheticTouch::tap(target->window(), point);
         request.succeed();
     });
 }

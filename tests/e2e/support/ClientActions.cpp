@@ -96,6 +96,22 @@ void comment(ClientProcess& client, const QString& text)
     client.call(QStringLiteral("key"), {{"name", "textView"}, {"key", "Return"}});
 }
 
+bool waitUntilStill(ClientProcess& client, const QString& name, int index, std::chrono::milliseconds timeout)
+{
+    QJsonValue last;
+    return bltest::waitUntil(
+        [&] {
+            const QJsonObject widget = client.call(QStringLiteral("get"), {{"name", name}, {"index", index}});
+            const QJsonValue rect = widget.value(QStringLiteral("rect"));
+            const bool still = widget.value(QStringLiteral("visible")).toBool() && rect == last;
+            last = rect;
+            if (!still)
+                QThread::msleep(20); // a frame
+            return still;
+        },
+        timeout);
+}
+
 bool tapAlertButton(ClientProcess& client, const QString& title)
 {
     const QStringList buttons = strings(client.call(QStringLiteral("alert")).value(QStringLiteral("buttons")));
@@ -122,11 +138,8 @@ bool fillPhotoAlbum(ClientProcess& client, int count)
 bool openPictureBoard(ClientProcess& host, int timeoutMs)
 {
     host.call(QStringLiteral("tap"), {{"name", "pictureOrGiftButton"}});
-    if (!host.waitFor({{"visible", "uploadButton"}}, timeoutMs))
-        return false;
-    // Let the board finish rising before its cells are measured.
-    QThread::msleep(600);
-    return true;
+    // The board finishes rising before its cells are measured.
+    return host.waitFor({{"visible", "uploadButton"}}, timeoutMs) && waitUntilStill(host, QStringLiteral("uploadButton"));
 }
 
 QList<int> pictureBoardCells(ClientProcess& host)

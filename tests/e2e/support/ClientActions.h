@@ -33,6 +33,12 @@ bool waitForLine(ClientProcess& client, const QString& line, std::chrono::millis
 // Opens the comment input, types the text and sends it with Return.
 void comment(ClientProcess& client, const QString& text);
 
+// Waits until the widget is on screen and stands still (the same place on
+// two looks a frame apart): a sheet or board has finished rising and its
+// completion has run. Whether it did within the time.
+bool waitUntilStill(ClientProcess& client, const QString& name, int index = 0,
+                    std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
 // Taps the button of the alert shown whose title is the text; whether
 // there was one.
 bool tapAlertButton(ClientProcess& client, const QString& title);

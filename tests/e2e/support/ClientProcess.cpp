@@ -48,6 +48,8 @@ bool ClientProcess::startProcess(const ClientOptions& options, const QStringList
         environment.insert(QStringLiteral("BL_API_ROOT"), options.apiRoot);
     if (!options.screen.isEmpty())
         environment.insert(QStringLiteral("BL_SCREEN"), options.screen);
+    if (!options.timeZone.isEmpty())
+        environment.insert(QStringLiteral("TZ"), options.timeZone);
 
     QStringList arguments{QStringLiteral("--profile"), m_profile};
     if (!channel.isEmpty())

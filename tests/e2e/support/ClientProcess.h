@@ -30,6 +30,7 @@ struct ClientOptions {
     QString screen;                       // BL_SCREEN; empty: the default
     QString profile;                      // empty: a fresh temporary folder
     QStringList arguments;                // more command-line arguments
+    QString timeZone;                     // TZ; empty: the test's own
 };
 
 class ClientProcess {

@@ -308,8 +308,8 @@ protected:
     // Ends A's live from the room: the close button and the hang-up box.
     static void endLive()
     {
-        a().call(QStringLiteral("tap"), {{"name", "closeButton"}});
-        ASSERT_TRUE(until(a(), {{"visible", "alertButton1"}}));
+        const QJsonObject closed = a().call(QStringLiteral("tap"), {{"name", "closeButton"}});
+        ASSERT_TRUE(until(a(), {{"visible", "alertButton1"}})) << QJsonDocument(closed).toJson(QJsonDocument::Compact).toStdString();
         EXPECT_EQ(textOf(a(), QStringLiteral("alertMessage")), QStringLiteral("确定结束直播吗？"));
         shot(a(), QStringLiteral("A"), QStringLiteral("end the live?"));
         a().call(QStringLiteral("tap"), {{"name", "alertButton1"}});
@@ -358,6 +358,15 @@ protected:
     static inline std::unique_ptr<TourState> s;
 };
 
+// A time zone where it is about noon now: the newcomer's day has slots
+// left to pick whenever the suite runs (from 23:50 on a day has none).
+QString middayZone()
+{
+    const int hoursAhead = 12 - QDateTime::currentDateTimeUtc().time().hour(); // -11 to 12
+    // POSIX counts the offset westward: "TOUR-5" is five hours ahead of UTC.
+    return QStringLiteral("TOUR%1%2").arg(hoursAhead >= 0 ? QLatin1Char('-') : QLatin1Char('+')).arg(std::abs(hoursAhead));
+}
+
 // Processes whose command line names the text (a folder of the run).
 QList<qint64> processesNaming(const QString& text)
 {
@@ -401,9 +410,9 @@ TEST_F(Tour, Road00_AFreshClonesRunScriptStartsAndStopsTheSystem)
 
 TEST_F(Tour, Road01_ANewcomerSignsInWithANewNumberAndReachesTheFeed)
 {
-    ASSERT_TRUE(startClient(s->a, QStringLiteral("A"),
-                            options(s->aProfile(), QStringLiteral("tone:1000"))))
-        << a().transcript();
+    ClientOptions aOptions = options(s->aProfile(), QStringLiteral("tone:1000"));
+    aOptions.timeZone = middayZone();
+    ASSERT_TRUE(startClient(s->a, QStringLiteral("A"), aOptions)) << a().transcript();
     ASSERT_TRUE(until(a(), {{"top", "BLLoginViewController"}})) << a().transcript();
     shot(a(), QStringLiteral("A"), QStringLiteral("login"));
     a().call(QStringLiteral("type"), {{"name", "phoneField"}, {"text", kNewcomerMobile}});
@@ -555,6 +564,9 @@ TEST_F(Tour, DISABLED_Road05_TheListenerLikesFollowsAndSendsAGiftPaidWithBoughtG
     // A gift without gold: the alert, the charge page, the store approves.
     const QString aDiamonds = textOf(a(), QStringLiteral("diamondCountLabel"));
     b().call(QStringLiteral("tap"), {{"name", "pictureOrGiftButton"}});
+    // The panel fills its grid once it has risen: a gift picked before
+    // that would be unpicked again.
+    ASSERT_TRUE(waitUntilStill(b(), QStringLiteral("sendButton")));
     ASSERT_TRUE(until(b(), {{"rows", QJsonObject{{"name", "collectionView"}, {"atLeast", 8}}}}));
     shot(b(), QStringLiteral("B"), QStringLiteral("gift panel"));
     b().call(QStringLiteral("tapRow"), {{"name", "collectionView"}, {"row", kCoffeeSlot}});
@@ -577,7 +589,7 @@ TEST_F(Tour, DISABLED_Road05_TheListenerLikesFollowsAndSendsAGiftPaidWithBoughtG
     // The gift now.
     if (!b().waitFor({{"visible", "sendButton"}}, 1000))
         b().call(QStringLiteral("tap"), {{"name", "pictureOrGiftButton"}});
-    ASSERT_TRUE(until(b(), {{"visible", "sendButton"}}));
+    ASSERT_TRUE(waitUntilStill(b(), QStringLiteral("sendButton")));
     b().call(QStringLiteral("tapRow"), {{"name", "collectionView"}, {"row", kCoffeeSlot}});
     b().call(QStringLiteral("tap"), {{"name", "sendButton"}});
     const QJsonObject strip = textIs(QStringLiteral("contentLabel"), QStringLiteral("送了一个") + kCoffee);
@@ -647,6 +659,11 @@ TEST_F(Tour, DISABLED_Road06_TheHostShowsPicturesAndTheListenerFollows)
     a().call(QStringLiteral("alertTap"), {{"button", 1}});
     EXPECT_TRUE(until(a(), textIs(QStringLiteral("countLabel"), QStringLiteral("2"))));
     EXPECT_TRUE(until(b(), {{"gone", "pictureView"}})) << "B's picture closes";
+    // A tap above the board closes it.
+    const QJsonArray cover = a().call(QStringLiteral("get"), {{"name", "coverButton"}}).value("rect").toArray();
+    const QJsonObject closed = a().call(
+        QStringLiteral("tap"), {{"name", "coverButton"}, {"x", cover.at(2).toDouble() / 2}, {"y", cover.at(3).toDouble() / 4}});
+    EXPECT_TRUE(until(a(), {{"gone", "uploadButton"}})) << QJsonDocument(closed).toJson(QJsonDocument::Compact).toStdString();
 }
 
 TEST_F(Tour, DISABLED_Road07_TheHostEndsTheLiveAndSharesIt)

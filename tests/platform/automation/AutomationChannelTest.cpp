@@ -235,6 +235,31 @@ TEST_F(Channel, DragStartsAtTheGivenPointOfTheWidget)
     delete picker;
 }
 
+// A tap at a given point reaches a cover where a sheet lying on it hides
+// the cover's middle; the middle itself is out of reach.
+TEST_F(Channel, TapAtAGivenPointReachesWhatTheMiddleCannot)
+{
+    int taps = 0;
+    auto* cover = new platform::Button;
+    cover->setObjectName(QStringLiteral("coverButton"));
+    platform::addSubview(form->view(), cover);
+    platform::setFrame(cover, QRectF(0, 0, 300, 400));
+    QObject::connect(cover, &QAbstractButton::clicked, [&] { ++taps; });
+    auto* sheet = new platform::View;
+    sheet->setObjectName(QStringLiteral("sheetView"));
+    platform::addSubview(form->view(), sheet);
+    platform::setFrame(sheet, QRectF(0, 100, 300, 300));
+    cover->show();
+    sheet->show();
+
+    const QJsonObject missed = call(QStringLiteral("tap"), QJsonObject({{"name", "coverButton"}}));
+    EXPECT_TRUE(missed.value("error").toString().contains("sheetView")) << missed.value("error").toString().toStdString();
+    EXPECT_OK(call(QStringLiteral("tap"), QJsonObject({{"name", "coverButton"}, {"x", 150}, {"y", 50}})));
+    EXPECT_EQ(taps, 1);
+    delete sheet;
+    delete cover;
+}
+
 TEST_F(Channel, DragDownPullsToRefresh)
 {
     int refreshes = 0;
