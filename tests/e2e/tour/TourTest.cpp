@@ -679,8 +679,15 @@ TEST_F(Tour, DISABLED_Road07_TheHostEndsTheLiveAndSharesIt)
     EXPECT_TRUE(until(b(), textIs(QStringLiteral("liveEndTipLabel"), QStringLiteral("直播已结束"))));
     shot(b(), QStringLiteral("B"), QStringLiteral("the live has ended"));
     // B's like and gift in the figures.
-    const QString praise = a().call(QStringLiteral("get"), {{"name", "topLabel"}, {"index", 1}}).value("text").toString();
-    const QString diamonds = a().call(QStringLiteral("get"), {{"name", "topLabel"}, {"index", 2}}).value("text").toString();
+    // The figures stand left to right: listeners, likes, diamonds.
+    QMap<double, QString> figures;
+    for (int i = 0; i < 3; ++i) {
+        const QJsonObject figure = a().call(QStringLiteral("get"), {{"name", "topLabel"}, {"index", i}});
+        figures.insert(figure.value("rect").toArray().at(0).toDouble(), figure.value("text").toString());
+    }
+    ASSERT_EQ(figures.size(), 3);
+    const QString praise = figures.values().at(1);
+    const QString diamonds = figures.values().at(2);
     EXPECT_GE(praise.toInt(), 1) << praise.toStdString();
     EXPECT_GE(diamonds.toInt(), kCoffeePrice) << diamonds.toStdString();
 
@@ -750,7 +757,10 @@ TEST_F(Tour, DISABLED_Road08_TheListenerReplaysTheLiveWithThePicturesInStep)
             [&] {
                 const QJsonObject now = playback();
                 picture = now.value("picture").toString();
-                return std::abs(now.value("position").toDouble() - seconds) < 1.0;
+                // Read once the player has reached the time (a seek by the
+                // slider lands within a fraction of a second of it).
+                const double position = now.value("position").toDouble();
+                return position >= seconds - 0.2 && position < seconds + 1.0;
             },
             5s);
         return picture;
@@ -760,7 +770,7 @@ TEST_F(Tour, DISABLED_Road08_TheListenerReplaysTheLiveWithThePicturesInStep)
     }
     for (const auto& [time, picture] : records) {
         SCOPED_TRACE(time);
-        const QString shown = pictureAt(time + 0.5);
+        const QString shown = pictureAt(time + 0.4);
         if (picture.isEmpty()) {
             EXPECT_EQ(shown, QString());
         } else {
