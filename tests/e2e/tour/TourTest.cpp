@@ -11,11 +11,10 @@
 // logs are searched for secrets at the end.
 //
 // A road assumes the ones before it passed: a failure early makes the
-// later ones fail too; the first failure is the one to read. The roads from
-// the host's publishing on are switched off until their faults are mended
-// (typing the title on the publish page fails here, two gift pictures are
-// missing, the room's close button is not on screen at 320 x 480 and
-// 414 x 736); run them with --gtest_also_run_disabled_tests.
+// later ones fail too; the first failure is the one to read. The roads act
+// as a user does: they wait for a screen to stand before touching it
+// (pickers, sheets and pushed screens slide in) and tap a card again when
+// the first tap only stopped a gliding list.
 #include "ScreenIndex.h"
 #include "SecretScan.h"
 
@@ -540,7 +539,7 @@ TEST_F(Tour, Road04_TheHostStartsAndTheListenerHearsTheTone)
     EXPECT_EQ(relay.channels, 2);
 }
 
-TEST_F(Tour, DISABLED_Road05_TheListenerLikesFollowsAndSendsAGiftPaidWithBoughtGold)
+TEST_F(Tour, Road05_TheListenerLikesFollowsAndSendsAGiftPaidWithBoughtGold)
 {
     ASSERT_GT(s->onAirMs, 0);
     const QByteArray bToken = storedToken(s->bProfile());
@@ -603,7 +602,7 @@ TEST_F(Tour, DISABLED_Road05_TheListenerLikesFollowsAndSendsAGiftPaidWithBoughtG
     EXPECT_EQ(gold(bToken), golds - kCoffeePrice);
 }
 
-TEST_F(Tour, DISABLED_Road06_TheHostShowsPicturesAndTheListenerFollows)
+TEST_F(Tour, Road06_TheHostShowsPicturesAndTheListenerFollows)
 {
     ASSERT_GT(s->onAirMs, 0);
     ASSERT_TRUE(fillPhotoAlbum(a(), 3));
@@ -666,7 +665,7 @@ TEST_F(Tour, DISABLED_Road06_TheHostShowsPicturesAndTheListenerFollows)
     EXPECT_TRUE(until(a(), {{"gone", "uploadButton"}})) << QJsonDocument(closed).toJson(QJsonDocument::Compact).toStdString();
 }
 
-TEST_F(Tour, DISABLED_Road07_TheHostEndsTheLiveAndSharesIt)
+TEST_F(Tour, Road07_TheHostEndsTheLiveAndSharesIt)
 {
     ASSERT_GT(s->onAirMs, 0);
     // Long enough on air for the recording to hold the pictures' times.
@@ -699,7 +698,7 @@ TEST_F(Tour, DISABLED_Road07_TheHostEndsTheLiveAndSharesIt)
     EXPECT_TRUE(until(a(), {{"toast", "分享成功"}}));
 }
 
-TEST_F(Tour, DISABLED_Road08_TheListenerReplaysTheLiveWithThePicturesInStep)
+TEST_F(Tour, Road08_TheListenerReplaysTheLiveWithThePicturesInStep)
 {
     ASSERT_GT(s->endedMs, 0);
     EXPECT_TRUE(s->nginx.waitUntilClientsLeft());
@@ -781,7 +780,7 @@ TEST_F(Tour, DISABLED_Road08_TheListenerReplaysTheLiveWithThePicturesInStep)
     b().call(QStringLiteral("tap"), {{"name", "closeButton"}});
 }
 
-TEST_F(Tour, DISABLED_Road09_TheFollowIsOnBothOwnPagesAndTheListenerUnfollows)
+TEST_F(Tour, Road09_TheFollowIsOnBothOwnPagesAndTheListenerUnfollows)
 {
     ASSERT_GT(s->firstRoom, 0);
     const auto countOf = [](ClientProcess& client, const QString& button) {
@@ -831,7 +830,7 @@ TEST_F(Tour, DISABLED_Road09_TheFollowIsOnBothOwnPagesAndTheListenerUnfollows)
     EXPECT_TRUE(until(a(), textHas(QStringLiteral("fanButtonTitleLabel"), QStringLiteral("0\n"))));
 }
 
-TEST_F(Tour, DISABLED_Road10_AKilledListenerReopensSignedInAndHearsTheSecondLive)
+TEST_F(Tour, Road10_AKilledListenerReopensSignedInAndHearsTheSecondLive)
 {
     ASSERT_TRUE(s->b);
     ::kill(pid_t(b().pid()), SIGKILL);
@@ -882,7 +881,7 @@ TEST_F(Tour, DISABLED_Road10_AKilledListenerReopensSignedInAndHearsTheSecondLive
 
 // Login, feed and room on the smallest and the largest screen: each grabbed,
 // and the widgets a user needs there on screen.
-TEST_F(Tour, DISABLED_Road11_LoginFeedAndRoomFitTheSmallestAndTheLargestScreen)
+TEST_F(Tour, Road11_LoginFeedAndRoomFitTheSmallestAndTheLargestScreen)
 {
     const QStringList screens{QStringLiteral("320x480@2"), QStringLiteral("414x736@3")};
     for (int i = 0; i < screens.size(); ++i) {
@@ -901,14 +900,16 @@ TEST_F(Tour, DISABLED_Road11_LoginFeedAndRoomFitTheSmallestAndTheLargestScreen)
         shot(*client, role, QStringLiteral("feed"));
         client->call(QStringLiteral("tapRow"), {{"name", "tableView"}, {"row", 0}});
         ASSERT_TRUE(until(*client, {{"top", "BLLiveViewController"}}));
+        // The room slides in from the right: its close button is on screen last.
         for (const char* name : {"closeButton", "toolBar", "commentTableView"})
-            EXPECT_TRUE(client->call(QStringLiteral("get"), {{"name", name}}).value("visible").toBool()) << name;
+            EXPECT_TRUE(until(*client, {{"visible", name}})) << name;
+        EXPECT_TRUE(waitUntilStill(*client, QStringLiteral("closeButton")));
         shot(*client, role, QStringLiteral("room"));
         quit(client);
     }
 }
 
-TEST_F(Tour, DISABLED_Road12_NoLogHoldsASecretAndNoProcessIsLeft)
+TEST_F(Tour, Road12_NoLogHoldsASecretAndNoProcessIsLeft)
 {
     quit(s->a);
     quit(s->b);
