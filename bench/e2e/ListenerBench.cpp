@@ -143,24 +143,14 @@ void pause(std::chrono::milliseconds time)
     bltest::waitUntil([] { return false; }, time);
 }
 
-// Opens the live from the feed's card; the time from the tap to the tone.
+// Opens the live from the feed's card; the time from the tap that opened
+// it to the tone.
 double tapToSound(ClientProcess& client, const QString& title, const QString& wav)
 {
-    client.call(QStringLiteral("scroll"), {{"name", "tableView"}, {"to", "top"}});
-    int row = -1;
-    bltest::waitUntil(
-        [&] {
-            client.call(QStringLiteral("drag"), {{"name", "tableView"}, {"dx", 0}, {"dy", 220}, {"ms", 300}});
-            row = rowContaining(client, QStringLiteral("tableView"), title);
-            return row >= 0;
-        },
-        20s);
-    if (row < 0)
-        return -1;
     QFile::remove(wav);
     QElapsedTimer tapped;
-    tapped.start();
-    client.call(QStringLiteral("tapRow"), {{"name", "tableView"}, {"row", row}});
+    if (!openRowContaining(client, QStringLiteral("tableView"), title, {}, &tapped, 20s))
+        return -1;
     if (!pollUntil([&] { return firstSoundFrame(wav) >= 0; }, 10s))
         return -1;
     const double ms = double(tapped.nsecsElapsed()) / 1e6;
@@ -220,7 +210,7 @@ int run(int entries)
 
     // 3. Microphone to speaker: the beeps' arrivals against their times at
     // the host's microphone, folded into one beep period.
-    client.call(QStringLiteral("tapRow"), {{"name", "tableView"}, {"row", rowContaining(client, QStringLiteral("tableView"), title)}});
+    openRowContaining(client, QStringLiteral("tableView"), title);
     client.waitFor({{"top", "BLLiveViewController"}});
     std::vector<double> delays;
     qint64 seen = 0;

@@ -79,6 +79,40 @@ int scrollToRowContaining(ClientProcess& client, const QString& name, const QStr
     return -1;
 }
 
+bool openRowContaining(ClientProcess& client, const QString& name, const QString& text,
+                       const std::function<void()>& shown, QElapsedTimer* tapped, std::chrono::milliseconds timeout)
+{
+    const QString screen = client.call(QStringLiteral("top")).value(QStringLiteral("screen")).toString();
+    const auto left = [&] {
+        return bltest::waitUntil(
+            [&] { return client.call(QStringLiteral("top")).value(QStringLiteral("screen")).toString() != screen; },
+            std::chrono::seconds(3));
+    };
+    bool seen = false;
+    return bltest::waitUntil(
+        [&] {
+            if (!seen) {
+                client.call(QStringLiteral("scroll"), {{"name", name}, {"to", "top"}});
+                client.call(QStringLiteral("drag"), {{"name", name}, {"dx", 0}, {"dy", 220}, {"ms", 400}});
+            }
+            // A row still on screen is tapped where it is: scrolling again
+            // would set the list gliding again.
+            int row = rowContaining(client, name, text);
+            if (row < 0)
+                row = scrollToRowContaining(client, name, text);
+            if (row < 0)
+                return false;
+            if (!seen && shown)
+                shown();
+            seen = true;
+            if (tapped)
+                tapped->start();
+            client.call(QStringLiteral("tapRow"), {{"name", name}, {"row", row}});
+            return left();
+        },
+        timeout);
+}
+
 QStringList roomLines(ClientProcess& client)
 {
     return strings(client.call(QStringLiteral("hook"), {{"name", "roomMessages"}}).value(QStringLiteral("lines")));

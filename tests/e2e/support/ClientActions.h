@@ -5,12 +5,14 @@
 //
 //   e2etest::comment(listener, QStringLiteral("大家好"));
 //   EXPECT_TRUE(e2etest::waitForLine(host, nickname + QStringLiteral("：大家好")));
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
 
 namespace e2etest {
 
@@ -26,6 +28,14 @@ int rowContaining(ClientProcess& client, const QString& name, const QString& tex
 // The same, scrolling the list down a screen at a time from its top until
 // the row shows or the list ends.
 int scrollToRowContaining(ClientProcess& client, const QString& name, const QString& text);
+// Opens the row holding the text in a list, as a user does: the list is
+// pulled down to refresh once, scrolled to the row and the row tapped, and
+// tapped again while the screen stays (a tap on a list still gliding only
+// stops it). `shown` runs once when the row is first on screen; `tapped`,
+// when given, is restarted at each tap. Whether another screen came up.
+bool openRowContaining(ClientProcess& client, const QString& name, const QString& text,
+                       const std::function<void()>& shown = {}, QElapsedTimer* tapped = nullptr,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
 // The open live room's comment list, every line ("name：text"), oldest first.
 QStringList roomLines(ClientProcess& client);

@@ -318,37 +318,9 @@ protected:
     static void openFromFeed(const QString& title)
     {
         ASSERT_TRUE(until(b(), {{"top", "BLDiscoveryViewController"}}));
-        const auto leftFeed = [] {
-            return bltest::waitUntil(
-                [] { return b().call(QStringLiteral("top")).value("screen") != QLatin1String("BLDiscoveryViewController"); },
-                3s);
-        };
-        bool seen = false;
-        QJsonObject tapped;
-        const bool opened = bltest::waitUntil(
-            [&] {
-                if (!seen) {
-                    b().call(QStringLiteral("scroll"), {{"name", "tableView"}, {"to", "top"}});
-                    b().call(QStringLiteral("drag"), {{"name", "tableView"}, {"dx", 0}, {"dy", 220}, {"ms", 400}});
-                }
-                // A card still on screen is tapped where it is: scrolling
-                // again would set the list gliding again.
-                int row = rowContaining(b(), QStringLiteral("tableView"), title);
-                if (row < 0)
-                    row = scrollToRowContaining(b(), QStringLiteral("tableView"), title);
-                if (row < 0)
-                    return false;
-                if (!seen)
-                    shot(b(), QStringLiteral("B"), QStringLiteral("feed with ") + title);
-                seen = true;
-                // A tap on a list still gliding only stops it, as on the
-                // phone: the user taps again.
-                tapped = b().call(QStringLiteral("tapRow"), {{"name", "tableView"}, {"row", row}});
-                return leftFeed();
-            },
-            30s);
-        ASSERT_TRUE(opened) << (seen ? "the card did not open: " : "no card: ") << title.toStdString() << ", "
-                            << QJsonDocument(tapped).toJson(QJsonDocument::Compact).toStdString() << " among "
+        const bool opened = openRowContaining(b(), QStringLiteral("tableView"), title,
+                                              [&] { shot(b(), QStringLiteral("B"), QStringLiteral("feed with ") + title); });
+        ASSERT_TRUE(opened) << "the card of " << title.toStdString() << " did not open; the feed shows "
                             << QJsonDocument(b().call(QStringLiteral("rows"), {{"name", "tableView"}}))
                                    .toJson(QJsonDocument::Compact)
                                    .toStdString();
