@@ -20,13 +20,16 @@ int main(int argc, char** argv)
 
     QProcess tour;
     tour.setWorkingDirectory(QFileInfo(program).absolutePath());
-    tour.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    tour.setProcessChannelMode(QProcess::MergedChannels);
     QElapsedTimer wall;
     wall.start();
     tour.start(QStringLiteral("taskset"), {QStringLiteral("-c"), cores, program, QStringLiteral("--gtest_brief=1")});
     if (!tour.waitForFinished(15 * 60 * 1000))
         return std::fprintf(stderr, "the tour did not end within 15 minutes\n"), 1;
     const double seconds = double(wall.elapsed()) / 1000;
+    // What the tour said is shown only when a road failed: that is what to read then.
+    if (tour.exitCode() != 0)
+        std::fprintf(stderr, "%s\n", tour.readAll().constData());
     std::printf("end-to-end tour on cores %s: %.1f s wall (goal < 300 s), exit code %d\n", qPrintable(cores), seconds,
                 tour.exitCode());
     return tour.exitCode() == 0 ? 0 : 1;

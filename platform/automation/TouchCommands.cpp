@@ -42,7 +42,7 @@ QString obstructionAt(const QWidget* widget, const TouchPlace& place)
 }
 
 // The finger's point in the window.
-QPointF windowPoint(const QWidget* widget, const TouchPlace& place)
+QPointF fingerPoint(const QWidget* widget, const TouchPlace& place)
 {
     return place ? QPointF(widget->mapTo(widget->window(), *place)) : WidgetFacts::touchPoint(widget);
 }
@@ -60,9 +60,10 @@ void whenReachable(const AutomationRequest& request, QWidget* widget, const Touc
             if (!target)
                 request.fail(QStringLiteral("the widget went away"));
             else if (!reached)
-                request.fail(QStringLiteral("cannot touch \"%1\": %2").arg(target->objectName(), obstructionAt(target, place)));
+                request.fail(QStringLiteral("cannot touch \"%1\": %2")
+                                 .arg(target->objectName(), obstructionAt(target, place)));
             else
-                touch(target, windowPoint(target, place));
+                touch(target, fingerPoint(target, place));
         });
 }
 
