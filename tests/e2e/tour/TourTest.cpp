@@ -90,6 +90,7 @@ struct TourState {
 
     Account aAccount;
     Account bAccount;
+    int aZoneOffset = 0; // A's time zone, minutes ahead of UTC
     qint64 firstRoom = 0;
     qint64 onAirMs = 0;
     qint64 endedMs = 0;
@@ -274,8 +275,11 @@ protected:
         ASSERT_TRUE(ok(typed)) << QJsonDocument(typed).toJson(QJsonDocument::Compact).toStdString();
         if (dayRow > 0) {
             // A slot at the present minute has passed by a few seconds:
-            // the picker refuses it, so keep away from such minutes.
-            bltest::waitUntil([] { return QTime::currentTime().minute() % 10 != 0; }, 61s);
+            // the picker refuses it, so keep away from such minutes (A's
+            // zone puts them minutes away).
+            bltest::waitUntil(
+                [] { return QDateTime::currentDateTimeUtc().addSecs(s->aZoneOffset * 60).time().minute() % 10 != 0; },
+                61s);
             a().call(QStringLiteral("tap"), {{"name", "timeView"}});
             ASSERT_TRUE(until(a(), {{"visible", "pickerView"}}));
             // The day is the left of the wheel's three columns.
@@ -329,13 +333,27 @@ protected:
     static inline std::unique_ptr<TourState> s;
 };
 
-// A time zone where it is about noon now: the newcomer's day has slots
-// left to pick whenever the suite runs (from 23:50 on a day has none).
-QString middayZone()
+// The newcomer's phone runs in a time zone where it is about noon, five
+// minutes past a ten-minute slot: its day has slots left to pick whenever
+// the suite runs (from 23:50 on a day has none), and the slot of the
+// present minute, which the picker refuses once it has begun, is minutes
+// away. The offset from UTC in minutes.
+int newcomerZoneOffset()
 {
-    const int hoursAhead = 12 - QDateTime::currentDateTimeUtc().time().hour(); // -11 to 12
-    // POSIX counts the offset westward: "TOUR-5" is five hours ahead of UTC.
-    return QStringLiteral("TOUR%1%2").arg(hoursAhead >= 0 ? QLatin1Char('-') : QLatin1Char('+')).arg(std::abs(hoursAhead));
+    const QTime utc = QDateTime::currentDateTimeUtc().time();
+    const int hours = 12 - utc.hour(); // -11 to 12
+    const int minutes = (15 - utc.minute() % 10) % 10; // 0 to 9
+    return hours * 60 + minutes;
+}
+
+// POSIX counts the offset westward: "TOUR-5:03" is 5 h 3 min ahead of UTC.
+QString posixZone(int offsetMinutes)
+{
+    const int away = std::abs(offsetMinutes);
+    return QStringLiteral("TOUR%1%2:%3")
+        .arg(offsetMinutes >= 0 ? QLatin1Char('-') : QLatin1Char('+'))
+        .arg(away / 60)
+        .arg(away % 60, 2, 10, QLatin1Char('0'));
 }
 
 // Processes whose command line names the text (a folder of the run).
@@ -382,7 +400,8 @@ TEST_F(Tour, Road00_AFreshClonesRunScriptStartsAndStopsTheSystem)
 TEST_F(Tour, Road01_ANewcomerSignsInWithANewNumberAndReachesTheFeed)
 {
     ClientOptions aOptions = options(s->aProfile(), QStringLiteral("tone:1000"));
-    aOptions.timeZone = middayZone();
+    s->aZoneOffset = newcomerZoneOffset();
+    aOptions.timeZone = posixZone(s->aZoneOffset);
     ASSERT_TRUE(startClient(s->a, QStringLiteral("A"), aOptions)) << a().transcript();
     ASSERT_TRUE(until(a(), {{"top", "BLLoginViewController"}})) << a().transcript();
     shot(a(), QStringLiteral("A"), QStringLiteral("login"));
