@@ -80,8 +80,7 @@ void BLClikLikeView::createALikeView()
     flight.end = QPointF(randomBelow(m_random(), qint64(m_width)), 0);
     flight.startMs = platform::Clock::shared().nowMs();
     m_heartArray << flight;
-
-    update(heartsArea(flight.startMs));
+    // It pops from nothing: the next frame is the first to draw it.
     ensureFrameTimer();
 }
 
@@ -139,6 +138,7 @@ void BLClikLikeView::advanceFlights()
     update(heartsArea(now));
     if (m_heartArray.isEmpty() && m_frameTimer)
         m_frameTimer->invalidate();
+    emit frameAdvanced();
 }
 
 QRegion BLClikLikeView::heartsArea(qint64 nowMs) const

@@ -99,6 +99,12 @@ public:
     // a modulo b, 0 when b is not positive (a zero area gives no offset).
     static quint32 randomBelow(quint32 random, qint64 bound);
 
+signals:
+    // Each frame that moved the hearts: what changes as often beside them
+    // (a like count) changes in the same turn, and the screen is painted
+    // once for both.
+    void frameAdvanced();
+
 protected:
     // A touch on the area is the area's: it never reaches the room's
     // content behind (which would count the like twice).

@@ -3,12 +3,15 @@
 // the row's measured height), goal under 20 µs; one tick of the state timer
 // that reloads a full comment list of 301 lines, goal under 5 ms; and a
 // listener's screen receiving 500 likes a second (210, from many members,
-// with its hearts and its state timer), goal under 10% of a core.
+// with its hearts and its state timer), goal under 10% of a core; that
+// figure is given with the share of the benchmark's own pacing and message
+// making alone, and the screen's repaints a second.
 #include "BLBusiness/Models/BLRoom.h"
 #include "BLCore/BLHttpSettings.h"
 #include "BLUI/Common/BLNavigationController.h"
 #include "BLUI/Live/BLLiveCommentCell.h"
 #include "BLUI/Live/BLLiveViewController.h"
+#include "platform/ui/ProgressHud.h"
 #include "platform/ui/Window.h"
 #include "realtime/BLRoomMessage.h"
 
@@ -19,7 +22,11 @@
 #include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
+#include <QWidget>
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <functional>
 
 #include <unistd.h>
 
@@ -44,7 +51,8 @@ BENCHMARK(BM_RoomMessageToListLine)->Unit(benchmark::kMicrosecond);
 
 // A listener's room screen, not signed in to the real-time services: the
 // comments are handed to its receive path as the messaging service
-// delivers them, the sender check included.
+// delivers them, the sender check included. Without a screen the messages
+// are made and checked only.
 class CommentFeed {
 public:
     explicit CommentFeed(BLLiveViewController* screen) : m_screen(screen) {}
@@ -63,8 +71,10 @@ private:
         message.type = BMIMMessage::Custom;
         message.from = uid;
         message.customData = BLRoomMessage::build(type, {uid, QStringLiteral("听众"), QString()}, content);
-        BLLiveRoomFlowDelegate* receiver = m_screen;
-        receiver->receivedRoomMessage(message, BLRoomMessage::check(message, QStringLiteral("7")));
+        BLRoomMessage::Verdict verdict = BLRoomMessage::check(message, QStringLiteral("7"));
+        if (BLLiveRoomFlowDelegate* receiver = m_screen)
+            receiver->receivedRoomMessage(message, verdict);
+        benchmark::DoNotOptimize(verdict);
         ++m_count;
     }
 
@@ -112,43 +122,96 @@ void BM_TickReloadingFull301LineList(benchmark::State& state)
 }
 BENCHMARK(BM_TickReloadingFull301LineList)->Unit(benchmark::kMillisecond);
 
-// 500 likes a second reach a listener's screen through its receive path
-// for a few seconds, paced by a 2 ms timer, while the 0.5 s state timer
-// ticks; the process's CPU time over the wall time is the share of one
-// core (the likes' counting, the label, one heart per 80 ms and its
-// animation, the ticks).
-void BM_ListenerReceiving500LikesASecond(benchmark::State& state)
+// Counts the repaints of a window (one per event-loop turn that has
+// something to paint).
+class RepaintCounter : public QObject {
+public:
+    explicit RepaintCounter(QWidget* window) { window->installEventFilter(this); }
+    int count() const { return m_count; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::UpdateRequest)
+            ++m_count;
+        return false;
+    }
+
+private:
+    int m_count = 0;
+};
+
+struct PacedRun {
+    double seconds = 0;
+    double corePercent = 0;
+};
+
+// 500 likes a second for a few seconds, paced by a 2 ms timer that catches
+// up on late timer events so that the pace holds on average, while `tick`
+// runs at the state timer's period: the process's CPU time over the wall
+// time is the share of one core.
+PacedRun receiveLikesAtPace(CommentFeed& feed, const std::function<void()>& tick)
 {
     constexpr int kLikesPerSecond = 500;
     constexpr int kSeconds = 4;
+    const int first = feed.count();
+    QTimer likes;
+    likes.setTimerType(Qt::PreciseTimer);
+    QElapsedTimer wall;
+    QObject::connect(&likes, &QTimer::timeout, [&] {
+        const qint64 due = first + wall.elapsed() * kLikesPerSecond / 1000;
+        while (feed.count() < due)
+            feed.receiveLike();
+    });
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, tick);
+    QEventLoop loop;
+    QTimer::singleShot(kSeconds * 1000, &loop, &QEventLoop::quit);
+    const double cpu0 = blbench::processCpuSeconds(getpid());
+    wall.start();
+    likes.start(1000 / kLikesPerSecond);
+    ticks.start(int(BLLiveViewController::kStateTimerSeconds * 1000));
+    loop.exec();
+    PacedRun run;
+    run.seconds = double(wall.elapsed()) / 1000;
+    run.corePercent = 100 * (blbench::processCpuSeconds(getpid()) - cpu0) / run.seconds;
+    return run;
+}
+
+// Lets the screen come to rest: the toasts of its refused requests go.
+void waitForNoToast(platform::Window& window)
+{
+    QElapsedTimer waited;
+    waited.start();
+    const auto toastShown = [&window] {
+        const auto huds = window.findChildren<platform::ProgressHud*>();
+        return std::any_of(huds.begin(), huds.end(), [](const QWidget* hud) { return hud->isVisible(); });
+    };
+    while (toastShown() && waited.elapsed() < 10'000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+// The likes reach a listener's screen through its receive path (their
+// counting, the label, one heart per 80 ms and the hearts' frames, the
+// state timer's ticks): core_percent. The same pace with the messages made
+// and checked but given to no screen: feed_percent, the benchmark's own
+// share within it.
+void BM_ListenerReceiving500LikesASecond(benchmark::State& state)
+{
     platform::Window window;
     BLLiveViewController* screen = openListenerRoom(window);
+    waitForNoToast(window);
     CommentFeed feed(screen);
+    CommentFeed nowhere(nullptr);
     for (auto _ : state) {
-        QTimer likes;
-        likes.setTimerType(Qt::PreciseTimer);
-        QElapsedTimer wall;
-        QObject::connect(&likes, &QTimer::timeout, [&] {
-            // Catch up on late timer events, so the pace holds on average.
-            const qint64 due = wall.elapsed() * kLikesPerSecond / 1000;
-            while (feed.count() < due)
-                feed.receiveLike();
-        });
-        QTimer ticks;
-        QObject::connect(&ticks, &QTimer::timeout, [screen] { screen->timeToCheakState(); });
-        QEventLoop loop;
-        QTimer::singleShot(kSeconds * 1000, &loop, &QEventLoop::quit);
-        const double cpu0 = blbench::processCpuSeconds(getpid());
-        wall.start();
-        likes.start(1000 / kLikesPerSecond);
-        ticks.start(int(BLLiveViewController::kStateTimerSeconds * 1000));
-        loop.exec();
-        const double seconds = double(wall.elapsed()) / 1000;
-        const double cpu = blbench::processCpuSeconds(getpid()) - cpu0;
-        state.SetIterationTime(seconds);
-        state.counters["core_percent"] = 100 * cpu / seconds;
-        state.counters["likes_per_s"] = feed.count() / seconds;
+        RepaintCounter repaints(&window);
+        const PacedRun run = receiveLikesAtPace(feed, [screen] { screen->timeToCheakState(); });
+        state.SetIterationTime(run.seconds);
+        state.counters["core_percent"] = run.corePercent;
+        state.counters["likes_per_s"] = feed.count() / run.seconds;
         state.counters["like_label"] = double(screen->likeNumber());
+        state.counters["repaints_per_s"] = repaints.count() / run.seconds;
+        state.counters["feed_percent"] = receiveLikesAtPace(nowhere, [] {}).corePercent;
     }
 }
 BENCHMARK(BM_ListenerReceiving500LikesASecond)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
