@@ -11,7 +11,6 @@
 #include "BLUI/Common/BLNavigationController.h"
 #include "BLUI/Live/BLLiveCommentCell.h"
 #include "BLUI/Live/BLLiveViewController.h"
-#include "platform/ui/ProgressHud.h"
 #include "platform/ui/Window.h"
 #include "realtime/BLRoomMessage.h"
 
@@ -20,12 +19,12 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QList>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <functional>
 
 #include <unistd.h>
@@ -52,25 +51,38 @@ BENCHMARK(BM_RoomMessageToListLine)->Unit(benchmark::kMicrosecond);
 // A listener's room screen, not signed in to the real-time services: the
 // comments are handed to its receive path as the messaging service
 // delivers them, the sender check included. Without a screen the messages
-// are made and checked only.
+// are checked only. The likes of the 50 members are made once: making
+// them is the senders' work, not the listener's.
 class CommentFeed {
 public:
-    explicit CommentFeed(BLLiveViewController* screen) : m_screen(screen) {}
+    explicit CommentFeed(BLLiveViewController* screen) : m_screen(screen)
+    {
+        for (int member = 0; member < kMembers; ++member)
+            m_likes << made(member, BLRoomMessageTypeLike, std::nullopt);
+    }
     void receive()
     {
-        deliver(BLRoomMessageTypeComment, QJsonValue(QStringLiteral("第%1条：今天的节目真好听，主播加油！").arg(m_count)));
+        deliver(made(m_count % kMembers, BLRoomMessageTypeComment,
+                     QJsonValue(QStringLiteral("第%1条：今天的节目真好听，主播加油！").arg(m_count))));
     }
-    void receiveLike() { deliver(BLRoomMessageTypeLike, std::nullopt); }
+    void receiveLike() { deliver(m_likes.at(m_count % kMembers)); }
     int count() const { return m_count; }
 
 private:
-    void deliver(qint32 type, const std::optional<QJsonValue>& content)
+    static constexpr int kMembers = 50;
+
+    static BMIMMessage made(int member, qint32 type, const std::optional<QJsonValue>& content)
     {
-        const QString uid = QString::number(1000 + m_count % 50);
+        const QString uid = QString::number(1000 + member);
         BMIMMessage message;
         message.type = BMIMMessage::Custom;
         message.from = uid;
         message.customData = BLRoomMessage::build(type, {uid, QStringLiteral("听众"), QString()}, content);
+        return message;
+    }
+
+    void deliver(const BMIMMessage& message)
+    {
         BLRoomMessage::Verdict verdict = BLRoomMessage::check(message, QStringLiteral("7"));
         if (BLLiveRoomFlowDelegate* receiver = m_screen)
             receiver->receivedRoomMessage(message, verdict);
@@ -79,6 +91,7 @@ private:
     }
 
     BLLiveViewController* m_screen;
+    QList<BMIMMessage> m_likes;
     int m_count = 0;
 };
 
@@ -141,6 +154,26 @@ private:
     int m_count = 0;
 };
 
+// Lets the screen come to rest (the toasts of its refused requests gone,
+// nothing left to animate): a whole second without a repaint.
+void waitForRest(QWidget* window)
+{
+    QElapsedTimer waited;
+    waited.start();
+    int seen = -1;
+    QElapsedTimer quiet;
+    RepaintCounter repaints(window);
+    while (waited.elapsed() < 15'000) {
+        if (repaints.count() != seen) {
+            seen = repaints.count();
+            quiet.start();
+        } else if (quiet.elapsed() >= 1000) {
+            return;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+}
+
 struct PacedRun {
     double seconds = 0;
     double corePercent = 0;
@@ -178,32 +211,21 @@ PacedRun receiveLikesAtPace(CommentFeed& feed, const std::function<void()>& tick
     return run;
 }
 
-// Lets the screen come to rest: the toasts of its refused requests go.
-void waitForNoToast(platform::Window& window)
-{
-    QElapsedTimer waited;
-    waited.start();
-    const auto toastShown = [&window] {
-        const auto huds = window.findChildren<platform::ProgressHud*>();
-        return std::any_of(huds.begin(), huds.end(), [](const QWidget* hud) { return hud->isVisible(); });
-    };
-    while (toastShown() && waited.elapsed() < 10'000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-}
-
 // The likes reach a listener's screen through its receive path (their
 // counting, the label, one heart per 80 ms and the hearts' frames, the
-// state timer's ticks): core_percent. The same pace with the messages made
-// and checked but given to no screen: feed_percent, the benchmark's own
-// share within it.
+// state timer's ticks): core_percent. The same pace with the messages
+// checked but given to no screen: feed_percent, the benchmark's own share
+// within it with the check of the messages.
 void BM_ListenerReceiving500LikesASecond(benchmark::State& state)
 {
     platform::Window window;
     BLLiveViewController* screen = openListenerRoom(window);
-    waitForNoToast(window);
+    waitForRest(&window);
     CommentFeed feed(screen);
     CommentFeed nowhere(nullptr);
     for (auto _ : state) {
+        // The feed alone first, while the screen is at rest.
+        state.counters["feed_percent"] = receiveLikesAtPace(nowhere, [] {}).corePercent;
         RepaintCounter repaints(&window);
         const PacedRun run = receiveLikesAtPace(feed, [screen] { screen->timeToCheakState(); });
         state.SetIterationTime(run.seconds);
@@ -211,7 +233,6 @@ void BM_ListenerReceiving500LikesASecond(benchmark::State& state)
         state.counters["likes_per_s"] = feed.count() / run.seconds;
         state.counters["like_label"] = double(screen->likeNumber());
         state.counters["repaints_per_s"] = repaints.count() / run.seconds;
-        state.counters["feed_percent"] = receiveLikesAtPace(nowhere, [] {}).corePercent;
     }
 }
 BENCHMARK(BM_ListenerReceiving500LikesASecond)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
