@@ -20,8 +20,7 @@ QPointF quadraticPoint(const QPointF& start, const QPointF& control, const QPoin
     return u * u * start + 2 * u * t * control + t * t * end;
 }
 
-// A point moved onto the device's pixel grid: a picture drawn there at its
-// own size is copied, not resampled.
+// A point moved onto the device's pixel grid.
 QPointF pixelAligned(const QPointF& point, double ratio)
 {
     return QPointF(std::round(point.x() * ratio) / ratio, std::round(point.y() * ratio) / ratio);
@@ -154,7 +153,7 @@ void BLClikLikeView::paintEvent(QPaintEvent* event)
     platform::View::paintEvent(event);
     const qint64 now = platform::Clock::shared().nowMs();
     QPainter painter(this);
-    painter.setClipRegion(event->region());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     QRegion painted;
     for (const Flight& flight : std::as_const(m_heartArray)) {
         const double seconds = secondsInAir(flight, now);
@@ -163,6 +162,7 @@ void BLClikLikeView::paintEvent(QPaintEvent* event)
         if (frame.isEmpty() || alpha <= 0)
             continue;
         painter.setOpacity(alpha);
+        // At full size (all but the pop) the picture is copied, not resampled.
         if (frame.size() == flight.size)
             painter.drawImage(pixelAligned(frame.topLeft(), devicePixelRatioF()), sprite(flight.pictureIndex));
         else
