@@ -1,16 +1,18 @@
 // Room messages on the receiving side: one message from its bytes to the
 // comment list's line (the sender's check, the decoding, the line text and
 // the row's measured height), goal under 20 µs; one tick of the state timer
-// that reloads a full comment list of 301 lines, goal under 5 ms; and a
-// listener's screen receiving 500 likes a second (210, from many members,
-// with its hearts and its state timer), goal under 10% of a core; that
-// figure is given with the share of the benchmark's own pacing and message
-// making alone, and the screen's repaints a second.
+// that reloads a full comment list of 301 lines, goal under 5 ms; one frame
+// of the like area's hearts; and a listener's screen receiving 500 likes a
+// second (210, from many members, with its hearts and its state timer),
+// goal under 10% of a core, given with the share of the benchmark's own
+// pacing and message checking alone and the screen's repaints a second.
 #include "BLBusiness/Models/BLRoom.h"
 #include "BLCore/BLHttpSettings.h"
 #include "BLUI/Common/BLNavigationController.h"
+#include "BLUI/Live/BLClikLikeView.h"
 #include "BLUI/Live/BLLiveCommentCell.h"
 #include "BLUI/Live/BLLiveViewController.h"
+#include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 #include "realtime/BLRoomMessage.h"
 
@@ -134,6 +136,35 @@ void BM_TickReloadingFull301LineList(benchmark::State& state)
     state.counters["lines"] = double(screen->messageArray().size());
 }
 BENCHMARK(BM_TickReloadingFull301LineList)->Unit(benchmark::kMillisecond);
+
+// One frame of the like area's own paint with 25 hearts in the air (one
+// released per 80 ms for the 2 s of a flight), on a plain view: the hearts'
+// part of a frame, without what the room paints under them.
+void BM_LikeAreaFrameWith25Hearts(benchmark::State& state)
+{
+    constexpr int kHeartsInAir = 25;
+    platform::Window window;
+    auto* likes = new BLClikLikeView(false);
+    likes->setWidth(120);
+    likes->setHeight(200);
+    platform::addSubview(&window, likes);
+    platform::setFrame(likes, QRectF(0, 0, 120, 200));
+    window.makeKeyAndVisible();
+    QElapsedTimer released;
+    released.start();
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (likes->heartArray().size() < kHeartsInAir && released.elapsed() >= 2000 / kHeartsInAir) {
+            likes->createALikeView();
+            released.start();
+        }
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        likes->repaint();
+    }
+    state.counters["hearts"] = double(likes->heartArray().size());
+}
+BENCHMARK(BM_LikeAreaFrameWith25Hearts)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
 
 // Counts the repaints of a window (one per event-loop turn that has
 // something to paint).
