@@ -140,11 +140,11 @@ void BLClikLikeView::advanceFlights()
     emit frameAdvanced();
 }
 
-QRegion BLClikLikeView::heartsArea(qint64 nowMs) const
+QRect BLClikLikeView::heartsArea(qint64 nowMs) const
 {
-    QRegion area = m_paintedArea;
+    QRect area = m_paintedArea;
     for (const Flight& flight : m_heartArray)
-        area += flight.frameAt(secondsInAir(flight, nowMs)).toAlignedRect();
+        area |= flight.frameAt(secondsInAir(flight, nowMs)).toAlignedRect();
     return area;
 }
 
@@ -154,7 +154,7 @@ void BLClikLikeView::paintEvent(QPaintEvent* event)
     const qint64 now = platform::Clock::shared().nowMs();
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    QRegion painted;
+    QRect painted;
     for (const Flight& flight : std::as_const(m_heartArray)) {
         const double seconds = secondsInAir(flight, now);
         const QRectF frame = flight.frameAt(seconds);
@@ -167,7 +167,7 @@ void BLClikLikeView::paintEvent(QPaintEvent* event)
             painter.drawImage(pixelAligned(frame.topLeft(), devicePixelRatioF()), sprite(flight.pictureIndex));
         else
             painter.drawImage(frame, sprite(flight.pictureIndex));
-        painted += frame.toAlignedRect();
+        painted |= frame.toAlignedRect();
     }
     m_paintedArea = painted;
 }

@@ -30,7 +30,7 @@
 #include <QList>
 #include <QPointF>
 #include <QRectF>
-#include <QRegion>
+#include <QRect>
 #include <QSizeF>
 
 #include <functional>
@@ -117,8 +117,9 @@ private:
     void ensureFrameTimer();
     void advanceFlights();
     double secondsInAir(const Flight& flight, qint64 nowMs) const;
-    // The pixels the hearts cover now, whole device pixels outward.
-    QRegion heartsArea(qint64 nowMs) const;
+    // What the hearts cover now and covered at the last paint, in whole
+    // points outward.
+    QRect heartsArea(qint64 nowMs) const;
     const QImage& sprite(int pictureIndex);
 
     bool m_isAnchor = false;
@@ -132,7 +133,7 @@ private:
     RandomSource m_random;
     std::unique_ptr<platform::Timer> m_frameTimer;
     // What the last frame painted, repainted with the next one.
-    QRegion m_paintedArea;
+    QRect m_paintedArea;
     // Each picture drawn once at full size for the screen's pixels, so that
     // a frame only copies them.
     QList<QImage> m_sprites;
