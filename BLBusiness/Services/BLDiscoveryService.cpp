@@ -40,6 +40,8 @@ BLAPIAnswerReader feedReader(FeedEntries entries, bool keepsCache)
     return [entries = std::move(entries), keepsCache](const QByteArray& answer) {
         BLAPIResult result;
         *entries = BLDiscovery::parseFeedAnswer(answer, result);
+        if (result.code() == BLAPIResult::kCodeNotJson)
+            spdlog::error("【发现】the feed answer is not a JSON answer ({} bytes)", answer.size());
         if (keepsCache && result.isSucceeded())
             BLDiscoveryService::saveDiscoveryAnswer(answer);
         return result;
