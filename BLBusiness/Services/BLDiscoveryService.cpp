@@ -63,6 +63,15 @@ std::function<void(BLDiscoveryService*, const BLAPIResult&)> feedAnswer(FeedEntr
     };
 }
 
+// Asks for a feed page whose answer is read in place.
+QString fetchFeedPage(BLDiscoveryService* service, QString (*fetch)(qint64, BLAPIManager::Callback, BLAPIAnswerReader),
+                      qint64 page, bool keepsCache, BLDiscoveryService::FeedCallback callback)
+{
+    auto entries = std::make_shared<QList<BLDiscovery>>();
+    return fetch(page, answerFor<BLDiscoveryService>(service, feedAnswer(entries, std::move(callback))),
+                 feedReader(entries, keepsCache));
+}
+
 // The "data" entries of a feed answer's body; none when it has no such array.
 QJsonArray feedAnswerEntries(const QByteArray& answer)
 {
@@ -75,30 +84,22 @@ QJsonArray feedAnswerEntries(const QByteArray& answer)
 
 QString BLDiscoveryService::fetchDiscoveryListForPullDown(FeedCallback callback)
 {
-    auto entries = std::make_shared<QList<BLDiscovery>>();
-    return BLAPIManager::fetchDiscoveryListWithPage(
-        1, answerFor<BLDiscoveryService>(this, feedAnswer(entries, std::move(callback))), feedReader(entries, true));
+    return fetchFeedPage(this, &BLAPIManager::fetchDiscoveryListWithPage, 1, true, std::move(callback));
 }
 
 QString BLDiscoveryService::fetchDiscoveryListForPullUpPage(qint64 page, FeedCallback block)
 {
-    auto entries = std::make_shared<QList<BLDiscovery>>();
-    return BLAPIManager::fetchDiscoveryListWithPage(
-        page, answerFor<BLDiscoveryService>(this, feedAnswer(entries, std::move(block))), feedReader(entries, false));
+    return fetchFeedPage(this, &BLAPIManager::fetchDiscoveryListWithPage, page, false, std::move(block));
 }
 
 QString BLDiscoveryService::fetchTestDiscoveryListForPullDown(FeedCallback callback)
 {
-    auto entries = std::make_shared<QList<BLDiscovery>>();
-    return BLAPIManager::fetchTestDiscoveryListWithPage(
-        1, answerFor<BLDiscoveryService>(this, feedAnswer(entries, std::move(callback))), feedReader(entries, false));
+    return fetchFeedPage(this, &BLAPIManager::fetchTestDiscoveryListWithPage, 1, false, std::move(callback));
 }
 
 QString BLDiscoveryService::fetchTestDiscoveryListForPullUpPage(qint64 page, FeedCallback block)
 {
-    auto entries = std::make_shared<QList<BLDiscovery>>();
-    return BLAPIManager::fetchTestDiscoveryListWithPage(
-        page, answerFor<BLDiscoveryService>(this, feedAnswer(entries, std::move(block))), feedReader(entries, false));
+    return fetchFeedPage(this, &BLAPIManager::fetchTestDiscoveryListWithPage, page, false, std::move(block));
 }
 
 QString BLDiscoveryService::fetchAdsInfo(CarouselCallback callback)
