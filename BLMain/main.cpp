@@ -100,8 +100,10 @@ int main(int argc, char** argv)
     if (options.quitAfterMs >= 0)
         QTimer::singleShot(options.quitAfterMs, &app, &QCoreApplication::quit);
     const int result = app.exec();
-    // The push client's thread ends while the application still exists.
+    // The push, messaging and audio clients' threads end while the
+    // application still exists.
     BLRemoteNotificationMananger::setEnvironment({});
+    BMSDKClient::sharedClient().shutdown();
     urlEntry.close();
     BLApplicationDelegate::setShared(nullptr);
     return result;
