@@ -668,18 +668,22 @@ TEST_F(Tour, Road07_TheHostEndsTheLiveAndSharesIt)
     shot(a(), QStringLiteral("A"), QStringLiteral("finish"));
     EXPECT_TRUE(until(b(), textIs(QStringLiteral("liveEndTipLabel"), QStringLiteral("直播已结束"))));
     shot(b(), QStringLiteral("B"), QStringLiteral("the live has ended"));
-    // B's like and gift in the figures.
-    // The figures stand left to right: listeners, likes, diamonds.
-    QMap<double, QString> figures;
-    for (int i = 0; i < 3; ++i) {
-        const QJsonObject figure = a().call(QStringLiteral("get"), {{"name", "topLabel"}, {"index", i}});
-        figures.insert(figure.value("rect").toArray().at(0).toDouble(), figure.value("text").toString());
-    }
-    ASSERT_EQ(figures.size(), 3);
-    const QString praise = figures.values().at(1);
-    const QString diamonds = figures.values().at(2);
-    EXPECT_GE(praise.toInt(), 1) << praise.toStdString();
-    EXPECT_GE(diamonds.toInt(), kCoffeePrice) << diamonds.toStdString();
+    // B's like and gift in the figures. They stand left to right
+    // (listeners, likes, diamonds) once the page has slid in, and are
+    // filled when the service's summary of the live arrives.
+    QStringList figures;
+    const bool counted = bltest::waitUntil(
+        [&] {
+            QMap<double, QString> byPlace;
+            for (int i = 0; i < 3; ++i) {
+                const QJsonObject figure = a().call(QStringLiteral("get"), {{"name", "topLabel"}, {"index", i}});
+                byPlace.insert(figure.value("rect").toArray().at(0).toDouble(), figure.value("text").toString());
+            }
+            figures = byPlace.values();
+            return figures.size() == 3 && figures[1].toInt() >= 1 && figures[2].toInt() >= kCoffeePrice;
+        },
+        10s);
+    EXPECT_TRUE(counted) << "B's like and gift in the figures: " << figures.join(QStringLiteral(" | ")).toStdString();
 
     ASSERT_TRUE(ok(a().call(QStringLiteral("hook"), {{"name", "socialScript"}, {"args", QJsonObject{{"service", "wechat"}, {"errCode", 0}}}})));
     a().call(QStringLiteral("tap"), {{"name", "shareButton"}});
@@ -740,32 +744,44 @@ TEST_F(Tour, Road08_TheListenerReplaysTheLiveWithThePicturesInStep)
         const double dx = (seconds / duration - 0.5) * (width - thumb);
         b().call(QStringLiteral("drag"), {{"name", "slider"}, {"dx", dx}, {"dy", 0}, {"ms", 200}});
     };
-    const auto pictureAt = [&](double seconds) {
-        seek(seconds);
+    // The record in force at a time: the last one at or before it; before
+    // the first, the host layer ("").
+    const auto recordAt = [&](double seconds) {
         QString picture;
-        bltest::waitUntil(
-            [&] {
-                const QJsonObject now = playback();
-                picture = now.value("picture").toString();
-                // Read once the player has reached the time (a seek by the
-                // slider lands within a fraction of a second of it).
-                const double position = now.value("position").toDouble();
-                return position >= seconds - 0.2 && position < seconds + 1.0;
-            },
-            5s);
+        for (const auto& [time, address] : records) {
+            if (time <= seconds)
+                picture = address;
+        }
         return picture;
     };
+    const auto shows = [](const QString& shown, const QString& record) {
+        return record.isEmpty() ? shown.isEmpty() : shown.endsWith(QUrl(record).fileName());
+    };
+    // After a seek the screen shows the record in force there once the
+    // player plays on from it (it waits while the player is still seeking).
+    const auto expectInStepAfterSeek = [&](double seconds) {
+        seek(seconds);
+        const QString record = recordAt(seconds);
+        QString shown;
+        double position = 0;
+        const bool inStep = bltest::waitUntil(
+            [&] {
+                const QJsonObject now = playback();
+                shown = now.value("picture").toString();
+                position = now.value("position").toDouble();
+                return position >= seconds - 0.2 && position < seconds + 1.0 && shows(shown, record);
+            },
+            5s);
+        EXPECT_TRUE(inStep) << "at " << position << " s the screen shows \"" << shown.toStdString()
+                            << "\", the record \"" << record.toStdString() << "\"";
+    };
     if (records.first().first > 1.5) {
-        EXPECT_EQ(pictureAt(records.first().first - 1.0), QString()) << "the host layer before the first picture";
+        SCOPED_TRACE("the host layer before the first picture");
+        expectInStepAfterSeek(records.first().first - 1.0);
     }
-    for (const auto& [time, picture] : records) {
-        SCOPED_TRACE(time);
-        const QString shown = pictureAt(time + 0.4);
-        if (picture.isEmpty()) {
-            EXPECT_EQ(shown, QString());
-        } else {
-            EXPECT_TRUE(shown.endsWith(QUrl(picture).fileName())) << shown.toStdString() << " for " << picture.toStdString();
-        }
+    for (const auto& record : std::as_const(records)) {
+        SCOPED_TRACE(record.first);
+        expectInStepAfterSeek(record.first + 0.4);
     }
     shot(b(), QStringLiteral("B"), QStringLiteral("playback after a seek"));
     b().call(QStringLiteral("tap"), {{"name", "closeButton"}});
