@@ -263,6 +263,7 @@ protected:
     static void publish(const QString& title, int dayRow)
     {
         ASSERT_TRUE(until(a(), {{"top", "BLPublishLiveViewController"}}));
+        ASSERT_TRUE(waitUntilStill(a(), QStringLiteral("coverButton"))) << "the page has come up";
         ASSERT_TRUE(ok(a().call(QStringLiteral("hook"),
                                 {{"name", "imagePicker"}, {"args", QJsonObject{{"color", "#cc3344"}, {"size", 320}}}})));
         a().call(QStringLiteral("tap"), {{"name", "coverButton"}});
@@ -769,7 +770,8 @@ TEST_F(Tour, Road08_TheListenerReplaysTheLiveWithThePicturesInStep)
                 const QJsonObject now = playback();
                 shown = now.value("picture").toString();
                 position = now.value("position").toDouble();
-                return position >= seconds - 0.2 && position < seconds + 1.0 && shows(shown, record);
+                // Past the seek's point and still before the next record.
+                return position >= seconds - 0.2 && recordAt(position) == record && shows(shown, record);
             },
             5s);
         EXPECT_TRUE(inStep) << "at " << position << " s the screen shows \"" << shown.toStdString()
