@@ -770,8 +770,9 @@ TEST_F(Tour, Road08_TheListenerReplaysTheLiveWithThePicturesInStep)
                 const QJsonObject now = playback();
                 shown = now.value("picture").toString();
                 position = now.value("position").toDouble();
-                // Past the seek's point and still before the next record.
-                return position >= seconds - 0.2 && recordAt(position) == record && shows(shown, record);
+                // Near the seek's point (a drag on the slider lands within
+                // a few of its points) and inside the record sought.
+                return position >= seconds - 0.5 && recordAt(position) == record && shows(shown, record);
             },
             5s);
         EXPECT_TRUE(inStep) << "at " << position << " s the screen shows \"" << shown.toStdString()
