@@ -48,8 +48,10 @@ QAbstractEventDispatcher* linkBatchDispatcher()
 {
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
     if (dispatcher && t_watched != dispatcher) {
+        // A flush posted to a dispatcher gone since went with it.
         t_watched = dispatcher;
         t_inWaitingTurn = false;
+        t_flushPosted = false;
         QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &linkBatchOnAboutToBlock);
         QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, &linkBatchOnAwake);
     }
