@@ -93,17 +93,33 @@ BLHttpRequest::~BLHttpRequest()
     stopAsyncRequest();
 }
 
+namespace {
+
+// Owned by the application, so it goes before the application does.
+QPointer<QNetworkAccessManager>& sharedNetworkAccessManager()
+{
+    static QPointer<QNetworkAccessManager> manager;
+    return manager;
+}
+
+} // namespace
+
 QNetworkAccessManager& BLHttpRequest::networkAccessManager()
 {
     Q_ASSERT(platform::dispatch::isMainThread());
-    // Owned by the application, so it goes before the application does.
-    static QPointer<QNetworkAccessManager> manager;
+    QPointer<QNetworkAccessManager>& manager = sharedNetworkAccessManager();
     if (!manager) {
         manager = new QNetworkAccessManager(QCoreApplication::instance());
         manager->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
         manager->setAutoDeleteReplies(false);
     }
     return *manager;
+}
+
+void BLHttpRequest::releaseNetworkAccessManager()
+{
+    Q_ASSERT(platform::dispatch::isMainThread());
+    delete sharedNetworkAccessManager().data();
 }
 
 QString BLHttpRequest::stringFromObj(const QJsonValue& value)

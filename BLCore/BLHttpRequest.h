@@ -82,6 +82,11 @@ public:
 
     // The network access manager of the main thread that every request uses.
     static QNetworkAccessManager& networkAccessManager();
+    // Deletes it, dropping the requests still under way without an answer.
+    // The application calls it before its Qt application goes: the
+    // manager's own thread cleans up through event queues that no longer
+    // run once that is gone. A later request makes a new one.
+    static void releaseNetworkAccessManager();
 
 private:
     void handleHttpGet();

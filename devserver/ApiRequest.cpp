@@ -3,9 +3,29 @@
 #include "devserver/ApiError.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 namespace devserver {
+
+namespace {
+
+// True for an optional '-' and 1 to 18 ASCII digits, which may be followed
+// by one final line feed (as a regular expression's '$' allows): the
+// integers the API takes. Checked by hand: it runs for every number of
+// every request.
+bool apiRequestIsWholeNumber(QStringView text)
+{
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    if (text.startsWith(QLatin1Char('-')))
+        text = text.sliced(1);
+    if (text.isEmpty() || text.size() > 18)
+        return false;
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+}
+
+} // namespace
 
 ApiRequest::ApiRequest(QString path, QHash<QString, QString> fields, QList<MultipartPart> files, QByteArray token,
                        qint64 user)
@@ -37,10 +57,9 @@ std::optional<qint64> ApiRequest::optionalInteger(const QString& name) const
     const auto value = optionalText(name, 32);
     if (!value)
         return std::nullopt;
-    static const QRegularExpression pattern(QStringLiteral("^-?[0-9]{1,18}$"));
     bool ok = false;
     const qint64 number = value->toLongLong(&ok);
-    if (!ok || !pattern.match(*value).hasMatch())
+    if (!ok || !apiRequestIsWholeNumber(*value))
         throw ApiError::badInput(name);
     return number;
 }

@@ -40,8 +40,21 @@ qint64 Sessions::userFor(const QByteArray& token)
 {
     if (token.isEmpty() || token.size() > kMaxTokenBytes)
         return 0;
-    return m_db.integer("SELECT uid FROM sessions WHERE token_hash = ? AND expires_ms > ?",
-                        {QString::fromLatin1(digest(token)), nowMs()});
+    const qint64 now = nowMs();
+    const QByteArray tokenHash = digest(token);
+    if (m_knownGeneration != m_db.generation() || m_known.size() >= kMaxKnown) {
+        m_known.clear();
+        m_knownGeneration = m_db.generation();
+    }
+    if (const auto known = m_known.constFind(tokenHash); known != m_known.cend() && known->expiresMs > now)
+        return known->uid;
+    const auto row = m_db.row("SELECT uid, expires_ms FROM sessions WHERE token_hash = ? AND expires_ms > ?",
+                              {QString::fromLatin1(tokenHash), now});
+    if (!row)
+        return 0;
+    const Known found{row->value("uid").toLongLong(), row->value("expires_ms").toLongLong()};
+    m_known.insert(tokenHash, found);
+    return found.uid;
 }
 
 void Sessions::revoke(const QByteArray& token)

@@ -1,7 +1,10 @@
 #pragma once
 // API sessions: a random token handed out once in the "x-auth-token" answer
-// header; only its SHA-256 digest is stored.
+// header; only its SHA-256 digest is stored. Sessions found are remembered
+// (by digest) while the database is unchanged, so that a client's every
+// request does not read the same row again.
 #include <QByteArray>
+#include <QHash>
 
 namespace devserver {
 
@@ -26,7 +29,17 @@ public:
     static QByteArray digest(const QByteArray& token);
 
 private:
+    struct Known {
+        qint64 uid = 0;
+        qint64 expiresMs = 0;
+    };
+    // At most this many sessions are remembered; a full table starts afresh.
+    static constexpr qsizetype kMaxKnown = 1024;
+
     Database& m_db;
+    // Sessions read under m_knownGeneration of the database, by digest.
+    QHash<QByteArray, Known> m_known;
+    quint64 m_knownGeneration = 0;
 };
 
 } // namespace devserver

@@ -22,6 +22,7 @@ WebSocketLink::WebSocketLink(QTcpSocket* socket, QString path, QObject* parent)
 
 WebSocketLink::~WebSocketLink()
 {
+    LinkWriteBatch::forget(this);
     m_socket->disconnect(this);
     m_socket->abort();
 }

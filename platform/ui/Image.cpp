@@ -88,7 +88,15 @@ void Image::draw(QPainter& painter, const QRectF& target) const
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (m_caps.isNull()) {
-        painter.drawImage(target, m_image);
+        const QTransform& device = painter.deviceTransform();
+        const QRectF pixels = device.mapRect(target);
+        const QSize pixelSize = pixels.size().toSize();
+        // Under a rotation or at the image's own size, the painter draws it
+        // as it is; otherwise the scaled copy is blitted pixel for pixel.
+        if (device.type() > QTransform::TxScale || pixelSize == m_image.size() || pixelSize.isEmpty())
+            painter.drawImage(target, m_image);
+        else
+            painter.drawImage(target, scaledFor(pixelSize, pixels.width() / target.width()));
     } else {
         const QPixmap pixmap = QPixmap::fromImage(m_image);
         const double ratio = m_image.devicePixelRatio();
@@ -96,6 +104,22 @@ void Image::draw(QPainter& painter, const QRectF& target) const
                           (m_caps * ratio).toMargins(), QTileRules());
     }
     painter.restore();
+}
+
+const QImage& Image::scaledFor(const QSize& pixels, qreal ratio) const
+{
+    ScaledCopy& copy = *m_scaled;
+    if (copy.image.size() != pixels || copy.image.devicePixelRatio() != ratio) {
+        copy.image = m_image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        copy.image.setDevicePixelRatio(ratio);
+        ++copy.count;
+    }
+    return copy.image;
+}
+
+int Image::scaleCount() const
+{
+    return m_scaled->count;
 }
 
 } // namespace platform

@@ -10,6 +10,8 @@
 #include <QSizeF>
 #include <QString>
 
+#include <memory>
+
 class QPainter;
 
 namespace platform {
@@ -37,14 +39,26 @@ public:
     // The caps in points; all zero for an image drawn whole.
     QMarginsF capInsets() const { return m_caps; }
 
-    // Draws the image (or the placeholder) into the rectangle.
+    // Draws the image (or the placeholder) into the rectangle. An image
+    // drawn whole at another size than its own is smooth-scaled once for
+    // the size it is shown at on the device and kept until that changes.
     void draw(QPainter& painter, const QRectF& target) const;
+    // How many times the image was scaled for drawing (copies share it).
+    int scaleCount() const;
 
 private:
+    struct ScaledCopy {
+        QImage image;
+        int count = 0;
+    };
+    const QImage& scaledFor(const QSize& pixels, qreal ratio) const;
+
     QImage m_image;
     QString m_name;
     bool m_placeholder = false;
     QMarginsF m_caps;
+    // Shared by the copies of this image, which show the same pixels.
+    std::shared_ptr<ScaledCopy> m_scaled = std::make_shared<ScaledCopy>();
 };
 
 } // namespace platform

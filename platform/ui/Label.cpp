@@ -29,8 +29,14 @@ void Label::setText(const QString& text)
 {
     if (m_text == text)
         return;
+    // A count that changes every frame keeps its size most of the time:
+    // the layouts around the label are asked again only when its size is
+    // not what it was (for a wrapping label, at its width too).
+    const QSize hintBefore = sizeHint();
+    const int heightBefore = hasHeightForWidth() ? heightForWidth(width()) : 0;
     m_text = text;
-    updateGeometry();
+    if (sizeHint() != hintBefore || (hasHeightForWidth() && heightForWidth(width()) != heightBefore))
+        updateGeometry();
     update();
 }
 

@@ -4,6 +4,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <cmath>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -102,15 +104,15 @@ QColor VisualEffectView::tintColor() const
 void VisualEffectView::refreshBackdrop()
 {
     m_refreshTimer.stop();
+    const QRect changed = std::exchange(m_changed, QRect()) & rect();
+    const bool whole = std::exchange(m_wholeChanged, false) || changed.isEmpty();
     if (!isVisible() || width() <= 0 || height() <= 0)
         return;
-    // Views in front that are not opaque make their ancestors repaint the
-    // same picture under them: when what lies behind is what it was, the
-    // copy stands and the blur, the costly part, is skipped.
-    QImage behind = renderBehind();
-    if (!m_backdrop.isNull() && behind == m_behind)
+    Look look = whole ? Look::NotPossible : lookAtPart(changed);
+    if (look == Look::NotPossible)
+        look = lookAtWhole();
+    if (look == Look::Unchanged)
         return;
-    m_behind = std::move(behind);
     m_backdrop = blurred(m_behind);
     ++m_backdropCount;
     // The copy covers every pixel, so nothing behind needs painting with
@@ -119,12 +121,45 @@ void VisualEffectView::refreshBackdrop()
     update();
 }
 
-QImage VisualEffectView::renderBehind() const
+// Views in front that are not opaque make their ancestors repaint the
+// same picture under them: when what lies behind is what it was, the copy
+// stands and the blur, the costly part, is skipped.
+VisualEffectView::Look VisualEffectView::lookAtWhole()
+{
+    QImage behind = renderBehind(rect());
+    m_pixelsLookedAt += qint64(behind.width()) * behind.height();
+    if (!m_backdrop.isNull() && behind == m_behind)
+        return Look::Unchanged;
+    m_behind = std::move(behind);
+    return Look::Changed;
+}
+
+// Looks again at the part repainted behind only, and takes it into the
+// copy of what lies behind when it changed. Not possible without a copy of
+// this size, or at a pixel ratio that does not map points to whole pixels.
+VisualEffectView::Look VisualEffectView::lookAtPart(const QRect& part)
+{
+    const qreal ratio = devicePixelRatioF();
+    if (m_backdrop.isNull() || ratio != std::round(ratio)
+        || m_behind.size() != (QSizeF(size()) * ratio).toSize() || m_behind.devicePixelRatio() != ratio)
+        return Look::NotPossible;
+    const QImage behind = renderBehind(part);
+    m_pixelsLookedAt += qint64(behind.width()) * behind.height();
+    const QRect pixels(part.topLeft() * int(ratio), behind.size());
+    if (behind == m_behind.copy(pixels))
+        return Look::Unchanged;
+    QPainter painter(&m_behind);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(part.topLeft(), behind);
+    return Look::Changed;
+}
+
+QImage VisualEffectView::renderBehind(const QRect& part) const
 {
     QWidget* top = window();
-    const QRect area(mapTo(top, QPoint(0, 0)), size());
+    const QRect area(mapTo(top, part.topLeft()), part.size());
     const qreal ratio = devicePixelRatioF();
-    QImage image((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    QImage image((QSizeF(part.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
 
@@ -162,7 +197,7 @@ void VisualEffectView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     qApp->installEventFilter(this);
-    scheduleRefresh();
+    scheduleWholeRefresh();
 }
 
 void VisualEffectView::hideEvent(QHideEvent* event)
@@ -175,13 +210,13 @@ void VisualEffectView::hideEvent(QHideEvent* event)
 void VisualEffectView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    scheduleRefresh();
+    scheduleWholeRefresh();
 }
 
 void VisualEffectView::moveEvent(QMoveEvent* event)
 {
     QWidget::moveEvent(event);
-    scheduleRefresh();
+    scheduleWholeRefresh();
 }
 
 bool VisualEffectView::eventFilter(QObject* watched, QEvent* event)
@@ -194,14 +229,18 @@ bool VisualEffectView::eventFilter(QObject* watched, QEvent* event)
     if (type != QEvent::Paint) {
         // An ancestor that moves or changes size carries this view along.
         if (widget->isAncestorOf(this))
-            scheduleRefresh();
+            scheduleWholeRefresh();
         return false;
     }
     if (!liesBehind(widget))
         return false;
-    const QRect painted = static_cast<QPaintEvent*>(event)->rect().translated(widget->mapTo(window(), QPoint(0, 0)));
-    if (painted.intersects(QRect(mapTo(window(), QPoint(0, 0)), size())))
+    const QPoint offset = widget->mapTo(window(), QPoint(0, 0)) - mapTo(window(), QPoint(0, 0));
+    const QRect painted = static_cast<QPaintEvent*>(event)->rect().translated(offset);
+    const QRect changed = painted & rect();
+    if (!changed.isEmpty()) {
+        m_changed |= changed;
         scheduleRefresh();
+    }
     return false;
 }
 
@@ -209,6 +248,12 @@ void VisualEffectView::scheduleRefresh()
 {
     if (isVisible() && !m_refreshTimer.isActive())
         m_refreshTimer.start();
+}
+
+void VisualEffectView::scheduleWholeRefresh()
+{
+    m_wholeChanged = true;
+    scheduleRefresh();
 }
 
 bool VisualEffectView::liesBehind(const QWidget* widget) const

@@ -6,7 +6,9 @@
 // Widgets cannot sample what is painted behind them, so the view renders
 // that part of the window into an image of its own and blurs it. It takes
 // a new copy when it is shown, moved or resized, and when a view behind it
-// repaints, at most once per display frame. Main thread only.
+// repaints, at most once per display frame; after a repaint behind only
+// the repainted part is looked at again, and the blur is redone only when
+// that part shows something else. Main thread only.
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
@@ -32,6 +34,9 @@ public:
 
     // Takes a new copy now instead of at the next frame.
     void refreshBackdrop();
+    // The pixels of what lies behind that the copies looked at so far:
+    // the whole view for a full look, the repainted part otherwise.
+    qint64 pixelsLookedAt() const { return m_pixelsLookedAt; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -43,13 +48,22 @@ protected:
 
 private:
     void scheduleRefresh();
+    void scheduleWholeRefresh();
     bool liesBehind(const QWidget* widget) const;
-    QImage renderBehind() const;
+    enum class Look { Unchanged, Changed, NotPossible };
+    Look lookAtWhole();
+    Look lookAtPart(const QRect& part);
+    QImage renderBehind(const QRect& part) const;
 
     BlurStyle m_style;
     QImage m_behind;
     QImage m_backdrop;
     int m_backdropCount = 0;
+    qint64 m_pixelsLookedAt = 0;
+    // What was repainted behind since the last look, in this view's
+    // coordinates, unless the whole view is to be looked at again.
+    QRect m_changed;
+    bool m_wholeChanged = true;
     QTimer m_refreshTimer;
 };
 

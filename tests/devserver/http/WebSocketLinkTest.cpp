@@ -1,13 +1,16 @@
 // What a hub link writes in a turn of the event loop reaches the client in
-// one write, byte for byte and in order, whatever the kernel takes in one go.
+// one write, byte for byte and in order, whatever the kernel takes in one go,
+// in a loop that waits as in one that only polls.
 #include "devserver/LinkWriteBatch.h"
 #include "devserver/WebSocketFrames.h"
 #include "devserver/WebSocketLink.h"
 
 #include "support/TestSupport.h"
 
+#include <QEventLoop>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -95,4 +98,21 @@ TEST_F(WebSocketLinkTest, ACloseFollowsTheFramesBeforeItAndNothingAfter)
     EXPECT_TRUE(pair.receives(textFrame("last words") + WebSocketFrames::encodeClose(WebSocketFrames::kNormalClosure, "bye")));
     bltest::processEvents();
     EXPECT_EQ(pair.received, textFrame("last words") + WebSocketFrames::encodeClose(WebSocketFrames::kNormalClosure, "bye"));
+}
+
+TEST_F(WebSocketLinkTest, WhatAWaitingLoopWritesInATurnLeavesWhenTheTurnEnds)
+{
+    LinkPair pair(server);
+    QEventLoop loop;
+    QObject::connect(pair.client.get(), &QTcpSocket::readyRead, &loop, [&] {
+        if (pair.received.size() >= 2 * textFrame("a").size())
+            loop.quit();
+    });
+    QTimer::singleShot(0, &loop, [&] {
+        pair.link->sendFrame(textFrame("a"));
+        pair.link->sendFrame(textFrame("b"));
+    });
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_EQ(pair.received, textFrame("a") + textFrame("b"));
 }

@@ -1,6 +1,7 @@
 #include "platform/ManualTime.h"
 #include "platform/ui/ImageView.h"
 
+#include <QPainter>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -59,4 +60,52 @@ TEST(ImageView, RepeatCountEndsTheAnimation)
     EXPECT_TRUE(view.isAnimating());
     time.advance(100ms);
     EXPECT_FALSE(view.isAnimating());
+}
+
+namespace {
+
+// A picture at twice the pixels of its points: red on the left, blue on
+// the right.
+platform::Image twoColourPicture()
+{
+    QImage pixels(40, 40, QImage::Format_ARGB32_Premultiplied);
+    pixels.fill(Qt::red);
+    QPainter(&pixels).fillRect(20, 0, 20, 40, Qt::blue);
+    pixels.setDevicePixelRatio(2);
+    return platform::Image(pixels, QStringLiteral("two colours"));
+}
+
+QImage drawn(const platform::Image& image, const QSize& target, qreal deviceRatio = 1)
+{
+    QImage canvas((QSizeF(target) * deviceRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    canvas.setDevicePixelRatio(deviceRatio);
+    canvas.fill(Qt::white);
+    QPainter painter(&canvas);
+    image.draw(painter, QRectF(QPointF(0, 0), QSizeF(target)));
+    return canvas;
+}
+
+} // namespace
+
+// A picture drawn smaller is scaled once for the size it is shown at and
+// drawn from that copy until the size changes; at its own pixel size it
+// is drawn as it is. The copies of an image share the scaled one.
+TEST(Image, ScaledOnceForTheSizeItIsShownAt)
+{
+    const platform::Image image = twoColourPicture();
+    const platform::Image copy = image;
+    const QImage first = drawn(image, QSize(10, 10));
+    EXPECT_EQ(image.scaleCount(), 1);
+    EXPECT_EQ(drawn(copy, QSize(10, 10)), first);
+    EXPECT_EQ(image.scaleCount(), 1);
+    EXPECT_EQ(first.pixelColor(1, 5), QColor(Qt::red));
+    EXPECT_EQ(first.pixelColor(8, 5), QColor(Qt::blue));
+
+    const QImage larger = drawn(image, QSize(16, 16));
+    EXPECT_EQ(image.scaleCount(), 2);
+    EXPECT_EQ(larger.pixelColor(14, 8), QColor(Qt::blue));
+
+    drawn(image, QSize(20, 20), 2); // 40 by 40 pixels: its own
+    drawn(image, QSize(40, 40));
+    EXPECT_EQ(image.scaleCount(), 2);
 }

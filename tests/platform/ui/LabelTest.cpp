@@ -1,5 +1,8 @@
 #include "platform/ui/Label.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 TEST(Label, MarkupIsShownAsWritten)
@@ -37,4 +40,61 @@ TEST(Label, SingleLineSizeHintIsItsTextWidth)
     label.setText(QStringLiteral("标题标题"));
     EXPECT_GT(label.sizeHint().width(), hint.width());
     EXPECT_FALSE(label.isTruncated(label.sizeHint().width()));
+}
+
+namespace {
+
+// Counts the layout requests a label's parent gets.
+class LayoutRequests : public QObject {
+public:
+    explicit LayoutRequests(QWidget* watched) { watched->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::LayoutRequest)
+            ++count;
+        return false;
+    }
+};
+
+} // namespace
+
+// The surrounding layout is asked again only when a new text changes the
+// label's size: a count ticking through numbers of the same width costs
+// no relayout, a longer one (or more wrapped lines) does.
+TEST(Label, NewTextRelayoutsOnlyWhenItsSizeChanges)
+{
+    struct Case {
+        const char* name;
+        int lines;
+        QString before;
+        QString after;
+        bool relayout;
+    };
+    const QString han(QChar(0x4E2D));
+    const QString wen(QChar(0x6587));
+    const QList<Case> cases = {
+        {"one line, same width", 1, han + wen, wen + han, false},
+        {"one line, wider", 1, han + wen, han + wen + han, true},
+        {"wrapping, same lines", 0, han.repeated(3) + wen, wen + han.repeated(3), false},
+        {"wrapping, one more line", 0, han.repeated(3), han.repeated(12), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget parent;
+        parent.resize(200, 200);
+        auto* label = new platform::Label(&parent);
+        label->setNumberOfLines(c.lines);
+        label->setText(c.before);
+        label->setGeometry(0, 0, 60, 100);
+        parent.show();
+        QCoreApplication::sendPostedEvents();
+        LayoutRequests requests(&parent);
+        label->setText(c.after);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(label->text(), c.after);
+        EXPECT_EQ(requests.count > 0, c.relayout);
+    }
 }

@@ -90,3 +90,36 @@ TEST_F(Scene, MovingCarriesTheCopyAlong)
     blur->move(0, 20); // now mostly over red
     ASSERT_TRUE(bltest::waitUntil([&] { return at(60, 30).red() > 200 && at(60, 30).blue() < 60; }));
 }
+
+// A repaint behind is looked at again only where it happened, and a part
+// taken that way leaves the copy exactly as a full look would make it.
+TEST_F(Scene, ARepaintBehindIsLookedAtOnlyWhereItHappened)
+{
+    ASSERT_TRUE(settled());
+    const int settledCount = blur->backdropCount();
+    const qint64 looked = blur->pixelsLookedAt();
+    // The same picture again, across the blur view's corner: 20 by 20
+    // points of it lie under the view.
+    red->update(QRect(10, 10, 30, 30));
+    ASSERT_TRUE(bltest::waitUntil([&] { return blur->pixelsLookedAt() > looked; }));
+    EXPECT_LE(blur->pixelsLookedAt() - looked, 20 * 20);
+    EXPECT_EQ(blur->backdropCount(), settledCount);
+
+    red->setBackgroundColor(Qt::yellow);
+    ASSERT_TRUE(bltest::waitUntil([&] { return at(5, 30).green() > 200; }));
+    ASSERT_TRUE(settled());
+    const int patchedCount = blur->backdropCount();
+    const QImage patched = blur->backdrop();
+    blur->refreshBackdrop(); // a full look
+    EXPECT_EQ(blur->backdropCount(), patchedCount);
+    EXPECT_EQ(blur->backdrop(), patched);
+}
+
+TEST_F(Scene, ANewSizeTakesAWholeNewCopy)
+{
+    ASSERT_TRUE(settled());
+    const int before = blur->backdropCount();
+    blur->resize(100, 40);
+    ASSERT_TRUE(bltest::waitUntil([&] { return blur->backdrop().size() == QSize(100, 40); }));
+    EXPECT_GT(blur->backdropCount(), before);
+}
