@@ -96,10 +96,7 @@ int LocalQQBridge::send(const char* target, const QQContent& content)
     if (answer.sendCode != QQSendSuccess)
         return answer.sendCode;
 
-    const QString requestId = m_channel.open();
-    for (auto it = m_pending.begin(); it != m_pending.end();)
-        it = m_channel.isOpen(it.key()) ? std::next(it) : m_pending.erase(it);
-    m_pending.insert(requestId, Answer{});
+    const QString requestId = m_pending.open(m_channel, Answer{});
     if (scripted) {
         answerWith(requestId, answer);
         return QQSendSuccess;
@@ -119,8 +116,8 @@ int LocalQQBridge::send(const char* target, const QQContent& content)
 
 void LocalQQBridge::answerWith(const QString& requestId, const Answer& answer)
 {
-    auto pending = m_pending.find(requestId);
-    if (pending == m_pending.end())
+    Answer* pending = m_pending.find(requestId);
+    if (!pending)
         return;
     *pending = answer;
     m_channel.deliver(m_channel.returnUrl(requestId, answer.errorDescription ? kStatusFailed : 0));

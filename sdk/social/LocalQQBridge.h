@@ -13,6 +13,7 @@
 //
 // FakeQQBridge is the same without the file. Main thread only.
 #include "sdk/social/BridgeRecorder.h"
+#include "sdk/social/PendingRequests.h"
 #include "sdk/social/QQBridge.h"
 #include "sdk/social/ReturnChannel.h"
 
@@ -71,7 +72,7 @@ private:
     BridgeRecorder m_recorder;
     ReturnChannel m_channel;
     ReturnChannel m_authChannel;
-    QHash<QString, Answer> m_pending;
+    PendingRequests<Answer> m_pending;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

@@ -86,10 +86,7 @@ bool LocalWechatBridge::send(WechatResponse::Kind kind, const QString& summary)
 {
     if (!m_installed || m_channel.scheme().isEmpty())
         return false;
-    const QString requestId = m_channel.open();
-    for (auto it = m_pending.begin(); it != m_pending.end();)
-        it = m_channel.isOpen(it.key()) ? std::next(it) : m_pending.erase(it);
-    m_pending.insert(requestId, Pending{kind, Answer{}});
+    const QString requestId = m_pending.open(m_channel, Pending{kind, Answer{}});
     if (!m_script.isEmpty()) {
         answerWith(requestId, m_script.takeFirst());
         return true;
@@ -108,8 +105,8 @@ bool LocalWechatBridge::send(WechatResponse::Kind kind, const QString& summary)
 
 void LocalWechatBridge::answerWith(const QString& requestId, const Answer& answer)
 {
-    auto pending = m_pending.find(requestId);
-    if (pending == m_pending.end())
+    Pending* pending = m_pending.find(requestId);
+    if (!pending)
         return;
     pending->answer = answer;
     m_channel.deliver(m_channel.returnUrl(requestId, answer.errCode));

@@ -7,6 +7,7 @@
 //
 // FakeWechatBridge is the same without the file. Main thread only.
 #include "sdk/social/BridgeRecorder.h"
+#include "sdk/social/PendingRequests.h"
 #include "sdk/social/ReturnChannel.h"
 #include "sdk/social/WechatBridge.h"
 
@@ -57,7 +58,7 @@ private:
     QList<Answer> m_script;
     BridgeRecorder m_recorder;
     ReturnChannel m_channel;
-    QHash<QString, Pending> m_pending;
+    PendingRequests<Pending> m_pending;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

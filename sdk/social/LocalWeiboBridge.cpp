@@ -99,11 +99,7 @@ bool LocalWeiboBridge::send(WeiboResponse::Kind kind, const QVariantMap& request
 {
     if (m_channel.scheme().isEmpty())
         return false;
-    const QString requestId = m_channel.open();
-    // Requests the channel no longer waits for are forgotten here too.
-    for (auto it = m_pending.begin(); it != m_pending.end();)
-        it = m_channel.isOpen(it.key()) ? std::next(it) : m_pending.erase(it);
-    m_pending.insert(requestId, Pending{kind, requestUserInfo, Answer{}, QString()});
+    const QString requestId = m_pending.open(m_channel, Pending{kind, requestUserInfo, Answer{}, QString()});
 
     bool scripted = false;
     Answer answer = takeScriptedAnswer(&scripted);
@@ -130,8 +126,8 @@ LocalWeiboBridge::Answer LocalWeiboBridge::takeScriptedAnswer(bool* scripted)
 
 void LocalWeiboBridge::answerWith(const QString& requestId, Answer answer)
 {
-    auto pending = m_pending.find(requestId);
-    if (pending == m_pending.end())
+    Pending* pending = m_pending.find(requestId);
+    if (!pending)
         return;
     pending->answer = answer;
     const bool wantsToken = pending->kind == WeiboResponse::Kind::Authorize
@@ -149,8 +145,8 @@ void LocalWeiboBridge::answerWith(const QString& requestId, Answer answer)
 
 void LocalWeiboBridge::deliver(const QString& requestId, const QString& token)
 {
-    auto pending = m_pending.find(requestId);
-    if (pending == m_pending.end())
+    Pending* pending = m_pending.find(requestId);
+    if (!pending)
         return;
     int status = pending->answer.status;
     if (!token.isEmpty()) {

@@ -11,6 +11,7 @@
 // FakeWeiboBridge is the same without the service and the file.
 // Main thread only.
 #include "sdk/social/BridgeRecorder.h"
+#include "sdk/social/PendingRequests.h"
 #include "sdk/social/ReturnChannel.h"
 #include "sdk/social/WeiboBridge.h"
 
@@ -102,7 +103,7 @@ private:
     QList<Answer> m_script;
     BridgeRecorder m_recorder;
     ReturnChannel m_channel;
-    QHash<QString, Pending> m_pending;
+    PendingRequests<Pending> m_pending;
     // The answers tokens were made for (their profiles may be scripted).
     QHash<QString, Answer> m_tokenAnswers;
     // Owned by the application when there is one, so that it goes before
