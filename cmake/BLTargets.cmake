@@ -83,7 +83,7 @@ endfunction()
 # A test gets a program of its own, named NAME, with OWN_PROGRAM (for
 # compile definitions of its own) or when one of its files registers a
 # global test environment: that would be set up in every process of the
-# area, whatever tests it runs.
+# area, whatever tests it runs. (The files are read when CMake configures.)
 function(bl_add_test name)
   cmake_parse_arguments(ARG "OWN_PROGRAM" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_TIMEOUT)
