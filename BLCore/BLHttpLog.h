@@ -14,10 +14,11 @@ namespace BLHttpLog {
 
 // Request parameters ("code" there is the SMS code).
 QString requestFields(const QJsonObject& fields);
-// An answer body: JSON with its secret entries masked, other text cut.
+// An answer body as it came, cut, with the value of every secret key
+// masked (JSON or not). It is not parsed: only what the log keeps is read.
 QString answerBody(const QByteArray& body);
-// The same for a body already parsed into `document` (null when it is not
-// JSON), so that an answer is parsed once for the log and the caller.
+// A body already parsed into `document` (null when it is not JSON): JSON
+// written again from it with its secret entries masked, other text cut.
 QString answerBody(const QByteArray& body, const QJsonDocument& document);
 // Answer header fields with the token header masked.
 QString headerFields(const QList<QNetworkReply::RawHeaderPair>& headers);

@@ -93,17 +93,33 @@ BLHttpRequest::~BLHttpRequest()
     stopAsyncRequest();
 }
 
+namespace {
+
+// Owned by the application, so it goes before the application does.
+QPointer<QNetworkAccessManager>& sharedNetworkAccessManager()
+{
+    static QPointer<QNetworkAccessManager> manager;
+    return manager;
+}
+
+} // namespace
+
 QNetworkAccessManager& BLHttpRequest::networkAccessManager()
 {
     Q_ASSERT(platform::dispatch::isMainThread());
-    // Owned by the application, so it goes before the application does.
-    static QPointer<QNetworkAccessManager> manager;
+    QPointer<QNetworkAccessManager>& manager = sharedNetworkAccessManager();
     if (!manager) {
         manager = new QNetworkAccessManager(QCoreApplication::instance());
         manager->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
         manager->setAutoDeleteReplies(false);
     }
     return *manager;
+}
+
+void BLHttpRequest::releaseNetworkAccessManager()
+{
+    Q_ASSERT(platform::dispatch::isMainThread());
+    delete sharedNetworkAccessManager().data();
 }
 
 QString BLHttpRequest::stringFromObj(const QJsonValue& value)
@@ -416,7 +432,8 @@ void BLHttpRequest::requestFinished(QNetworkReply& reply)
 {
     markEnd();
     const QByteArray body = reply.readAll();
-    m_answerDocument = QJsonDocument::fromJson(body);
+    m_answerBody = body;
+    m_answerDocument.reset();
     m_answerAccessToken = QString::fromUtf8(reply.rawHeader(kAuthTokenHeader));
     const auto headers = reply.rawHeaderPairs();
     detachReply();
@@ -432,9 +449,16 @@ void BLHttpRequest::requestFinished(QNetworkReply& reply)
     }
     spdlog::info("\n======== 【网络】answer ({} ms) ========\n{} {}\n{}\n========================================",
                  m_duration, methodName(m_httpMethod).toStdString(), BLHttpLog::address(m_address).toStdString(),
-                 BLHttpLog::answerBody(body, m_answerDocument).toStdString());
+                 BLHttpLog::answerBody(body).toStdString());
     if (m_delegate)
         m_delegate->httpRequestFinishWithData(*this, body, m_requestId);
+}
+
+const QJsonDocument& BLHttpRequest::answerDocument() const
+{
+    if (!m_answerDocument)
+        m_answerDocument = QJsonDocument::fromJson(m_answerBody);
+    return *m_answerDocument;
 }
 
 void BLHttpRequest::requestFailed(const BLHttpError& error)

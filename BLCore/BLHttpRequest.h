@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 #include "BLCore/BLHttpError.h"
 #include "BLCore/BLHttpRequestData.h"
@@ -75,11 +76,17 @@ public:
     // The "x-auth-token" header of the answer, empty when it had none.
     const QString& answerAccessToken() const { return m_answerAccessToken; }
     // The answer body parsed as JSON once it has arrived (null when it is
-    // not JSON), for the log and the request's owner alike.
-    const QJsonDocument& answerDocument() const { return m_answerDocument; }
+    // not JSON). Parsed on first use: a caller that reads the body itself
+    // never pays for it.
+    const QJsonDocument& answerDocument() const;
 
     // The network access manager of the main thread that every request uses.
     static QNetworkAccessManager& networkAccessManager();
+    // Deletes it, dropping the requests still under way without an answer.
+    // The application calls it before its Qt application goes: the
+    // manager's own thread cleans up through event queues that no longer
+    // run once that is gone. A later request makes a new one.
+    static void releaseNetworkAccessManager();
 
 private:
     void handleHttpGet();
@@ -110,7 +117,8 @@ private:
     QString m_address;
     QString m_sentAccessToken;
     QString m_answerAccessToken;
-    QJsonDocument m_answerDocument;
+    QByteArray m_answerBody;
+    mutable std::optional<QJsonDocument> m_answerDocument;
     std::chrono::milliseconds m_timeout{0};
     QPointer<QNetworkReply> m_reply;
     // Receiver of every connection to the reply: deleting it cuts them all,

@@ -80,7 +80,7 @@ QString BLHttpRequestManager::startWithHttpServer(const QString& httpServer, con
         auto it = m_httpRequestDic.find(requestId);
         if (it != m_httpRequestDic.end())
             replaced = std::move(it->request);
-        m_httpRequestDic.insert(requestId, Entry{request, std::move(resultBlock)});
+        m_httpRequestDic.insert(requestId, Entry{request, std::move(resultBlock), options.readsBody});
     }
     if (replaced) {
         spdlog::info("【网络】request id = {} started again, the earlier one is dropped", requestId.toStdString());
@@ -160,8 +160,11 @@ void BLHttpRequestManager::httpRequestFinishWithData(BLHttpRequest& request, con
         return;
     BLHttpResponse response;
     response.answerAccessToken = request.answerAccessToken();
-    response.json = jsonObjectFromDocument(request.answerDocument());
-    if (!response.json) {
+    if (entry->readsBody)
+        response.body = data;
+    else
+        response.json = jsonObjectFromDocument(request.answerDocument());
+    if (!entry->readsBody && !response.json) {
         spdlog::error("HTTP Respond not json: requestId = {} \n jsonValue = {}", requestId.toStdString(),
                       BLHttpLog::answerBody(data, request.answerDocument()).toStdString());
         response.error = notJsonError();

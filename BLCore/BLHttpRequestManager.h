@@ -26,12 +26,16 @@ struct BLHttpResponse {
     std::optional<QJsonObject> json;  // a non-empty JSON object, on success
     std::optional<BLHttpError> error; // on failure (then json is empty)
     QString answerAccessToken;        // the answer's "x-auth-token", if any
+    QByteArray body;                  // the answer's bytes, for a caller that reads them itself
 };
 
 struct BLHttpStartOptions {
     // The request gets an id of its own, so that an identical request never
     // replaces it (orders: each one must be answered).
     bool uniqueRequestId = false;
+    // The caller reads the answer's bytes itself (BLHttpResponse::body), so
+    // no QJsonObject is made of them and whether they are JSON is its call.
+    bool readsBody = false;
 };
 
 class BLHttpRequestManager final : public BLHttpRequestDelegate {
@@ -66,6 +70,7 @@ private:
     struct Entry {
         std::shared_ptr<BLHttpRequest> request;
         ResultBlock block;
+        bool readsBody = false;
     };
 
     BLHttpRequestManager() = default;

@@ -1,6 +1,7 @@
 // The client process: one phone-sized window on the main run loop, driven
 // by the application delegate. See BLCommandLine.h for the options.
 #include "BLBusiness/Push/BLRemoteNotificationMananger.h"
+#include "BLCore/BLHttpRequest.h"
 #include "BLCore/BLHttpSettings.h"
 #include "BLMain/AppDelegate.h"
 #include "BLMain/BLCommandLine.h"
@@ -100,8 +101,11 @@ int main(int argc, char** argv)
     if (options.quitAfterMs >= 0)
         QTimer::singleShot(options.quitAfterMs, &app, &QCoreApplication::quit);
     const int result = app.exec();
-    // The push client's thread ends while the application still exists.
+    // The push, messaging, audio and HTTP clients' threads end while the
+    // application still exists.
     BLRemoteNotificationMananger::setEnvironment({});
+    BMSDKClient::sharedClient().shutdown();
+    BLHttpRequest::releaseNetworkAccessManager();
     urlEntry.close();
     BLApplicationDelegate::setShared(nullptr);
     return result;

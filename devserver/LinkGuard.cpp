@@ -5,7 +5,10 @@
 #include "devserver/WebSocketLink.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QTcpSocket>
+
+#include <algorithm>
 
 #include <sys/socket.h>
 
@@ -13,8 +16,11 @@ namespace devserver {
 
 namespace {
 
-// How long a refusal may take to reach a client before the link is cut.
+// After a refusal the link is cut once the client has sent nothing for
+// kFarewellMs, or kFarewellCapMs after the refusal whatever it sends: a
+// client still sending its body reads the answer once it stops.
 constexpr int kFarewellMs = 1000;
+constexpr int kFarewellCapMs = 10000;
 
 QByteArray reasonPhrase(int status)
 {
@@ -158,7 +164,11 @@ void LinkGuard::refuse(int status, const QByteArray& extraHeaders)
     // answer with it: the sending side is shut, and what the client still
     // sends is read and dropped until it closes or the farewell time ends.
     ::shutdown(int(m_socket->socketDescriptor()), SHUT_WR);
-    connect(m_socket, &QTcpSocket::readyRead, this, [this] { m_socket->skip(m_socket->bytesAvailable()); });
+    const QDeadlineTimer cap(kFarewellCapMs);
+    connect(m_socket, &QTcpSocket::readyRead, this, [this, cap] {
+        m_socket->skip(m_socket->bytesAvailable());
+        m_timer.start(int(std::min<qint64>(kFarewellMs, cap.remainingTime())));
+    });
     m_socket->skip(m_socket->bytesAvailable());
     disconnect(&m_timer, &QTimer::timeout, this, nullptr);
     connect(&m_timer, &QTimer::timeout, this, [this] {

@@ -46,6 +46,11 @@ BMSDKClient::BMSDKClient(BMSDKFactories factories, BMRealtimeSettings settings)
 
 BMSDKClient::~BMSDKClient()
 {
+    shutdown();
+}
+
+void BMSDKClient::shutdown()
+{
     // The context holds the audio-room manager's entries as raw room
     // delegates: it is detached and let go before the managers go.
     std::shared_ptr<audio::AVContext> context;
@@ -53,6 +58,7 @@ BMSDKClient::~BMSDKClient()
     std::shared_ptr<BMIMManagerImp> manager;
     {
         std::lock_guard lock(m_mutex);
+        m_isShutDown = true;
         context = std::move(m_avContent);
         liveManager = std::move(m_liveManager);
         manager = std::move(m_imManager);
@@ -69,7 +75,7 @@ BMSDKClient::~BMSDKClient()
 std::shared_ptr<BMIMManagerImp> BMSDKClient::imManager()
 {
     std::lock_guard lock(m_mutex);
-    if (!m_imManager && m_factories.imClient) {
+    if (!m_imManager && !m_isShutDown && m_factories.imClient) {
         if (auto client = m_factories.imClient())
             m_imManager = std::make_shared<BMIMManagerImp>(std::move(client));
     }

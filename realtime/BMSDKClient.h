@@ -60,6 +60,13 @@ public:
     std::shared_ptr<sdk::audio::AVContext> avContent() const;
     const BMRealtimeSettings& settings() const { return m_settings; }
 
+    // Lets go of the managers and the audio context for good, ending the
+    // threads of their clients. The application calls it before its Qt
+    // application goes: a client thread takes its last work through the
+    // event queues, which no longer run once that is gone. No messaging
+    // client is made after it.
+    void shutdown();
+
 private:
     void realDoIMLogin(const QString& uid, const QString& token, std::function<void(int code)> result);
     sdk::audio::ContextConfig contextConfig(const QString& uid) const;
@@ -69,6 +76,7 @@ private:
     const BMRealtimeSettings m_settings;
 
     mutable std::mutex m_mutex;
+    bool m_isShutDown = false;
     std::shared_ptr<sdk::audio::AVContext> m_avContent;
     std::shared_ptr<BMIMManagerImp> m_imManager;
     std::shared_ptr<BMMultiLiveManagerImp> m_liveManager;

@@ -53,14 +53,14 @@ QString BLAPICoreManager::requestWithHttpMethod(BLHttpMethod method, bool isForc
         return QStringLiteral("");
     }
     auto decode = [passKey, options, resultBlock = std::move(resultBlock)](const BLHttpResponse& response) {
-        if (response.error || !response.json) {
+        if (response.error || (!options.readAnswer && !response.json)) {
             const BLAPIResult result =
                 resultWithError(response.error.value_or(BLHttpRequestManager::notJsonError()));
             if (resultBlock)
                 resultBlock(result);
             return;
         }
-        const BLAPIResult result = resultWithJson(*response.json);
+        const BLAPIResult result = options.readAnswer ? options.readAnswer(response.body) : resultWithJson(*response.json);
         if (options.adoptsSessionToken && result.isSucceeded() && !response.answerAccessToken.isEmpty())
             BLUserInfo::saveAccessToken(response.answerAccessToken);
         if (resultBlock)
@@ -72,6 +72,7 @@ QString BLAPICoreManager::requestWithHttpMethod(BLHttpMethod method, bool isForc
     };
     BLHttpStartOptions startOptions;
     startOptions.uniqueRequestId = options.uniqueRequestId;
+    startOptions.readsBody = bool(options.readAnswer);
     return BLHttpRequestManager::instance().startWithHttpMethod(method, passKey, requestData, std::move(decode),
                                                                startOptions);
 }

@@ -15,11 +15,18 @@
 #include "BLCore/BLHttpRequestData.h"
 #include "BLCore/BLHttpRequestManager.h"
 
+// Reads the bytes of an answer that arrived, in place of the usual decoding
+// of the envelope, and gives the request's result.
+using BLAPIAnswerReader = std::function<BLAPIResult(const QByteArray& answer)>;
+
 struct BLAPIRequestOptions {
     // Each such request has an id of its own (orders).
     bool uniqueRequestId = false;
     // A successful answer always stores its "x-auth-token" (logins).
     bool adoptsSessionToken = false;
+    // Answers too large to go through a QJsonObject on their way (the feed)
+    // are read by their caller.
+    BLAPIAnswerReader readAnswer;
 };
 
 class BLAPICoreManager {

@@ -8,14 +8,14 @@ namespace {
 constexpr qint64 kNoCursor = -1;
 }
 
-QString BLAPIManager::fetchDiscoveryListWithPage(qint64 page, Callback resutlCallBack)
+QString BLAPIManager::fetchDiscoveryListWithPage(qint64 page, Callback resutlCallBack, BLAPIAnswerReader reader)
 {
-    return sendFeed(Id::HomeTimeline, page, std::move(resutlCallBack));
+    return sendFeed(Id::HomeTimeline, page, std::move(resutlCallBack), std::move(reader));
 }
 
-QString BLAPIManager::fetchTestDiscoveryListWithPage(qint64 page, Callback resutlCallBack)
+QString BLAPIManager::fetchTestDiscoveryListWithPage(qint64 page, Callback resutlCallBack, BLAPIAnswerReader reader)
 {
-    return sendFeed(Id::GlobalTimeline, page, std::move(resutlCallBack));
+    return sendFeed(Id::GlobalTimeline, page, std::move(resutlCallBack), std::move(reader));
 }
 
 QString BLAPIManager::fetchAnthorsListCursor(qint64 cursor, qint64 pageIndex, Callback callback)

@@ -78,7 +78,7 @@ QByteArray BLAPIManager::jpegData(const QImage& image)
 }
 
 QString BLAPIManager::send(BLAPIEndpointId id, const Args& args, Callback callback, bool callerForce,
-                           const QByteArray& partData, std::optional<QString> accessToken)
+                           const QByteArray& partData, std::optional<QString> accessToken, BLAPIAnswerReader reader)
 {
     const BLAPIEndpoint& endpoint = BLAPIEndpoints::endpoint(id);
     BLHttpRequestData data(parametersFor(endpoint, args));
@@ -93,6 +93,7 @@ QString BLAPIManager::send(BLAPIEndpointId id, const Args& args, Callback callba
     BLAPIRequestOptions options;
     options.uniqueRequestId = endpoint.uniqueRequestId;
     options.adoptsSessionToken = endpoint.adoptsSessionToken;
+    options.readAnswer = std::move(reader);
     return BLAPICoreManager::requestWithHttpMethod(httpMethodFor(endpoint.method, hasPart), force,
                                                    QString::fromLatin1(endpoint.path), data, std::move(callback),
                                                    options);
@@ -118,10 +119,10 @@ QString BLAPIManager::sendPagedList(BLAPIEndpointId id, qint64 uid, qint64 curso
                 std::move(callback), force);
 }
 
-QString BLAPIManager::sendFeed(BLAPIEndpointId id, qint64 page, Callback callback)
+QString BLAPIManager::sendFeed(BLAPIEndpointId id, qint64 page, Callback callback, BLAPIAnswerReader reader)
 {
     return send(id, {{"uid", BLUserInfo::uid()}, {"pageNo", page}, {"pageSize", kFeedPageSize}},
-                std::move(callback));
+                std::move(callback), true, {}, std::nullopt, std::move(reader));
 }
 
 void BLAPIManager::stopRequestWithRequestId(const QString& requestId)

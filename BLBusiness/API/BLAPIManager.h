@@ -96,8 +96,10 @@ public:
                                        Callback callback);
 
     // Discovery
-    static QString fetchDiscoveryListWithPage(qint64 page, Callback resutlCallBack);
-    static QString fetchTestDiscoveryListWithPage(qint64 page, Callback resutlCallBack);
+    // With a reader, the answer's bytes go to it instead of being decoded
+    // into the result's body.
+    static QString fetchDiscoveryListWithPage(qint64 page, Callback resutlCallBack, BLAPIAnswerReader reader = {});
+    static QString fetchTestDiscoveryListWithPage(qint64 page, Callback resutlCallBack, BLAPIAnswerReader reader = {});
     // No "cursor" while it is -1.
     static QString fetchAnthorsListCursor(qint64 cursor, qint64 pageIndex, Callback callback);
     static QString fetchLivePrewListPageIndex(qint64 pageIndex, Callback callback);
@@ -118,9 +120,10 @@ private:
     // With a token, the request sends that one instead of the token stored
     // when the exchange begins.
     static QString send(BLAPIEndpointId id, const Args& args, Callback callback, bool callerForce = true,
-                        const QByteArray& partData = {}, std::optional<QString> accessToken = std::nullopt);
+                        const QByteArray& partData = {}, std::optional<QString> accessToken = std::nullopt,
+                        BLAPIAnswerReader reader = {});
     static QString sendDictionary(BLAPIEndpointId id, const QJsonObject& fields, Callback callback);
     static QString sendPagedList(BLAPIEndpointId id, qint64 uid, qint64 cursor, qint64 pageIndex, qint64 pageSize,
                                  bool force, Callback callback);
-    static QString sendFeed(BLAPIEndpointId id, qint64 page, Callback callback);
+    static QString sendFeed(BLAPIEndpointId id, qint64 page, Callback callback, BLAPIAnswerReader reader = {});
 };

@@ -81,20 +81,84 @@ void fill(T& model, const BLJsonView& dictionary);
 template<Model T>
 QJsonObject dictionary(const T& model);
 
-template<class V>
-void readValue(V& field, const QJsonValue& value)
+namespace detail {
+
+// A value to read comes as a QJsonValue or in place, as a BLJsonView; these
+// give both the same face.
+inline const QJsonValue& scalarOf(const QJsonValue& value)
+{
+    return value;
+}
+inline QJsonValue scalarOf(const BLJsonView& value)
+{
+    return value.scalarValue();
+}
+
+template<class F>
+void forEachElement(const QJsonValue& array, F&& use)
+{
+    for (const QJsonValue& element : array.toArray())
+        use(element);
+}
+template<class F>
+void forEachElement(const BLJsonView& array, F&& use)
+{
+    for (BLJsonView::Members element = array.members(); !element.atEnd(); element.next())
+        use(element.value());
+}
+
+// Fills a record from a value known to be an object.
+template<Model T>
+void fillFromObject(T& record, const QJsonValue& object)
+{
+    fill(record, object.toObject());
+}
+template<Model T>
+void fillFromObject(T& record, const BLJsonView& object)
+{
+    fill(record, object);
+}
+
+// Fills a record from an object, or from the object a JSON text holds;
+// false (and the record untouched) for anything else.
+template<Model T>
+bool fillRecord(T& record, const QJsonValue& value)
+{
+    if (value.isObject()) {
+        fillFromObject(record, value);
+        return true;
+    }
+    const std::optional<QJsonObject> object = objectValue(value);
+    if (object)
+        fill(record, *object);
+    return object.has_value();
+}
+template<Model T>
+bool fillRecord(T& record, const BLJsonView& value)
+{
+    if (!value.isObject())
+        return fillRecord(record, value.scalarValue());
+    fill(record, value);
+    return true;
+}
+
+} // namespace detail
+
+// Reads a field from a QJsonValue or from a value in place, alike.
+template<class V, class Source>
+void readValue(V& field, const Source& value)
 {
     if constexpr (std::is_same_v<V, bool>) {
-        if (auto v = detail::boolValue(value))
+        if (auto v = detail::boolValue(detail::scalarOf(value)))
             field = *v;
     } else if constexpr (std::is_same_v<V, double>) {
-        if (auto v = detail::doubleValue(value))
+        if (auto v = detail::doubleValue(detail::scalarOf(value)))
             field = *v;
     } else if constexpr (std::is_integral_v<V>) {
-        if (auto v = detail::integerValue(value))
+        if (auto v = detail::integerValue(detail::scalarOf(value)))
             field = V(*v);
     } else if constexpr (std::is_same_v<V, QString>) {
-        if (auto v = detail::textValue(value))
+        if (auto v = detail::textValue(detail::scalarOf(value)))
             field = std::move(*v);
     } else if constexpr (detail::isOptional<V>) {
         using Inner = typename V::value_type;
@@ -104,79 +168,30 @@ void readValue(V& field, const QJsonValue& value)
                 readValue(list, value);
                 field = std::move(list);
             }
-        } else if (auto object = detail::objectValue(value)) {
+        } else {
             Inner record;
-            fill(record, *object);
-            field = std::move(record);
+            if (detail::fillRecord(record, value))
+                field = std::move(record);
         }
     } else if constexpr (detail::isList<V>) {
         using Element = typename V::value_type;
         if (!value.isArray())
             return;
         V list;
-        for (const QJsonValue& element : value.toArray()) {
+        detail::forEachElement(value, [&list](const auto& element) {
             if (element.isObject()) {
                 Element record;
-                fill(record, element.toObject());
+                detail::fillFromObject(record, element);
                 list.append(std::move(record));
             }
-        }
+        });
         field = std::move(list);
     } else if constexpr (Model<V>) {
-        if (auto object = detail::objectValue(value)) {
-            V record;
-            fill(record, *object);
+        V record;
+        if (detail::fillRecord(record, value))
             field = std::move(record);
-        }
     } else {
         static_assert(!sizeof(V), "no JSON form for this field type");
-    }
-}
-
-// readValue for a value in place: records and lists are read from the view;
-// scalars, and records given as JSON text, as their QJsonValue.
-template<class V>
-void readView(V& field, const BLJsonView& value)
-{
-    if constexpr (detail::isOptional<V>) {
-        using Inner = typename V::value_type;
-        if constexpr (detail::isList<Inner>) {
-            if (value.isArray()) {
-                Inner list;
-                readView(list, value);
-                field = std::move(list);
-            }
-        } else if (value.isObject()) {
-            Inner record;
-            fill(record, value);
-            field = std::move(record);
-        } else {
-            readValue(field, value.scalarValue());
-        }
-    } else if constexpr (detail::isList<V>) {
-        using Element = typename V::value_type;
-        if (!value.isArray())
-            return;
-        V list;
-        for (BLJsonView::Members element = value.members(); !element.atEnd(); element.next()) {
-            const BLJsonView item = element.value();
-            if (item.isObject()) {
-                Element record;
-                fill(record, item);
-                list.append(std::move(record));
-            }
-        }
-        field = std::move(list);
-    } else if constexpr (Model<V>) {
-        if (value.isObject()) {
-            V record;
-            fill(record, value);
-            field = std::move(record);
-        } else {
-            readValue(field, value.scalarValue());
-        }
-    } else {
-        readValue(field, value.scalarValue());
     }
 }
 
@@ -317,7 +332,7 @@ template<Model T>
 QList<T> objectArray(const BLJsonView& array)
 {
     QList<T> list;
-    readView(list, array);
+    readValue(list, array);
     return list;
 }
 
@@ -355,7 +370,7 @@ constexpr auto blField(const char* key)
         key,
         [](Class& model, const QJsonValue& value) { BLModelMapper::readValue(model.*Member, value); },
         [](const Class& model, QJsonObject& out, const char* k) { BLModelMapper::writeValue(model.*Member, out, k); },
-        [](Class& model, const BLJsonView& value) { BLModelMapper::readView(model.*Member, value); },
+        [](Class& model, const BLJsonView& value) { BLModelMapper::readValue(model.*Member, value); },
     };
 }
 

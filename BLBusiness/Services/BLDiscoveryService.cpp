@@ -2,10 +2,14 @@
 
 #include <spdlog/spdlog.h>
 
+#include <memory>
+
 #include "BLBusiness/API/BLAPIManager.h"
 #include "BLBusiness/Services/BLServiceSupport.h"
+#include "BLCore/BLHttpRequestManager.h"
 #include "BLCore/NSFileManager+BL.h"
 #include "BLCore/NSObject+BL.h"
+#include "platform/SerialQueue.h"
 
 using BLServiceSupport::answerFor;
 using BLServiceSupport::dataArray;
@@ -23,51 +27,79 @@ QString cacheFileName()
     return QString::fromLatin1(BLDiscoveryService::kCacheFileName);
 }
 
-// A feed page: the body's "data" entries on success (none when the body
-// has no such array), and with `keepsCache` a non-empty page is written to
-// the cache before the caller hears of it, so that an empty first page
-// leaves the previous cache in place.
-std::function<void(BLDiscoveryService*, const BLAPIResult&)> feedAnswer(BLDiscoveryService::FeedCallback callback,
-                                                                        bool keepsCache)
+// The models of a feed page, read from the answer's bytes as it arrives
+// and handed to the caller with the result.
+using FeedEntries = std::shared_ptr<QList<BLDiscovery>>;
+
+// Reads a feed answer in place into `entries`. With `keepsCache` the
+// entries of a successful page are written to the cache (when there are
+// any) before the caller hears of it, so that an empty first page leaves
+// the previous cache in place.
+BLAPIAnswerReader feedReader(FeedEntries entries, bool keepsCache)
 {
-    return [callback = std::move(callback), keepsCache](BLDiscoveryService* alive, const BLAPIResult& result) {
-        if (!result.isSucceeded()) {
-            if (alive && callback)
-                callback(std::nullopt, false, result.message());
-            return;
-        }
-        const QJsonArray entries = result.data().isObject() ? dataArray(result.data().toObject()) : QJsonArray();
-        if (keepsCache && BLObject::isValidArray(entries))
-            BLDiscoveryService::saveDiscoveryList(entries);
-        if (alive && callback)
-            callback(BLDiscovery::parseWithDiscoveryDictArray(entries), true, result.message());
+    return [entries = std::move(entries), keepsCache](const QByteArray& answer) {
+        BLAPIResult result;
+        *entries = BLDiscovery::parseFeedAnswer(answer, result);
+        if (result.code() == BLAPIResult::kCodeNotJson)
+            spdlog::error("【发现】the feed answer is not a JSON answer ({} bytes)", answer.size());
+        if (keepsCache && result.isSucceeded())
+            BLDiscoveryService::saveDiscoveryAnswer(answer);
+        return result;
     };
+}
+
+// A feed page: the entries read from the answer on success.
+std::function<void(BLDiscoveryService*, const BLAPIResult&)> feedAnswer(FeedEntries entries,
+                                                                        BLDiscoveryService::FeedCallback callback)
+{
+    return [entries = std::move(entries), callback = std::move(callback)](BLDiscoveryService* alive,
+                                                                          const BLAPIResult& result) {
+        if (!alive || !callback)
+            return;
+        if (result.isSucceeded())
+            callback(*entries, true, result.message());
+        else
+            callback(std::nullopt, false, result.message());
+    };
+}
+
+// Asks for a feed page whose answer is read in place.
+QString fetchFeedPage(BLDiscoveryService* service, QString (*fetch)(qint64, BLAPIManager::Callback, BLAPIAnswerReader),
+                      qint64 page, bool keepsCache, BLDiscoveryService::FeedCallback callback)
+{
+    auto entries = std::make_shared<QList<BLDiscovery>>();
+    return fetch(page, answerFor<BLDiscoveryService>(service, feedAnswer(entries, std::move(callback))),
+                 feedReader(entries, keepsCache));
+}
+
+// The "data" entries of a feed answer's body; none when it has no such array.
+QJsonArray feedAnswerEntries(const QByteArray& answer)
+{
+    const std::optional<QJsonObject> json = BLHttpRequestManager::jsonObjectFromData(answer);
+    const QJsonValue body = json ? json->value(QLatin1String("b")) : QJsonValue();
+    return body.isObject() ? dataArray(body.toObject()) : QJsonArray();
 }
 
 } // namespace
 
 QString BLDiscoveryService::fetchDiscoveryListForPullDown(FeedCallback callback)
 {
-    return BLAPIManager::fetchDiscoveryListWithPage(
-        1, answerFor<BLDiscoveryService>(this, feedAnswer(std::move(callback), true)));
+    return fetchFeedPage(this, &BLAPIManager::fetchDiscoveryListWithPage, 1, true, std::move(callback));
 }
 
 QString BLDiscoveryService::fetchDiscoveryListForPullUpPage(qint64 page, FeedCallback block)
 {
-    return BLAPIManager::fetchDiscoveryListWithPage(
-        page, answerFor<BLDiscoveryService>(this, feedAnswer(std::move(block), false)));
+    return fetchFeedPage(this, &BLAPIManager::fetchDiscoveryListWithPage, page, false, std::move(block));
 }
 
 QString BLDiscoveryService::fetchTestDiscoveryListForPullDown(FeedCallback callback)
 {
-    return BLAPIManager::fetchTestDiscoveryListWithPage(
-        1, answerFor<BLDiscoveryService>(this, feedAnswer(std::move(callback), false)));
+    return fetchFeedPage(this, &BLAPIManager::fetchTestDiscoveryListWithPage, 1, false, std::move(callback));
 }
 
 QString BLDiscoveryService::fetchTestDiscoveryListForPullUpPage(qint64 page, FeedCallback block)
 {
-    return BLAPIManager::fetchTestDiscoveryListWithPage(
-        page, answerFor<BLDiscoveryService>(this, feedAnswer(std::move(block), false)));
+    return fetchFeedPage(this, &BLAPIManager::fetchTestDiscoveryListWithPage, page, false, std::move(block));
 }
 
 QString BLDiscoveryService::fetchAdsInfo(CarouselCallback callback)
@@ -152,6 +184,17 @@ void BLDiscoveryService::loadDiscoveryListFromFile(CacheCallback callback)
             if (callback)
                 callback(entries, existed, QStringLiteral(""));
         });
+}
+
+void BLDiscoveryService::saveDiscoveryAnswer(const QByteArray& answer)
+{
+    // The cache keeps the answer's entries as they came: the answer is
+    // decoded for it on the file queue, off the main thread.
+    BLFileManager::defaultQueue().async([answer] {
+        const QJsonArray entries = feedAnswerEntries(answer);
+        if (BLObject::isValidArray(entries) && !BLFileManager::saveArray(entries, cacheFileName(), cacheFolder()))
+            spdlog::warn("【发现】the feed cache could not be written");
+    });
 }
 
 void BLDiscoveryService::saveDiscoveryList(const QJsonArray& entries)

@@ -56,6 +56,8 @@ public:
     static void loadDiscoveryListFromFile(CacheCallback callback);
     // Writes the raw entries on the file queue; the outcome is not reported.
     static void saveDiscoveryList(const QJsonArray& entries);
+    // The same for the entries of a feed answer's body, when it has some.
+    static void saveDiscoveryAnswer(const QByteArray& answer);
 
     qint64 anthorPage() const { return m_anthorPage; }
     qint64 anthorCursor() const { return m_anthorCursor; }

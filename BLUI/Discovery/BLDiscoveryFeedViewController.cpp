@@ -8,6 +8,8 @@
 #include "BLUI/Discovery/BLDiscoveryRowNode.h"
 #include "platform/ui/Refresh.h"
 
+#include <QCoreApplication>
+
 BLDiscoveryFeedViewController::BLDiscoveryFeedViewController()
     : m_discoveryService(new BLDiscoveryService(this))
 {
@@ -18,8 +20,9 @@ BLDiscoveryFeedViewController::~BLDiscoveryFeedViewController()
 {
     cancelAllRequest();
     if (m_discoveryService && !m_pullDownRequestID.isEmpty()) {
-        // The pull-down's answer still comes; the service goes after it.
-        m_discoveryService->setParent(nullptr);
+        // The pull-down's answer still comes; the service goes after it,
+        // or with the application when it never comes.
+        m_discoveryService->setParent(QCoreApplication::instance());
     }
 }
 

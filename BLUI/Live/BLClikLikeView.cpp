@@ -2,10 +2,11 @@
 
 #include "platform/Clock.h"
 #include "platform/Timer.h"
-#include "platform/ui/Animation.h"
 #include "platform/ui/GestureRecognizer.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -17,6 +18,12 @@ QPointF quadraticPoint(const QPointF& start, const QPointF& control, const QPoin
 {
     const double u = 1 - t;
     return u * u * start + 2 * u * t * control + t * t * end;
+}
+
+// A point moved onto the device's pixel grid.
+QPointF pixelAligned(const QPointF& point, double ratio)
+{
+    return QPointF(std::round(point.x() * ratio) / ratio, std::round(point.y() * ratio) / ratio);
 }
 
 } // namespace
@@ -59,15 +66,11 @@ void BLClikLikeView::tapped()
 
 void BLClikLikeView::createALikeView()
 {
-    const platform::Image& picture =
-        m_allLikeImageViewArrays.at(int(randomBelow(m_random(), m_allLikeImageViewArrays.size())));
-    auto* heart = new platform::ImageView(picture);
-    heart->setObjectName(QStringLiteral("heart"));
-    m_newHeartWidth = picture.size().width();
-    m_newHeartHeight = picture.size().height();
-
     Flight flight;
-    flight.heart = heart;
+    flight.pictureIndex = int(randomBelow(m_random(), m_allLikeImageViewArrays.size()));
+    flight.size = m_allLikeImageViewArrays.at(flight.pictureIndex).size();
+    m_newHeartWidth = flight.size.width();
+    m_newHeartHeight = flight.size.height();
     flight.start = QPointF(std::floor(m_width / 2), std::floor(m_height - m_newHeartHeight));
     const quint32 r = randomBelow(m_random(), qint64(1.5 * m_width));
     const double controlX = m_width / 2 + ((r % 2 == 0) ? double(r) : -double(r));
@@ -76,10 +79,7 @@ void BLClikLikeView::createALikeView()
     flight.end = QPointF(randomBelow(m_random(), qint64(m_width)), 0);
     flight.startMs = platform::Clock::shared().nowMs();
     m_heartArray << flight;
-
-    platform::addSubview(this, heart);
-    placeHeart(flight, 0);
-    heart->show();
+    // It pops from nothing: the next frame is the first to draw it.
     ensureFrameTimer();
 }
 
@@ -87,11 +87,37 @@ void BLClikLikeView::animationDidStop()
 {
     if (m_heartArray.isEmpty())
         return;
-    const Flight oldest = m_heartArray.takeFirst();
-    if (oldest.heart) {
-        oldest.heart->hide();
-        oldest.heart->deleteLater();
-    }
+    m_heartArray.removeFirst();
+}
+
+QRectF BLClikLikeView::Flight::frameAt(double elapsedSeconds) const
+{
+    const double t = std::clamp(elapsedSeconds / kFlightSeconds, 0.0, 1.0);
+    const double scale = std::clamp(elapsedSeconds / kPopSeconds, 0.0, 1.0);
+    const QSizeF shown = size * scale;
+    const QPointF centre = quadraticPoint(start, control, end, t);
+    return QRectF(centre - QPointF(shown.width() / 2, shown.height() / 2), shown);
+}
+
+double BLClikLikeView::Flight::alphaAt(double elapsedSeconds) const
+{
+    const double fade = (elapsedSeconds - kFadeStartSeconds) / kFadeSeconds;
+    return 1.0 - std::clamp(fade, 0.0, 1.0);
+}
+
+QRectF BLClikLikeView::heartFrame(const Flight& flight) const
+{
+    return flight.frameAt(secondsInAir(flight, platform::Clock::shared().nowMs()));
+}
+
+double BLClikLikeView::heartAlpha(const Flight& flight) const
+{
+    return flight.alphaAt(secondsInAir(flight, platform::Clock::shared().nowMs()));
+}
+
+double BLClikLikeView::secondsInAir(const Flight& flight, qint64 nowMs) const
+{
+    return (nowMs - flight.startMs) / 1000.0;
 }
 
 void BLClikLikeView::ensureFrameTimer()
@@ -101,27 +127,66 @@ void BLClikLikeView::ensureFrameTimer()
     m_frameTimer = platform::Timer::scheduledTimer(kFrameSeconds, true, [this](platform::Timer&) { advanceFlights(); });
 }
 
+// One frame: the hearts whose flight is over leave, and the area they all
+// covered and cover now is painted again, once.
 void BLClikLikeView::advanceFlights()
 {
     const qint64 now = platform::Clock::shared().nowMs();
     while (!m_heartArray.isEmpty() && now - m_heartArray.first().startMs >= qint64(kFlightSeconds * 1000))
         animationDidStop();
-    for (const Flight& flight : std::as_const(m_heartArray))
-        placeHeart(flight, (now - flight.startMs) / 1000.0);
+    update(heartsArea(now));
     if (m_heartArray.isEmpty() && m_frameTimer)
         m_frameTimer->invalidate();
+    emit frameAdvanced();
 }
 
-// The heart's centre follows the curve; it pops to full size, then fades.
-void BLClikLikeView::placeHeart(const Flight& flight, double elapsedSeconds)
+QRect BLClikLikeView::heartsArea(qint64 nowMs) const
 {
-    if (!flight.heart)
-        return;
-    const double t = std::clamp(elapsedSeconds / kFlightSeconds, 0.0, 1.0);
-    const double scale = std::clamp(elapsedSeconds / kPopSeconds, 0.0, 1.0);
-    const QSizeF size = flight.heart->image().size() * scale;
-    const QPointF centre = quadraticPoint(flight.start, flight.control, flight.end, t);
-    platform::setFrame(flight.heart, QRectF(centre - QPointF(size.width() / 2, size.height() / 2), size));
-    const double fade = (elapsedSeconds - kFadeStartSeconds) / kFadeSeconds;
-    platform::setAlpha(flight.heart, 1.0 - std::clamp(fade, 0.0, 1.0));
+    QRect area = m_paintedArea;
+    for (const Flight& flight : m_heartArray)
+        area |= flight.frameAt(secondsInAir(flight, nowMs)).toAlignedRect();
+    return area;
+}
+
+void BLClikLikeView::paintEvent(QPaintEvent* event)
+{
+    platform::View::paintEvent(event);
+    const qint64 now = platform::Clock::shared().nowMs();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    QRect painted;
+    for (const Flight& flight : std::as_const(m_heartArray)) {
+        const double seconds = secondsInAir(flight, now);
+        const QRectF frame = flight.frameAt(seconds);
+        const double alpha = flight.alphaAt(seconds);
+        if (frame.isEmpty() || alpha <= 0)
+            continue;
+        painter.setOpacity(alpha);
+        // At full size (all but the pop) the picture is copied, not resampled.
+        if (frame.size() == flight.size)
+            painter.drawImage(pixelAligned(frame.topLeft(), devicePixelRatioF()), sprite(flight.pictureIndex));
+        else
+            painter.drawImage(frame, sprite(flight.pictureIndex));
+        painted |= frame.toAlignedRect();
+    }
+    m_paintedArea = painted;
+}
+
+// Drawn once per picture and screen scale; a placeholder picture is drawn
+// the same way.
+const QImage& BLClikLikeView::sprite(int pictureIndex)
+{
+    const double ratio = devicePixelRatioF();
+    if (m_sprites.size() != m_allLikeImageViewArrays.size())
+        m_sprites.resize(m_allLikeImageViewArrays.size());
+    QImage& sprite = m_sprites[pictureIndex];
+    if (sprite.isNull() || sprite.devicePixelRatio() != ratio) {
+        const platform::Image& picture = m_allLikeImageViewArrays.at(pictureIndex);
+        sprite = QImage((picture.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        sprite.setDevicePixelRatio(ratio);
+        sprite.fill(Qt::transparent);
+        QPainter painter(&sprite);
+        picture.draw(painter, QRectF(QPointF(0, 0), picture.size()));
+    }
+    return sprite;
 }

@@ -16,19 +16,22 @@
 // 1.5 s, is transparent from 1.9 s and is removed when its flight ends.
 // Hearts end in the order they started.
 //
-// Threads: main thread only. The flights are driven by one frame timer on
-// the shared Scheduler and Clock (tests advance a ManualTime), running
-// only while hearts are in the air. The random source is replaceable for
-// tests.
+// Threads: main thread only. The view draws all its hearts itself, in one
+// paint per frame: a heart is a picture and a path, not a widget. The
+// flights are driven by one frame timer on the shared Scheduler and Clock
+// (tests advance a ManualTime), running only while hearts are in the air.
+// The random source is replaceable for tests.
 #include "BLUI/Live/BLClikLikeViewDelegate.h"
 #include "platform/WeakDelegate.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/ImageView.h"
 #include "platform/ui/View.h"
 
+#include <QImage>
 #include <QList>
 #include <QPointF>
-#include <QPointer>
+#include <QRectF>
+#include <QRect>
+#include <QSizeF>
 
 #include <functional>
 #include <memory>
@@ -47,14 +50,21 @@ public:
     static constexpr double kFadeSeconds = 0.4;
     static constexpr double kFrameSeconds = 1.0 / 30;
 
-    // One heart's path in the view's coordinates: from the start through
-    // the control point's pull to the end on the top edge.
+    // One heart: its picture (an index into allLikeImageViewArrays) at its
+    // full size, and its path in the view's coordinates, from the start
+    // through the control point's pull to the end on the top edge.
     struct Flight {
-        QPointer<platform::ImageView> heart;
+        int pictureIndex = 0;
+        QSizeF size;
         QPointF start;
         QPointF control;
         QPointF end;
         qint64 startMs = 0;
+
+        // Where the heart is and how opaque, that long after it started:
+        // its centre on the curve, popping to full size, then fading.
+        QRectF frameAt(double elapsedSeconds) const;
+        double alphaAt(double elapsedSeconds) const;
     };
     using RandomSource = std::function<quint32()>;
 
@@ -75,6 +85,9 @@ public:
 
     // The hearts in the air, oldest first, with their paths.
     const QList<Flight>& heartArray() const { return m_heartArray; }
+    // A heart's frame in the view and its opacity now.
+    QRectF heartFrame(const Flight& flight) const;
+    double heartAlpha(const Flight& flight) const;
     const QList<platform::Image>& allLikeImageViewArrays() const { return m_allLikeImageViewArrays; }
     double newHeartWidth() const { return m_newHeartWidth; }
     double newHeartHeight() const { return m_newHeartHeight; }
@@ -86,17 +99,28 @@ public:
     // a modulo b, 0 when b is not positive (a zero area gives no offset).
     static quint32 randomBelow(quint32 random, qint64 bound);
 
+signals:
+    // Each frame that moved the hearts: what changes as often beside them
+    // (a like count) changes in the same turn, and the screen is painted
+    // once for both.
+    void frameAdvanced();
+
 protected:
     // A touch on the area is the area's: it never reaches the room's
     // content behind (which would count the like twice).
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void tapped();
     void ensureFrameTimer();
     void advanceFlights();
-    void placeHeart(const Flight& flight, double elapsedSeconds);
+    double secondsInAir(const Flight& flight, qint64 nowMs) const;
+    // What the hearts cover now and covered at the last paint, in whole
+    // points outward.
+    QRect heartsArea(qint64 nowMs) const;
+    const QImage& sprite(int pictureIndex);
 
     bool m_isAnchor = false;
     platform::WeakDelegate<BLClikLikeViewDelegate> m_delegate;
@@ -108,4 +132,9 @@ private:
     double m_height = 0;
     RandomSource m_random;
     std::unique_ptr<platform::Timer> m_frameTimer;
+    // What the last frame painted, repainted with the next one.
+    QRect m_paintedArea;
+    // Each picture drawn once at full size for the screen's pixels, so that
+    // a frame only copies them.
+    QList<QImage> m_sprites;
 };

@@ -1,6 +1,7 @@
 // Likes: a listener's taps send them (211 first, then 210) and count at
 // once; likes of other members count when they arrive and release at most
-// one heart per 80 ms.
+// one heart per 80 ms. Their count reaches the label with the hearts' next
+// frame: hundreds of likes a second cost one repaint per frame for both.
 #include "BLUI/Live/BLLiveViewController.h"
 
 #include "BLCore/NSString+BL.h"
@@ -19,7 +20,8 @@ constexpr double kLikeAreaWidth = 120;
 constexpr double kLikeAreaHeight = 200;
 constexpr qint64 kHeartIntervalMs = 80;
 // Others' likes may come hundreds a second: their count reaches the label
-// once a frame, not once a like (each new text lays the screen out again).
+// once a frame, not once a like (each new text lays the screen out again
+// and paints what lies under the label).
 constexpr std::chrono::milliseconds kLikeLabelFrame{16};
 
 } // namespace
@@ -31,6 +33,7 @@ void BLLiveViewController::setupLikeView(QWidget* parent)
     likes->setWidth(kLikeAreaWidth);
     likes->setHeight(kLikeAreaHeight);
     likes->setDelegate(this);
+    connect(likes, &BLClikLikeView::frameAdvanced, this, &BLLiveViewController::showPendingLikeNumber);
     platform::addSubview(parent, likes);
     platform::Constraints::make(likes)
         .right(0)
@@ -76,13 +79,13 @@ void BLLiveViewController::showAlikeView()
 
 void BLLiveViewController::showAlikeViewInterval(qint64 intervalMs)
 {
-    updateLikeNumberSoon();
     const double now = platform::Clock::shared().nowMs() / 1000.0;
     const qint64 nowMs = qint64(now * 1000);
-    if (m_lastShowLikeAnimationTime != 0 && nowMs - qint64(m_lastShowLikeAnimationTime * 1000) <= intervalMs)
-        return;
-    startLikeViewAnimation();
-    m_lastShowLikeAnimationTime = now;
+    if (m_lastShowLikeAnimationTime == 0 || nowMs - qint64(m_lastShowLikeAnimationTime * 1000) > intervalMs) {
+        startLikeViewAnimation();
+        m_lastShowLikeAnimationTime = now;
+    }
+    updateLikeNumberSoon();
 }
 
 void BLLiveViewController::startLikeViewAnimation()
@@ -91,16 +94,24 @@ void BLLiveViewController::startLikeViewAnimation()
         m_clikLikeView->createALikeView();
 }
 
+// While hearts fly their next frame shows the count; otherwise a frame's
+// time from now does.
 void BLLiveViewController::updateLikeNumberSoon()
 {
     if (std::exchange(m_likeLabelPending, true))
         return;
+    if (m_clikLikeView && !m_clikLikeView->heartArray().isEmpty())
+        return;
     platform::dispatch::mainAfter(kLikeLabelFrame, [self = QPointer<BLLiveViewController>(this)] {
-        if (!self)
-            return;
-        self->m_likeLabelPending = false;
-        self->updateLikeNumber(self->m_likeNumber);
+        if (self)
+            self->showPendingLikeNumber();
     });
+}
+
+void BLLiveViewController::showPendingLikeNumber()
+{
+    if (std::exchange(m_likeLabelPending, false))
+        updateLikeNumber(m_likeNumber);
 }
 
 void BLLiveViewController::updateLikeNumber(qint64 number)

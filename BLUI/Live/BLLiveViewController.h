@@ -284,6 +284,7 @@ private:
     void startLikeViewAnimation();
     void updateLikeNumber(qint64 number);
     void updateLikeNumberSoon();
+    void showPendingLikeNumber();
     class CommentHandlers;
     void setUptextView(QWidget* parent);
     bool textViewShouldChangeTextInRange(platform::TextView* input, const platform::TextRange& range,

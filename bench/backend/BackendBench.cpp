@@ -1,4 +1,5 @@
-// Decoding a home-feed page into models, and deriving request ids.
+// Decoding a home-feed page into models (alone, and with the request
+// layers' work on the way), and deriving request ids.
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -7,6 +8,7 @@
 
 #include "BLBusiness/API/BLAPICoreManager.h"
 #include "BLBusiness/Models/BLDiscovery.h"
+#include "BLCore/BLHttpLog.h"
 #include "BLCore/BLHttpRequestManager.h"
 #include "BLCore/BLJsonDocument.h"
 
@@ -79,6 +81,59 @@ void BM_DecodeHomeFeedPageInPlace(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 BENCHMARK(BM_DecodeHomeFeedPageInPlace);
+
+// The whole road of a feed page on the main thread, from the answer's
+// bytes to the page's models, as the layers took it before the feed read
+// its answers in place: the request parses the answer and logs it masked,
+// the request manager keeps the object, the API core reads the envelope
+// and the feed service maps the entries.
+void BM_FeedRoadThroughDocument(benchmark::State& state)
+{
+    const QByteArray bytes = homeFeedPage(20);
+    for (auto _ : state) {
+        const QJsonDocument document = QJsonDocument::fromJson(bytes);
+        const std::string logged = BLHttpLog::answerBody(bytes, document).toStdString();
+        const auto json = BLHttpRequestManager::jsonObjectFromDocument(document);
+        const BLAPIResult result = BLAPICoreManager::resultWithJson(*json);
+        const QJsonArray entries = result.data().toObject().value(QLatin1String("data")).toArray();
+        const QList<BLDiscovery> models = BLDiscovery::parseWithDiscoveryDictArray(entries);
+        benchmark::DoNotOptimize(logged.size());
+        benchmark::DoNotOptimize(models.size());
+    }
+}
+BENCHMARK(BM_FeedRoadThroughDocument);
+
+// The same road now: the request logs a masked copy of the answer's text
+// and hands the bytes on, and the feed service reads them in place.
+void BM_FeedRoadInPlace(benchmark::State& state)
+{
+    const QByteArray bytes = homeFeedPage(20);
+    for (auto _ : state) {
+        const std::string logged = BLHttpLog::answerBody(bytes).toStdString();
+        BLAPIResult result;
+        const QList<BLDiscovery> models = BLDiscovery::parseFeedAnswer(bytes, result);
+        benchmark::DoNotOptimize(logged.size());
+        benchmark::DoNotOptimize(models.size());
+    }
+}
+BENCHMARK(BM_FeedRoadInPlace);
+
+// The masked answer log alone, both ways.
+void BM_AnswerLogThroughDocument(benchmark::State& state)
+{
+    const QByteArray bytes = homeFeedPage(20);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BLHttpLog::answerBody(bytes, QJsonDocument::fromJson(bytes)).size());
+}
+BENCHMARK(BM_AnswerLogThroughDocument);
+
+void BM_AnswerLogCopied(benchmark::State& state)
+{
+    const QByteArray bytes = homeFeedPage(20);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BLHttpLog::answerBody(bytes).size());
+}
+BENCHMARK(BM_AnswerLogCopied);
 
 // The two parses alone.
 void BM_ParseHomeFeedPageDocument(benchmark::State& state)

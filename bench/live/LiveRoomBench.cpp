@@ -152,14 +152,14 @@ void MemoryOver50OpenAndCloseCycles(benchmark::State& state)
         stack.open(roomId);
         drain();
         stack.close();
-        const long before = blbench::residentKiB();
+        const long before = blbench::retainedKiB();
         for (int i = 0; i < 50; ++i) {
             makeGroup(++roomId);
             stack.open(roomId);
             drain();
             stack.close();
         }
-        state.counters["growth_KiB"] = double(blbench::residentKiB() - before);
+        state.counters["growth_KiB"] = double(blbench::retainedKiB() - before);
     }
 }
 BENCHMARK(MemoryOver50OpenAndCloseCycles)->Unit(benchmark::kMillisecond)->Iterations(1);

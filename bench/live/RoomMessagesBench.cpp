@@ -1,14 +1,18 @@
 // Room messages on the receiving side: one message from its bytes to the
 // comment list's line (the sender's check, the decoding, the line text and
 // the row's measured height), goal under 20 µs; one tick of the state timer
-// that reloads a full comment list of 301 lines, goal under 5 ms; and a
-// listener's screen receiving 500 likes a second (210, from many members,
-// with its hearts and its state timer), goal under 10% of a core.
+// that reloads a full comment list of 301 lines, goal under 5 ms; one frame
+// of the like area's hearts; and a listener's screen receiving 500 likes a
+// second (210, from many members, with its hearts and its state timer),
+// goal under 10% of a core, given with the share of the benchmark's own
+// pacing and message checking alone and the screen's repaints a second.
 #include "BLBusiness/Models/BLRoom.h"
 #include "BLCore/BLHttpSettings.h"
 #include "BLUI/Common/BLNavigationController.h"
+#include "BLUI/Live/BLClikLikeView.h"
 #include "BLUI/Live/BLLiveCommentCell.h"
 #include "BLUI/Live/BLLiveViewController.h"
+#include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 #include "realtime/BLRoomMessage.h"
 
@@ -17,9 +21,13 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QList>
 #include <QPointer>
 #include <QTimer>
+#include <QWidget>
 #include <benchmark/benchmark.h>
+
+#include <functional>
 
 #include <unistd.h>
 
@@ -44,31 +52,48 @@ BENCHMARK(BM_RoomMessageToListLine)->Unit(benchmark::kMicrosecond);
 
 // A listener's room screen, not signed in to the real-time services: the
 // comments are handed to its receive path as the messaging service
-// delivers them, the sender check included.
+// delivers them, the sender check included. Without a screen the messages
+// are checked only. The likes of the 50 members are made once: making
+// them is the senders' work, not the listener's.
 class CommentFeed {
 public:
-    explicit CommentFeed(BLLiveViewController* screen) : m_screen(screen) {}
+    explicit CommentFeed(BLLiveViewController* screen) : m_screen(screen)
+    {
+        for (int member = 0; member < kMembers; ++member)
+            m_likes << made(member, BLRoomMessageTypeLike, std::nullopt);
+    }
     void receive()
     {
-        deliver(BLRoomMessageTypeComment, QJsonValue(QStringLiteral("第%1条：今天的节目真好听，主播加油！").arg(m_count)));
+        deliver(made(m_count % kMembers, BLRoomMessageTypeComment,
+                     QJsonValue(QStringLiteral("第%1条：今天的节目真好听，主播加油！").arg(m_count))));
     }
-    void receiveLike() { deliver(BLRoomMessageTypeLike, std::nullopt); }
+    void receiveLike() { deliver(m_likes.at(m_count % kMembers)); }
     int count() const { return m_count; }
 
 private:
-    void deliver(qint32 type, const std::optional<QJsonValue>& content)
+    static constexpr int kMembers = 50;
+
+    static BMIMMessage made(int member, qint32 type, const std::optional<QJsonValue>& content)
     {
-        const QString uid = QString::number(1000 + m_count % 50);
+        const QString uid = QString::number(1000 + member);
         BMIMMessage message;
         message.type = BMIMMessage::Custom;
         message.from = uid;
         message.customData = BLRoomMessage::build(type, {uid, QStringLiteral("听众"), QString()}, content);
-        BLLiveRoomFlowDelegate* receiver = m_screen;
-        receiver->receivedRoomMessage(message, BLRoomMessage::check(message, QStringLiteral("7")));
+        return message;
+    }
+
+    void deliver(const BMIMMessage& message)
+    {
+        BLRoomMessage::Verdict verdict = BLRoomMessage::check(message, QStringLiteral("7"));
+        if (BLLiveRoomFlowDelegate* receiver = m_screen)
+            receiver->receivedRoomMessage(message, verdict);
+        benchmark::DoNotOptimize(verdict);
         ++m_count;
     }
 
     BLLiveViewController* m_screen;
+    QList<BMIMMessage> m_likes;
     int m_count = 0;
 };
 
@@ -112,43 +137,133 @@ void BM_TickReloadingFull301LineList(benchmark::State& state)
 }
 BENCHMARK(BM_TickReloadingFull301LineList)->Unit(benchmark::kMillisecond);
 
-// 500 likes a second reach a listener's screen through its receive path
-// for a few seconds, paced by a 2 ms timer, while the 0.5 s state timer
-// ticks; the process's CPU time over the wall time is the share of one
-// core (the likes' counting, the label, one heart per 80 ms and its
-// animation, the ticks).
-void BM_ListenerReceiving500LikesASecond(benchmark::State& state)
+// One frame of the like area's own paint with 25 hearts in the air (one
+// released per 80 ms for the 2 s of a flight), on a plain view: the hearts'
+// part of a frame, without what the room paints under them.
+void BM_LikeAreaFrameWith25Hearts(benchmark::State& state)
+{
+    constexpr int kHeartsInAir = 25;
+    platform::Window window;
+    auto* likes = new BLClikLikeView(false);
+    likes->setWidth(120);
+    likes->setHeight(200);
+    platform::addSubview(&window, likes);
+    platform::setFrame(likes, QRectF(0, 0, 120, 200));
+    window.makeKeyAndVisible();
+    QElapsedTimer released;
+    released.start();
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (likes->heartArray().size() < kHeartsInAir && released.elapsed() >= 2000 / kHeartsInAir) {
+            likes->createALikeView();
+            released.start();
+        }
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        likes->repaint();
+    }
+    state.counters["hearts"] = double(likes->heartArray().size());
+}
+BENCHMARK(BM_LikeAreaFrameWith25Hearts)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
+
+// Counts the repaints of a window (one per event-loop turn that has
+// something to paint).
+class RepaintCounter : public QObject {
+public:
+    explicit RepaintCounter(QWidget* window) { window->installEventFilter(this); }
+    int count() const { return m_count; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::UpdateRequest)
+            ++m_count;
+        return false;
+    }
+
+private:
+    int m_count = 0;
+};
+
+// Lets the screen come to rest (the toasts of its refused requests gone,
+// nothing left to animate): a whole second without a repaint.
+void waitForRest(QWidget* window)
+{
+    QElapsedTimer waited;
+    waited.start();
+    int seen = -1;
+    QElapsedTimer quiet;
+    RepaintCounter repaints(window);
+    while (waited.elapsed() < 15'000) {
+        if (repaints.count() != seen) {
+            seen = repaints.count();
+            quiet.start();
+        } else if (quiet.elapsed() >= 1000) {
+            return;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+}
+
+struct PacedRun {
+    double seconds = 0;
+    double corePercent = 0;
+};
+
+// 500 likes a second for a few seconds, paced by a 2 ms timer that catches
+// up on late timer events so that the pace holds on average, while `tick`
+// runs at the state timer's period: the process's CPU time over the wall
+// time is the share of one core.
+PacedRun receiveLikesAtPace(CommentFeed& feed, const std::function<void()>& tick)
 {
     constexpr int kLikesPerSecond = 500;
     constexpr int kSeconds = 4;
+    const int first = feed.count();
+    QTimer likes;
+    likes.setTimerType(Qt::PreciseTimer);
+    QElapsedTimer wall;
+    QObject::connect(&likes, &QTimer::timeout, [&] {
+        const qint64 due = first + wall.elapsed() * kLikesPerSecond / 1000;
+        while (feed.count() < due)
+            feed.receiveLike();
+    });
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, tick);
+    QEventLoop loop;
+    QTimer::singleShot(kSeconds * 1000, &loop, &QEventLoop::quit);
+    const double cpu0 = blbench::processCpuSeconds(getpid());
+    wall.start();
+    likes.start(1000 / kLikesPerSecond);
+    ticks.start(int(BLLiveViewController::kStateTimerSeconds * 1000));
+    loop.exec();
+    PacedRun run;
+    run.seconds = double(wall.elapsed()) / 1000;
+    run.corePercent = 100 * (blbench::processCpuSeconds(getpid()) - cpu0) / run.seconds;
+    return run;
+}
+
+// The likes reach a listener's screen through its receive path (their
+// counting, the label, one heart per 80 ms and the hearts' frames, the
+// state timer's ticks): core_percent. The same pace with the messages
+// checked but given to no screen: feed_percent, the benchmark's own share
+// within it with the check of the messages.
+void BM_ListenerReceiving500LikesASecond(benchmark::State& state)
+{
     platform::Window window;
     BLLiveViewController* screen = openListenerRoom(window);
+    waitForRest(&window);
     CommentFeed feed(screen);
+    CommentFeed nowhere(nullptr);
     for (auto _ : state) {
-        QTimer likes;
-        likes.setTimerType(Qt::PreciseTimer);
-        QElapsedTimer wall;
-        QObject::connect(&likes, &QTimer::timeout, [&] {
-            // Catch up on late timer events, so the pace holds on average.
-            const qint64 due = wall.elapsed() * kLikesPerSecond / 1000;
-            while (feed.count() < due)
-                feed.receiveLike();
-        });
-        QTimer ticks;
-        QObject::connect(&ticks, &QTimer::timeout, [screen] { screen->timeToCheakState(); });
-        QEventLoop loop;
-        QTimer::singleShot(kSeconds * 1000, &loop, &QEventLoop::quit);
-        const double cpu0 = blbench::processCpuSeconds(getpid());
-        wall.start();
-        likes.start(1000 / kLikesPerSecond);
-        ticks.start(int(BLLiveViewController::kStateTimerSeconds * 1000));
-        loop.exec();
-        const double seconds = double(wall.elapsed()) / 1000;
-        const double cpu = blbench::processCpuSeconds(getpid()) - cpu0;
-        state.SetIterationTime(seconds);
-        state.counters["core_percent"] = 100 * cpu / seconds;
-        state.counters["likes_per_s"] = feed.count() / seconds;
+        // The feed alone first, while the screen is at rest.
+        state.counters["feed_percent"] = receiveLikesAtPace(nowhere, [] {}).corePercent;
+        RepaintCounter repaints(&window);
+        const PacedRun run = receiveLikesAtPace(feed, [screen] { screen->timeToCheakState(); });
+        state.SetIterationTime(run.seconds);
+        state.counters["core_percent"] = run.corePercent;
+        state.counters["likes_per_s"] = feed.count() / run.seconds;
         state.counters["like_label"] = double(screen->likeNumber());
+        state.counters["repaints_per_s"] = repaints.count() / run.seconds;
     }
 }
 BENCHMARK(BM_ListenerReceiving500LikesASecond)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);

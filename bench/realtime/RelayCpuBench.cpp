@@ -73,7 +73,13 @@ Threads sampleThreads(pid_t pid)
         const QByteArray status = readFile(tasks + QLatin1Char('/') + tid + QStringLiteral("/status"));
         ThreadUse& thread = threads[tid.toLongLong()];
         thread.name = stat.mid(open + 1, close - open - 1);
-        thread.cpuSeconds = double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+        // The scheduler's own count in nanoseconds where the kernel keeps it;
+        // stat's clock ticks (10 ms) are too coarse for a thread that runs
+        // about 1% of the time.
+        const QByteArray schedstat = readFile(tasks + QLatin1Char('/') + tid + QStringLiteral("/schedstat"));
+        thread.cpuSeconds = !schedstat.isEmpty()
+            ? double(schedstat.split(' ').value(0).toLongLong()) / 1e9
+            : double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
         thread.switches = statusField(status, "\nvoluntary_ctxt_switches:");
         thread.preempted = statusField(status, "\nnonvoluntary_ctxt_switches:");
     }

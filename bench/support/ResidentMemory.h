@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QList>
 
+#include <malloc.h>
 #include <unistd.h>
 
 namespace blbench {
@@ -17,6 +18,14 @@ inline long residentKiB()
         return 0;
     const QList<QByteArray> fields = statm.readAll().split(' ');
     return fields.size() > 1 ? fields[1].toLong() * sysconf(_SC_PAGESIZE) / 1024 : 0;
+}
+
+// KiB resident once the allocator has handed its free pages back: what the
+// process still holds, not what the allocator keeps cached for reuse.
+inline long retainedKiB()
+{
+    malloc_trim(0);
+    return residentKiB();
 }
 
 } // namespace blbench

@@ -48,6 +48,10 @@ Window::Window(QWidget* parent)
 Window::~Window()
 {
     finishTransitions();
+    for (const QPointer<ViewController>& former : std::as_const(m_formerRoots)) {
+        if (former && former->isOrphan())
+            delete former.data();
+    }
     if (m_root) {
         ViewController* root = m_root;
         m_root = nullptr;
@@ -124,8 +128,11 @@ void Window::transitionToRootViewController(ViewController* controller, double d
         if (QWidget* v = c->viewIfLoaded())
             v->hide();
     }
-    if (old)
+    if (old) {
         old->m_window = nullptr;
+        m_formerRoots.removeAll(nullptr);
+        m_formerRoots.append(old);
+    }
     setNeedsStatusBarAppearanceUpdate();
 
     QPointer<Window> self(this);

@@ -69,6 +69,9 @@ private:
     QWidget* m_content = nullptr;
     StatusBar* m_statusBar = nullptr;
     ViewController* m_root = nullptr;
+    // Roots replaced by another, deleted on the main queue once the switch
+    // is over; those still here when the window goes go with it.
+    QList<QPointer<ViewController>> m_formerRoots;
     QList<quint64> m_transitions;
     bool m_appeared = false;
 };

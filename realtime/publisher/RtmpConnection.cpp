@@ -227,6 +227,15 @@ bool RtmpConnection::hasBufferedIncoming() const
     return m_rtmp && m_rtmp->m_sb.sb_size > 0;
 }
 
+bool RtmpConnection::canSendWithoutBlocking() const
+{
+    if (!m_rtmp)
+        return false;
+    pollfd pfd{m_rtmp->m_sb.sb_socket, POLLOUT, 0};
+    return ::poll(&pfd, 1, 0) > 0 && (pfd.revents & (POLLERR | POLLHUP | POLLNVAL)) == 0
+        && (pfd.revents & POLLOUT) != 0;
+}
+
 bool RtmpConnection::readIncoming()
 {
     while (true) {

@@ -1,6 +1,6 @@
 #pragma once
-// One publishing connection to an RTMP server over librtmp, used on the
-// publisher's thread only: the TCP connect with a time-out that a stop can
+// One publishing connection to an RTMP server over librtmp, used by one
+// thread at a time: the TCP connect with a time-out that a stop can
 // cut short, the handshake and the publish, the stream headers (chunk size,
 // onMetaData and the AAC sequence header), audio frames with their absolute
 // time, and the answers to what the server sends. Every failure is logged
@@ -50,6 +50,9 @@ public:
     int socket() const;
     // Bytes the server sent that librtmp has read but not handled yet.
     bool hasBufferedIncoming() const;
+    // Whether the socket has room for a frame now, so that sending one
+    // does not wait for the network.
+    bool canSendWithoutBlocking() const;
 
 private:
     int connectSocket(const std::string& host, int port);

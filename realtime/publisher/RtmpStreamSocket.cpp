@@ -69,6 +69,53 @@ struct RtmpStreamSocket::Shared final : RtmpConnection::Owner {
     int activeFd = -1;
     bool connecting = false; // handshake in progress: stop interrupts it
 
+    // The connection frames are published on, once its headers went out.
+    // librtmp is not thread-safe: the publisher's thread and a sender
+    // writing a frame from its own thread take turns on it. Taken before
+    // `mutex` when both are held.
+    std::mutex connectionMutex;
+    RtmpConnection* connection = nullptr;
+    bool connectionLost = false; // guarded by `mutex`: a sender's write failed
+
+    // Sends one frame on the connection; false when the send failed.
+    bool sendOn(RtmpConnection& on, const LiveAudioFrame& frame)
+    {
+        const QByteArray body = FlvTags::audioFrameBody(frame.data, audio.numberOfChannels);
+        if (!on.sendAudio(body, quint32(frame.timestamp)))
+            return false;
+        std::lock_guard lock(mutex);
+        ++debug.sentFrames;
+        debug.sentBytes += quint64(body.size());
+        return true;
+    }
+
+    // Writes the frame at once on the caller's thread when no frame waits
+    // before it and the socket takes it without blocking, so that the
+    // publisher's thread sleeps on. False leaves the frame to the queue.
+    bool sendNow(const LiveAudioFrame& frame)
+    {
+        std::unique_lock turn(connectionMutex, std::try_to_lock);
+        if (!turn.owns_lock() || !connection)
+            return false;
+        {
+            std::lock_guard lock(mutex);
+            if (stopping || connectionLost || !queue.empty())
+                return false;
+        }
+        if (!connection->canSendWithoutBlocking())
+            return false;
+        if (sendOn(*connection, frame))
+            return true;
+        // The frame is lost, as on the publisher's thread; the publisher
+        // wakes to close the connection and connect again.
+        {
+            std::lock_guard lock(mutex);
+            connectionLost = true;
+        }
+        signalWork();
+        return true;
+    }
+
     void signalWork()
     {
         const quint64 one = 1;
@@ -212,6 +259,7 @@ private:
     // something, a stop is asked or the next debug report is due.
     void pump(RtmpConnection& connection)
     {
+        SharedConnection shared(*m_shared, connection);
         auto nextDebug = Clock::now() + kDebugInterval;
         while (true) {
             if (!sendQueued(connection))
@@ -221,36 +269,69 @@ private:
                 nextDebug = now + kDebugInterval;
                 m_shared->reportDebug();
             }
-            if (waitForWork(connection, nextDebug - Clock::now()) && !connection.serviceIncoming())
+            if (waitForWork(connection, nextDebug - Clock::now()) && !serviceIncoming(connection))
                 return;
         }
     }
 
-    // Sends what is queued; false on a stop or a failed send.
+    // Offers the connection to senders while frames are pumped on it, and
+    // takes it back (waiting for a send in progress) before it closes.
+    class SharedConnection {
+    public:
+        SharedConnection(Shared& shared, RtmpConnection& connection) : m_shared(shared)
+        {
+            std::scoped_lock lock(m_shared.connectionMutex, m_shared.mutex);
+            m_shared.connection = &connection;
+            m_shared.connectionLost = false;
+        }
+        ~SharedConnection()
+        {
+            std::lock_guard lock(m_shared.connectionMutex);
+            m_shared.connection = nullptr;
+        }
+        SharedConnection(const SharedConnection&) = delete;
+        SharedConnection& operator=(const SharedConnection&) = delete;
+
+    private:
+        Shared& m_shared;
+    };
+
+    // Sends what is queued; false on a stop, a failed send or a connection
+    // a sender found lost.
     bool sendQueued(RtmpConnection& connection)
     {
+        std::lock_guard turn(m_shared->connectionMutex);
         while (true) {
             LiveAudioFrame frame;
             {
                 std::lock_guard lock(m_shared->mutex);
-                if (m_shared->stopping)
+                if (m_shared->stopping || m_shared->connectionLost)
                     return false;
                 if (m_shared->queue.empty())
                     return true;
                 frame = std::move(m_shared->queue.front());
                 m_shared->queue.pop_front();
             }
-            if (!send(connection, frame))
+            if (!m_shared->sendOn(connection, frame))
                 return false;
         }
+    }
+
+    bool serviceIncoming(RtmpConnection& connection)
+    {
+        std::lock_guard turn(m_shared->connectionMutex);
+        return connection.serviceIncoming();
     }
 
     // Sleeps until work comes or the time is up; whether the server sent
     // something (or hung up).
     bool waitForWork(RtmpConnection& connection, Clock::duration timeout)
     {
-        if (connection.hasBufferedIncoming())
-            return true;
+        {
+            std::lock_guard turn(m_shared->connectionMutex);
+            if (connection.hasBufferedIncoming())
+                return true;
+        }
         const auto ms = std::chrono::ceil<milliseconds>(timeout).count();
         pollfd fds[2] = {{connection.socket(), POLLIN, 0}, {m_shared->wakeFd, POLLIN, 0}};
         // Without a wake descriptor (none could be made) frames wait at most a slice.
@@ -260,17 +341,6 @@ private:
         if (fds[1].revents != 0)
             m_shared->clearWork();
         return fds[0].revents != 0;
-    }
-
-    bool send(RtmpConnection& connection, const LiveAudioFrame& frame)
-    {
-        const QByteArray body = FlvTags::audioFrameBody(frame.data, m_shared->audio.numberOfChannels);
-        if (!connection.sendAudio(body, quint32(frame.timestamp)))
-            return false;
-        std::lock_guard lock(m_shared->mutex);
-        ++m_shared->debug.sentFrames;
-        m_shared->debug.sentBytes += quint64(body.size());
-        return true;
     }
 
     // False when a stop came during the pause.
@@ -373,6 +443,8 @@ void RtmpStreamSocket::stop()
 
 void RtmpStreamSocket::sendFrame(const LiveAudioFrame& frame)
 {
+    if (m_shared->sendNow(frame))
+        return;
     bool wasEmpty = false;
     {
         std::lock_guard lock(m_shared->mutex);

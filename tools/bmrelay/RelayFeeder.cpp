@@ -16,11 +16,11 @@ RelayFeeder::~RelayFeeder()
     stop();
 }
 
-void RelayFeeder::start(int maxFrames)
+void RelayFeeder::start(int maxFrames, std::function<void()> whenFinished)
 {
     if (m_thread.joinable())
         return;
-    m_thread = std::thread(&RelayFeeder::run, this, maxFrames);
+    m_thread = std::thread([this, maxFrames, whenFinished = std::move(whenFinished)] { run(maxFrames, whenFinished); });
 }
 
 void RelayFeeder::stop()
@@ -30,7 +30,7 @@ void RelayFeeder::stop()
         m_thread.join();
 }
 
-void RelayFeeder::run(int maxFrames)
+void RelayFeeder::run(int maxFrames, const std::function<void()>& whenFinished)
 {
     using namespace std::chrono;
     // Named so that measurements can tell it from the relay's own threads.
@@ -54,6 +54,8 @@ void RelayFeeder::run(int maxFrames)
         std::this_thread::sleep_until(due);
     }
     m_finished = true;
+    if (whenFinished)
+        whenFinished();
 }
 
 } // namespace bmrelay

@@ -8,6 +8,7 @@
 #include "sdk/audio/FakeAVContext.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -23,14 +24,15 @@ public:
     RelayFeeder& operator=(const RelayFeeder&) = delete;
 
     // Feeds at most maxFrames microphone frames (fewer when the source
-    // ends), one every 20 ms.
-    void start(int maxFrames);
+    // ends), one every 20 ms; then calls whenFinished, on the feeder's
+    // thread.
+    void start(int maxFrames, std::function<void()> whenFinished = {});
     void stop();
     bool finished() const { return m_finished.load(); }
     int framesFed() const { return m_fed.load(); }
 
 private:
-    void run(int maxFrames);
+    void run(int maxFrames, const std::function<void()>& whenFinished);
 
     sdk::audio::FakeAVContext& m_context;
     std::unique_ptr<PcmSource> m_mic;

@@ -27,6 +27,7 @@
 namespace {
 constexpr int kExitUsage = 2;
 constexpr auto kDrainGrace = std::chrono::milliseconds(300);
+constexpr auto kQueuePoll = std::chrono::milliseconds(20);
 
 int fail(const QString& text)
 {
@@ -130,10 +131,23 @@ int main(int argc, char** argv)
         exitCode = code;
         QCoreApplication::exit(code);
     };
+    // Once the feeder is done, the worker's queue is watched until it is
+    // empty; nothing wakes the main thread while the audio flows.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (relay.micFrameQueue().count() > 0)
+            return;
+        poll.stop();
+        // Let the worker publish its last chunks before the stream ends.
+        QTimer::singleShot(kDrainGrace, [&] {
+            std::fprintf(stderr, "bmrelay: published %d frames of 20 ms\n", feeder.framesFed());
+            finish(0);
+        });
+    });
     relay.setPushStatusHandler([&](quint64 state) {
         if (state == livestate::kConnected && !everConnected) {
             everConnected = true;
-            feeder.start(frames);
+            feeder.start(frames, [&poll] { QMetaObject::invokeMethod(&poll, [&poll] { poll.start(kQueuePoll); }); });
         }
     });
     relay.setPushErrorHandler([&](quint64 code) {
@@ -146,18 +160,6 @@ int main(int argc, char** argv)
     if (!relay.isPushingStream())
         return fail(QStringLiteral("the relay refused %1").arg(url));
 
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!feeder.finished() || relay.micFrameQueue().count() > 0)
-            return;
-        poll.stop();
-        // Let the worker publish its last chunks before the stream ends.
-        QTimer::singleShot(kDrainGrace, [&] {
-            std::fprintf(stderr, "bmrelay: published %d frames of 20 ms\n", feeder.framesFed());
-            finish(0);
-        });
-    });
-    poll.start(100);
     app.exec();
     RtmpStreamSocket::waitForThreads(std::chrono::seconds(2));
     // Last, after the relay's own lines, so that it is the one a user reads.

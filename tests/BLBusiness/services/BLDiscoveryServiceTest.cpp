@@ -152,6 +152,37 @@ TEST_F(BLDiscoveryServiceTest, OnlyANonEmptyFirstPageReplacesTheCache)
     }
 }
 
+TEST_F(BLDiscoveryServiceTest, AFirstPageThatIsNoAnswerFailsAndKeepsTheCache)
+{
+    answer(200, QStringLiteral("ok"), feed({11}));
+    pullDown();
+
+    const QString notJson = BLHttpRequestManager::notJsonError().localizedDescription;
+    const struct {
+        const char* name;
+        QByteArray body;
+        QString message;
+    } cases[] = {
+        {"not JSON", "<html>busy</html>", notJson},
+        {"an array", R"([{"h":{"code":200}}])", notJson},
+        {"an empty object", "{}", notJson},
+        {"no header", R"({"b":{"data":[{"roomResq":{"roomId":5}}]}})", notJson},
+        {"text cut short", R"({"h":{"code":200,"msg":"ok"},"b":{"data":[{"roomResq":{"roomId":5})", notJson},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        answer(CannedReply::json(c.body));
+        const FeedCalls calls = pullDown();
+        EXPECT_FALSE(calls.arg<1>());
+        EXPECT_FALSE(calls.arg<0>().has_value());
+        EXPECT_EQ(calls.arg<2>(), c.message);
+        const CacheRead read = readCache();
+        ASSERT_TRUE(read.entries.has_value());
+        ASSERT_EQ(read.entries->size(), 1);
+        EXPECT_EQ(read.entries->at(0).room()->roomID(), 11);
+    }
+}
+
 TEST_F(BLDiscoveryServiceTest, FeedPagesAskForThePageTheFeedPagePasses)
 {
     const struct {

@@ -94,6 +94,28 @@ TEST_F(BLHttpRequestManagerTest, AJsonObjectAnswerReachesTheCallerOnce)
     EXPECT_EQ(answers.last.json->value("b").toArray().size(), 1);
 }
 
+TEST_F(BLHttpRequestManagerTest, ACallerThatReadsTheBodyGetsItsBytesAsTheyCame)
+{
+    BLHttpStartOptions options;
+    options.readsBody = true;
+    for (const QByteArray& body : {QByteArray(R"({"h":{"code":200},"b":[1]})"), QByteArray("<html>"), QByteArray()}) {
+        server.setHandler([body](const RecordedRequest&) { return CannedReply::json(body); });
+        Answers answers;
+        start(BLHttpMethod::GET, QStringLiteral("/room/homeTimeline"), {}, answers, options);
+        ASSERT_TRUE(waitForAnswer(answers));
+        EXPECT_FALSE(answers.last.error.has_value()) << body.constData();
+        EXPECT_FALSE(answers.last.json.has_value());
+        EXPECT_EQ(answers.last.body, body);
+    }
+    // Failures are failures for it too.
+    server.setHandler([](const RecordedRequest&) { return CannedReply::json("{}", 500); });
+    Answers failed;
+    start(BLHttpMethod::GET, QStringLiteral("/room/homeTimeline"), {}, failed, options);
+    ASSERT_TRUE(waitForAnswer(failed));
+    EXPECT_TRUE(failed.last.error.has_value());
+    EXPECT_TRUE(failed.last.body.isEmpty());
+}
+
 TEST_F(BLHttpRequestManagerTest, NonSuccessStatusIsOneFailureWithoutLookingAtTheBody)
 {
     for (int status : {404, 500, 302}) {

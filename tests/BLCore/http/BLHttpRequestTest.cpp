@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSslCertificate>
@@ -359,4 +361,17 @@ TEST(BLHttpErrorTest, BadStatusKeepsTheServersReasonPhraseAsText)
         EXPECT_EQ(error.httpStatus, 404);
         EXPECT_EQ(error.localizedDescription, c.expected) << c.reason.toStdString();
     }
+}
+
+TEST_F(BLHttpRequestTest, TheNetworkManagerLetGoAtTheEndIsMadeAgainForALaterRequest)
+{
+    QPointer<QNetworkAccessManager> before = &BLHttpRequest::networkAccessManager();
+    BLHttpRequest::releaseNetworkAccessManager();
+    EXPECT_TRUE(before.isNull());
+
+    server.setHandler([](const RecordedRequest&) { return CannedReply::envelope(200); });
+    Answers answers;
+    start(BLHttpMethod::POST, QStringLiteral("/user/sendValidateCode"), {}, answers);
+    ASSERT_TRUE(waitForAnswer(answers));
+    EXPECT_FALSE(answers.last.error.has_value());
 }

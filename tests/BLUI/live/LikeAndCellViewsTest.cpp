@@ -77,13 +77,16 @@ TEST(BLClikLikeView, HeartsFlyFromTheBottomCentreToTheTopEdgeWithinTheArea)
     likes->setRandomSource(playing({23, 179, 99, 119, 0, 180, 0, 0}));
     likes->createALikeView();
     likes->createALikeView();
+    const auto pictureName = [likes](const BLClikLikeView::Flight& flight) {
+        return likes->allLikeImageViewArrays().at(flight.pictureIndex).name();
+    };
     const auto& first = likes->heartArray().at(0);
-    EXPECT_EQ(first.heart->imageName(), QStringLiteral("pic_good12"));
+    EXPECT_EQ(pictureName(first), QStringLiteral("pic_good12"));
     EXPECT_EQ(first.start, QPointF(60, 200 - likes->newHeartHeight()));
     EXPECT_EQ(first.control, QPointF(60 - 179, 50 + 99)) << "an odd pull goes left";
     EXPECT_EQ(first.end, QPointF(119, 0));
     const auto& second = likes->heartArray().at(1);
-    EXPECT_EQ(second.heart->imageName(), QStringLiteral("pic_good1"));
+    EXPECT_EQ(pictureName(second), QStringLiteral("pic_good1"));
     EXPECT_EQ(second.control, QPointF(60 + 0, 50)) << "the modulus wraps 180 to 0; an even pull goes right";
     EXPECT_EQ(second.end, QPointF(0, 0));
 }
@@ -110,23 +113,55 @@ TEST(BLClikLikeView, EachHeartPopsFadesFromOneAndAHalfSecondsAndLeavesAfterTwoIn
         h.settle(100ms);
     }
     ASSERT_EQ(likes->heartArray().size(), 10) << "ten hearts in a second are all shown";
-    QPointer<platform::ImageView> oldest = likes->heartArray().first().heart;
-    QPointer<platform::ImageView> second = likes->heartArray().at(1).heart;
+    const auto oldestAlpha = [likes] { return likes->heartAlpha(likes->heartArray().first()); };
+    const qint64 oldest = likes->heartArray().first().startMs;
+    const qint64 second = likes->heartArray().at(1).startMs;
     const auto& young = likes->heartArray().at(8);
-    EXPECT_EQ(platform::frame(young.heart).size(), young.heart->image().size()) << "full size after 0.1 s";
+    EXPECT_EQ(likes->heartFrame(young).size(), likes->allLikeImageViewArrays().at(young.pictureIndex).size())
+        << "full size after 0.1 s";
 
     // The oldest is 1.0 s old now.
     h.settle(400ms);
-    EXPECT_DOUBLE_EQ(platform::alpha(oldest), 1.0);
+    EXPECT_DOUBLE_EQ(oldestAlpha(), 1.0);
     h.settle(400ms);
-    EXPECT_LT(platform::alpha(oldest), 1.0) << "fading at 1.8 s";
+    EXPECT_LT(oldestAlpha(), 1.0) << "fading at 1.8 s";
     h.settle(150ms);
-    EXPECT_EQ(likes->heartArray().first().heart, oldest) << "still flying at 1.95 s";
+    EXPECT_EQ(likes->heartArray().first().startMs, oldest) << "still flying at 1.95 s";
+    EXPECT_DOUBLE_EQ(oldestAlpha(), 0.0) << "transparent from 1.9 s";
     h.settle(100ms);
-    EXPECT_TRUE(oldest.isNull() || oldest->isHidden());
-    EXPECT_EQ(likes->heartArray().first().heart, second) << "hearts leave in the order they came";
+    EXPECT_EQ(likes->heartArray().size(), 9);
+    EXPECT_EQ(likes->heartArray().first().startMs, second) << "hearts leave in the order they came";
     h.settle(1000ms);
     EXPECT_TRUE(likes->heartArray().isEmpty());
+}
+
+// However many hearts fly, they are the view's own drawing: no widget per
+// heart, and no frame timer left once the last one has gone.
+TEST(BLClikLikeView, DrawsItsHeartsItselfAndStopsItsFramesWhenNoneFly)
+{
+    bltest::WindowHarness h;
+    auto* likes = placeLikes(h, false);
+    const int idleTimers = h.time.pendingCount();
+    for (int i = 0; i < 30; ++i)
+        likes->createALikeView();
+    h.settle(500ms);
+    EXPECT_TRUE(likes->findChildren<QWidget*>().isEmpty());
+    EXPECT_EQ(h.time.pendingCount(), idleTimers + 1) << "one frame timer for all hearts";
+
+    QImage drawn(likes->size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    likes->render(&drawn, QPoint(), QRegion(), QWidget::RenderFlags());
+    for (const auto& flight : likes->heartArray()) {
+        const QPoint centre = likes->heartFrame(flight).center().toPoint();
+        if (!drawn.rect().contains(centre))
+            continue; // a wide curve leaves the area for a while
+        EXPECT_GT(qAlpha(drawn.pixel(centre)), 0) << "a heart at " << centre.x() << "," << centre.y();
+    }
+    EXPECT_EQ(qAlpha(drawn.pixel(0, 0)), 0) << "nothing but hearts";
+
+    h.settle(2000ms);
+    EXPECT_TRUE(likes->heartArray().isEmpty());
+    EXPECT_EQ(h.time.pendingCount(), idleTimers);
 }
 
 TEST(BLLiveHeadImageCell, OffersOneAvatarImageForItsUserToSizeAndFill)

@@ -289,6 +289,30 @@ TEST_F(RoomCommentsTest, OthersLikesAllCountButStartAtMostOneHeartPer80Milliseco
 
 namespace roomtest {
 
+// Others' likes reach the label one frame later at most, with the hearts'
+// frame when hearts fly (one repaint for both).
+TEST_F(RoomCommentsTest, OthersLikesReachTheLabelWithinAFrame)
+{
+    auto* screen = listenerRoom();
+    const qint64 start = screen->likeNumber();
+    const auto label = [this] { return h->child<platform::Label>(QStringLiteral("likeCountLabel"))->text(); };
+    deliverFrom(9, BLRoomMessageTypeLike);
+    ASSERT_FALSE(screen->clikLikeView()->heartArray().isEmpty());
+    h->time.advance(20ms);
+    EXPECT_EQ(label(), QString::number(start)) << "not before the hearts' frame";
+    h->time.advance(20ms);
+    EXPECT_EQ(label(), QString::number(start + 1)) << "with the first heart's first frame";
+    deliverFrom(10, BLRoomMessageTypeLike);
+    EXPECT_EQ(screen->clikLikeView()->heartArray().size(), 1) << "no second heart within 80 ms";
+    h->time.advance(40ms);
+    EXPECT_EQ(label(), QString::number(start + 2)) << "with a later frame of the same heart";
+    h->time.advance(3s);
+    ASSERT_TRUE(screen->clikLikeView()->heartArray().isEmpty());
+    deliverFrom(11, BLRoomMessageTypeLike);
+    h->time.advance(40ms);
+    EXPECT_EQ(label(), QString::number(start + 3));
+}
+
 TEST_F(RoomCommentsTest, ATapOnTheLikeButtonCountsOneLikeNotAlsoOneForTheContentBehindIt)
 {
     auto* screen = listenerRoom();

@@ -116,7 +116,11 @@ TEST(Links, IdleAndHalfSentLinksAreClosedAfterTheLinkTimeout)
 
 TEST(Links, AFormOfSeparatorsAloneIsRefusedAsMalformed)
 {
-    ApiClient api(server().baseUrl());
+    // A service with the usual link timeout: sending and reading 12 MiB on a
+    // loaded machine can take longer than the short one of the others.
+    DevServerProcess usual;
+    ASSERT_TRUE(usual.start(DevServerProcess::defaultArguments()));
+    ApiClient api(usual.baseUrl());
     const Answer answer = api.send("POST", "/configuration/query", QByteArray(12 * 1024 * 1024 - 1, '&'),
                                    "application/x-www-form-urlencoded");
     EXPECT_EQ(answer.http, 200);

@@ -80,6 +80,8 @@ TEST_F(ProfileTest, AListenerFollowsAndUnfollowsAHostFromTheHostsPage)
                     .toBool());
     ASSERT_TRUE(waitFor(client, {{"top", "BLGuestViewController"}}));
     ASSERT_TRUE(waitFor(client, {{"text", QJsonObject{{"name", "followControl"}, {"equals", "＋关注"}}}}));
+    // The counts come with the host's profile, apart from the follow state.
+    ASSERT_TRUE(waitFor(client, {{"text", QJsonObject{{"name", "fanButtonTitleLabel"}, {"contains", "粉丝"}}}}));
     const QString fansBefore = textOf(client, QStringLiteral("fanButtonTitleLabel"));
 
     client.call(QStringLiteral("tap"), {{"name", "followControl"}});

@@ -267,6 +267,17 @@ TEST_F(Containers, RootSwitchCrossDissolvesAndReleasesTheOldRoot)
     EXPECT_TRUE(old.isNull());
 }
 
+TEST_F(Containers, AWindowClosedDuringARootSwitchTakesTheOldRootAlong)
+{
+    QPointer<ViewController> old = new NavigationController(screen("A"));
+    show(old);
+    window->transitionToRootViewController(screen("B"), 0.5, {});
+    time.advance(100ms);
+    window.reset();
+    EXPECT_TRUE(old.isNull()) << "deleted with the window, not left to a main queue that no longer runs";
+    bltest::processEvents();
+}
+
 TEST_F(Containers, RootSwitchTakesWhatTheOldRootPresentedAlong)
 {
     auto* root = screen("R");

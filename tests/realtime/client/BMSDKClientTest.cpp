@@ -363,3 +363,16 @@ TEST_F(BMSDKClientTest, SignOutOutsideARoomLeavesNothing)
     EXPECT_EQ(signOut(), 0);
     EXPECT_EQ(contexts[0]->exitCount(), 0);
 }
+
+TEST_F(BMSDKClientTest, ShutDownLetsGoOfTheClientsForGood)
+{
+    ASSERT_EQ(signIn(), 0);
+    ASSERT_NE(client->avContent(), nullptr);
+    std::weak_ptr<BMIMManagerImp> manager = client->imManager();
+
+    client->shutdown();
+
+    EXPECT_TRUE(manager.expired()) << "the IM manager and its client are let go";
+    EXPECT_EQ(client->imManager(), nullptr) << "no messaging client is made again";
+    EXPECT_EQ(client->avContent(), nullptr);
+}
