@@ -71,21 +71,75 @@ function(bl_add_library name)
   bl_use_pch(${name})
 endfunction()
 
-# bl_add_test(NAME LABEL label SOURCES file... LIBS lib... [TIMEOUT s])
-# One GoogleTest binary with the shared main (offscreen QApplication on the
-# stack), registered as one CTest test carrying its area label.
+# bl_add_test(NAME LABEL label SOURCES file... LIBS lib... [TIMEOUT s] [OWN_PROGRAM])
+# A CTest test of the given name and area label, with the shared main
+# (offscreen QApplication on the stack). The tests of one area build into
+# one program, <label>_tests in tests/ of the build folder: one link and a
+# few unity batches instead of a program of their own each. Every test
+# still runs in a process of its own, on the tests of its own files only
+# (--only-from, see tests/support/TestMain.cpp), and a target of the test's
+# name builds the area's program, plus whatever add_dependencies() adds to
+# it (the programs the test starts).
+# A test gets a program of its own, named NAME, with OWN_PROGRAM (for
+# compile definitions of its own) or when one of its files registers a
+# global test environment: that would be set up in every process of the
+# area, whatever tests it runs. (The files are read when CMake configures.)
 function(bl_add_test name)
-  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_PROGRAM" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
-  add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE bltestsupport ${ARG_LIBS})
-  bl_use_pch(${name} TEST)
-  add_test(NAME ${name} COMMAND ${name})
+  set(sources)
+  set(test_files)
+  set(has_environment FALSE)
+  foreach(source ${ARG_SOURCES})
+    get_filename_component(path ${source} ABSOLUTE)
+    list(APPEND sources ${path})
+    if(path MATCHES "\\.(cpp|cc)$")
+      file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${path})
+      list(APPEND test_files ${relative})
+      file(STRINGS ${path} environments REGEX "AddGlobalTestEnvironment")
+      if(environments)
+        set(has_environment TRUE)
+      endif()
+    endif()
+  endforeach()
+
+  if(ARG_OWN_PROGRAM OR has_environment)
+    add_executable(${name} ${sources})
+    target_link_libraries(${name} PRIVATE bltestsupport ${ARG_LIBS})
+    bl_use_pch(${name} TEST)
+    add_test(NAME ${name} COMMAND ${name})
+  else()
+    set(program ${ARG_LABEL}_tests)
+    set_property(GLOBAL APPEND PROPERTY BL_TEST_PROGRAMS ${program})
+    set_property(GLOBAL APPEND PROPERTY BL_TEST_SOURCES_${program} ${sources})
+    set_property(GLOBAL APPEND PROPERTY BL_TEST_LIBS_${program} ${ARG_LIBS})
+    add_custom_target(${name})
+    add_dependencies(${name} ${program})
+    list(JOIN test_files "," only_from)
+    add_test(NAME ${name} COMMAND $<TARGET_FILE:${program}> --only-from=${only_from})
+  endif()
   # The shared main chooses the offscreen platform and the test support
   # knows the source and build folders, so no environment is needed here.
   set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT})
+endfunction()
+
+# bl_add_test_programs(): the areas' programs of every bl_add_test() so far;
+# called once, after the last of them.
+function(bl_add_test_programs)
+  get_property(programs GLOBAL PROPERTY BL_TEST_PROGRAMS)
+  list(REMOVE_DUPLICATES programs)
+  foreach(program ${programs})
+    get_property(sources GLOBAL PROPERTY BL_TEST_SOURCES_${program})
+    get_property(libs GLOBAL PROPERTY BL_TEST_LIBS_${program})
+    # A helper file may serve the tests of several programs of one area.
+    list(REMOVE_DUPLICATES sources)
+    list(REMOVE_DUPLICATES libs)
+    add_executable(${program} ${sources})
+    target_link_libraries(${program} PRIVATE bltestsupport ${libs})
+    bl_use_pch(${program} TEST)
+  endforeach()
 endfunction()
 
 # Adds every direct subfolder that has a CMakeLists.txt, so each helper area

@@ -31,7 +31,7 @@ struct ExpectedPart {
     QByteArray body;
 };
 
-struct Row {
+struct ApiRow {
     const char* name;
     Id definition;
     // force: the caller's force flag, for the operations that take one.
@@ -73,7 +73,7 @@ BLRoom plannedRoom(double price)
     return room;
 }
 
-QList<Row> rows()
+QList<ApiRow> apiRows()
 {
     using C = BLAPIManager::Callback;
     return {
@@ -230,7 +230,7 @@ protected:
         BLAPIFilter::instance().setRequestSucceedVersion(QStringLiteral("1"), QStringLiteral("/"));
     }
 
-    void expectArrived(const Row& row, const RecordedRequest& request)
+    void expectArrived(const ApiRow& row, const RecordedRequest& request)
     {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(request.method, row.method);
@@ -266,7 +266,7 @@ TEST_F(BLAPIManagerTest, EveryOperationSendsItsDefinitionAndForcesPastTheFilterU
 {
     holdBackEveryPath();
     std::set<Id> exercised;
-    for (const Row& row : rows()) {
+    for (const ApiRow& row : apiRows()) {
         SCOPED_TRACE(row.name);
         exercised.insert(row.definition);
         server.clear();

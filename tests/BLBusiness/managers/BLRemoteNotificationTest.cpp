@@ -6,7 +6,7 @@
 
 namespace {
 
-QJsonValue json(const char* text)
+QJsonValue payloadJson(const char* text)
 {
     const QJsonDocument document = QJsonDocument::fromJson(QByteArray(text));
     return document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
@@ -40,7 +40,7 @@ TEST(BLRemoteNotificationTest, PayloadsMapToTheirFieldsAndToleratesBadValues)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.payload);
-        const std::optional<BLRemoteNotification> note = BLRemoteNotification::parse(json(c.payload));
+        const std::optional<BLRemoteNotification> note = BLRemoteNotification::parse(payloadJson(c.payload));
         ASSERT_TRUE(note);
         EXPECT_EQ(note->jumpType(), c.jumpType);
         EXPECT_EQ(note->isLiveRoomRelationship(), c.liveRoom);
@@ -56,7 +56,7 @@ TEST(BLRemoteNotificationTest, PayloadsMapToTheirFieldsAndToleratesBadValues)
 TEST(BLRemoteNotificationTest, OnlyADictionaryParses)
 {
     EXPECT_FALSE(BLRemoteNotification::parse(QJsonValue()));
-    EXPECT_FALSE(BLRemoteNotification::parse(json("[1,2]")));
+    EXPECT_FALSE(BLRemoteNotification::parse(payloadJson("[1,2]")));
     EXPECT_FALSE(BLRemoteNotification::parse(QJsonValue(QStringLiteral("{\"type\":1}"))));
     EXPECT_FALSE(BLRemoteNotification::parse(QJsonValue(4)));
 }

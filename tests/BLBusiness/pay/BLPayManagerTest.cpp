@@ -18,7 +18,7 @@
 using namespace bltest;
 using namespace paytest;
 using namespace std::chrono_literals;
-using State = platform::PaymentTransactionState;
+using PaymentState = platform::PaymentTransactionState;
 using platform::ManualTime;
 
 namespace {
@@ -337,7 +337,7 @@ TEST_F(BLPayManagerTest, APurchaseTheStoreKeptThroughAKillIsStoredAndSentByTheNe
     platform::PaymentQueue::defaultQueue().addPayment({QStringLiteral("101"), {}, {}, QStringLiteral("6")});
     ASSERT_TRUE(waitUntil([] {
         const auto kept = platform::PaymentQueue::defaultQueue().transactions();
-        return !kept.isEmpty() && kept.first().transactionState == State::Purchased;
+        return !kept.isEmpty() && kept.first().transactionState == PaymentState::Purchased;
     }));
     platform::PaymentQueue::defaultQueue().reload(); // as after a kill
     ASSERT_EQ(platform::PaymentQueue::defaultQueue().transactions().size(), 1);

@@ -158,7 +158,7 @@ TEST(Discovery, TheUpcomingListHoldsScheduledLivesSoonestFirst)
 
 namespace {
 
-QByteArray withoutTime(QByteArray raw)
+QByteArray pageWithoutTime(QByteArray raw)
 {
     static const QRegularExpression time(R"("time":\d+)");
     return QString::fromUtf8(raw).replace(time, QStringLiteral("\"time\":0")).toUtf8();
@@ -174,7 +174,7 @@ TEST(Discovery, AFeedPageAskedAgainIsTheSameBytes)
     for (const char* path : {"/room/homeTimeline", "/room/globalTimeline", "/room/preview_timeline"}) {
         const Answer first = api().get(path, page, viewer.token);
         ASSERT_EQ(first.code, 200) << path;
-        EXPECT_EQ(withoutTime(api().get(path, page, viewer.token).raw), withoutTime(first.raw)) << path;
+        EXPECT_EQ(pageWithoutTime(api().get(path, page, viewer.token).raw), pageWithoutTime(first.raw)) << path;
     }
 }
 

@@ -28,7 +28,7 @@ QByteArray clientFrame(quint8 opcode, const QByteArray& payload, FrameOptions op
     return devservertest::clientFrame(quint8((options.fin ? 0x80 : 0) | options.reserved | opcode), payload, options.masked);
 }
 
-QByteArray text(const QByteArray& payload, FrameOptions options = {})
+QByteArray clientText(const QByteArray& payload, FrameOptions options = {})
 {
     return clientFrame(quint8(Opcode::Text), payload, options);
 }
@@ -103,46 +103,46 @@ TEST_P(Frames, GiveTheSameMessagesHoweverTheBytesAreSplit)
 INSTANTIATE_TEST_SUITE_P(
     Cases, Frames,
     ::testing::Values(
-        FramesCase{"a text and a binary", text(kHello) + clientFrame(0x2, QByteArray("\x00\x01", 2)),
+        FramesCase{"a text and a binary", clientText(kHello) + clientFrame(0x2, QByteArray("\x00\x01", 2)),
                    {kHelloText, {Kind::Binary, QByteArray("\x00\x01", 2)}}},
-        FramesCase{"an empty text", text({}), {{Kind::Text, {}}}},
-        FramesCase{"text in three fragments", text("he", {.fin = false}) + clientFrame(0x0, "l", {.fin = false}) + clientFrame(0x0, "lo"),
+        FramesCase{"an empty text", clientText({}), {{Kind::Text, {}}}},
+        FramesCase{"text in three fragments", clientText("he", {.fin = false}) + clientFrame(0x0, "l", {.fin = false}) + clientFrame(0x0, "lo"),
                    {kHelloText}},
-        FramesCase{"a character split between fragments", text("\xe4", {.fin = false}) + clientFrame(0x0, "\xb8\xad"),
+        FramesCase{"a character split between fragments", clientText("\xe4", {.fin = false}) + clientFrame(0x0, "\xb8\xad"),
                    {{Kind::Text, "\xe4\xb8\xad"}}},
         FramesCase{"a ping between fragments",
-                   text("he", {.fin = false}) + clientFrame(0x9, "p") + clientFrame(0x0, "llo"),
+                   clientText("he", {.fin = false}) + clientFrame(0x9, "p") + clientFrame(0x0, "llo"),
                    {{Kind::Ping, "p"}, kHelloText}},
         FramesCase{"a pong", clientFrame(0xA, "p"), {{Kind::Pong, "p"}}},
         FramesCase{"a ping of 125 bytes", clientFrame(0x9, QByteArray(125, 'p')), {{Kind::Ping, QByteArray(125, 'p')}}},
-        FramesCase{"a close with a code and reason", clientFrame(0x8, closePayload(1000, "bye")) + text(kHello),
+        FramesCase{"a close with a code and reason", clientFrame(0x8, closePayload(1000, "bye")) + clientText(kHello),
                    {{Kind::Close, "bye", 1000}}},
         FramesCase{"a close without a code", clientFrame(0x8, {}), {{Kind::Close, {}, WebSocketFrames::kNoStatus}}},
         FramesCase{"a close with an application code", clientFrame(0x8, closePayload(4001)), {{Kind::Close, {}, 4001}}},
 
-        FramesCase{"an unmasked text", text(kHello, {.masked = false}) + text(kHello), {{Kind::Failed, {}, 1002}}},
+        FramesCase{"an unmasked text", clientText(kHello, {.masked = false}) + clientText(kHello), {{Kind::Failed, {}, 1002}}},
         FramesCase{"an unmasked ping", clientFrame(0x9, {}, {.masked = false}), {{Kind::Failed, {}, 1002}}},
-        FramesCase{"an unmasked fragment", text("he", {.fin = false}) + clientFrame(0x0, "llo", {.masked = false}),
+        FramesCase{"an unmasked fragment", clientText("he", {.fin = false}) + clientFrame(0x0, "llo", {.masked = false}),
                    {{Kind::Failed, {}, 1002}}},
-        FramesCase{"a reserved bit", text(kHello, {.reserved = 0x40}), {{Kind::Failed, {}, 1002}}},
-        FramesCase{"the last reserved bit", text(kHello, {.reserved = 0x10}), {{Kind::Failed, {}, 1002}}},
+        FramesCase{"a reserved bit", clientText(kHello, {.reserved = 0x40}), {{Kind::Failed, {}, 1002}}},
+        FramesCase{"the last reserved bit", clientText(kHello, {.reserved = 0x10}), {{Kind::Failed, {}, 1002}}},
         FramesCase{"an unknown data opcode", clientFrame(0x3, kHello), {{Kind::Failed, {}, 1002}}},
         FramesCase{"an unknown control opcode", clientFrame(0xB, kHello), {{Kind::Failed, {}, 1002}}},
         FramesCase{"a ping of 126 bytes", clientFrame(0x9, QByteArray(126, 'p')), {{Kind::Failed, {}, 1002}}},
         FramesCase{"a fragmented ping", clientFrame(0x9, "p", {.fin = false}), {{Kind::Failed, {}, 1002}}},
         FramesCase{"a continuation of nothing", clientFrame(0x0, kHello), {{Kind::Failed, {}, 1002}}},
-        FramesCase{"a text inside a text", text("he", {.fin = false}) + text(kHello), {{Kind::Failed, {}, 1002}}},
+        FramesCase{"a text inside a text", clientText("he", {.fin = false}) + clientText(kHello), {{Kind::Failed, {}, 1002}}},
         FramesCase{"a close of one byte", clientFrame(0x8, "\x03"), {{Kind::Failed, {}, 1002}}},
         FramesCase{"a close with code 1005", clientFrame(0x8, closePayload(1005)), {{Kind::Failed, {}, 1002}}},
         FramesCase{"a close with code 999", clientFrame(0x8, closePayload(999)), {{Kind::Failed, {}, 1002}}},
         FramesCase{"a close with code 5000", clientFrame(0x8, closePayload(5000)), {{Kind::Failed, {}, 1002}}},
         FramesCase{"a close reason not UTF-8", clientFrame(0x8, closePayload(1000, "\xff")), {{Kind::Failed, {}, 1007}}},
-        FramesCase{"an invalid byte", text("\xff") + text(kHello), {{Kind::Failed, {}, 1007}}},
-        FramesCase{"an overlong slash", text("\xc0\xaf"), {{Kind::Failed, {}, 1007}}},
-        FramesCase{"a surrogate", text("\xed\xa0\x80"), {{Kind::Failed, {}, 1007}}},
-        FramesCase{"a code point past U+10FFFF", text("\xf4\x90\x80\x80"), {{Kind::Failed, {}, 1007}}},
-        FramesCase{"a character cut at the end", text("a\xe4\xb8"), {{Kind::Failed, {}, 1007}}},
-        FramesCase{"good frames before a bad one", text(kHello) + text(kHello, {.masked = false}),
+        FramesCase{"an invalid byte", clientText("\xff") + clientText(kHello), {{Kind::Failed, {}, 1007}}},
+        FramesCase{"an overlong slash", clientText("\xc0\xaf"), {{Kind::Failed, {}, 1007}}},
+        FramesCase{"a surrogate", clientText("\xed\xa0\x80"), {{Kind::Failed, {}, 1007}}},
+        FramesCase{"a code point past U+10FFFF", clientText("\xf4\x90\x80\x80"), {{Kind::Failed, {}, 1007}}},
+        FramesCase{"a character cut at the end", clientText("a\xe4\xb8"), {{Kind::Failed, {}, 1007}}},
+        FramesCase{"good frames before a bad one", clientText(kHello) + clientText(kHello, {.masked = false}),
                    {kHelloText, {Kind::Failed, {}, 1002}}}),
     [](const auto& info) {
         std::string name = info.param.what;
@@ -175,8 +175,8 @@ TEST(FrameSizes, AMessageOverTheLimitFailsAtItsHeader)
         QList<QByteArray> frames;
     };
     const Case cases[] = {
-        {"one frame", 125, {text(QByteArray(126, 'x'))}},
-        {"fragments adding up", 200, {text(QByteArray(120, 'x'), {.fin = false}), clientFrame(0x0, QByteArray(81, 'x'))}},
+        {"one frame", 125, {clientText(QByteArray(126, 'x'))}},
+        {"fragments adding up", 200, {clientText(QByteArray(120, 'x'), {.fin = false}), clientFrame(0x0, QByteArray(81, 'x'))}},
         {"a 64-bit length", kLimit, {clientFrame(0x2, QByteArray(kLimit + 1, 'x'))}},
     };
     for (const Case& c : cases) {
@@ -193,7 +193,7 @@ TEST(FrameSizes, AMessageOverTheLimitFailsAtItsHeader)
         EXPECT_TRUE(frames.isFinished());
     }
     WebSocketFrames exact(126);
-    expectMessages(exact.feed(text(QByteArray(126, 'x'))), {{Kind::Text, QByteArray(126, 'x')}});
+    expectMessages(exact.feed(clientText(QByteArray(126, 'x'))), {{Kind::Text, QByteArray(126, 'x')}});
 }
 
 TEST(FrameSizes, ALengthWithTheTopBitSetIsRefused)
@@ -206,8 +206,8 @@ TEST(FrameSizes, ALengthWithTheTopBitSetIsRefused)
 TEST(FrameReader, ReadsNothingAfterAFailure)
 {
     WebSocketFrames frames(kLimit);
-    expectMessages(frames.feed(text(kHello, {.masked = false})), {{Kind::Failed, {}, 1002}});
-    EXPECT_TRUE(frames.feed(text(kHello)).isEmpty());
+    expectMessages(frames.feed(clientText(kHello, {.masked = false})), {{Kind::Failed, {}, 1002}});
+    EXPECT_TRUE(frames.feed(clientText(kHello)).isEmpty());
 }
 
 TEST(FrameWriter, WritesOneUnmaskedFrameWithTheShortestLength)

@@ -37,7 +37,7 @@ bool waitForScreen(ClientProcess& client, const QString& screen)
 }
 
 // Signs the client in by phone and SMS code, as a user would.
-bool signIn(ClientProcess& client, const QString& mobile)
+bool signInToTabs(ClientProcess& client, const QString& mobile)
 {
     client.call(QStringLiteral("type"), {{"name", "phoneField"}, {"text", mobile}});
     client.call(QStringLiteral("tap"), {{"name", "sendCodeButton"}});
@@ -99,7 +99,7 @@ TEST_F(PushTest, BannersOpenRoomsAndOfflinePayloadsWaitForALaunchFromANotificati
     {
         ClientProcess client(QStringLiteral("first run"));
         ASSERT_TRUE(client.start(options)) << client.transcript();
-        ASSERT_TRUE(signIn(client, mobile)) << client.transcript();
+        ASSERT_TRUE(signInToTabs(client, mobile)) << client.transcript();
         ASSERT_TRUE(bltest::waitUntil([&] { return push(world, uid, QStringLiteral("probe")).code == 200; }))
             << "the signed-in client binds its push id\n" << client.transcript();
 
@@ -156,7 +156,7 @@ TEST_F(PushTest, ARoomOpenedByAPushIsTheOnlyRoomScreen)
     const qint64 second = world.createRoom(RoomWorld::hostMobile(1));
     ClientProcess client;
     ASSERT_TRUE(client.start({.apiRoot = world.apiRoot()})) << client.transcript();
-    ASSERT_TRUE(signIn(client, mobile)) << client.transcript();
+    ASSERT_TRUE(signInToTabs(client, mobile)) << client.transcript();
     ASSERT_TRUE(bltest::waitUntil([&] { return push(world, uid, QStringLiteral("probe")).code == 200; }));
     ASSERT_TRUE(openByBanner(world, client, uid, first)) << client.transcript();
 

@@ -10,7 +10,7 @@ using platform::ScrollView;
 
 namespace {
 
-struct Recorder : platform::ScrollViewDelegate {
+struct ScrollRecorder : platform::ScrollViewDelegate {
     QStringList log;
     void scrollViewWillBeginDragging(ScrollView*) override { log << "willBeginDragging"; }
     void scrollViewDidEndDragging(ScrollView*, bool decelerate) override
@@ -25,7 +25,7 @@ struct Recorder : platform::ScrollViewDelegate {
 struct Scrolling : ::testing::Test {
     platform::ManualTime time;
     ScrollView view;
-    Recorder recorder;
+    ScrollRecorder recorder;
     Scrolling()
     {
         platform::setFrame(&view, QRectF(0, 0, 320, 480));

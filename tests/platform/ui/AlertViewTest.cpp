@@ -11,7 +11,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct Recorder : platform::AlertViewDelegate {
+struct AlertRecorder : platform::AlertViewDelegate {
     QStringList calls;
     void alertViewClickedButtonAtIndex(platform::AlertView*, int i) override { calls << QStringLiteral("clicked %1").arg(i); }
     void alertViewWillDismissWithButtonIndex(platform::AlertView*, int i) override { calls << QStringLiteral("will %1").arg(i); }
@@ -37,7 +37,7 @@ TEST(AlertView, TapReportsClickedWillAndDidThenTheAlertGoes)
     platform::ManualTime time;
     platform::Window window;
     window.makeKeyAndVisible();
-    Recorder recorder;
+    AlertRecorder recorder;
     QPointer<platform::AlertView> alert = new platform::AlertView(QStringLiteral("提示"), QStringLiteral("该设备不支持拍照"),
                                                                   &recorder, QStringLiteral("确定"));
     alert->show();

@@ -20,8 +20,8 @@ namespace im = sdk::im;
 
 namespace {
 
-constexpr int kAppId = 1400000001;
-const QString kAccountType = QStringLiteral("1001");
+constexpr int kLiveAppId = 1400000001;
+const QString kLiveAccountType = QStringLiteral("1001");
 const QString kHostUid = QStringLiteral("501");
 const QString kListenerUid = QStringLiteral("502");
 const QString kGroup = QStringLiteral("9001");
@@ -59,7 +59,7 @@ protected:
 
     void signIn(const QString& uid)
     {
-        im->initIm(kAppId, kAccountType);
+        im->initIm(kLiveAppId, kLiveAccountType);
         std::atomic<int> code{-100};
         im->login(uid, QStringLiteral("sig-") + uid, [&code](int c) { code = c; });
         imClient->fake->waitIdle();

@@ -23,8 +23,8 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr qint64 kRoomId = 42;
-const QString kHostUid = QStringLiteral("7");
-const QString kListenerUid = QStringLiteral("8");
+const QString kFlowHostUid = QStringLiteral("7");
+const QString kFlowListenerUid = QStringLiteral("8");
 
 // The service as the flow sees it: answers arrive later on the main
 // thread, as the live service's do.
@@ -104,7 +104,7 @@ BLLiveRoomFlow::Room roomOf(qint64 state, bool startNow, bool isHost)
     BLLiveRoomFlow::Room room;
     room.roomID = kRoomId;
     room.shortRoomID = 100000 + kRoomId;
-    room.anchorUid = kHostUid;
+    room.anchorUid = kFlowHostUid;
     room.roomState = state;
     room.startNow = startNow;
     room.isAnthor = isHost;
@@ -174,7 +174,7 @@ protected:
         return member;
     }
     // A host on air, in the audio room and the chat group.
-    Member& hostOnAir() { return join(kHostUid, roomOf(BLLiveRoomFlow::kRoomLiving, false, true)); }
+    Member& hostOnAir() { return join(kFlowHostUid, roomOf(BLLiveRoomFlow::kRoomLiving, false, true)); }
 
     void settle()
     {
@@ -222,9 +222,9 @@ TEST_F(BLLiveRoomFlowTest, AListenerOfALiveOnAirEntersBothRoomsCountsInAndAnnoun
     EXPECT_EQ(host.recorder.log, QStringList{"entered"});
     EXPECT_EQ(host.endpoints.calls, QStringList{"/room/countwatcher 42"});
     EXPECT_TRUE(service->groupExists(QStringLiteral("42")));
-    EXPECT_EQ(service->groupOwner(QStringLiteral("42")), kHostUid);
+    EXPECT_EQ(service->groupOwner(QStringLiteral("42")), kFlowHostUid);
 
-    Member& listener = join(kListenerUid, roomOf(BLLiveRoomFlow::kRoomLiving, false, false));
+    Member& listener = join(kFlowListenerUid, roomOf(BLLiveRoomFlow::kRoomLiving, false, false));
     EXPECT_EQ(listener.recorder.log.first(), QStringLiteral("entered"));
     EXPECT_EQ(listener.flow->stage(), BLLiveRoomFlow::Stage::InRoom);
     EXPECT_EQ(listener.context->enterCount(), 1);
@@ -236,12 +236,12 @@ TEST_F(BLLiveRoomFlowTest, AListenerOfALiveOnAirEntersBothRoomsCountsInAndAnnoun
 
 TEST_F(BLLiveRoomFlowTest, AListenerOfAScheduledLiveWaitsInTheChatGroupUntilTheHostStarts)
 {
-    Member& host = join(kHostUid, roomOf(BLLiveRoomFlow::kRoomNotStarted, false, true));
+    Member& host = join(kFlowHostUid, roomOf(BLLiveRoomFlow::kRoomNotStarted, false, true));
     EXPECT_EQ(host.recorder.log, QStringList{"chat 0"});
     EXPECT_EQ(host.context->enterCount(), 0);
-    EXPECT_EQ(service->groupOwner(QStringLiteral("42")), kHostUid);
+    EXPECT_EQ(service->groupOwner(QStringLiteral("42")), kFlowHostUid);
 
-    Member& listener = join(kListenerUid, roomOf(BLLiveRoomFlow::kRoomNotStarted, false, false));
+    Member& listener = join(kFlowListenerUid, roomOf(BLLiveRoomFlow::kRoomNotStarted, false, false));
     EXPECT_EQ(listener.recorder.log.first(), QStringLiteral("chat 0"));
     EXPECT_EQ(listener.flow->stage(), BLLiveRoomFlow::Stage::ChatOnly);
     EXPECT_TRUE(listener.flow->hasSendEnterRoomMsg());
@@ -261,7 +261,7 @@ TEST_F(BLLiveRoomFlowTest, AListenerOfAScheduledLiveWaitsInTheChatGroupUntilTheH
 
 TEST_F(BLLiveRoomFlowTest, AHostWhoStartsNowGoesOnAirAndTellsTheRoom)
 {
-    Member& host = join(kHostUid, roomOf(BLLiveRoomFlow::kRoomNotStarted, true, true));
+    Member& host = join(kFlowHostUid, roomOf(BLLiveRoomFlow::kRoomNotStarted, true, true));
     EXPECT_EQ(host.context->enterCount(), 1);
     EXPECT_EQ(host.endpoints.calls, (QStringList{"/room/start 42", "/room/countwatcher 42"}));
     EXPECT_EQ(host.recorder.log.mid(0, 2), (QStringList{"entered", "started"}));
@@ -272,7 +272,7 @@ TEST_F(BLLiveRoomFlowTest, AHostWhoStartsNowGoesOnAirAndTellsTheRoom)
 
 TEST_F(BLLiveRoomFlowTest, AFailedStartLeavesTheLiveNotStarted)
 {
-    members.push_back(std::make_unique<Member>(service, kHostUid, roomOf(BLLiveRoomFlow::kRoomNotStarted, true, true)));
+    members.push_back(std::make_unique<Member>(service, kFlowHostUid, roomOf(BLLiveRoomFlow::kRoomNotStarted, true, true)));
     Member& host = *members.back();
     host.endpoints.startSucceeds = false;
     host.flow->loginLiveSDK();
@@ -283,8 +283,8 @@ TEST_F(BLLiveRoomFlowTest, AFailedStartLeavesTheLiveNotStarted)
 
 TEST_F(BLLiveRoomFlowTest, AListenerWhoseHostIsAbsentWaitsInTheChatGroupForTheStart)
 {
-    Member& host = join(kHostUid, roomOf(BLLiveRoomFlow::kRoomNotStarted, false, true));
-    members.push_back(std::make_unique<Member>(service, kListenerUid, roomOf(BLLiveRoomFlow::kRoomLiving, false, false)));
+    Member& host = join(kFlowHostUid, roomOf(BLLiveRoomFlow::kRoomNotStarted, false, true));
+    members.push_back(std::make_unique<Member>(service, kFlowListenerUid, roomOf(BLLiveRoomFlow::kRoomLiving, false, false)));
     Member& listener = *members.back();
     listener.nextEnterFailure = audio::code::kHostAbsent;
     listener.flow->loginLiveSDK();
@@ -302,7 +302,7 @@ TEST_F(BLLiveRoomFlowTest, AListenerWhoseHostIsAbsentWaitsInTheChatGroupForTheSt
 TEST_F(BLLiveRoomFlowTest, RoomMessagesAreTakenOnlyFromTheirSenderAndHostCodesOnlyFromTheHost)
 {
     Member& host = hostOnAir();
-    Member& listener = join(kListenerUid, roomOf(BLLiveRoomFlow::kRoomLiving, false, false));
+    Member& listener = join(kFlowListenerUid, roomOf(BLLiveRoomFlow::kRoomLiving, false, false));
     ASSERT_TRUE(arrived(logged(listener, QStringLiteral("message 101 from 8")))) << "its own, echoed";
     listener.recorder.log.clear();
 
@@ -363,7 +363,7 @@ TEST_F(BLLiveRoomFlowTest, LeavingExitsTheAudioRoomBeforeGoingOnAndSigningOut)
 TEST_F(BLLiveRoomFlowTest, RemovingTheSDKDelegateLeavesTheRoomsAndStopsListening)
 {
     Member& host = hostOnAir();
-    Member& listener = join(kListenerUid, roomOf(BLLiveRoomFlow::kRoomLiving, false, false));
+    Member& listener = join(kFlowListenerUid, roomOf(BLLiveRoomFlow::kRoomLiving, false, false));
     listener.flow->removeSDKDelegate();
     time.advance(200ms);
     settle();
@@ -379,7 +379,7 @@ TEST_F(BLLiveRoomFlowTest, RemovingTheSDKDelegateLeavesTheRoomsAndStopsListening
 TEST_F(BLLiveRoomFlowTest, AfterTheServiceCameBackBothEnterAgainAsTheirRolesAndTalk)
 {
     Member& host = hostOnAir();
-    Member& listener = join(kListenerUid, roomOf(BLLiveRoomFlow::kRoomLiving, false, false));
+    Member& listener = join(kFlowListenerUid, roomOf(BLLiveRoomFlow::kRoomLiving, false, false));
     ASSERT_TRUE(arrived(logged(host, QStringLiteral("message 101 from 8"))));
     restartService();
 
@@ -387,7 +387,7 @@ TEST_F(BLLiveRoomFlowTest, AfterTheServiceCameBackBothEnterAgainAsTheirRolesAndT
     EXPECT_EQ(listener.recorder.steps(), (QStringList{"entered", "audio exit 1005", "entered"}));
     EXPECT_EQ(host.flow->chatGroupCode(), im::code::kGroupIdUsedBySelf) << "the group it kept";
     EXPECT_EQ(listener.flow->chatGroupCode(), 0);
-    EXPECT_EQ(service->groupOwner(QStringLiteral("42")), kHostUid);
+    EXPECT_EQ(service->groupOwner(QStringLiteral("42")), kFlowHostUid);
     EXPECT_EQ(service->groupMembers(QStringLiteral("42")).size(), 2);
     for (Member* member : {&host, &listener}) {
         EXPECT_EQ(member->flow->stage(), BLLiveRoomFlow::Stage::InRoom);
@@ -424,7 +424,7 @@ TEST_F(BLLiveRoomFlowTest, EachReturnOfTheLinkEntersOnceAndAReturnWithoutALossNe
 TEST_F(BLLiveRoomFlowTest, OnlyTheChatGroupIsJoinedAgainWhenTheAudioRoomSurvived)
 {
     Member& host = hostOnAir();
-    Member& listener = join(kListenerUid, roomOf(BLLiveRoomFlow::kRoomLiving, false, false));
+    Member& listener = join(kFlowListenerUid, roomOf(BLLiveRoomFlow::kRoomLiving, false, false));
     restartService(/*audioRoomsClose=*/false);
     for (Member* member : {&host, &listener}) {
         EXPECT_EQ(enterCount(*member), 1);
@@ -438,8 +438,8 @@ TEST_F(BLLiveRoomFlowTest, OnlyTheChatGroupIsJoinedAgainWhenTheAudioRoomSurvived
 
 TEST_F(BLLiveRoomFlowTest, MembersWaitingForTheStartJoinTheChatGroupAgainOnly)
 {
-    Member& host = join(kHostUid, roomOf(BLLiveRoomFlow::kRoomNotStarted, false, true));
-    Member& listener = join(kListenerUid, roomOf(BLLiveRoomFlow::kRoomNotStarted, false, false));
+    Member& host = join(kFlowHostUid, roomOf(BLLiveRoomFlow::kRoomNotStarted, false, true));
+    Member& listener = join(kFlowListenerUid, roomOf(BLLiveRoomFlow::kRoomNotStarted, false, false));
     ASSERT_TRUE(arrived(logged(host, QStringLiteral("message 101 from 8"))));
     restartService();
     EXPECT_EQ(host.recorder.steps(), (QStringList{"chat 0", "chat 10025"}));
@@ -452,7 +452,7 @@ TEST_F(BLLiveRoomFlowTest, MembersWaitingForTheStartJoinTheChatGroupAgainOnly)
 TEST_F(BLLiveRoomFlowTest, NothingIsEnteredAgainAfterTheEndOrTheCloseDown)
 {
     Member& host = hostOnAir();
-    Member& listener = join(kListenerUid, roomOf(BLLiveRoomFlow::kRoomLiving, false, false));
+    Member& listener = join(kFlowListenerUid, roomOf(BLLiveRoomFlow::kRoomLiving, false, false));
     Member& leaver = join(QStringLiteral("9"), roomOf(BLLiveRoomFlow::kRoomLiving, false, false));
     leaver.flow->close();
     host.flow->sendMessage(BLRoomMessageTypeEndRoom);
@@ -473,7 +473,7 @@ TEST_F(BLLiveRoomFlowTest, NothingIsEnteredAgainAfterTheEndOrTheCloseDown)
 TEST_F(BLLiveRoomFlowTest, EnteringAgainWaitsForTheLinkAndForAnEntryOnItsWay)
 {
     Member& host = hostOnAir();
-    Member& listener = join(kListenerUid, roomOf(BLLiveRoomFlow::kRoomLiving, false, false));
+    Member& listener = join(kFlowListenerUid, roomOf(BLLiveRoomFlow::kRoomLiving, false, false));
     listener.context->simulateRoomClosed();
     settle();
     listener.flow->enterAgain();
@@ -502,7 +502,7 @@ TEST_F(BLLiveRoomFlowTest, EnteringAgainWaitsForTheLinkAndForAnEntryOnItsWay)
 TEST_F(BLLiveRoomFlowTest, AListenerBackBeforeItsHostWaitsInTheChatGroupAndEntersOnTheNextActivation)
 {
     hostOnAir();
-    Member& listener = join(kListenerUid, roomOf(BLLiveRoomFlow::kRoomLiving, false, false));
+    Member& listener = join(kFlowListenerUid, roomOf(BLLiveRoomFlow::kRoomLiving, false, false));
     listener.context->failNextEnter(audio::code::kHostAbsent);
     service->forgetMembers();
     listener.context->simulateRoomClosed();

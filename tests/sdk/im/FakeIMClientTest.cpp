@@ -10,7 +10,7 @@ using namespace sdk::im;
 
 namespace {
 
-struct Recorder : MessageListener, UserStatusListener, GroupMemberListener {
+struct IMRecorder : MessageListener, UserStatusListener, GroupMemberListener {
     std::mutex mutex;
     QList<Message> messages;
     QList<int> tips;
@@ -49,8 +49,8 @@ protected:
     std::shared_ptr<FakeIMService> service = std::make_shared<FakeIMService>();
     FakeIMClient host{service};
     FakeIMClient listener{service};
-    Recorder hostEvents;
-    Recorder listenerEvents;
+    IMRecorder hostEvents;
+    IMRecorder listenerEvents;
 
     void SetUp() override
     {
@@ -99,8 +99,8 @@ TEST_F(FakeIMClientTest, CreatingAnExistingGroupTellsWhoseItIs)
     CreateGroupParam create{QString::fromLatin1(kGroupTypeAVChatRoom), {}, "g", "g"};
     ASSERT_EQ(call(host, [&](Completion c) { host.createGroup(create, c); }), 0);
     EXPECT_EQ(service->groupType("g"), "AVChatRoom");
-    EXPECT_EQ(call(host, [&](Completion c) { host.createGroup(create, c); }), code::kGroupIdUsedBySelf);
-    EXPECT_EQ(call(listener, [&](Completion c) { listener.createGroup(create, c); }), code::kGroupIdUsedByOther);
+    EXPECT_EQ(call(host, [&](Completion c) { host.createGroup(create, c); }), sdk::im::code::kGroupIdUsedBySelf);
+    EXPECT_EQ(call(listener, [&](Completion c) { listener.createGroup(create, c); }), sdk::im::code::kGroupIdUsedByOther);
 }
 
 TEST_F(FakeIMClientTest, DismissTellsMembersWithAGroupSystemMessage)
@@ -108,7 +108,7 @@ TEST_F(FakeIMClientTest, DismissTellsMembersWithAGroupSystemMessage)
     CreateGroupParam create{QString::fromLatin1(kGroupTypeAVChatRoom), {}, "g", "g"};
     ASSERT_EQ(call(host, [&](Completion c) { host.createGroup(create, c); }), 0);
     ASSERT_EQ(call(listener, [&](Completion c) { listener.joinGroup("g", {}, c); }), 0);
-    EXPECT_EQ(call(listener, [&](Completion c) { listener.deleteGroup("g", c); }), code::kNotAllowed);
+    EXPECT_EQ(call(listener, [&](Completion c) { listener.deleteGroup("g", c); }), sdk::im::code::kNotAllowed);
     EXPECT_EQ(call(host, [&](Completion c) { host.deleteGroup("g", c); }), 0);
     listener.waitIdle();
     EXPECT_FALSE(service->groupExists("g"));

@@ -30,7 +30,7 @@ struct Payload {
 };
 
 // What the client reports on its own thread.
-class Recorder : public sdk::push::PushClientDelegate {
+class PushRecorder : public sdk::push::PushClientDelegate {
 public:
     void didRegisterClient(const QString& clientId) override
     {
@@ -83,7 +83,7 @@ struct Device {
     }
     void start(const PushAppConfig& app = kApp) { client.startSdk(app, recorder); }
 
-    std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
+    std::shared_ptr<PushRecorder> recorder = std::make_shared<PushRecorder>();
     NetPushClient client;
 };
 
