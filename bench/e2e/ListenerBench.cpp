@@ -143,20 +143,37 @@ void pause(std::chrono::milliseconds time)
     bltest::waitUntil([] { return false; }, time);
 }
 
-// Opens the live from the feed's card; the time from the tap that opened
-// it to the tone.
-double tapToSound(ClientProcess& client, const QString& title, const QString& wav)
+// Whether the newest live room is in its chat group and audio room.
+bool isInRoom(ClientProcess& client)
+{
+    const QJsonObject entry =
+        client.call(QStringLiteral("hook"), {{"name", "roomEntry"}});
+    return entry.value(QStringLiteral("stage")).toString() == QStringLiteral("InRoom")
+        && entry.value(QStringLiteral("audioEntered")).toBool();
+}
+
+struct EntryTimes {
+    double inRoomMs = -1; // tap to both rooms entered, as the room's hook reads (a round trip late at most)
+    double soundMs = -1;  // tap to the host's tone in the speaker
+};
+
+// Opens the live from the feed's card; the times from the tap that opened
+// it to the room entered and to the tone.
+EntryTimes tapToSound(ClientProcess& client, const QString& title, const QString& wav)
 {
     QFile::remove(wav);
     QElapsedTimer tapped;
+    EntryTimes times;
     if (!openRowContaining(client, QStringLiteral("tableView"), title, {}, &tapped, 20s))
-        return -1;
+        return times;
+    if (pollUntil([&] { return isInRoom(client); }, 10s))
+        times.inRoomMs = double(tapped.nsecsElapsed()) / 1e6;
     if (!pollUntil([&] { return firstSoundFrame(wav) >= 0; }, 10s))
-        return -1;
-    const double ms = double(tapped.nsecsElapsed()) / 1e6;
+        return times;
+    times.soundMs = double(tapped.nsecsElapsed()) / 1e6;
     client.call(QStringLiteral("tap"), {{"name", "closeButton"}});
     client.waitFor({{"top", "BLDiscoveryViewController"}});
-    return ms;
+    return times;
 }
 
 int runBareWindow()
@@ -199,11 +216,18 @@ int run(int entries)
 
     // 2. Card tap to sound.
     std::vector<double> taps;
+    std::vector<double> entered;
     for (int i = 0; i < entries; ++i) {
-        const double ms = tapToSound(client, title, wav);
-        if (ms >= 0)
-            taps.push_back(ms);
+        const EntryTimes times = tapToSound(client, title, wav);
+        if (times.inRoomMs >= 0)
+            entered.push_back(times.inRoomMs);
+        if (times.soundMs >= 0)
+            taps.push_back(times.soundMs);
     }
+    std::sort(entered.begin(), entered.end());
+    std::printf("card tap to the listener in the chat group and the audio room, %zu of %d entries: p50 %.0f ms, "
+                "max %.0f ms (goal < 300)\n",
+                entered.size(), entries, blbench::percentile(entered, 50), blbench::percentile(entered, 100));
     std::sort(taps.begin(), taps.end());
     std::printf("card tap to the host's tone in the speaker, %zu of %d entries: p50 %.0f ms, max %.0f ms (goal < 1000)\n",
                 taps.size(), entries, blbench::percentile(taps, 50), blbench::percentile(taps, 100));
