@@ -144,6 +144,36 @@ TEST_F(Channel, TapIsAFingerOnTheWindow)
     alert->dismissWithClickedButtonIndex(0, false);
 }
 
+TEST_F(Channel, TouchesWaitForTheScreenToSettleAndOnlyThenLookForTheirWidget)
+{
+    QStringList backTaps;
+    auto* first = new SampleDetailScreen;
+    auto* second = new SampleDetailScreen;
+    first->name = QStringLiteral("first");
+    second->name = QStringLiteral("second");
+    first->backTaps = second->backTaps = &backTaps;
+    navigation->pushViewController(first, false);
+    navigation->pushViewController(second, false);
+    bltest::processEvents();
+    // Back twice in a row, as quickly as the channel goes: the second tap
+    // is for the screen under the one sliding out, not for the leaving one
+    // still in front of it.
+    EXPECT_OK(call(QStringLiteral("tap"), QJsonObject({{"name", "backButton"}})));
+    EXPECT_TRUE(navigation->isTransitioning());
+    EXPECT_OK(call(QStringLiteral("tap"), QJsonObject({{"name", "backButton"}})));
+    EXPECT_EQ(backTaps, (QStringList{"second", "first"}));
+    EXPECT_TRUE(bltest::waitUntil([&] { return navigation->viewControllers().size() == 1; }, 3s))
+        << navigation->viewControllers().size() << " screens";
+}
+
+TEST_F(Channel, ASliverOfAWidgetAtTheWindowsEdgeIsTouchedOnIt)
+{
+    const double width = form->view()->width();
+    platform::setFrame(form->loginButton, QRectF(width - 1, 70, 100, 40));
+    EXPECT_OK(call(QStringLiteral("tap"), QJsonObject({{"name", "loginButton"}})));
+    EXPECT_EQ(form->taps, 1);
+}
+
 TEST_F(Channel, LongPressHoldsTheFingerDown)
 {
     EXPECT_OK(call(QStringLiteral("longpress"), QJsonObject({{"name", "titleLabel"}, {"ms", 700}})));
