@@ -2,6 +2,7 @@
 
 #include "BLCore/NSTimer+BL.h"
 #include "BLCore/UIImage+BL.h"
+#include "BLUI/Common/BLHeadFramesCache.h"
 #include "platform/Dispatch.h"
 #include "platform/Timer.h"
 #include "platform/ui/ConstraintLayout.h"
@@ -14,7 +15,7 @@ int g_frameIndex = 0;
 
 QString headFrameName(int index)
 {
-    return QStringLiteral("anim_head_%1").arg(index);
+    return BLHeadFramesCache::frameName(index);
 }
 
 QList<platform::Image> namedFrames(const QString& format, int first, int last)
@@ -66,13 +67,7 @@ void BLDiscoveryLivingImageView::setupLoadingImageArrayWithDuration(double durat
 
 void BLDiscoveryLivingImageView::setupLiveAnimatedWithDuration(double duration)
 {
-    QList<platform::Image> frames;
-    for (int i = 0; i < kHeadFrameCount; ++i) {
-        const QImage image = BLImage::imageWithContentsOfResolutionIndependentFile(headFrameName(i));
-        if (!image.isNull())
-            frames << platform::Image(image, headFrameName(i));
-    }
-    setupAnimationDuration(duration, frames);
+    setupAnimationDuration(duration, BLHeadFramesCache::shared().frames());
 }
 
 void BLDiscoveryLivingImageView::setupSplashAnimatingImageDuration(double duration)

@@ -7,6 +7,7 @@
 // With no frames set up (or none of the head frames found), starting falls
 // back to stepping the head frames one by one on a 1/12 s timer, through a
 // frame counter shared by every such view of the process.
+#include "BLUI/Common/BLHeadFramesCache.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/View.h"
@@ -23,7 +24,7 @@ class Timer;
 class BLDiscoveryLivingImageView : public platform::View {
     Q_OBJECT
 public:
-    static constexpr int kHeadFrameCount = 30;
+    static constexpr int kHeadFrameCount = BLHeadFramesCache::kFrameCount;
     static constexpr double kFrameStepSeconds = 1.0 / 12;
 
     explicit BLDiscoveryLivingImageView(QWidget* parent = nullptr);
@@ -40,7 +41,8 @@ public:
     // "pic_find_loading_after_drawing1" to "10".
     void setupLoadingImageArrayWithDuration(double duration);
     // The resource files "anim_head_0" to "29"; frames that do not load are
-    // left out.
+    // left out. Taken from the process's decoded copy (BLHeadFramesCache),
+    // read on the spot when that is not ready.
     void setupLiveAnimatedWithDuration(double duration);
     // "start_page4_", "start_page5_" or "start_page_" (by screen height) 1
     // to 8.

@@ -8,6 +8,7 @@
 #include "BLCore/BLClick.h"
 #include "BLCore/BLToast.h"
 #include "BLCore/UIColor+BL.h"
+#include "BLUI/Common/BLHeadFramesCache.h"
 #include "BLUI/Live/BLLiveInfomationView.h"
 #include "BLUI/Live/BLLiveRoomSender.h"
 #include "platform/IdleTimer.h"
@@ -80,6 +81,8 @@ void BLLiveViewController::viewDidLoad()
 {
     BLViewController::viewDidLoad();
     view()->setObjectName(QStringLiteral("BLLiveViewController"));
+    // The speaking ring's frames are decoded meanwhile, off the main thread.
+    BLHeadFramesCache::shared().preload();
     platform::IdleTimer::setDisabled(true);
     setStatusBarStyle(StatusBarStyle::LightContent);
     platform::setBackgroundColor(view(), BLColor::colorWithHexString(QStringLiteral("#2B2727")));
