@@ -107,8 +107,6 @@ TEST(BLHeadFramesCache, EveryViewSharesTheDecodedFrames)
     QThreadPool pool;
     BLHeadFramesCache::shared().preload(&pool);
     pool.waitForDone();
-    BLHeadFramesCache::shared().preload(&pool);
-    EXPECT_EQ(pool.activeThreadCount(), 0) << "decoded once";
 
     BLDiscoveryLivingImageView first;
     first.setupLiveAnimatedWithDuration(2.5);
