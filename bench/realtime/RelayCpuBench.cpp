@@ -8,7 +8,10 @@
 // and the relay's share is the process's without it. The threads'
 // voluntary context switches show how often each sleeps and wakes.
 //   bench_realtime_relay_cpu [seconds] [runs]   (default 10 s, 5 runs)
-// Prints each run, then the minimum and median over the runs.
+// Prints each run, then the minimum and median over the runs. With
+// BL_RELAY_BASELINE naming another bmrelay program (an older build), each
+// run measures it too, in turn with this one, so that both see the same
+// machine.
 #include "NginxRtmpServer.h"
 
 #include "sdk/audio/devices/VirtualDevices.h"
@@ -219,9 +222,12 @@ int main(int argc, char** argv)
 
     struct Variant {
         const char* name;
-        QStringList environment;
+        QString program;
     };
-    const std::vector<Variant> variants = {{"relay", {}}};
+    std::vector<Variant> variants = {{"relay", QStringLiteral(BMRELAY_PATH)}};
+    const QString baseline = qEnvironmentVariable("BL_RELAY_BASELINE");
+    if (!baseline.isEmpty())
+        variants.push_back({"baseline", baseline});
     std::vector<Figures> figures(variants.size());
     int failures = 0;
     // The steady state: from 2 s after the start to 1 s before the audio ends.
@@ -233,10 +239,10 @@ int main(int argc, char** argv)
     for (int run = 0; run < runs; ++run) {
         for (std::size_t v = 0; v < variants.size(); ++v) {
             const QString stream = QStringLiteral("relay%1x%2").arg(run).arg(v);
-            const ChildUse use = runChild({QStringLiteral(BMRELAY_PATH), QStringLiteral("--url"),
+            const ChildUse use = runChild({variants[v].program, QStringLiteral("--url"),
                                            server.url(QStringLiteral("live"), stream), QStringLiteral("--seconds"),
                                            QString::number(seconds), QStringLiteral("--wav"), wavPath},
-                                          variants[v].environment, from, to);
+                                          {}, from, to);
             failures += use.status != 0;
             const double window = std::max(use.windowSeconds, 1e-3);
             const double feeder = use.windowCpu("RelayFeeder") / window;
