@@ -240,7 +240,7 @@ RtmpConnection::Attempt RtmpConnection::trySendAudio(QByteArrayView head, QByteA
     constexpr int kWrapped = RTMP_FEATURE_HTTP | RTMP_FEATURE_ENC | RTMP_FEATURE_SSL;
     if (!m_rtmp || (m_rtmp->Link.protocol & kWrapped) != 0 || m_rtmp->m_sb.sb_ssl || !m_unsent.isEmpty())
         return Attempt::WouldBlock;
-    m_message.clear();
+    m_message.resize(0); // keeps the buffer, where clear() would free it
     if (!appendSingleChunkMessage(m_message, RTMP_PACKET_TYPE_AUDIO, kAudioChannel, quint32(m_rtmp->m_stream_id),
                                   timestamp, head, rest))
         return Attempt::WouldBlock;

@@ -41,7 +41,8 @@ QByteArray librtmpBytes(quint32 streamId, quint32 timestamp, const QByteArray& b
             written.append(buffer, got);
     }
     RTMPPacket_Free(&packet);
-    rtmp->m_sb.sb_socket = -1;
+    rtmp->m_sb.sb_socket = -1; // closed below; RTMP_Close frees what the send kept
+    RTMP_Close(rtmp);
     RTMP_Free(rtmp);
     ::close(fds[0]);
     ::close(fds[1]);
