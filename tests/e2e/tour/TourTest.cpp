@@ -120,6 +120,24 @@ protected:
             GTEST_SKIP() << s->startError.toStdString();
         ASSERT_EQ(world().api().post(QStringLiteral("/dev/limits/reset"), {}).http, 200);
     }
+    // A failed road leaves what the clients and the service printed so far
+    // beside the screenshots: the first failure is read from them.
+    void TearDown() override
+    {
+        if (!HasFailure() || !s)
+            return;
+        const QString road = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        const auto keep = [&](const QString& who, const QByteArray& text) {
+            QFile file(QDir(s->shots.folder()).filePath(road + QLatin1Char('-') + who + QStringLiteral(".log")));
+            if (file.open(QIODevice::WriteOnly))
+                file.write(text);
+        };
+        if (s->a)
+            keep(QStringLiteral("A"), a().standardError().toUtf8());
+        if (s->b)
+            keep(QStringLiteral("B"), b().standardError().toUtf8());
+        keep(QStringLiteral("service"), QByteArray::fromStdString(world().serviceLog()));
+    }
 
     static QString start()
     {
@@ -765,9 +783,10 @@ TEST_F(Tour, Road08_TheListenerReplaysTheLiveWithThePicturesInStep)
         const QString record = recordAt(seconds);
         QString shown;
         double position = 0;
+        QJsonObject now;
         const bool inStep = bltest::waitUntil(
             [&] {
-                const QJsonObject now = playback();
+                now = playback();
                 shown = now.value("picture").toString();
                 position = now.value("position").toDouble();
                 // Near the seek's point (a drag on the slider lands within
@@ -775,8 +794,9 @@ TEST_F(Tour, Road08_TheListenerReplaysTheLiveWithThePicturesInStep)
                 return position >= seconds - 0.5 && recordAt(position) == record && shows(shown, record);
             },
             5s);
-        EXPECT_TRUE(inStep) << "at " << position << " s the screen shows \"" << shown.toStdString()
-                            << "\", the record \"" << record.toStdString() << "\"";
+        EXPECT_TRUE(inStep) << "sought " << seconds << " s; at " << position << " s the screen shows \""
+                            << shown.toStdString() << "\", the record \"" << record.toStdString() << "\"; the player "
+                            << QJsonDocument(now).toJson(QJsonDocument::Compact).toStdString();
     };
     if (records.first().first > 1.5) {
         SCOPED_TRACE("the host layer before the first picture");
@@ -796,10 +816,11 @@ TEST_F(Tour, Road09_TheFollowIsOnBothOwnPagesAndTheListenerUnfollows)
     const auto countOf = [](ClientProcess& client, const QString& button) {
         return textOf(client, button + QStringLiteral("TitleLabel")).section(QLatin1Char('\n'), 0, 0).toInt();
     };
-    // B's own tab: one follow more, A in the list.
+    // B's own tab: one follow more, A in the list. The replay may still be
+    // sliding away: a user taps the tab again when it did not answer.
     ASSERT_TRUE(until(b(), {{"top", "BLDiscoveryViewController"}}));
-    b().call(QStringLiteral("tap"), {{"name", "meButton"}});
-    ASSERT_TRUE(until(b(), {{"top", "BLMeViewController"}}));
+    ASSERT_TRUE(tapUntil(b(), QStringLiteral("meButton"), {{"top", "BLMeViewController"}}))
+        << QJsonDocument(b().call(QStringLiteral("top"))).toJson(QJsonDocument::Compact).toStdString();
     shot(b(), QStringLiteral("B"), QStringLiteral("own page"));
     const int follows = countOf(b(), QStringLiteral("followButton"));
     EXPECT_GE(follows, 1);
@@ -811,8 +832,7 @@ TEST_F(Tour, Road09_TheFollowIsOnBothOwnPagesAndTheListenerUnfollows)
     // A's own tab: one fan, B in the list, one live.
     a().call(QStringLiteral("tap"), {{"name", "backToIndexButton"}});
     ASSERT_TRUE(until(a(), {{"top", "BLDiscoveryViewController"}}));
-    a().call(QStringLiteral("tap"), {{"name", "meButton"}});
-    ASSERT_TRUE(until(a(), {{"top", "BLMeViewController"}}));
+    ASSERT_TRUE(tapUntil(a(), QStringLiteral("meButton"), {{"top", "BLMeViewController"}}));
     EXPECT_TRUE(until(a(), textHas(QStringLiteral("fanButtonTitleLabel"), QStringLiteral("1\n"))));
     EXPECT_TRUE(until(a(), textIs(QStringLiteral("liveLabel"), QStringLiteral("我的直播 1"))));
     shot(a(), QStringLiteral("A"), QStringLiteral("own page"));
@@ -876,8 +896,7 @@ TEST_F(Tour, Road10_AKilledListenerReopensSignedInAndHearsTheSecondLive)
     s->tokens << aToken;
     a().call(QStringLiteral("tap"), {{"name", "backToIndexButton"}});
     ASSERT_TRUE(until(a(), {{"top", "BLDiscoveryViewController"}}));
-    a().call(QStringLiteral("tap"), {{"name", "meButton"}});
-    ASSERT_TRUE(until(a(), {{"top", "BLMeViewController"}}));
+    ASSERT_TRUE(tapUntil(a(), QStringLiteral("meButton"), {{"top", "BLMeViewController"}}));
     a().call(QStringLiteral("tap"), {{"name", "settingButton"}});
     ASSERT_TRUE(until(a(), {{"top", "BLSettingViewController"}}));
     shot(a(), QStringLiteral("A"), QStringLiteral("settings"));

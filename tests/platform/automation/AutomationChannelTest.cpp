@@ -9,6 +9,7 @@
 #include "platform/automation/SyntheticTouch.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/ImagePickerController.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PickerView.h"
@@ -142,6 +143,29 @@ TEST_F(Channel, TapIsAFingerOnTheWindow)
     EXPECT_TRUE(platform::SyntheticTouch::obstruction(form->loginButton).startsWith("covered by platform::AlertView"));
     EXPECT_EQ(platform::SyntheticTouch::obstruction(form->hiddenLabel), "not on screen");
     alert->dismissWithClickedButtonIndex(0, false);
+}
+
+// The middle of a widget of odd width lies on half a pixel, which Qt rounds
+// up when it picks the widget under the finger: a view whose edge is at
+// that pixel (a screen sliding away) takes the finger, and the widget
+// counts as covered until the view has moved on.
+TEST_F(Channel, AFingerOnHalfAPixelIsCheckedWhereQtPutsIt)
+{
+    auto* target = new platform::Button(form->view());
+    target->setObjectName(QStringLiteral("oddButton"));
+    target->setGeometry(0, 400, 101, 40);
+    int taps = 0;
+    QObject::connect(target, &platform::Control::clicked, [&] { ++taps; });
+    target->show();
+    auto* sliding = new QWidget(form->view());
+    sliding->setGeometry(51, 380, 200, 80);
+    sliding->show();
+    bltest::processEvents();
+    EXPECT_TRUE(platform::SyntheticTouch::obstruction(target).startsWith("covered by")) << "the middle is x = 50.5";
+
+    QTimer::singleShot(200, sliding, [sliding] { sliding->move(52, 380); });
+    EXPECT_OK(call(QStringLiteral("tap"), QJsonObject({{"name", "oddButton"}})));
+    EXPECT_EQ(taps, 1);
 }
 
 TEST_F(Channel, LongPressHoldsTheFingerDown)
