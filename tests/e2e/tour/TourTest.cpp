@@ -634,7 +634,20 @@ TEST_F(Tour, Road06_TheHostShowsPicturesAndTheListenerFollows)
     shot(b(), QStringLiteral("B"), QStringLiteral("a picture"));
 
     ASSERT_TRUE(until(a(), {{"gone", "uploadButton"}}));
-    a().call(QStringLiteral("drag"), {{"name", "collectionView"}, {"index", picturePagerIndex(a())}, {"dx", -300}, {"dy", 0}});
+    // A swipe to the next picture, again when the pager stayed (a swipe
+    // too slow or too short for it): A's pager then shows only that page.
+    const auto aPage = [] {
+        const QJsonArray shown = a().call(QStringLiteral("rows"), {{"name", "collectionView"}, {"index", picturePagerIndex(a())}})
+                                     .value("visible")
+                                     .toArray();
+        return shown.size() == 1 ? shown.first().toObject().value("row").toInt() : -1;
+    };
+    const int firstPage = aPage();
+    for (int swipe = 0; swipe < 3; ++swipe) {
+        a().call(QStringLiteral("drag"), {{"name", "collectionView"}, {"index", picturePagerIndex(a())}, {"dx", -300}, {"dy", 0}});
+        if (bltest::waitUntil([&] { const int page = aPage(); return page >= 0 && page != firstPage; }, 3s))
+            break;
+    }
     QString second;
     EXPECT_TRUE(bltest::waitUntil(
         [&] {
@@ -728,8 +741,8 @@ TEST_F(Tour, Road08_TheListenerReplaysTheLiveWithThePicturesInStep)
     EXPECT_EQ(recorded.channels, 2);
     EXPECT_NEAR(recorded.bitRate, 32000, 8000);
     EXPECT_NEAR(recorded.duration, (s->endedMs - s->onAirMs) / 1000.0, 1.0);
-    QTemporaryDir folder;
-    QFile file(folder.filePath(QStringLiteral("replay.m4a")));
+    // Kept beside the screenshots: the recording is what a failure here is read from.
+    QFile file(QDir(s->shots.folder()).filePath(QStringLiteral("replay.m4a")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
     file.close();
