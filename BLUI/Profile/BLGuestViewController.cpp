@@ -97,8 +97,12 @@ void BLGuestViewController::setupFollowButton(bool followed)
 
 void BLGuestViewController::checkFollowStatus()
 {
-    m_friendService->fetchFollowStatusFromUser(BLUserInfo::uid(), uid(), [this](bool follows, bool success, const QString&) {
-        if (!m_followControl)
+    // A follow or unfollow asked for after this question makes its answer
+    // stale: the service may have answered it before taking the change.
+    const int changesBefore = m_followChanges;
+    m_friendService->fetchFollowStatusFromUser(BLUserInfo::uid(), uid(), [this, changesBefore](bool follows, bool success,
+                                                                                               const QString&) {
+        if (!m_followControl || m_followChanges != changesBefore)
             return;
         m_followControl->setHidden(!success);
         if (success)
@@ -108,6 +112,7 @@ void BLGuestViewController::checkFollowStatus()
 
 void BLGuestViewController::changeFollow(bool follow)
 {
+    ++m_followChanges;
     auto answer = [this, follow](bool success, const QString& message) {
         if (!success) {
             BLToast::showToast(BLFormatText::filled(BLFormatText::localized(follow ? kFollowFailed : kUnfollowFailed), {message}));

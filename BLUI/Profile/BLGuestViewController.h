@@ -50,5 +50,6 @@ private:
 
     QPointer<BLFollowButton> m_followControl;
     bool m_isFollowed = false;
+    int m_followChanges = 0;
     BLFriendService* m_friendService = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include <QHostAddress>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 
 namespace bltest {
@@ -37,6 +38,20 @@ QByteArray headerParameter(const QByteArray& header, const QByteArray& name)
 bool hasHeaderParameter(const QByteArray& header, const QByteArray& name)
 {
     return header.contains("; " + name + "=\"") || header.contains(";" + name + "=\"");
+}
+
+void writeReply(QTcpSocket* socket, const CannedReply& reply)
+{
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reply.reason + "\r\n";
+    for (const auto& [name, value] : reply.headers)
+        out += name + ": " + value + "\r\n";
+    out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
+    out += reply.body;
+    socket->write(out);
+    socket->flush();
+    if (reply.afterWrite)
+        reply.afterWrite();
+    socket->disconnectFromHost();
 }
 
 } // namespace
@@ -222,16 +237,10 @@ void LoopbackHttpServer::onNewConnection()
                 socket->disconnectFromHost();
                 return;
             }
-            QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reply.reason + "\r\n";
-            for (const auto& [name, value] : reply.headers)
-                out += name + ": " + value + "\r\n";
-            out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
-            out += reply.body;
-            socket->write(out);
-            socket->flush();
-            if (reply.afterWrite)
-                reply.afterWrite();
-            socket->disconnectFromHost();
+            if (reply.delayMs > 0)
+                QTimer::singleShot(reply.delayMs, socket, [socket, reply] { writeReply(socket, reply); });
+            else
+                writeReply(socket, reply);
         });
     }
 }

@@ -47,6 +47,9 @@ struct CannedReply {
     QByteArray body;
     bool hang = false;           // never answer (the connection stays open)
     bool closeWithoutReply = false;
+    // Answer this long after the request came (later requests may be
+    // answered first).
+    int delayMs = 0;
     // Runs once the answer is written to the socket (it is then on its way
     // to the client, which has not read it yet).
     std::function<void()> afterWrite;

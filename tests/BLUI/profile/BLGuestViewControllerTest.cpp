@@ -183,6 +183,27 @@ TEST_F(GuestPage, FollowWaitsForTheServer)
     EXPECT_EQ(countText(page->fanButton()), QStringLiteral("9\n粉丝"));
 }
 
+TEST_F(GuestPage, AStatusAskedBeforeAFollowDoesNotUndoIt)
+{
+    bltest::ScreenHarness harness("320x480@2");
+    auto* page = showPage(harness);
+    // The service answered the question before it took the follow, and the
+    // answer comes after the follow's.
+    bool staleAnswerSent = false;
+    Reply stale = Reply::envelope(200, QStringLiteral("ok"), R"({"isFollow": false})");
+    stale.delayMs = 200;
+    stale.afterWrite = [&] { staleAnswerSent = true; };
+    replies.insert(QStringLiteral("/userrelation/isfollow"), stale);
+    page->checkFollowStatus();
+    answer(QStringLiteral("/userrelation/follow"), "{}");
+    harness.tap(page->followControl());
+    EXPECT_TRUE(waitFor(harness, [&] { return page->isFollowed(); }));
+    EXPECT_TRUE(waitFor(harness, [&] { return staleAnswerSent; }));
+    QTest::qWait(100);
+    EXPECT_TRUE(page->isFollowed());
+    EXPECT_EQ(page->followControl()->currentTitle(), QStringLiteral("已关注"));
+}
+
 TEST_F(GuestPage, AFailedStatusHidesTheControl)
 {
     fail(QStringLiteral("/userrelation/isfollow"), QStringLiteral("no"));

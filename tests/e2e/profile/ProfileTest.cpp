@@ -39,8 +39,17 @@ protected:
     {
         const QJsonObject answer = client.call(QStringLiteral("wait"), {{"until", until}, {"timeout_ms", 15000}}, 20s);
         if (!answer.value(QStringLiteral("ok")).toBool())
-            ADD_FAILURE() << "still " << QJsonDocument(client.call(QStringLiteral("top"))).toJson().toStdString();
+            ADD_FAILURE() << "still " << QJsonDocument(client.call(QStringLiteral("top"))).toJson().toStdString()
+                          << client.transcript();
         return answer.value(QStringLiteral("ok")).toBool();
+    }
+
+    // A tap the client could not make (the widget hidden or covered) fails
+    // here, with the client's reason, rather than as a later wait.
+    static void tap(ClientProcess& client, const QJsonObject& target)
+    {
+        const QJsonObject answer = client.call(QStringLiteral("tap"), target);
+        EXPECT_TRUE(answer.value(QStringLiteral("ok")).toBool()) << QJsonDocument(answer).toJson().toStdString();
     }
 
     static QString textOf(ClientProcess& client, const QString& name)
@@ -84,18 +93,18 @@ TEST_F(ProfileTest, AListenerFollowsAndUnfollowsAHostFromTheHostsPage)
     ASSERT_TRUE(waitFor(client, {{"text", QJsonObject{{"name", "fanButtonTitleLabel"}, {"contains", "粉丝"}}}}));
     const QString fansBefore = textOf(client, QStringLiteral("fanButtonTitleLabel"));
 
-    client.call(QStringLiteral("tap"), {{"name", "followControl"}});
+    tap(client, {{"name", "followControl"}});
     ASSERT_TRUE(waitFor(client, {{"text", QJsonObject{{"name", "followControl"}, {"equals", "已关注"}}}}));
     EXPECT_TRUE(fansOf(host).contains(listener.uid));
     EXPECT_NE(textOf(client, QStringLiteral("fanButtonTitleLabel")), fansBefore) << "the fan count rose";
 
-    client.call(QStringLiteral("tap"), {{"name", "followControl"}});
+    tap(client, {{"name", "followControl"}});
     ASSERT_TRUE(waitFor(client, {{"text", QJsonObject{{"name", "followControl"}, {"equals", "＋关注"}}}}));
     EXPECT_FALSE(fansOf(host).contains(listener.uid));
     EXPECT_EQ(textOf(client, QStringLiteral("fanButtonTitleLabel")), fansBefore);
 
     // A report, confirmed, is recorded: only then the thanks show.
-    client.call(QStringLiteral("tap"), {{"name", "reportButton"}});
+    tap(client, {{"name", "reportButton"}});
     ASSERT_TRUE(waitFor(client, {{"alert", true}}));
     client.call(QStringLiteral("alertTap"), {{"button", 1}});
     EXPECT_TRUE(waitFor(client, {{"toast", "感谢你的举报"}}));
@@ -122,7 +131,7 @@ TEST_F(ProfileTest, AHostDeletesAFreeEndedLiveFromTheOwnTab)
 
     ClientProcess client(QStringLiteral("host"));
     ASSERT_TRUE(start(client, profile.path())) << client.transcript();
-    client.call(QStringLiteral("tap"), {{"name", "meButton"}});
+    tap(client, {{"name", "meButton"}});
     ASSERT_TRUE(waitFor(client, {{"top", "BLMeViewController"}}));
     ASSERT_TRUE(waitFor(client, {{"text", QJsonObject{{"name", "liveLabel"}, {"contains", "我的直播"}}}}));
     ASSERT_TRUE(waitFor(client, {{"visible", "liveListCell"}}));
@@ -145,9 +154,9 @@ TEST_F(ProfileTest, ASavedNicknameReachesTheService)
     const Session me = storeSession(profile.path(), RoomWorld::hostMobile(1));
     ClientProcess client(QStringLiteral("editor"));
     ASSERT_TRUE(start(client, profile.path())) << client.transcript();
-    client.call(QStringLiteral("tap"), {{"name", "meButton"}});
+    tap(client, {{"name", "meButton"}});
     ASSERT_TRUE(waitFor(client, {{"top", "BLMeViewController"}}));
-    client.call(QStringLiteral("tap"), {{"name", "editButton"}});
+    tap(client, {{"name", "editButton"}});
     ASSERT_TRUE(waitFor(client, {{"top", "BLUserInfoViewController"}}));
     const QJsonObject typed = client.call(QStringLiteral("type"), {{"name", "nicknameTextfield"}, {"text", "改过的名字"}});
     ASSERT_EQ(typed.value(QStringLiteral("text")).toString(), QStringLiteral("改过的名字")) << QJsonDocument(typed).toJson().toStdString();
@@ -165,11 +174,11 @@ TEST_F(ProfileTest, SigningOutFromTheSettingsEndsTheSession)
     const Session me = storeSession(profile.path(), RoomWorld::listenerMobile(0));
     ClientProcess client(QStringLiteral("leaving"));
     ASSERT_TRUE(start(client, profile.path())) << client.transcript();
-    client.call(QStringLiteral("tap"), {{"name", "meButton"}});
+    tap(client, {{"name", "meButton"}});
     ASSERT_TRUE(waitFor(client, {{"top", "BLMeViewController"}}));
-    client.call(QStringLiteral("tap"), {{"name", "settingButton"}});
+    tap(client, {{"name", "settingButton"}});
     ASSERT_TRUE(waitFor(client, {{"top", "BLSettingViewController"}}));
-    client.call(QStringLiteral("tap"), {{"name", "setttingTitleLabel"}, {"index", 1}});
+    tap(client, {{"name", "setttingTitleLabel"}, {"index", 1}});
     ASSERT_TRUE(waitFor(client, {{"alert", true}}));
     client.call(QStringLiteral("alertTap"), {{"button", 1}});
     ASSERT_TRUE(waitFor(client, {{"top", "BLLoginViewController"}}));
