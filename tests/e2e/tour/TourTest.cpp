@@ -40,6 +40,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTime>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -769,6 +770,10 @@ TEST_F(Tour, Road08_TheListenerReplaysTheLiveWithThePicturesInStep)
     const auto playback = [] { return b().call(QStringLiteral("hook"), {{"name", "playback"}}); };
     ASSERT_TRUE(bltest::waitUntil([&] { return playback().value("duration").toDouble() > 0; }, 20s));
     const double duration = playback().value("duration").toDouble();
+    // The player knows the length a moment before the slider takes it: a
+    // drag before that lands at 0.
+    const QString length = QTime(0, 0).addSecs(int(duration)).toString(QStringLiteral("hh:mm:ss"));
+    ASSERT_TRUE(until(b(), textIs(QStringLiteral("durationLabel"), length)));
     const auto seek = [&](double seconds) {
         const QJsonObject slider = b().call(QStringLiteral("get"), {{"name", "slider"}});
         const double width = slider.value("rect").toArray().at(2).toDouble();
@@ -804,9 +809,18 @@ TEST_F(Tour, Road08_TheListenerReplaysTheLiveWithThePicturesInStep)
                 position = now.value("position").toDouble();
                 // Near the seek's point (a drag on the slider lands within
                 // a few of its points) and inside the record sought.
-                return position >= seconds - 0.5 && recordAt(position) == record && shows(shown, record);
+                if (position >= seconds - 0.5 && recordAt(position) == record && shows(shown, record))
+                    return true;
+                // A look every few frames: asked without a pause, the
+                // player's screen does little but answer, and its timers
+                // (the 0.1 s tick, the player's watch) fall behind.
+                QThread::msleep(50);
+                return false;
             },
-            5s);
+            // The player gives a stalled audio sink a fresh one after 1.5 s
+            // standing still; under sanitizers the sink's stall can hold
+            // the screen for seconds more.
+            10s);
         EXPECT_TRUE(inStep) << "sought " << seconds << " s; at " << position << " s the screen shows \""
                             << shown.toStdString() << "\", the record \"" << record.toStdString() << "\"; the player "
                             << QJsonDocument(now).toJson(QJsonDocument::Compact).toStdString();
