@@ -14,6 +14,10 @@ WebSocketLink::WebSocketLink(QTcpSocket* socket, QString path, QObject* parent)
     : QObject(parent), m_socket(socket), m_path(std::move(path)), m_frames(kDefaultMaxMessageBytes)
 {
     m_socket->setParent(this);
+    // A frame must leave when it is written, not when the client has
+    // acknowledged the one before (Nagle), which it may delay by tens of
+    // milliseconds: a room message paced behind another waited for that.
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(m_socket, &QTcpSocket::readyRead, this, &WebSocketLink::readFrames);
     connect(m_socket, &QTcpSocket::disconnected, this, &WebSocketLink::onDisconnected);
     // Bytes that came with the handshake are read once the owner listens.

@@ -7,6 +7,8 @@
 // goes out in one write at the next (LinkWriteBatch); a frame for many
 // links is encoded once and given to each (sendFrame).
 //
+// Frames leave as soon as they are written (no Nagle delay on the socket).
+//
 // Lifetime: the link owns its socket. It emits disconnected() once, when the
 // socket is gone for whatever reason; the owner deletes the link then
 // (later, not inside the signal). Everything runs on the thread of the

@@ -1,5 +1,8 @@
 #include "realtime/BMQueue.h"
 
+#include <algorithm>
+#include <limits>
+
 BMQueue::BMQueue(std::size_t capacity) : m_capacity(capacity > 0 ? capacity : 1) {}
 
 void BMQueue::inQueue(sdk::audio::AudioFrame frame)
@@ -13,7 +16,7 @@ void BMQueue::inQueue(sdk::audio::AudioFrame frame)
         m_queue.push_back(std::move(frame));
         m_count = qint64(m_queue.size());
     }
-    m_arrived.notify_one();
+    m_signals.release();
 }
 
 std::optional<sdk::audio::AudioFrame> BMQueue::outQueue()
@@ -38,16 +41,14 @@ void BMQueue::removeAllObjects()
 
 void BMQueue::waitForObject(std::chrono::milliseconds timeout)
 {
-    std::unique_lock lock(m_lock);
-    m_arrived.wait_for(lock, timeout, [this] { return !m_queue.empty() || m_woken; });
-    m_woken = false;
+    if (m_count.load() == 0)
+        m_signals.tryAcquire(1, int(std::clamp<qint64>(timeout.count(), 0, std::numeric_limits<int>::max())));
+    // The permits of frames the consumer is about to take: they must not
+    // end its next wait at once. A frame queued after this leaves its own.
+    m_signals.tryAcquire(m_signals.available());
 }
 
 void BMQueue::wake()
 {
-    {
-        std::lock_guard lock(m_lock);
-        m_woken = true;
-    }
-    m_arrived.notify_all();
+    m_signals.release();
 }

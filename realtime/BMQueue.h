@@ -4,11 +4,18 @@
 // frames: a frame that arrives at a full queue pushes out the oldest one,
 // and the drops are counted. The consumer may sleep in waitForObject()
 // until a frame arrives instead of looking again and again.
+//
+// The consumer sleeps on a semaphore, not on a condition variable: a
+// waiter woken from pthread_cond_wait takes the mutex back marked as
+// contended, so that every wake-up cost the consumer one more futex call
+// when it let the mutex go; the semaphore calls the kernel only to sleep
+// and, on the producer's side, only when someone sleeps.
 #include "sdk/audio/AudioTypes.h"
+
+#include <QSemaphore>
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -38,9 +45,9 @@ public:
 private:
     const std::size_t m_capacity;
     std::mutex m_lock;
-    std::condition_variable m_arrived;
     std::deque<sdk::audio::AudioFrame> m_queue;
-    bool m_woken = false;
+    // One permit per frame queued or wake() since the consumer's last wait.
+    QSemaphore m_signals;
     std::atomic<qint64> m_count{0};
     std::atomic<quint64> m_dropped{0};
 };

@@ -88,17 +88,14 @@ void LiveSession::stopLive()
 
 quint64 LiveSession::currentTimestamp()
 {
-    m_lock.acquire();
-    quint64 result = 0;
     const quint64 now = m_mediaClock();
+    std::lock_guard lock(m_timeBaseMutex);
     if (m_isFirstFrame) {
         m_timestamp = now;
         m_isFirstFrame = false;
-    } else {
-        result = now >= m_timestamp ? now - m_timestamp : 0;
+        return 0;
     }
-    m_lock.release();
-    return result;
+    return now >= m_timestamp ? now - m_timestamp : 0;
 }
 
 void LiveSession::putAudioData(const void* data, qint32 size, qint32 channel)
@@ -131,10 +128,9 @@ void LiveSession::audioEncoderOutput(const LiveAudioFrame& frame)
 void LiveSession::socketStatus(LiveStreamSocket&, quint64 state)
 {
     if (state == livestate::kConnected && !m_uploading) {
-        m_lock.acquire();
+        std::lock_guard lock(m_timeBaseMutex);
         m_timestamp = 0;
         m_isFirstFrame = true;
-        m_lock.release();
         m_uploading = true;
     }
     std::weak_ptr<LiveSession> weak = weak_from_this();

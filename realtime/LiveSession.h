@@ -14,7 +14,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <semaphore>
 #include <stdexcept>
 
 class LiveSession;
@@ -108,7 +107,10 @@ private:
     std::atomic<LiveStreamSocket*> m_socketForWorker{nullptr};
 
     std::atomic<bool> m_uploading{false};
-    std::binary_semaphore m_lock{1}; // guards the time base
+    // Guards the time base. A plain mutex: unlike std::binary_semaphore in
+    // libstdc++ it makes no futex call when nobody waits, and the worker
+    // takes it once per chunk.
+    std::mutex m_timeBaseMutex;
     bool m_isFirstFrame = true;
     quint64 m_timestamp = 0;
 

@@ -8,8 +8,17 @@
 #include <QJsonArray>
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
+
+// Microseconds of the system-wide monotonic clock, comparable between the
+// processes of one machine; 0 for a moment that has not come.
+qint64 roomHookMicros(std::chrono::steady_clock::time_point at)
+{
+    using namespace std::chrono;
+    return at == steady_clock::time_point() ? 0 : duration_cast<microseconds>(at.time_since_epoch()).count();
+}
 
 QString stageName(BLLiveRoomFlow::Stage stage)
 {
@@ -43,7 +52,10 @@ void BLLiveRoomHooks::install()
         QJsonArray lines;
         for (qsizetype i = std::max<qsizetype>(0, messages.size() - last); i < messages.size(); ++i)
             lines.append(BLLiveCommentCell::lineText(messages.at(i)));
-        return QJsonObject{{"lines", lines}, {"likeNumber", screen->likeNumber()}};
+        return QJsonObject{{"lines", lines},
+                           {"likeNumber", screen->likeNumber()},
+                           {"lastLineAt", roomHookMicros(screen->lastLineAddedAt())},
+                           {"commentSentAt", roomHookMicros(screen->lastCommentSentAt())}};
     });
     platform::AutomationHooks::add(QString::fromLatin1(kRoomEntryHook), [](const QJsonObject&) {
         BLLiveViewController* screen = BLLiveViewController::newest();

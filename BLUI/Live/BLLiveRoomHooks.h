@@ -3,9 +3,13 @@
 // newest open room screen as it holds it (every line, not only those on
 // screen) and its like count, for end-to-end checks:
 //
-//     {"lines": ["name：text", ...], "likeNumber": 3}   // or "error"
+//     {"lines": ["name：text", ...], "likeNumber": 3,    // or "error"
+//      "lastLineAt": 81234567890, "commentSentAt": 81234560000}
 //
-// ({"last": n} among its arguments: only the newest n lines), and
+// ({"last": n} among its arguments: only the newest n lines; the two times
+// are when the newest line entered the list and when the return key last
+// sent a comment, in microseconds of the system-wide monotonic clock, 0
+// before the first), and
 // "roomEntry": how that screen is in its rooms, for checks of entering
 // again after the service came back:
 //

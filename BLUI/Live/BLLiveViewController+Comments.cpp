@@ -163,6 +163,7 @@ bool BLLiveViewController::textViewShouldChangeTextInRange(platform::TextView* i
     if (replacement == QLatin1String("\n")) {
         const QString comment = input->text();
         if (!comment.isEmpty()) {
+            m_lastCommentSentAt = std::chrono::steady_clock::now();
             sendText(comment);
             resetSubviewState();
             clearTextView();
@@ -312,6 +313,7 @@ double BLLiveViewController::commentRowHeight(int row)
 
 void BLLiveViewController::addMessage(const BLMessage& message)
 {
+    m_lastLineAddedAt = std::chrono::steady_clock::now();
     if (m_messageArray.size() <= kMaxLines) {
         m_messageArray.append(message);
         return;

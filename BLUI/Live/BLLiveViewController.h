@@ -58,6 +58,7 @@
 
 #include <QPointer>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -144,6 +145,10 @@ public:
     void addMessage(const BLMessage& message);
     const QList<BLMessage>& messageArray() const { return m_messageArray; }
     bool needToReloading() const { return m_needToReloading; }
+    // When the return key last sent a comment, and when the newest line
+    // entered the list (automation times the path between two clients).
+    std::chrono::steady_clock::time_point lastCommentSentAt() const { return m_lastCommentSentAt; }
+    std::chrono::steady_clock::time_point lastLineAddedAt() const { return m_lastLineAddedAt; }
     bool canScroll() const { return m_canScroll; }
     qint64 likeNumber() const { return m_likeNumber; }
     bool clickedLike() const { return m_clickedLike; }
@@ -353,6 +358,8 @@ private:
     // The rows' measured heights, by row; -1 where not measured yet.
     QList<double> m_commentRowHeights;
     bool m_needToReloading = false;
+    std::chrono::steady_clock::time_point m_lastCommentSentAt;
+    std::chrono::steady_clock::time_point m_lastLineAddedAt;
     bool m_canScroll = true;
     bool m_clickedLike = false;
     bool m_likeLabelPending = false;

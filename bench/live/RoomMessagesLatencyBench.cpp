@@ -3,8 +3,12 @@
 // over N comments, one at a time, through the stand-in service's hubs on
 // loopback; p50 and p99 (goal: p99 under 10 ms). Both clients are bemolive
 // processes driven through their automation channels, as the end-to-end
-// tests drive them, so each figure includes one channel round trip to send
-// the key and the last poll of the host's list (a round trip each).
+// tests drive them. Each client stamps its own end on the system-wide
+// monotonic clock (the listener when its return key sends, the host when
+// the line enters its list) and the room's hook reports the stamps, so the
+// first figure leaves the channel out; the second, from the bench's own
+// clock, includes the channel round trip that sends the key and the last
+// poll of the host's list.
 // Usage: room_messages_latency_bench [--comments N]
 #include "e2e/live/TwoClientRoom.h"
 
@@ -24,10 +28,27 @@ namespace {
 
 constexpr qint64 kLineWaitNs = 5'000'000'000;
 
-QString lastLine(ClientProcess& client)
+QJsonObject newestLine(ClientProcess& client)
 {
-    const QJsonObject answer = client.call(QStringLiteral("hook"), {{"name", "roomMessages"}, {"args", QJsonObject{{"last", 1}}}});
+    return client.call(QStringLiteral("hook"), {{"name", "roomMessages"}, {"args", QJsonObject{{"last", 1}}}});
+}
+
+QString lineOf(const QJsonObject& answer)
+{
     return answer.value(QStringLiteral("lines")).toArray().first().toString();
+}
+
+// Microseconds of the monotonic clock that the hook reports under the key.
+qint64 stamp(const QJsonObject& answer, const char* key)
+{
+    return answer.value(QLatin1String(key)).toInteger();
+}
+
+void printFigures(const char* what, std::vector<double> latencies)
+{
+    std::sort(latencies.begin(), latencies.end());
+    std::printf("  %-40s p50 %.2f ms  p99 %.2f ms  max %.2f ms\n", what, blbench::percentile(latencies, 50),
+                blbench::percentile(latencies, 99), blbench::percentile(latencies, 100));
 }
 
 int run(int comments)
@@ -45,7 +66,8 @@ int run(int comments)
     if (!room.start({}) || !room.enterBoth() || !room.startLive())
         return std::fprintf(stderr, "the room did not open\n%s", room.transcripts().c_str()), 1;
 
-    std::vector<double> latencies;
+    std::vector<double> stamped;
+    std::vector<double> endToEnd;
     QElapsedTimer clock;
     for (int i = 0; i < comments; ++i) {
         const QString text = QStringLiteral("#%1").arg(i);
@@ -54,17 +76,20 @@ int run(int comments)
         room.listener.call(QStringLiteral("type"), {{"name", "textView"}, {"text", text}});
         clock.start();
         room.listener.call(QStringLiteral("key"), {{"name", "textView"}, {"key", "Return"}});
-        while (lastLine(room.host) != line) {
+        QJsonObject hostAnswer = newestLine(room.host);
+        while (lineOf(hostAnswer) != line) {
             if (clock.nsecsElapsed() > kLineWaitNs)
                 return std::fprintf(stderr, "comment %d did not arrive\n%s", i, room.transcripts().c_str()), 1;
+            hostAnswer = newestLine(room.host);
         }
-        latencies.push_back(double(clock.nsecsElapsed()) / 1e6);
+        endToEnd.push_back(double(clock.nsecsElapsed()) / 1e6);
+        const qint64 sentAt = stamp(newestLine(room.listener), "commentSentAt");
+        stamped.push_back(double(stamp(hostAnswer, "lastLineAt") - sentAt) / 1e3);
     }
-    std::sort(latencies.begin(), latencies.end());
     std::printf("comment latency, listener's return key -> host's list data, two clients on loopback, %d comments\n",
                 comments);
-    std::printf("  p50 %.2f ms  p99 %.2f ms  max %.2f ms\n", blbench::percentile(latencies, 50),
-                blbench::percentile(latencies, 99), blbench::percentile(latencies, 100));
+    printFigures("stamped by the clients", stamped);
+    printFigures("bench's clock (+ automation round trips)", endToEnd);
     return 0;
 }
 

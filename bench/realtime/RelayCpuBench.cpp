@@ -8,7 +8,13 @@
 // and the relay's share is the process's without it. The threads'
 // voluntary context switches show how often each sleeps and wakes.
 //   bench_realtime_relay_cpu [seconds] [runs]   (default 10 s, 5 runs)
-// Prints each run, then the minimum and median over the runs.
+// Prints each run, then the minimum and median over the runs. With
+// BL_RELAY_BASELINE naming another bmrelay program (an older build), each
+// run measures it too, in turn with this one, so that both see the same
+// machine. BL_RELAY_SERVER_CPUS (e.g. "6,7") runs nginx on those cores
+// instead of on the measured ones: a real server is on another host, and
+// on the same two cores its wake-ups preempt the client it is measured
+// against.
 #include "NginxRtmpServer.h"
 
 #include "sdk/audio/devices/VirtualDevices.h"
@@ -24,6 +30,7 @@
 #include <optional>
 #include <cstdio>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
@@ -180,6 +187,40 @@ void printSpread(const char* what, std::vector<double> values, const char* unit)
     std::printf("  %-34s min %6.2f  median %6.2f %s\n", what, values.front(), values[values.size() / 2], unit);
 }
 
+// The cores in a list such as "6,7" or "4-7"; empty when it is empty or
+// malformed.
+std::optional<cpu_set_t> cpuList(const QString& text)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (const QString& part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QStringList range = part.split(QLatin1Char('-'));
+        bool firstOk = false, lastOk = true;
+        const int first = range.value(0).toInt(&firstOk);
+        const int last = range.size() > 1 ? range.value(1).toInt(&lastOk) : first;
+        if (!firstOk || !lastOk || range.size() > 2 || first < 0 || last < first || last >= CPU_SETSIZE)
+            return std::nullopt;
+        for (int cpu = first; cpu <= last; ++cpu)
+            CPU_SET(cpu, &set);
+    }
+    return CPU_COUNT(&set) > 0 ? std::optional(set) : std::nullopt;
+}
+
+// Starts nginx on the given cores, if any: it keeps the affinity it was
+// started with, and this process takes its own back.
+bool startServer(NginxRtmpServer& server, const QString& cores)
+{
+    const std::optional<cpu_set_t> serverCores = cpuList(cores);
+    cpu_set_t own;
+    if (!serverCores || sched_getaffinity(0, sizeof own, &own) != 0)
+        return server.start();
+    if (sched_setaffinity(0, sizeof *serverCores, &*serverCores) != 0)
+        std::fprintf(stderr, "cannot move nginx to cores %s; it shares the measured ones\n", qPrintable(cores));
+    const bool started = server.start();
+    sched_setaffinity(0, sizeof own, &own);
+    return started;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -192,7 +233,7 @@ int main(int argc, char** argv)
         return 0;
     }
     NginxRtmpServer server;
-    if (!server.start()) {
+    if (!startServer(server, qEnvironmentVariable("BL_RELAY_SERVER_CPUS"))) {
         std::fprintf(stderr, "nginx did not start\n");
         return 1;
     }
@@ -219,9 +260,12 @@ int main(int argc, char** argv)
 
     struct Variant {
         const char* name;
-        QStringList environment;
+        QString program;
     };
-    const std::vector<Variant> variants = {{"relay", {}}};
+    std::vector<Variant> variants = {{"relay", QStringLiteral(BMRELAY_PATH)}};
+    const QString baseline = qEnvironmentVariable("BL_RELAY_BASELINE");
+    if (!baseline.isEmpty())
+        variants.push_back({"baseline", baseline});
     std::vector<Figures> figures(variants.size());
     int failures = 0;
     // The steady state: from 2 s after the start to 1 s before the audio ends.
@@ -233,10 +277,10 @@ int main(int argc, char** argv)
     for (int run = 0; run < runs; ++run) {
         for (std::size_t v = 0; v < variants.size(); ++v) {
             const QString stream = QStringLiteral("relay%1x%2").arg(run).arg(v);
-            const ChildUse use = runChild({QStringLiteral(BMRELAY_PATH), QStringLiteral("--url"),
+            const ChildUse use = runChild({variants[v].program, QStringLiteral("--url"),
                                            server.url(QStringLiteral("live"), stream), QStringLiteral("--seconds"),
                                            QString::number(seconds), QStringLiteral("--wav"), wavPath},
-                                          variants[v].environment, from, to);
+                                          {}, from, to);
             failures += use.status != 0;
             const double window = std::max(use.windowSeconds, 1e-3);
             const double feeder = use.windowCpu("RelayFeeder") / window;

@@ -69,6 +69,14 @@ ViewController* ScreenReader::visibleScreen(Window* window)
     return window ? shownInside(window->topViewController()) : nullptr;
 }
 
+bool ScreenReader::isScreenMoving(Window* window)
+{
+    const ViewController* screen = visibleScreen(window);
+    return screen
+        && (screen->appearance() == ViewController::Appearance::Appearing
+            || screen->appearance() == ViewController::Appearance::Disappearing);
+}
+
 QJsonObject ScreenReader::top(Window* window)
 {
     ViewController* screen = visibleScreen(window);

@@ -27,6 +27,9 @@ public:
     static QJsonObject top(Window* window);
     // The controller whose screen the user sees.
     static ViewController* visibleScreen(Window* window);
+    // Whether that screen is still sliding in or out: a finger waits for
+    // it to settle, as a user does.
+    static bool isScreenMoving(Window* window);
 
     // Every widget of the name, in search order.
     static QList<QWidget*> widgetsNamed(Window* window, const QString& name);

@@ -67,6 +67,24 @@ void whenReachable(const AutomationRequest& request, QWidget* widget, const Touc
         });
 }
 
+// Runs `next` once the screen shown has stopped sliding in or out, or
+// fails the request. A user waits for that before looking for what to
+// touch, and so the widget is looked for only then: while a screen slides,
+// only a sliver of it may be in the window, and a back button tapped twice
+// must find the second screen's.
+void whenSettled(const AutomationRequest& request, std::function<void()> next)
+{
+    Poll::until(
+        request.context(), TouchCommands::kReachTimeoutMs,
+        [] { return !ScreenReader::isScreenMoving(ScreenReader::window()); },
+        [request, next = std::move(next)](bool settled) {
+            if (settled)
+                next();
+            else
+                request.fail(QStringLiteral("the screen is still moving"));
+        });
+}
+
 void whenReachable(const AutomationRequest& request, QWidget* widget, std::function<void(QWidget*, QPointF)> touch)
 {
     whenReachable(request, widget, std::nullopt, std::move(touch));
@@ -90,17 +108,15 @@ std::optional<int> gestureMs(const AutomationRequest& request, int fallback)
     return ms;
 }
 
-} // namespace
-
-void TouchCommands::tap(const AutomationRequest& request)
+void tapNow(const AutomationRequest& request)
 {
     QWidget* widget = request.widget();
     const std::optional<int> count = widget ? request.integer(QStringLiteral("count"), 1) : std::nullopt;
     TouchPlace place;
     if (!count || !readTouchPlace(request, place))
         return;
-    if (*count < 1 || *count > kMaximumTaps) {
-        request.fail(QStringLiteral("\"count\" must lie between 1 and %1").arg(kMaximumTaps));
+    if (*count < 1 || *count > TouchCommands::kMaximumTaps) {
+        request.fail(QStringLiteral("\"count\" must lie between 1 and %1").arg(TouchCommands::kMaximumTaps));
         return;
     }
     whenReachable(request, widget, place, [request, count = *count](QWidget* target, QPointF point) {
@@ -109,10 +125,10 @@ void TouchCommands::tap(const AutomationRequest& request)
     });
 }
 
-void TouchCommands::longpress(const AutomationRequest& request)
+void longpressNow(const AutomationRequest& request)
 {
     QWidget* widget = request.widget();
-    const std::optional<int> ms = widget ? gestureMs(request, kDefaultLongPressMs) : std::nullopt;
+    const std::optional<int> ms = widget ? gestureMs(request, TouchCommands::kDefaultLongPressMs) : std::nullopt;
     if (!ms)
         return;
     whenReachable(request, widget, [request, ms = *ms](QWidget* target, QPointF point) {
@@ -121,12 +137,12 @@ void TouchCommands::longpress(const AutomationRequest& request)
     });
 }
 
-void TouchCommands::drag(const AutomationRequest& request)
+void dragNow(const AutomationRequest& request)
 {
     QWidget* widget = request.widget();
     const std::optional<double> dx = widget ? request.number(QStringLiteral("dx")) : std::nullopt;
     const std::optional<double> dy = dx ? request.number(QStringLiteral("dy")) : std::nullopt;
-    const std::optional<int> ms = dy ? gestureMs(request, kDefaultDragMs) : std::nullopt;
+    const std::optional<int> ms = dy ? gestureMs(request, TouchCommands::kDefaultDragMs) : std::nullopt;
     TouchPlace place;
     if (!ms || !readTouchPlace(request, place))
         return;
@@ -136,7 +152,7 @@ void TouchCommands::drag(const AutomationRequest& request)
     });
 }
 
-void TouchCommands::tapRow(const AutomationRequest& request)
+void tapRowNow(const AutomationRequest& request)
 {
     QWidget* widget = request.widget();
     const std::optional<int> section = widget ? request.integer(QStringLiteral("section"), 0) : std::nullopt;
@@ -166,7 +182,7 @@ void TouchCommands::tapRow(const AutomationRequest& request)
     });
 }
 
-void TouchCommands::alertTap(const AutomationRequest& request)
+void alertTapNow(const AutomationRequest& request)
 {
     const std::optional<int> index = request.integer(QStringLiteral("button"));
     if (!index)
@@ -187,6 +203,33 @@ void TouchCommands::alertTap(const AutomationRequest& request)
         SyntheticTouch::tap(target->window(), point);
         request.succeed();
     });
+}
+
+} // namespace
+
+void TouchCommands::tap(const AutomationRequest& request)
+{
+    whenSettled(request, [request] { tapNow(request); });
+}
+
+void TouchCommands::longpress(const AutomationRequest& request)
+{
+    whenSettled(request, [request] { longpressNow(request); });
+}
+
+void TouchCommands::drag(const AutomationRequest& request)
+{
+    whenSettled(request, [request] { dragNow(request); });
+}
+
+void TouchCommands::tapRow(const AutomationRequest& request)
+{
+    whenSettled(request, [request] { tapRowNow(request); });
+}
+
+void TouchCommands::alertTap(const AutomationRequest& request)
+{
+    whenSettled(request, [request] { alertTapNow(request); });
 }
 
 } // namespace platform

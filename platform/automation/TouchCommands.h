@@ -1,10 +1,11 @@
 #pragma once
 // The commands that touch the screen as a finger would: tap, longpress,
-// drag, tapRow, alertTap. A touch goes to the middle of the widget's
-// visible part; while the widget is not yet reachable there (sliding in,
-// under a toast that takes touches) the command waits for it up to
-// kReachTimeoutMs, then fails saying what is in the way. Each answers once
-// the finger is up.
+// drag, tapRow, alertTap. Each first waits for the screen shown to stop
+// sliding in or out, and only then looks for its widget. A touch goes to
+// the middle of the widget's visible part; while the widget is not yet
+// reachable there (under a toast that takes touches) the command waits for
+// it up to kReachTimeoutMs, then fails saying what is in the way. Each
+// answers once the finger is up.
 namespace platform {
 
 class AutomationRequest;

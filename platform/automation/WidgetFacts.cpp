@@ -139,7 +139,10 @@ QRect WidgetFacts::visibleRect(const QWidget* widget)
 
 QPointF WidgetFacts::touchPoint(const QWidget* widget)
 {
-    return QRectF(visibleRect(widget)).center();
+    // The middle pixel, not the middle of the rectangle: a visible part one
+    // point wide has its middle at x.5, which the window rounds to the
+    // pixel beyond.
+    return QPointF(visibleRect(widget).center());
 }
 
 QJsonObject WidgetFacts::describe(const QWidget* widget)

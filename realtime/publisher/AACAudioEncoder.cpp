@@ -1,5 +1,7 @@
 #include "realtime/publisher/AACAudioEncoder.h"
 
+#include <QtEndian>
+
 #include <spdlog/spdlog.h>
 
 #include <mutex>
@@ -8,7 +10,6 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/opt.h>
-#include <libswresample/swresample.h>
 }
 
 namespace {
@@ -69,12 +70,6 @@ bool AACAudioEncoder::open()
     m_frameSamples = m_codec->frame_size > 0 ? m_codec->frame_size : 1024;
     m_bytesPerSample = 2 * m_config.numberOfChannels;
 
-    rc = swr_alloc_set_opts2(&m_swr, &m_codec->ch_layout, AV_SAMPLE_FMT_FLTP, m_config.audioSampleRate,
-                             &m_codec->ch_layout, AV_SAMPLE_FMT_S16, m_config.audioSampleRate, 0, nullptr);
-    if (rc < 0 || swr_init(m_swr) < 0) {
-        spdlog::error("【推流】AAC encoder: resampler set-up failed");
-        return false;
-    }
     m_frame = av_frame_alloc();
     m_packet = av_packet_alloc();
     if (!m_frame || !m_packet)
@@ -93,7 +88,6 @@ void AACAudioEncoder::close()
 {
     av_packet_free(&m_packet);
     av_frame_free(&m_frame);
-    swr_free(&m_swr);
     avcodec_free_context(&m_codec);
 }
 
@@ -124,22 +118,44 @@ void AACAudioEncoder::encodeAudioData(const LiveAudioBuffer& buffer, quint64 tim
     if (buffer.dataByteSize % m_bytesPerSample != 0)
         return reject("size is not a whole number of samples");
 
-    if (m_pending.isEmpty())
+    const char* pcm = static_cast<const char*>(buffer.data);
+    const int size = buffer.dataByteSize;
+    int used = 0;
+    if (m_pending.isEmpty()) {
         m_pendingTimestamp = timestamp;
-    m_pending.append(static_cast<const char*>(buffer.data), buffer.dataByteSize);
-    const int frameBytes = m_frameSamples * m_bytesPerSample;
-    int offset = 0;
-    while (m_pending.size() - offset >= frameBytes) {
-        encodeFrame(m_pending.constData() + offset, m_pendingTimestamp);
-        offset += frameBytes;
-        m_pendingTimestamp += quint64(m_frameSamples) * 1000 / quint64(m_config.audioSampleRate);
+        used = encodeWholeFrames(pcm, size, timestamp);
+        m_pending.append(pcm + used, size - used);
+    } else {
+        m_pending.append(pcm, size);
+        used = encodeWholeFrames(m_pending.constData(), int(m_pending.size()), m_pendingTimestamp);
+        m_pending.remove(0, used);
     }
-    if (offset > 0) {
-        m_pending.remove(0, offset);
-        // What is left belongs to the buffer just given.
-        if (!m_pending.isEmpty())
-            m_pendingTimestamp = timestamp + quint64(buffer.dataByteSize / m_bytesPerSample - m_pending.size() / m_bytesPerSample)
-                    * 1000 / quint64(m_config.audioSampleRate);
+    // What is left belongs to the buffer just given.
+    if (used > 0 && !m_pending.isEmpty())
+        m_pendingTimestamp = timestamp + quint64(size / m_bytesPerSample - m_pending.size() / m_bytesPerSample) * 1000
+                / quint64(m_config.audioSampleRate);
+}
+
+int AACAudioEncoder::encodeWholeFrames(const char* pcm, int size, quint64 firstTimestamp)
+{
+    const int frameBytes = m_frameSamples * m_bytesPerSample;
+    const quint64 frameMilliseconds = quint64(m_frameSamples) * 1000 / quint64(m_config.audioSampleRate);
+    int offset = 0;
+    for (quint64 timestamp = firstTimestamp; size - offset >= frameBytes; timestamp += frameMilliseconds) {
+        encodeFrame(pcm + offset, timestamp);
+        offset += frameBytes;
+    }
+    return offset;
+}
+
+void AACAudioEncoder::toPlanarFloat(const char* pcm, int samples, int channels, float* const* planes)
+{
+    constexpr float kScale = 1.0f / 32768;
+    for (int channel = 0; channel < channels; ++channel) {
+        float* plane = planes[channel];
+        const char* in = pcm + 2 * channel;
+        for (int i = 0; i < samples; ++i, in += 2 * channels)
+            plane[i] = float(qFromUnaligned<qint16>(in)) * kScale;
     }
 }
 
@@ -147,12 +163,7 @@ void AACAudioEncoder::encodeFrame(const char* pcm, quint64 timestamp)
 {
     if (av_frame_make_writable(m_frame) < 0)
         return;
-    const uint8_t* in[1] = {reinterpret_cast<const uint8_t*>(pcm)};
-    const int converted = swr_convert(m_swr, m_frame->data, m_frameSamples, in, m_frameSamples);
-    if (converted != m_frameSamples) {
-        spdlog::warn("【推流】AAC encoder: conversion gave {} samples", converted);
-        return;
-    }
+    toPlanarFloat(pcm, m_frameSamples, m_config.numberOfChannels, reinterpret_cast<float* const*>(m_frame->data));
     m_frame->pts = m_nextPts;
     m_nextPts += m_frameSamples;
     const int rc = avcodec_send_frame(m_codec, m_frame);

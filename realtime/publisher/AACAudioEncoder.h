@@ -1,7 +1,8 @@
 #pragma once
 // AAC LC encoding of 16-bit interleaved PCM with FFmpeg's native "aac"
-// encoder; libswresample turns the PCM into the planar float the encoder
-// takes. Buffers of any size are gathered into 1024-sample frames. Each
+// encoder, which takes planar float. Buffers of any size are gathered into
+// 1024-sample frames; a buffer that starts a frame is encoded straight from
+// the caller's bytes (the relay hands whole frames). Each
 // encoded frame carries the time of the PCM it was made from, so the
 // encoder's priming delay never shows in the timestamps: the first frame
 // is stamped with the first buffer's time.
@@ -11,7 +12,6 @@
 #include <memory>
 
 struct AVCodecContext;
-struct SwrContext;
 struct AVFrame;
 struct AVPacket;
 
@@ -29,12 +29,19 @@ public:
     int frameSamples() const { return m_frameSamples; }
     quint64 rejectedBuffers() const { return m_rejectedBuffers; }
 
+    // Interleaved 16-bit samples to one float plane per channel, each
+    // sample scaled by 1/32768 (exact in float: the values the encoder
+    // would get from libswresample).
+    static void toPlanarFloat(const char* pcm, int samples, int channels, float* const* planes);
+
     void setDelegate(LiveAudioEncodingDelegate* delegate) override { m_delegate = delegate; }
     void encodeAudioData(const LiveAudioBuffer& buffer, quint64 timestamp) override;
 
 private:
     bool open();
     void close();
+    // Encodes the whole frames at the start of pcm; the bytes used.
+    int encodeWholeFrames(const char* pcm, int size, quint64 firstTimestamp);
     void encodeFrame(const char* pcm, quint64 timestamp);
     void drainPackets();
     void reject(const char* why);
@@ -42,7 +49,6 @@ private:
     LiveAudioConfiguration m_config;
     LiveAudioEncodingDelegate* m_delegate = nullptr;
     AVCodecContext* m_codec = nullptr;
-    SwrContext* m_swr = nullptr;
     AVFrame* m_frame = nullptr;
     AVPacket* m_packet = nullptr;
     bool m_ready = false;

@@ -98,12 +98,17 @@ QByteArray audioSequenceHeaderBody(const LiveAudioConfiguration& config)
     return body;
 }
 
+std::array<char, 2> audioFrameHead(int channels)
+{
+    return {char(aacSoundFormatByte(channels)), char(kAacRaw)};
+}
+
 QByteArray audioFrameBody(const QByteArray& rawAac, int channels)
 {
+    const std::array<char, 2> head = audioFrameHead(channels);
     QByteArray body;
-    body.reserve(rawAac.size() + 2);
-    body.append(char(aacSoundFormatByte(channels)));
-    body.append(char(kAacRaw));
+    body.reserve(rawAac.size() + qsizetype(head.size()));
+    body.append(head.data(), qsizetype(head.size()));
     body.append(rawAac);
     return body;
 }

@@ -6,6 +6,8 @@
 
 #include <QByteArray>
 
+#include <array>
+
 namespace FlvTags {
 
 // The FLV sampling-frequency index of AAC, or -1 when AAC has none.
@@ -18,6 +20,8 @@ quint8 aacSoundFormatByte(int channels);
 
 QByteArray metadataBody(const LiveAudioConfiguration& config);
 QByteArray audioSequenceHeaderBody(const LiveAudioConfiguration& config);
+// The two bytes before the raw AAC in the body of every audio frame.
+std::array<char, 2> audioFrameHead(int channels);
 QByteArray audioFrameBody(const QByteArray& rawAac, int channels);
 QByteArray chunkSizeBody(quint32 chunkSize);
 

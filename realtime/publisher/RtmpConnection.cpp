@@ -155,6 +155,8 @@ int RtmpConnection::connectSocket(const std::string& host, int port)
 
 bool RtmpConnection::sendPacket(quint8 type, int channel, quint32 timestamp, const QByteArray& body, bool toStream)
 {
+    if (!flushUnsent())
+        return false;
     const auto size = quint32(body.size());
     if (!m_packet) {
         m_packet = new RTMPPacket;
@@ -208,6 +210,77 @@ bool RtmpConnection::sendAudio(const QByteArray& body, quint32 timestamp)
     return false;
 }
 
+bool RtmpConnection::appendSingleChunkMessage(QByteArray& out, quint8 type, int channel, quint32 streamId,
+                                              quint32 timestamp, QByteArrayView head, QByteArrayView rest)
+{
+    const qsizetype size = head.size() + rest.size();
+    if (size > qsizetype(kOutChunkSize) || channel < 2 || channel > 63)
+        return false;
+    const bool extended = timestamp >= 0xFFFFFF;
+    const quint32 shortTimestamp = extended ? 0xFFFFFF : timestamp;
+    // Chunk type 0 (a full header) on the channel, the time, the length,
+    // the type and the stream id, little-endian as the protocol has it.
+    const char header[] = {char(channel),
+                           char(shortTimestamp >> 16), char(shortTimestamp >> 8), char(shortTimestamp),
+                           char(size >> 16), char(size >> 8), char(size),
+                           char(type),
+                           char(streamId), char(streamId >> 8), char(streamId >> 16), char(streamId >> 24)};
+    out.append(header, sizeof header);
+    if (extended) {
+        const char full[] = {char(timestamp >> 24), char(timestamp >> 16), char(timestamp >> 8), char(timestamp)};
+        out.append(full, sizeof full);
+    }
+    out.append(head);
+    out.append(rest);
+    return true;
+}
+
+RtmpConnection::Attempt RtmpConnection::trySendAudio(QByteArrayView head, QByteArrayView rest, quint32 timestamp)
+{
+    constexpr int kWrapped = RTMP_FEATURE_HTTP | RTMP_FEATURE_ENC | RTMP_FEATURE_SSL;
+    if (!m_rtmp || (m_rtmp->Link.protocol & kWrapped) != 0 || m_rtmp->m_sb.sb_ssl || !m_unsent.isEmpty())
+        return Attempt::WouldBlock;
+    m_message.resize(0); // keeps the buffer, where clear() would free it
+    if (!appendSingleChunkMessage(m_message, RTMP_PACKET_TYPE_AUDIO, kAudioChannel, quint32(m_rtmp->m_stream_id),
+                                  timestamp, head, rest))
+        return Attempt::WouldBlock;
+    ssize_t written;
+    do {
+        written = ::send(m_rtmp->m_sb.sb_socket, m_message.constData(), std::size_t(m_message.size()),
+                         MSG_DONTWAIT | MSG_NOSIGNAL);
+    } while (written < 0 && errno == EINTR);
+    if (written == m_message.size())
+        return Attempt::Sent;
+    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        return Attempt::WouldBlock;
+    if (written < 0) {
+        if (!m_owner.isStopping())
+            spdlog::warn("【推流】sending to {} failed: {}", m_logAddress, errnoText(errno));
+        return Attempt::Failed;
+    }
+    m_unsent = m_message.mid(written);
+    return Attempt::Sent;
+}
+
+bool RtmpConnection::flushUnsent()
+{
+    qsizetype offset = 0;
+    while (offset < m_unsent.size()) {
+        const ssize_t written = ::send(m_rtmp->m_sb.sb_socket, m_unsent.constData() + offset,
+                                       std::size_t(m_unsent.size() - offset), MSG_NOSIGNAL);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            if (!m_owner.isStopping())
+                spdlog::warn("【推流】sending to {} failed: {}", m_logAddress, errnoText(errno));
+            return false;
+        }
+        offset += written;
+    }
+    m_unsent.clear();
+    return true;
+}
+
 bool RtmpConnection::serviceIncoming()
 {
     if (readIncoming())
@@ -227,17 +300,11 @@ bool RtmpConnection::hasBufferedIncoming() const
     return m_rtmp && m_rtmp->m_sb.sb_size > 0;
 }
 
-bool RtmpConnection::canSendWithoutBlocking() const
-{
-    if (!m_rtmp)
-        return false;
-    pollfd pfd{m_rtmp->m_sb.sb_socket, POLLOUT, 0};
-    return ::poll(&pfd, 1, 0) > 0 && (pfd.revents & (POLLERR | POLLHUP | POLLNVAL)) == 0
-        && (pfd.revents & POLLOUT) != 0;
-}
-
 bool RtmpConnection::readIncoming()
 {
+    // librtmp may answer what it reads (acknowledgements, pings).
+    if (!flushUnsent())
+        return false;
     while (true) {
         pollfd pfd{m_rtmp->m_sb.sb_socket, POLLIN, 0};
         const bool buffered = m_rtmp->m_sb.sb_size > 0;

@@ -8,6 +8,7 @@
 #include "realtime/publisher/LiveTypes.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 
 #include <chrono>
 #include <string>
@@ -32,6 +33,9 @@ public:
 
     static constexpr quint32 kOutChunkSize = 4096;
 
+    // What a write that must not wait for the network did.
+    enum class Attempt { Sent, WouldBlock, Failed };
+
     RtmpConnection(QByteArray url, std::string logAddress, std::chrono::milliseconds timeout, Owner& owner);
     ~RtmpConnection();
 
@@ -43,6 +47,17 @@ public:
     // What goes before the first frame of every connection.
     bool sendHeaders(const LiveAudioConfiguration& audio, quint32 timestamp);
     bool sendAudio(const QByteArray& body, quint32 timestamp);
+    // Sends an audio message whose body is head followed by rest, with one
+    // non-blocking write of its own instead of librtmp's poll and send:
+    // WouldBlock when the socket has no room, the connection is not plain
+    // rtmp:// (TLS goes through librtmp) or the message needs more than
+    // one chunk. When the socket takes only part of it, the rest waits
+    // for flushUnsent(), which every other write does first.
+    Attempt trySendAudio(QByteArrayView head, QByteArrayView rest, quint32 timestamp);
+    bool hasUnsentBytes() const { return !m_unsent.isEmpty(); }
+    // Writes what trySendAudio() left, waiting for the network; false when
+    // the connection failed.
+    bool flushUnsent();
     // Answers what the server sent (pings, acknowledgements); false when
     // the server has gone.
     bool serviceIncoming();
@@ -50,9 +65,12 @@ public:
     int socket() const;
     // Bytes the server sent that librtmp has read but not handled yet.
     bool hasBufferedIncoming() const;
-    // Whether the socket has room for a frame now, so that sending one
-    // does not wait for the network.
-    bool canSendWithoutBlocking() const;
+
+    // Appends a message in one chunk with a full header, byte for byte as
+    // librtmp writes it; false (and nothing appended) when the body needs
+    // more than one chunk.
+    static bool appendSingleChunkMessage(QByteArray& out, quint8 type, int channel, quint32 streamId,
+                                         quint32 timestamp, QByteArrayView head, QByteArrayView rest);
 
 private:
     int connectSocket(const std::string& host, int port);
@@ -69,4 +87,6 @@ private:
     // the largest body; librtmp writes the chunk header in front of it.
     RTMPPacket* m_packet = nullptr;
     quint32 m_packetCapacity = 0;
+    QByteArray m_message; // reused by trySendAudio()
+    QByteArray m_unsent;  // the tail of a message the socket took in part
 };

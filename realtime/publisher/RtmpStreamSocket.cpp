@@ -83,9 +83,7 @@ struct RtmpStreamSocket::Shared final : RtmpConnection::Owner {
         const QByteArray body = FlvTags::audioFrameBody(frame.data, audio.numberOfChannels);
         if (!on.sendAudio(body, quint32(frame.timestamp)))
             return false;
-        std::lock_guard lock(mutex);
-        ++debug.sentFrames;
-        debug.sentBytes += quint64(body.size());
+        countSent(quint64(body.size()));
         return true;
     }
 
@@ -102,10 +100,22 @@ struct RtmpStreamSocket::Shared final : RtmpConnection::Owner {
             if (stopping || connectionLost || !queue.empty())
                 return false;
         }
-        if (!connection->canSendWithoutBlocking())
+        // One write of the message's own bytes: no poll first, no body
+        // built apart and copied again into librtmp's packet.
+        const std::array<char, 2> head = FlvTags::audioFrameHead(audio.numberOfChannels);
+        switch (connection->trySendAudio(QByteArrayView(head.data(), qsizetype(head.size())), frame.data,
+                                         quint32(frame.timestamp))) {
+        case RtmpConnection::Attempt::WouldBlock:
             return false;
-        if (sendOn(*connection, frame))
+        case RtmpConnection::Attempt::Sent:
+            countSent(quint64(head.size()) + quint64(frame.data.size()));
+            // The socket took part of it: the publisher writes the rest.
+            if (connection->hasUnsentBytes())
+                signalWork();
             return true;
+        case RtmpConnection::Attempt::Failed:
+            break;
+        }
         // The frame is lost, as on the publisher's thread; the publisher
         // wakes to close the connection and connect again.
         {
@@ -114,6 +124,13 @@ struct RtmpStreamSocket::Shared final : RtmpConnection::Owner {
         }
         signalWork();
         return true;
+    }
+
+    void countSent(quint64 bodyBytes)
+    {
+        std::lock_guard lock(mutex);
+        ++debug.sentFrames;
+        debug.sentBytes += bodyBytes;
     }
 
     void signalWork()
@@ -301,6 +318,8 @@ private:
     bool sendQueued(RtmpConnection& connection)
     {
         std::lock_guard turn(m_shared->connectionMutex);
+        if (!connection.flushUnsent())
+            return false;
         while (true) {
             LiveAudioFrame frame;
             {

@@ -6,12 +6,17 @@
 
 #include "BLUI/Live/BLClikLikeView.h"
 #include "BLUI/Live/BLLiveCommentCell.h"
+#include "BLUI/Live/BLLiveRoomHooks.h"
+#include "platform/automation/AutomationHooks.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextView.h"
 
+#include <QJsonArray>
 #include <QSet>
 #include <QTest>
+
+#include <chrono>
 
 namespace roomtest {
 
@@ -84,6 +89,40 @@ TEST_F(RoomCommentsTest, TheReturnKeySendsTheTextAsTypedAndNeverEntersTheInput)
     EXPECT_EQ(sentComments(), (QStringList{" 你好 ", "   "})) << "sent untrimmed, spaces too";
     settle(600ms);
     EXPECT_EQ(screen->messageArray().size(), 3) << "the entry and both comments came back";
+}
+
+// Automation times a comment between two clients by these two moments, on
+// the clock that every process of the machine shares.
+TEST_F(RoomCommentsTest, TheRoomHookTellsWhenTheReturnKeySentAndWhenTheNewestLineCame)
+{
+    using platform::AutomationHooks;
+    const auto monotonicMicros = [] {
+        using namespace std::chrono;
+        return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+    };
+    const auto newestLine = [] {
+        return AutomationHooks::call(QString::fromLatin1(BLLiveRoomHooks::kRoomMessagesHook), {{"last", 1}})
+            .value_or(QJsonObject());
+    };
+    BLLiveRoomHooks::install();
+    auto* screen = listenerRoom();
+    EXPECT_EQ(newestLine().value("commentSentAt").toInteger(-1), 0) << "nothing sent yet";
+
+    screen->itemClickedAtIndex(0, nullptr);
+    h->type(input(), QStringLiteral("你好"));
+    const qint64 beforeKey = monotonicMicros();
+    pressReturn();
+    const qint64 afterKey = monotonicMicros();
+    ASSERT_TRUE(bltest::waitUntil([&] { return screen->messageArray().last().contentText == QStringLiteral("你好"); }));
+
+    const QJsonObject answer = newestLine();
+    EXPECT_EQ(answer.value("lines").toArray().size(), 1);
+    const qint64 sentAt = answer.value("commentSentAt").toInteger();
+    EXPECT_GE(sentAt, beforeKey);
+    EXPECT_LE(sentAt, afterKey);
+    const qint64 lineAt = answer.value("lastLineAt").toInteger();
+    EXPECT_GE(lineAt, afterKey) << "the echo's line came after the key";
+    EXPECT_LE(lineAt, monotonicMicros());
 }
 
 TEST_F(RoomCommentsTest, AMissingNameOrAvatarGoesOutAsEmptyTexts)

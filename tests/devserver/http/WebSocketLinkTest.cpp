@@ -15,6 +15,10 @@
 
 #include <memory>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 using devserver::LinkWriteBatch;
 using devserver::WebSocketFrames;
 using devserver::WebSocketLink;
@@ -64,6 +68,20 @@ TEST_F(WebSocketLinkTest, TheFramesOfOneTurnLeaveTogetherWholeAndInOrder)
     EXPECT_TRUE(pair.receives(textFrame("one") + textFrame("two")
                               + WebSocketFrames::encode(WebSocketFrames::Opcode::Binary, "three")));
     EXPECT_EQ(pair.link->bytesToWrite(), 0);
+}
+
+TEST_F(WebSocketLinkTest, ItsSocketSendsSmallFramesWithoutWaitingForAcknowledgements)
+{
+    QTcpSocket client;
+    client.connectToHost(server.serverAddress(), server.serverPort());
+    ASSERT_TRUE(bltest::waitUntil([&] { return server.hasPendingConnections(); }));
+    QTcpSocket* accepted = server.nextPendingConnection();
+    const int descriptor = int(accepted->socketDescriptor());
+    WebSocketLink link(accepted, QStringLiteral("/ws/test"));
+    int noDelay = 0;
+    socklen_t size = sizeof noDelay;
+    ASSERT_EQ(::getsockopt(descriptor, IPPROTO_TCP, TCP_NODELAY, &noDelay, &size), 0);
+    EXPECT_NE(noDelay, 0);
 }
 
 TEST_F(WebSocketLinkTest, AFrameLargerThanTheKernelTakesAtOnceArrivesIntact)

@@ -8,6 +8,7 @@
 #include "BLBusiness/Models/BLUser.h"
 #include "BLBusiness/Session/BLUserInfo.h"
 #include "platform/Profile.h"
+#include "support/TestSupport.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -182,6 +183,11 @@ TEST_F(ProfileTest, SigningOutFromTheSettingsEndsTheSession)
     ASSERT_TRUE(waitFor(client, {{"alert", true}}));
     client.call(QStringLiteral("alertTap"), {{"button", 1}});
     ASSERT_TRUE(waitFor(client, {{"top", "BLLoginViewController"}}));
-    const devservertest::Answer old = world.api().get(QStringLiteral("/account/balance"), {}, me.token);
-    EXPECT_EQ(old.code, 10) << old.raw.toStdString();
+    // The sign-out request goes out as the login page comes up; its answer
+    // is not waited for.
+    devservertest::Answer old;
+    EXPECT_TRUE(bltest::waitUntil([&] {
+        old = world.api().get(QStringLiteral("/account/balance"), {}, me.token);
+        return old.code == 10;
+    })) << old.raw.toStdString();
 }

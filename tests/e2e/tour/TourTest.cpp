@@ -932,7 +932,9 @@ TEST_F(Tour, Road10_AKilledListenerReopensSignedInAndHearsTheSecondLive)
     a().call(QStringLiteral("alertTap"), {{"button", 1}});
     ASSERT_TRUE(until(a(), {{"top", "BLLoginViewController"}}));
     shot(a(), QStringLiteral("A"), QStringLiteral("logged out"));
-    EXPECT_EQ(world().api().get(QStringLiteral("/account/balance"), {}, aToken).code, 10);
+    // The sign-out request goes out as the login page comes up.
+    EXPECT_TRUE(bltest::waitUntil(
+        [&] { return world().api().get(QStringLiteral("/account/balance"), {}, aToken).code == 10; }));
 }
 
 // Login, feed and room on the smallest and the largest screen: each grabbed,

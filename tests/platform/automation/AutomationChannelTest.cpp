@@ -145,11 +145,40 @@ TEST_F(Channel, TapIsAFingerOnTheWindow)
     alert->dismissWithClickedButtonIndex(0, false);
 }
 
-// The middle of a widget of odd width lies on half a pixel, which Qt rounds
-// up when it picks the widget under the finger: a view whose edge is at
-// that pixel (a screen sliding away) takes the finger, and the widget
-// counts as covered until the view has moved on.
-TEST_F(Channel, AFingerOnHalfAPixelIsCheckedWhereQtPutsIt)
+TEST_F(Channel, TouchesWaitForTheScreenToSettleAndOnlyThenLookForTheirWidget)
+{
+    QStringList backTaps;
+    auto* first = new SampleDetailScreen;
+    auto* second = new SampleDetailScreen;
+    first->name = QStringLiteral("first");
+    second->name = QStringLiteral("second");
+    first->backTaps = second->backTaps = &backTaps;
+    navigation->pushViewController(first, false);
+    navigation->pushViewController(second, false);
+    bltest::processEvents();
+    // Back twice in a row, as quickly as the channel goes: the second tap
+    // is for the screen under the one sliding out, not for the leaving one
+    // still in front of it.
+    EXPECT_OK(call(QStringLiteral("tap"), QJsonObject({{"name", "backButton"}})));
+    EXPECT_TRUE(navigation->isTransitioning());
+    EXPECT_OK(call(QStringLiteral("tap"), QJsonObject({{"name", "backButton"}})));
+    EXPECT_EQ(backTaps, (QStringList{"second", "first"}));
+    EXPECT_TRUE(bltest::waitUntil([&] { return navigation->viewControllers().size() == 1; }, 3s))
+        << navigation->viewControllers().size() << " screens";
+}
+
+TEST_F(Channel, ASliverOfAWidgetAtTheWindowsEdgeIsTouchedOnIt)
+{
+    const double width = form->view()->width();
+    platform::setFrame(form->loginButton, QRectF(width - 1, 70, 100, 40));
+    EXPECT_OK(call(QStringLiteral("tap"), QJsonObject({{"name", "loginButton"}})));
+    EXPECT_EQ(form->taps, 1);
+}
+
+// A finger put between pixels lands on the pixel Qt rounds its position
+// to: a view whose edge is at that pixel (a screen sliding away) takes the
+// finger, and the widget counts as covered until the view has moved on.
+TEST_F(Channel, AFingerBetweenPixelsIsCheckedWhereQtPutsIt)
 {
     auto* target = new platform::Button(form->view());
     target->setObjectName(QStringLiteral("oddButton"));
@@ -161,10 +190,10 @@ TEST_F(Channel, AFingerOnHalfAPixelIsCheckedWhereQtPutsIt)
     sliding->setGeometry(51, 380, 200, 80);
     sliding->show();
     bltest::processEvents();
-    EXPECT_TRUE(platform::SyntheticTouch::obstruction(target).startsWith("covered by")) << "the middle is x = 50.5";
+    EXPECT_TRUE(platform::SyntheticTouch::obstruction(target, QPointF(50.5, 20)).startsWith("covered by"));
 
     QTimer::singleShot(200, sliding, [sliding] { sliding->move(52, 380); });
-    EXPECT_OK(call(QStringLiteral("tap"), QJsonObject({{"name", "oddButton"}})));
+    EXPECT_OK(call(QStringLiteral("tap"), QJsonObject({{"name", "oddButton"}, {"x", 50.5}, {"y", 20}})));
     EXPECT_EQ(taps, 1);
 }
 

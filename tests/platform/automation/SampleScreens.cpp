@@ -1,5 +1,7 @@
 #include "SampleScreens.h"
 
+#include "platform/ui/NavigationController.h"
+
 #include "platform/ui/View.h"
 
 namespace automationtest {
@@ -98,6 +100,17 @@ void SampleDetailScreen::viewDidLoad()
     auto* label = new platform::Label(QStringLiteral("详情"), view());
     label->setObjectName(QStringLiteral("titleLabel"));
     setFrame(label, QRectF(20, 30, 200, 30));
+
+    auto* back = new platform::Button(view());
+    back->setObjectName(QStringLiteral("backButton"));
+    back->setTitle(QStringLiteral("返回"));
+    setFrame(back, QRectF(20, 70, 100, 40));
+    connect(back, &platform::Button::clicked, this, [this] {
+        if (backTaps)
+            backTaps->append(name);
+        if (platform::NavigationController* navigation = navigationController())
+            navigation->popViewController(true);
+    });
 }
 
 } // namespace automationtest

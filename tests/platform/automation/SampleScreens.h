@@ -2,7 +2,7 @@
 // Screens of platform widgets for the automation channel's tests: a form
 // with a label, a button, an image, a phone field whose "should change"
 // hook takes digits only and at most 11 of them, and a table of 30 rows;
-// and a second screen to push over it.
+// and a second screen to push over it, whose back button pops it.
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ImageView.h"
@@ -53,6 +53,11 @@ class SampleDetailScreen : public platform::ViewController {
     Q_OBJECT
 public:
     void viewDidLoad() override;
+
+    // Where a tap on its back button is recorded, by the screen's name (a
+    // popped screen is deleted soon after).
+    QString name;
+    QStringList* backTaps = nullptr;
 };
 
 } // namespace automationtest

@@ -7,6 +7,11 @@
 #include <numbers>
 #include <vector>
 
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libswresample/swresample.h>
+}
+
 namespace {
 
 struct Collector : LiveAudioEncodingDelegate {
@@ -87,4 +92,86 @@ TEST(AACAudioEncoderTest, UnusableBuffersAreDroppedAndCounted)
     encoder.encodeAudioData(LiveAudioBuffer{2, 4096, nullptr}, 0);
     EXPECT_EQ(encoder.rejectedBuffers(), 4u);
     EXPECT_TRUE(out.frames.isEmpty());
+}
+
+// The encoder gets what libswresample gave it: each sample over 32768,
+// channels split into their own planes, from any byte alignment.
+TEST(AACAudioEncoderTest, SamplesBecomePlanarFloatsOverFullScale)
+{
+    struct Case {
+        qint16 left, right;
+        float leftOut, rightOut;
+    };
+    const Case cases[] = {
+        {0, 0, 0.0f, 0.0f},
+        {-32768, 32767, -1.0f, 32767.0f / 32768},
+        {1, -1, 1.0f / 32768, -1.0f / 32768},
+        {12000, -20000, 12000.0f / 32768, -20000.0f / 32768},
+    };
+    const int samples = int(std::size(cases));
+    for (const int misalignment : {0, 1}) {
+        QByteArray pcm(misalignment, '\0');
+        for (const Case& c : cases) {
+            pcm.append(reinterpret_cast<const char*>(&c.left), 2);
+            pcm.append(reinterpret_cast<const char*>(&c.right), 2);
+        }
+        std::vector<float> left(samples), right(samples);
+        float* planes[] = {left.data(), right.data()};
+        AACAudioEncoder::toPlanarFloat(pcm.constData() + misalignment, samples, 2, planes);
+        for (int i = 0; i < samples; ++i) {
+            EXPECT_EQ(left[std::size_t(i)], cases[i].leftOut) << "sample " << i;
+            EXPECT_EQ(right[std::size_t(i)], cases[i].rightOut) << "sample " << i;
+        }
+    }
+}
+
+// Whole frames are encoded from the caller's buffer, partial ones gathered
+// first: the same PCM gives the same AAC bytes whichever way it comes.
+TEST(AACAudioEncoderTest, BufferSizesDoNotChangeTheEncodedBytes)
+{
+    int position = 0;
+    const QByteArray pcm = tone(1024 * 12, position);
+    QList<QByteArray> encoded[3];
+    const int bufferBytes[] = {4096, 3840, 3 * 4096 + 4};
+    for (int way = 0; way < 3; ++way) {
+        AACAudioEncoder encoder(LiveAudioConfiguration{});
+        Collector out;
+        encoder.setDelegate(&out);
+        for (qsizetype at = 0; at < pcm.size(); at += bufferBytes[way])
+            encode(encoder, pcm.mid(at, bufferBytes[way]), 0);
+        for (const LiveAudioFrame& frame : out.frames)
+            encoded[way].append(frame.data);
+    }
+    ASSERT_EQ(encoded[0].size(), 11);
+    EXPECT_EQ(encoded[1], encoded[0]);
+    EXPECT_EQ(encoded[2], encoded[0]);
+}
+
+// Every 16-bit value converts as libswresample converts it.
+TEST(AACAudioEncoderTest, ConversionMatchesLibswresampleForEveryValue)
+{
+    constexpr int kSamples = 65536;
+    std::vector<qint16> pcm(2 * kSamples);
+    for (int i = 0; i < kSamples; ++i) {
+        pcm[std::size_t(2 * i)] = qint16(i - 32768);
+        pcm[std::size_t(2 * i + 1)] = qint16(32767 - i);
+    }
+    AVChannelLayout stereo{};
+    av_channel_layout_default(&stereo, 2);
+    SwrContext* swr = nullptr;
+    ASSERT_GE(swr_alloc_set_opts2(&swr, &stereo, AV_SAMPLE_FMT_FLTP, 48000, &stereo, AV_SAMPLE_FMT_S16, 48000, 0,
+                                  nullptr),
+              0);
+    ASSERT_GE(swr_init(swr), 0);
+    std::vector<float> expected[2] = {std::vector<float>(kSamples), std::vector<float>(kSamples)};
+    uint8_t* out[] = {reinterpret_cast<uint8_t*>(expected[0].data()), reinterpret_cast<uint8_t*>(expected[1].data())};
+    const uint8_t* in[] = {reinterpret_cast<const uint8_t*>(pcm.data())};
+    EXPECT_EQ(swr_convert(swr, out, kSamples, in, kSamples), kSamples);
+    swr_free(&swr);
+
+    std::vector<float> actual[2] = {std::vector<float>(kSamples), std::vector<float>(kSamples)};
+    float* planes[] = {actual[0].data(), actual[1].data()};
+    AACAudioEncoder::toPlanarFloat(reinterpret_cast<const char*>(pcm.data()), kSamples, 2, planes);
+    EXPECT_EQ(actual[0], expected[0]);
+    EXPECT_EQ(actual[1], expected[1]);
 }

@@ -9,6 +9,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <csignal>
+
 namespace {
 
 QString findModule()
@@ -139,6 +141,18 @@ void NginxRtmpServer::kill()
         return;
     m_process.kill();
     m_process.waitForFinished(5000);
+}
+
+void NginxRtmpServer::pause()
+{
+    if (m_process.state() != QProcess::NotRunning)
+        ::kill(pid_t(m_process.processId()), SIGSTOP);
+}
+
+void NginxRtmpServer::resume()
+{
+    if (m_process.state() != QProcess::NotRunning)
+        ::kill(pid_t(m_process.processId()), SIGCONT);
 }
 
 void NginxRtmpServer::stop()

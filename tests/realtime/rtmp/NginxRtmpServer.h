@@ -25,6 +25,10 @@ public:
 
     bool start();   // on a fresh port the first time, on the same port again later
     void kill();    // SIGKILL, as a crash would
+    // SIGSTOP and SIGCONT: a server that stops reading, so that its
+    // clients' sockets fill up, and goes on where it was.
+    void pause();
+    void resume();
     void stop();    // SIGTERM and wait
     // nginx drops what is still unread in a socket when it is stopped, so a
     // test that reads recordings first waits until this run of nginx has

@@ -122,3 +122,70 @@ TEST(RtmpStreamSocketTest, TimestampsBeyondTwentyFourBitsStayIntact)
         EXPECT_LE(step, 22) << "packet " << i;
     }
 }
+
+// A server that stops reading fills the socket: the frames the sender's
+// thread can no longer write wait in the queue, a frame the socket took
+// only in part is finished first, and once the server reads again every
+// frame that was not pushed out of the full queue arrives whole and in
+// order.
+TEST(RtmpStreamSocketTest, AServerThatStopsReadingGetsEveryFrameWholeOnceItReadsAgain)
+{
+    if (!NginxRtmpServer::missingReason().isEmpty())
+        GTEST_SKIP() << NginxRtmpServer::missingReason().toStdString();
+    NginxRtmpServer server;
+    ASSERT_TRUE(server.start());
+    StateLog log;
+    RtmpStreamSocket socket(streamTo(server.url(QStringLiteral("live"), QStringLiteral("stall"))), {});
+    socket.setDelegate(&log);
+    socket.start();
+    ASSERT_TRUE(bltest::waitUntil([&] { return log.has(livestate::kConnected); }));
+
+    server.pause();
+    // Large frames fill the socket's buffers quickly; each still fits in
+    // one chunk. Their bytes tell them apart: frame n is filled with n.
+    constexpr int kFrameBytes = 4000;
+    int sent = 0;
+    for (; sent < 4000 && socket.debugInfo().queuedFrames == 0; ++sent)
+        socket.sendFrame(LiveAudioFrame{QByteArray(kFrameBytes, char(sent % 251)), quint64(sent) * 21});
+    ASSERT_GT(socket.debugInfo().queuedFrames, 0u) << "the socket never filled";
+    for (int more = 0; more < 20; ++more, ++sent)
+        socket.sendFrame(LiveAudioFrame{QByteArray(kFrameBytes, char(sent % 251)), quint64(sent) * 21});
+    server.resume();
+
+    ASSERT_TRUE(bltest::waitUntil([&] {
+        const LiveDebugInfo info = socket.debugInfo();
+        return info.queuedFrames == 0 && info.sentFrames + info.droppedFrames == quint64(sent);
+    }));
+    const LiveDebugInfo info = socket.debugInfo();
+    socket.setDelegate(nullptr);
+    socket.stop();
+    ASSERT_TRUE(RtmpStreamSocket::waitForThreads(5s));
+    ASSERT_TRUE(server.waitUntilClientsLeft());
+    server.stop();
+
+    const QStringList recordings = server.recordings();
+    ASSERT_EQ(recordings.size(), 1);
+    QProcess ffprobe;
+    ffprobe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_packets"),
+                                              QStringLiteral("-show_data"), QStringLiteral("-of"), QStringLiteral("json"),
+                                              recordings[0]});
+    ASSERT_TRUE(ffprobe.waitForFinished(60000));
+    const QJsonArray packets = QJsonDocument::fromJson(ffprobe.readAllStandardOutput()).object().value("packets").toArray();
+    ASSERT_EQ(quint64(packets.size()), info.sentFrames);
+    qint64 previousPts = -1;
+    for (const QJsonValue& value : packets) {
+        const QJsonObject packet = value.toObject();
+        EXPECT_EQ(packet.value("size").toString().toInt(), kFrameBytes);
+        const qint64 pts = packet.value("pts").toInteger();
+        EXPECT_GT(pts, previousPts);
+        previousPts = pts;
+        // The hex dump's first and last lines ("00000000: 0505 0505 ..."):
+        // the frame's first and last bytes are those of the frame its time
+        // names.
+        const QStringList lines = packet.value("data").toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_FALSE(lines.isEmpty());
+        const int expected = int(pts / 21 % 251);
+        for (const QString& line : {lines.first(), lines.last()})
+            EXPECT_EQ(line.mid(line.indexOf(QLatin1Char(':')) + 2, 2).toInt(nullptr, 16), expected) << "time " << pts;
+    }
+}
