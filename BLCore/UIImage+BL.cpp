@@ -72,7 +72,7 @@ QImage imageWithContentsOfResolutionIndependentFile(const QString& name)
         path = platform::Assets::pathForFile(name + QStringLiteral("@2x.png"));
     if (path.isEmpty())
         path = platform::Assets::pathForFile(name + QStringLiteral(".svg"));
-    return platform::Assets::loadFile(path, scale);
+    return platform::Assets::loadFile(path, platform::Assets::renderScale(scale));
 }
 
 } // namespace BLImage

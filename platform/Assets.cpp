@@ -2,7 +2,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImageReader>
+
+#include <algorithm>
+#include <cmath>
 
 #ifndef BL_ASSETS_SOURCE_DIR
 #define BL_ASSETS_SOURCE_DIR ""
@@ -16,6 +20,14 @@ QString Assets::directory()
     if (!fromEnv.isEmpty())
         return fromEnv;
     return QStringLiteral(BL_ASSETS_SOURCE_DIR);
+}
+
+int Assets::renderScale(int phoneScale)
+{
+    const int phone = std::max(1, phoneScale);
+    if (!qGuiApp)
+        return phone;
+    return std::clamp(int(std::ceil(qGuiApp->devicePixelRatio())), 1, phone);
 }
 
 QString Assets::pathForFile(const QString& fileName)

@@ -14,6 +14,12 @@ class Assets {
 public:
     static QString directory();
 
+    // The scale drawings are rendered at for a phone of the given scale:
+    // the phone's, or the window system's pixel ratio when that is lower.
+    // A window painted at ratio 1 would only scale a @2 picture down again,
+    // and hold it at four times the pixels it shows.
+    static int renderScale(int phoneScale);
+
     // The file that serves the name, or empty.
     static QString pathForName(const QString& name);
     // The file of exactly that name in the assets folder, or empty.

@@ -107,11 +107,14 @@ void ImageDownloader::finished(const QString& key)
         error = reply->errorString();
     } else if (status < 200 || status >= 300) {
         error = QStringLiteral("HTTP %1").arg(status);
+    } else if (reply->bytesAvailable() > kMaxBytes) {
+        error = QStringLiteral("image too large");
     } else {
-        data = reply->read(kMaxBytes + 1);
-        if (data.size() > kMaxBytes)
-            error = QStringLiteral("image too large");
-        else if (data.isEmpty())
+        // What arrived, in a buffer of its own size: read(kMaxBytes + 1)
+        // would reserve the largest answer allowed for every picture, and
+        // the bytes live on while the picture is decoded.
+        data = reply->readAll();
+        if (data.isEmpty())
             error = QStringLiteral("not an image");
     }
     if (!error.isEmpty())

@@ -59,7 +59,10 @@ void BLLiveProgressView::setupWithDuration(qint64 duration)
 
 void BLLiveProgressView::updateWithCurrent(qint64 current)
 {
-    m_slider->setValue(double(current));
+    // The player's time never moves the thumb from under a finger: the drag
+    // would end, and seek, where the player was.
+    if (!m_slider->isTracking())
+        m_slider->setValue(double(current));
     m_currentLabel->setText(BLString::timeStringForTimeInterval(current));
 }
 

@@ -2,7 +2,9 @@
 // and a bmpeer host on air with a 1 kHz tone (a plain program):
 //  1. Memory: the client's resident memory in the live room against a bare
 //     Qt Widgets window of the same size, both offscreen, in the same run
-//     (the bare window is this program started again with --bare-window).
+//     (the bare window is this program started again with --bare-window);
+//     beside it their private memory, which leaves out the library and font
+//     pages shared with every other process.
 //  2. Card tap to sound: from the tap on the live's card in the feed to the
 //     first block of the host's tone in the client's speaker (a WAV file
 //     the bench watches grow), over several entries.
@@ -50,17 +52,41 @@ constexpr int kHeight = 667;
 constexpr int kBeepMs = 100;
 constexpr int kBeepPeriodMs = 1000;
 
-// KiB resident of a process, from /proc; 0 when it cannot be read.
-long residentKiB(qint64 pid)
+// A process's memory in KiB, from /proc/PID/smaps_rollup (zeros when it
+// cannot be read). Resident memory counts the pages of shared libraries
+// and fonts that every process maps from the same files; private memory
+// is the process's own (its heap, stacks and pictures), and the
+// proportional share splits each shared page among the processes using it.
+struct MemoryKiB {
+    long resident = 0;
+    long privatePages = 0;
+    long proportional = 0;
+};
+
+MemoryKiB memoryOf(qint64 pid)
 {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
+    MemoryKiB memory;
+    QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+    if (!rollup.open(QIODevice::ReadOnly))
+        return memory;
+    for (const QByteArray& line : rollup.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 2)
+            continue;
+        const long kib = fields.at(1).toLong();
+        if (fields.first() == "Rss:")
+            memory.resident = kib;
+        else if (fields.first() == "Pss:")
+            memory.proportional = kib;
+        else if (fields.first() == "Private_Clean:" || fields.first() == "Private_Dirty:")
+            memory.privatePages += kib;
     }
-    return 0;
+    return memory;
+}
+
+double ratio(long part, long whole)
+{
+    return whole > 0 ? double(part) / double(whole) : 0.0;
 }
 
 // The first 10 ms block with sound in a (mono or stereo) WAV file, in
@@ -260,15 +286,18 @@ int run(int entries)
 
     // 1. Memory in the room, against a bare window of the same size.
     pause(3s);
-    const long listenerKiB = residentKiB(client.pid());
+    const MemoryKiB listener = memoryOf(client.pid());
     QProcess bare;
     bare.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--bare-window")});
     bltest::waitUntil([&] { return bare.readAllStandardOutput().contains("shown") || bare.state() == QProcess::NotRunning; }, 10s);
     pause(1s);
-    const long bareKiB = residentKiB(bare.processId());
+    const MemoryKiB windowOnly = memoryOf(bare.processId());
     bltest::stopProcess(bare);
     std::printf("resident memory: listener in a live room %ld KiB, bare %dx%d Qt Widgets window %ld KiB: %.1fx (goal 2x)\n",
-                listenerKiB, kWidth, kHeight, bareKiB, bareKiB > 0 ? double(listenerKiB) / double(bareKiB) : 0.0);
+                listener.resident, kWidth, kHeight, windowOnly.resident, ratio(listener.resident, windowOnly.resident));
+    std::printf("private memory: listener %ld KiB, bare window %ld KiB: %.1fx; proportional share: %ld KiB and %ld KiB\n",
+                listener.privatePages, windowOnly.privatePages, ratio(listener.privatePages, windowOnly.privatePages),
+                listener.proportional, windowOnly.proportional);
 
     client.call(QStringLiteral("quit"));
     client.waitForExit();

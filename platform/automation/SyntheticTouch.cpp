@@ -93,11 +93,21 @@ private:
     std::function<void(bool)> m_done;
 };
 
+// Qt hands a mouse event to the widget under the whole pixel its position
+// rounds to, so a finger is checked and put down at that pixel: the middle
+// of a widget of odd width lies on half a pixel, and half a pixel beside
+// the edge of a screen sliding away the check would find the widget free
+// while Qt gave the touch to that screen.
+QPointF touchPixel(const QPointF& point)
+{
+    return QPointF(point.toPoint());
+}
+
 // What a finger at the point of the window would touch instead of the
 // widget, "" when it would touch the widget.
 QString coveringAt(const QWidget* widget, const QPointF& inWindow)
 {
-    const QWidget* hit = hitTest(widget->window(), inWindow);
+    const QWidget* hit = hitTest(widget->window(), touchPixel(inWindow));
     if (!hit || hit == widget || widget->isAncestorOf(hit) || hit->isAncestorOf(widget))
         return QString();
     return QStringLiteral("covered by %1 \"%2\"").arg(WidgetFacts::className(hit), hit->objectName());
@@ -130,7 +140,8 @@ void SyntheticTouch::send(QWidget* window, QEvent::Type type, const QPointF& poi
     const bool down = type != QEvent::MouseButtonRelease;
     const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
     const int spacing = type == QEvent::MouseButtonPress ? kTapSpacingMs : 1;
-    qt_handleMouseEvent(handle, point, handle->mapToGlobal(point), down ? Qt::LeftButton : Qt::NoButton, button,
+    const QPointF pixel = touchPixel(point);
+    qt_handleMouseEvent(handle, pixel, handle->mapToGlobal(pixel), down ? Qt::LeftButton : Qt::NoButton, button,
                         type, Qt::NoModifier, nextTimestamp(spacing));
 }
 

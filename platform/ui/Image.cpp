@@ -31,7 +31,7 @@ Image Image::named(const QString& name)
     // Main thread only, like every view. The folder and the scale are part
     // of the key because tests switch them.
     static QHash<QString, Image> cache;
-    const int scale = mainScreenScale();
+    const int scale = Assets::renderScale(mainScreenScale());
     const QString key = Assets::directory() + QLatin1Char('|') + QString::number(scale) + QLatin1Char('|') + name;
     auto it = cache.constFind(key);
     if (it != cache.constEnd())

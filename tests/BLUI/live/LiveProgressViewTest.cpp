@@ -104,4 +104,26 @@ TEST_F(ProgressViewTest, ADragMovesTheThumbButNotTheElapsedLabelAndALetGoOutside
     EXPECT_FALSE(listener.calls.contains("changed"));
 }
 
+// The player ticks on while a finger drags the thumb (a tick's guard may
+// have lapsed with the seek before): the thumb stays under the finger and
+// the drag ends where the finger let go.
+TEST_F(ProgressViewTest, APlayerTickDuringADragLeavesTheThumbUnderTheFinger)
+{
+    bar->setupWithDuration(100);
+    bar->updateWithCurrent(10);
+    QTest::mousePress(bar->slider(), Qt::LeftButton, {}, sliderPoint(0.1));
+    QMouseEvent move(QEvent::MouseMove, sliderPoint(0.75), bar->slider()->mapToGlobal(sliderPoint(0.75)),
+                     Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(bar->slider(), &move);
+    bar->updateWithCurrent(12);
+    EXPECT_NEAR(bar->slider()->value(), 75, 1);
+    EXPECT_EQ(bar->currentLabel()->text(), "00:00:12");
+    QTest::mouseRelease(bar->slider(), Qt::LeftButton, {}, sliderPoint(0.75));
+    ASSERT_EQ(listener.calls.size(), 2);
+    EXPECT_TRUE(listener.calls[1].startsWith("end 7")) << listener.calls[1].toStdString();
+
+    bar->updateWithCurrent(80);
+    EXPECT_EQ(bar->slider()->value(), 80) << "once let go, the thumb follows the player again";
+}
+
 } // namespace

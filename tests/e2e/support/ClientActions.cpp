@@ -130,6 +130,18 @@ void comment(ClientProcess& client, const QString& text)
     client.call(QStringLiteral("key"), {{"name", "textView"}, {"key", "Return"}});
 }
 
+bool tapUntil(ClientProcess& client, const QString& name, const QJsonObject& condition, std::chrono::milliseconds timeout)
+{
+    constexpr int kTaps = 3;
+    const int waitMs = int(timeout.count() / kTaps);
+    for (int tap = 0; tap < kTaps; ++tap) {
+        client.call(QStringLiteral("tap"), {{"name", name}});
+        if (client.waitFor(condition, waitMs))
+            return true;
+    }
+    return false;
+}
+
 bool waitUntilStill(ClientProcess& client, const QString& name, int index, std::chrono::milliseconds timeout)
 {
     QJsonValue last;

@@ -49,6 +49,11 @@ void comment(ClientProcess& client, const QString& text);
 bool waitUntilStill(ClientProcess& client, const QString& name, int index = 0,
                     std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
+// Taps the widget until the condition holds, as a user taps again when a
+// screen did not answer, a few times at most; whether it came to hold.
+bool tapUntil(ClientProcess& client, const QString& name, const QJsonObject& condition,
+              std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
 // Taps the button of the alert shown whose title is the text; whether
 // there was one.
 bool tapAlertButton(ClientProcess& client, const QString& title);

@@ -40,6 +40,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTime>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -119,6 +120,24 @@ protected:
         if (!s->startError.isEmpty())
             GTEST_SKIP() << s->startError.toStdString();
         ASSERT_EQ(world().api().post(QStringLiteral("/dev/limits/reset"), {}).http, 200);
+    }
+    // A failed road leaves what the clients and the service printed so far
+    // beside the screenshots: the first failure is read from them.
+    void TearDown() override
+    {
+        if (!HasFailure() || !s)
+            return;
+        const QString road = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        const auto keep = [&](const QString& who, const QByteArray& text) {
+            QFile file(QDir(s->shots.folder()).filePath(road + QLatin1Char('-') + who + QStringLiteral(".log")));
+            if (file.open(QIODevice::WriteOnly))
+                file.write(text);
+        };
+        if (s->a)
+            keep(QStringLiteral("A"), a().standardError().toUtf8());
+        if (s->b)
+            keep(QStringLiteral("B"), b().standardError().toUtf8());
+        keep(QStringLiteral("service"), QByteArray::fromStdString(world().serviceLog()));
     }
 
     static QString start()
@@ -616,7 +635,20 @@ TEST_F(Tour, Road06_TheHostShowsPicturesAndTheListenerFollows)
     shot(b(), QStringLiteral("B"), QStringLiteral("a picture"));
 
     ASSERT_TRUE(until(a(), {{"gone", "uploadButton"}}));
-    a().call(QStringLiteral("drag"), {{"name", "collectionView"}, {"index", picturePagerIndex(a())}, {"dx", -300}, {"dy", 0}});
+    // A swipe to the next picture, again when the pager stayed (a swipe
+    // too slow or too short for it): A's pager then shows only that page.
+    const auto aPage = [] {
+        const QJsonArray shown = a().call(QStringLiteral("rows"), {{"name", "collectionView"}, {"index", picturePagerIndex(a())}})
+                                     .value("visible")
+                                     .toArray();
+        return shown.size() == 1 ? shown.first().toObject().value("row").toInt() : -1;
+    };
+    const int firstPage = aPage();
+    for (int swipe = 0; swipe < 3; ++swipe) {
+        a().call(QStringLiteral("drag"), {{"name", "collectionView"}, {"index", picturePagerIndex(a())}, {"dx", -300}, {"dy", 0}});
+        if (bltest::waitUntil([&] { const int page = aPage(); return page >= 0 && page != firstPage; }, 3s))
+            break;
+    }
     QString second;
     EXPECT_TRUE(bltest::waitUntil(
         [&] {
@@ -710,8 +742,8 @@ TEST_F(Tour, Road08_TheListenerReplaysTheLiveWithThePicturesInStep)
     EXPECT_EQ(recorded.channels, 2);
     EXPECT_NEAR(recorded.bitRate, 32000, 8000);
     EXPECT_NEAR(recorded.duration, (s->endedMs - s->onAirMs) / 1000.0, 1.0);
-    QTemporaryDir folder;
-    QFile file(folder.filePath(QStringLiteral("replay.m4a")));
+    // Kept beside the screenshots: the recording is what a failure here is read from.
+    QFile file(QDir(s->shots.folder()).filePath(QStringLiteral("replay.m4a")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
     file.close();
@@ -738,6 +770,10 @@ TEST_F(Tour, Road08_TheListenerReplaysTheLiveWithThePicturesInStep)
     const auto playback = [] { return b().call(QStringLiteral("hook"), {{"name", "playback"}}); };
     ASSERT_TRUE(bltest::waitUntil([&] { return playback().value("duration").toDouble() > 0; }, 20s));
     const double duration = playback().value("duration").toDouble();
+    // The player knows the length a moment before the slider takes it: a
+    // drag before that lands at 0.
+    const QString length = QTime(0, 0).addSecs(int(duration)).toString(QStringLiteral("hh:mm:ss"));
+    ASSERT_TRUE(until(b(), textIs(QStringLiteral("durationLabel"), length)));
     const auto seek = [&](double seconds) {
         const QJsonObject slider = b().call(QStringLiteral("get"), {{"name", "slider"}});
         const double width = slider.value("rect").toArray().at(2).toDouble();
@@ -765,18 +801,29 @@ TEST_F(Tour, Road08_TheListenerReplaysTheLiveWithThePicturesInStep)
         const QString record = recordAt(seconds);
         QString shown;
         double position = 0;
+        QJsonObject now;
         const bool inStep = bltest::waitUntil(
             [&] {
-                const QJsonObject now = playback();
+                now = playback();
                 shown = now.value("picture").toString();
                 position = now.value("position").toDouble();
                 // Near the seek's point (a drag on the slider lands within
                 // a few of its points) and inside the record sought.
-                return position >= seconds - 0.5 && recordAt(position) == record && shows(shown, record);
+                if (position >= seconds - 0.5 && recordAt(position) == record && shows(shown, record))
+                    return true;
+                // A look every few frames: asked without a pause, the
+                // player's screen does little but answer, and its timers
+                // (the 0.1 s tick, the player's watch) fall behind.
+                QThread::msleep(50);
+                return false;
             },
-            5s);
-        EXPECT_TRUE(inStep) << "at " << position << " s the screen shows \"" << shown.toStdString()
-                            << "\", the record \"" << record.toStdString() << "\"";
+            // The player gives a stalled audio sink a fresh one after 1.5 s
+            // standing still; under sanitizers the sink's stall can hold
+            // the screen for seconds more.
+            10s);
+        EXPECT_TRUE(inStep) << "sought " << seconds << " s; at " << position << " s the screen shows \""
+                            << shown.toStdString() << "\", the record \"" << record.toStdString() << "\"; the player "
+                            << QJsonDocument(now).toJson(QJsonDocument::Compact).toStdString();
     };
     if (records.first().first > 1.5) {
         SCOPED_TRACE("the host layer before the first picture");
@@ -796,10 +843,11 @@ TEST_F(Tour, Road09_TheFollowIsOnBothOwnPagesAndTheListenerUnfollows)
     const auto countOf = [](ClientProcess& client, const QString& button) {
         return textOf(client, button + QStringLiteral("TitleLabel")).section(QLatin1Char('\n'), 0, 0).toInt();
     };
-    // B's own tab: one follow more, A in the list.
+    // B's own tab: one follow more, A in the list. The replay may still be
+    // sliding away: a user taps the tab again when it did not answer.
     ASSERT_TRUE(until(b(), {{"top", "BLDiscoveryViewController"}}));
-    b().call(QStringLiteral("tap"), {{"name", "meButton"}});
-    ASSERT_TRUE(until(b(), {{"top", "BLMeViewController"}}));
+    ASSERT_TRUE(tapUntil(b(), QStringLiteral("meButton"), {{"top", "BLMeViewController"}}))
+        << QJsonDocument(b().call(QStringLiteral("top"))).toJson(QJsonDocument::Compact).toStdString();
     shot(b(), QStringLiteral("B"), QStringLiteral("own page"));
     const int follows = countOf(b(), QStringLiteral("followButton"));
     EXPECT_GE(follows, 1);
@@ -811,8 +859,7 @@ TEST_F(Tour, Road09_TheFollowIsOnBothOwnPagesAndTheListenerUnfollows)
     // A's own tab: one fan, B in the list, one live.
     a().call(QStringLiteral("tap"), {{"name", "backToIndexButton"}});
     ASSERT_TRUE(until(a(), {{"top", "BLDiscoveryViewController"}}));
-    a().call(QStringLiteral("tap"), {{"name", "meButton"}});
-    ASSERT_TRUE(until(a(), {{"top", "BLMeViewController"}}));
+    ASSERT_TRUE(tapUntil(a(), QStringLiteral("meButton"), {{"top", "BLMeViewController"}}));
     EXPECT_TRUE(until(a(), textHas(QStringLiteral("fanButtonTitleLabel"), QStringLiteral("1\n"))));
     EXPECT_TRUE(until(a(), textIs(QStringLiteral("liveLabel"), QStringLiteral("我的直播 1"))));
     shot(a(), QStringLiteral("A"), QStringLiteral("own page"));
@@ -876,8 +923,7 @@ TEST_F(Tour, Road10_AKilledListenerReopensSignedInAndHearsTheSecondLive)
     s->tokens << aToken;
     a().call(QStringLiteral("tap"), {{"name", "backToIndexButton"}});
     ASSERT_TRUE(until(a(), {{"top", "BLDiscoveryViewController"}}));
-    a().call(QStringLiteral("tap"), {{"name", "meButton"}});
-    ASSERT_TRUE(until(a(), {{"top", "BLMeViewController"}}));
+    ASSERT_TRUE(tapUntil(a(), QStringLiteral("meButton"), {{"top", "BLMeViewController"}}));
     a().call(QStringLiteral("tap"), {{"name", "settingButton"}});
     ASSERT_TRUE(until(a(), {{"top", "BLSettingViewController"}}));
     shot(a(), QStringLiteral("A"), QStringLiteral("settings"));

@@ -9,6 +9,7 @@
 #include "platform/automation/SyntheticTouch.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/ImagePickerController.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PickerView.h"
@@ -172,6 +173,28 @@ TEST_F(Channel, ASliverOfAWidgetAtTheWindowsEdgeIsTouchedOnIt)
     platform::setFrame(form->loginButton, QRectF(width - 1, 70, 100, 40));
     EXPECT_OK(call(QStringLiteral("tap"), QJsonObject({{"name", "loginButton"}})));
     EXPECT_EQ(form->taps, 1);
+}
+
+// A finger put between pixels lands on the pixel Qt rounds its position
+// to: a view whose edge is at that pixel (a screen sliding away) takes the
+// finger, and the widget counts as covered until the view has moved on.
+TEST_F(Channel, AFingerBetweenPixelsIsCheckedWhereQtPutsIt)
+{
+    auto* target = new platform::Button(form->view());
+    target->setObjectName(QStringLiteral("oddButton"));
+    target->setGeometry(0, 400, 101, 40);
+    int taps = 0;
+    QObject::connect(target, &platform::Control::clicked, [&] { ++taps; });
+    target->show();
+    auto* sliding = new QWidget(form->view());
+    sliding->setGeometry(51, 380, 200, 80);
+    sliding->show();
+    bltest::processEvents();
+    EXPECT_TRUE(platform::SyntheticTouch::obstruction(target, QPointF(50.5, 20)).startsWith("covered by"));
+
+    QTimer::singleShot(200, sliding, [sliding] { sliding->move(52, 380); });
+    EXPECT_OK(call(QStringLiteral("tap"), QJsonObject({{"name", "oddButton"}, {"x", 50.5}, {"y", 20}})));
+    EXPECT_EQ(taps, 1);
 }
 
 TEST_F(Channel, LongPressHoldsTheFingerDown)

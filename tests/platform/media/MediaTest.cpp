@@ -282,6 +282,24 @@ TEST_F(Loading, OnlyHttpAndHttpsAreFetched)
     EXPECT_EQ(answers, 4);
 }
 
+// The bytes of a download live on while the picture is decoded: they hold
+// no room for the largest answer allowed.
+TEST_F(Loading, ADownloadHoldsNoMoreRoomThanItsBytes)
+{
+    const QByteArray bytes(300 * 1024, 'x');
+    server.route("/large.bin", {200, "application/octet-stream", bytes});
+    QByteArray received;
+    int answers = 0;
+    downloader.download(QUrl(server.url("/large.bin")), [&](const QByteArray& data, const QString& error) {
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        received = data;
+        ++answers;
+    });
+    ASSERT_TRUE(bltest::waitUntil([&] { return answers == 1; }));
+    EXPECT_EQ(received, bytes);
+    EXPECT_LT(received.capacity(), 2 * bytes.size());
+}
+
 TEST_F(Loading, RequestsForOneAddressShareOneDownload)
 {
     int answers = 0;

@@ -1,5 +1,6 @@
 #include "platform/Assets.h"
 
+#include <QGuiApplication>
 #include <gtest/gtest.h>
 
 TEST(Assets, NamesFindTheDrawingFirst)
@@ -42,4 +43,14 @@ TEST(Assets, ANameWithItsExtensionIsFoundAsThatFile)
     }
     const QImage badge = platform::Assets::imageNamed(QStringLiteral("IM提示底.png"), 2);
     EXPECT_FALSE(badge.isNull());
+}
+
+// A drawing is rendered for the window that paints it: a window of pixel
+// ratio 1 would only scale a phone's @2 or @3 rendering down again, and
+// hold it at four or nine times the pixels it shows.
+TEST(Assets, DrawingsAreRenderedAtTheWindowsPixelRatioAtMost)
+{
+    ASSERT_EQ(qGuiApp->devicePixelRatio(), 1.0) << "the tests paint offscreen at ratio 1";
+    for (int phoneScale : {0, 1, 2, 3})
+        EXPECT_EQ(platform::Assets::renderScale(phoneScale), 1) << phoneScale;
 }

@@ -15,6 +15,21 @@ TEST(ImageView, KeepsTheNameOfTheImageItShows)
     EXPECT_EQ(view.sizeHint(), QSize(44, 44));
 }
 
+// Drawn in a window of pixel ratio 1, a named picture is held at its size
+// in points, and shown at that size it is drawn as it is, with no scaled
+// copy beside it.
+TEST(Image, ANamedPictureIsHeldAtTheWindowsPixelRatio)
+{
+    const platform::Image image = platform::Image::named(QStringLiteral("tb_all_return_n"));
+    EXPECT_EQ(image.image().size(), QSize(44, 44));
+    EXPECT_EQ(image.size(), QSizeF(44, 44));
+    QImage canvas(44, 44, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    image.draw(painter, QRectF(0, 0, 44, 44));
+    EXPECT_EQ(image.scaleCount(), 0);
+}
+
 TEST(ImageView, MissingNameShowsAPlaceholderUnderThatName)
 {
     platform::ImageView view;
