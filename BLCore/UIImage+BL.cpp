@@ -66,13 +66,19 @@ QImage resizedImageWithContentMode(const QImage& image, long contentMode, const 
 
 QImage imageWithContentsOfResolutionIndependentFile(const QString& name)
 {
+    return imageWithContentsOfResolutionIndependentFile(
+        name, platform::Assets::renderScale(platform::DeviceFacts::screen().scale));
+}
+
+QImage imageWithContentsOfResolutionIndependentFile(const QString& name, int renderScale)
+{
     const int scale = platform::DeviceFacts::screen().scale;
     QString path = platform::Assets::pathForFile(QStringLiteral("%1@%2x.png").arg(name).arg(scale));
     if (path.isEmpty() && scale == 3)
         path = platform::Assets::pathForFile(name + QStringLiteral("@2x.png"));
     if (path.isEmpty())
         path = platform::Assets::pathForFile(name + QStringLiteral(".svg"));
-    return platform::Assets::loadFile(path, platform::Assets::renderScale(scale));
+    return platform::Assets::loadFile(path, renderScale);
 }
 
 } // namespace BLImage

@@ -33,5 +33,9 @@ QImage resizedImageWithContentMode(const QImage& image, long contentMode, const 
 // scale (on a screen of scale 3 without such a file, the @2x file); a
 // drawing "<name>.svg" serves as well. Null when none exists. Not cached.
 QImage imageWithContentsOfResolutionIndependentFile(const QString& name);
+// The same, drawn at the given scale (Assets::renderScale(), which asks the
+// window system and so must be read on the main thread); safe on any
+// thread.
+QImage imageWithContentsOfResolutionIndependentFile(const QString& name, int renderScale);
 
 } // namespace BLImage

@@ -17,24 +17,32 @@ QString BLHeadFramesCache::frameName(int index)
     return QStringLiteral("anim_head_%1").arg(index);
 }
 
-QList<QImage> BLHeadFramesCache::decodeFrames()
+QList<QImage> BLHeadFramesCache::decodeFrames(int renderScale)
 {
     QList<QImage> images;
     images.reserve(kFrameCount);
     for (int i = 0; i < kFrameCount; ++i)
-        images << BLImage::imageWithContentsOfResolutionIndependentFile(frameName(i));
+        images << BLImage::imageWithContentsOfResolutionIndependentFile(frameName(i), renderScale);
     return images;
 }
 
-// Tests switch the folder and the screen, so both are part of the key.
-QString BLHeadFramesCache::currentKey()
+int BLHeadFramesCache::currentRenderScale()
 {
-    return platform::Assets::directory() + QLatin1Char('|') + QString::number(platform::DeviceFacts::screen().scale);
+    return platform::Assets::renderScale(platform::DeviceFacts::screen().scale);
+}
+
+// Tests switch the folder and the screen, so both are part of the key, as
+// is the scale the frames are drawn at (read on the main thread).
+QString BLHeadFramesCache::currentKey(int renderScale)
+{
+    return platform::Assets::directory() + QLatin1Char('|') + QString::number(platform::DeviceFacts::screen().scale)
+        + QLatin1Char('|') + QString::number(renderScale);
 }
 
 void BLHeadFramesCache::preload(QThreadPool* pool)
 {
-    const QString key = currentKey();
+    const int renderScale = currentRenderScale();
+    const QString key = currentKey(renderScale);
     {
         std::lock_guard lock(m_mutex);
         Entry& entry = m_entries[key];
@@ -42,11 +50,11 @@ void BLHeadFramesCache::preload(QThreadPool* pool)
             return;
         entry.loading = true;
     }
-    (pool ? pool : QThreadPool::globalInstance())->start([this, key] {
-        const QList<QImage> images = decodeFrames();
+    (pool ? pool : QThreadPool::globalInstance())->start([this, key, renderScale] {
+        const QList<QImage> images = decodeFrames(renderScale);
         // Read for another folder or scale if they changed meanwhile: keep
         // nothing then, the main thread reads them when asked.
-        if (currentKey() == key)
+        if (currentKey(renderScale) == key)
             store(key, images);
         else
             store(key, {});
@@ -67,13 +75,14 @@ void BLHeadFramesCache::store(const QString& key, const QList<QImage>& images)
 bool BLHeadFramesCache::isReady() const
 {
     std::lock_guard lock(m_mutex);
-    const auto it = m_entries.constFind(currentKey());
+    const auto it = m_entries.constFind(currentKey(currentRenderScale()));
     return it != m_entries.constEnd() && it->decoded;
 }
 
 QList<platform::Image> BLHeadFramesCache::frames()
 {
-    const QString key = currentKey();
+    const int renderScale = currentRenderScale();
+    const QString key = currentKey(renderScale);
     QList<QImage> images;
     {
         std::lock_guard lock(m_mutex);
@@ -86,7 +95,7 @@ QList<platform::Image> BLHeadFramesCache::frames()
     // Not decoded yet (or never asked for): read them here, as the view
     // always did, and keep them for the next view.
     if (images.isEmpty()) {
-        images = decodeFrames();
+        images = decodeFrames(renderScale);
         store(key, images);
     }
     QList<platform::Image> frames;

@@ -31,9 +31,11 @@ public:
     QList<platform::Image> frames();
 
     static QString frameName(int index);
-    // The frames read on the calling thread; a frame that does not load is
-    // a null image in its place.
-    static QList<QImage> decodeFrames();
+    // The frames read on the calling thread, drawn at the scale; a frame
+    // that does not load is a null image in its place.
+    static QList<QImage> decodeFrames(int renderScale);
+    // The scale frames are drawn at now. Main thread.
+    static int currentRenderScale();
 
 private:
     struct Entry {
@@ -44,7 +46,7 @@ private:
         QList<platform::Image> frames;
     };
 
-    static QString currentKey();
+    static QString currentKey(int renderScale);
     void store(const QString& key, const QList<QImage>& images);
 
     mutable std::mutex m_mutex;

@@ -104,7 +104,7 @@ int main(int argc, char** argv)
     g_assets = platform::Assets::directory();
     // The picture plug-ins load on the first read of any process: not part
     // of what is measured.
-    BLHeadFramesCache::decodeFrames();
+    BLHeadFramesCache::decodeFrames(BLHeadFramesCache::currentRenderScale());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
