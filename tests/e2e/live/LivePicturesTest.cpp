@@ -92,24 +92,7 @@ TEST_F(LivePicturesTest, TheHostShowsPicturesAndClosesThemForEveryone)
 
     // A swipe to the next picture: one more 300 and one more record.
     ASSERT_TRUE(room->host.waitFor({{"gone", "uploadButton"}}, kWaitMs));
-    // Again when the host's pager stayed: on a loaded machine the finger's
-    // moves come late, and the swipe reads as too slow to turn the page.
-    const auto hostPage = [&] {
-        const QJsonArray shown = room->host
-                                     .call(QStringLiteral("rows"),
-                                           {{"name", "collectionView"}, {"index", picturePagerIndex(room->host)}})
-                                     .value("visible")
-                                     .toArray();
-        return shown.size() == 1 ? shown.first().toObject().value("row").toInt() : -1;
-    };
-    const int firstPage = hostPage();
-    for (int swipe = 0; swipe < 3; ++swipe) {
-        const QJsonObject dragged = room->host.call(
-            QStringLiteral("drag"), {{"name", "collectionView"}, {"index", picturePagerIndex(room->host)}, {"dx", -300}, {"dy", 0}});
-        EXPECT_TRUE(dragged.value(QStringLiteral("ok")).toBool()) << QJsonDocument(dragged).toJson().toStdString();
-        if (bltest::waitUntil([&] { const int page = hostPage(); return page >= 0 && page != firstPage; }, 3s))
-            break;
-    }
+    EXPECT_TRUE(swipeToNextPicture(room->host));
     ASSERT_TRUE(watcher->waitForCount(PeerProcess::receivedFrom(hostUid, QStringLiteral("300")), 2))
         << watcher->transcript();
     const QString secondAddress = pictureAddress(watcher->linesWhere(PeerProcess::receivedFrom(hostUid, "300")).last());

@@ -221,6 +221,26 @@ int picturePagerIndex(ClientProcess& host)
     return 0;
 }
 
+bool swipeToNextPicture(ClientProcess& host)
+{
+    // The pager's page when it shows exactly one, else -1.
+    const auto page = [&host] {
+        const QJsonArray shown = host.call(QStringLiteral("rows"),
+                                           {{"name", "collectionView"}, {"index", picturePagerIndex(host)}})
+                                     .value(QStringLiteral("visible"))
+                                     .toArray();
+        return shown.size() == 1 ? shown.first().toObject().value(QStringLiteral("row")).toInt() : -1;
+    };
+    const int before = page();
+    for (int swipe = 0; swipe < 3; ++swipe) {
+        host.call(QStringLiteral("drag"),
+                  {{"name", "collectionView"}, {"index", picturePagerIndex(host)}, {"dx", -300}, {"dy", 0}});
+        if (bltest::waitUntil([&] { const int now = page(); return now >= 0 && now != before; }, std::chrono::seconds(3)))
+            return true;
+    }
+    return false;
+}
+
 QString shownPicture(ClientProcess& client)
 {
     const QJsonObject picture = client.call(QStringLiteral("get"), {{"name", "pictureView"}});

@@ -69,6 +69,11 @@ bool openPictureBoard(ClientProcess& host, int timeoutMs = 30000);
 QList<int> pictureBoardCells(ClientProcess& host);
 // The full-screen pager of the host's pictures among the collections.
 int picturePagerIndex(ClientProcess& host);
+// Swipes the host's pager to the next picture, again (up to three swipes)
+// while it stays on its page: on a loaded machine the finger's moves come
+// late and a swipe can read as too slow to turn the page. Whether it
+// turned.
+bool swipeToNextPicture(ClientProcess& host);
 // The address of the picture a room screen shows, "" when none shows.
 QString shownPicture(ClientProcess& client);
 // The picture's address in a 300 (show picture) line of bmpeer.

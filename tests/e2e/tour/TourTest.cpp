@@ -635,20 +635,8 @@ TEST_F(Tour, Road06_TheHostShowsPicturesAndTheListenerFollows)
     shot(b(), QStringLiteral("B"), QStringLiteral("a picture"));
 
     ASSERT_TRUE(until(a(), {{"gone", "uploadButton"}}));
-    // A swipe to the next picture, again when the pager stayed (a swipe
-    // too slow or too short for it): A's pager then shows only that page.
-    const auto aPage = [] {
-        const QJsonArray shown = a().call(QStringLiteral("rows"), {{"name", "collectionView"}, {"index", picturePagerIndex(a())}})
-                                     .value("visible")
-                                     .toArray();
-        return shown.size() == 1 ? shown.first().toObject().value("row").toInt() : -1;
-    };
-    const int firstPage = aPage();
-    for (int swipe = 0; swipe < 3; ++swipe) {
-        a().call(QStringLiteral("drag"), {{"name", "collectionView"}, {"index", picturePagerIndex(a())}, {"dx", -300}, {"dy", 0}});
-        if (bltest::waitUntil([&] { const int page = aPage(); return page >= 0 && page != firstPage; }, 3s))
-            break;
-    }
+    // A swipe to the next picture: A's pager then shows only that page.
+    EXPECT_TRUE(swipeToNextPicture(a()));
     QString second;
     EXPECT_TRUE(bltest::waitUntil(
         [&] {
