@@ -37,6 +37,16 @@ protected:
         return QPoint(int(side / 2 + fraction * (slider->width() - side)), slider->height() / 2);
     }
 
+    // A finger down on the thumb at one place of the bar, moved to another
+    // and still held.
+    void holdThumbMovedTo(double from, double to)
+    {
+        QTest::mousePress(bar->slider(), Qt::LeftButton, {}, sliderPoint(from));
+        QMouseEvent move(QEvent::MouseMove, sliderPoint(to), bar->slider()->mapToGlobal(sliderPoint(to)), Qt::NoButton,
+                         Qt::LeftButton, {});
+        QApplication::sendEvent(bar->slider(), &move);
+    }
+
     bltest::WindowHarness h;
     ProgressListener listener;
     BLLiveProgressView* bar = nullptr;
@@ -90,10 +100,7 @@ TEST_F(ProgressViewTest, ADragMovesTheThumbButNotTheElapsedLabelAndALetGoOutside
 {
     bar->setupWithDuration(100);
     bar->updateWithCurrent(10);
-    QTest::mousePress(bar->slider(), Qt::LeftButton, {}, sliderPoint(0.1));
-    QMouseEvent move(QEvent::MouseMove, sliderPoint(0.75), bar->slider()->mapToGlobal(sliderPoint(0.75)),
-                     Qt::NoButton, Qt::LeftButton, {});
-    QApplication::sendEvent(bar->slider(), &move);
+    holdThumbMovedTo(0.1, 0.75);
     EXPECT_NEAR(bar->slider()->value(), 75, 1);
     EXPECT_EQ(bar->currentLabel()->text(), "00:00:10");
     // Let go far below the bar, outside the slider.
@@ -111,10 +118,7 @@ TEST_F(ProgressViewTest, APlayerTickDuringADragLeavesTheThumbUnderTheFinger)
 {
     bar->setupWithDuration(100);
     bar->updateWithCurrent(10);
-    QTest::mousePress(bar->slider(), Qt::LeftButton, {}, sliderPoint(0.1));
-    QMouseEvent move(QEvent::MouseMove, sliderPoint(0.75), bar->slider()->mapToGlobal(sliderPoint(0.75)),
-                     Qt::NoButton, Qt::LeftButton, {});
-    QApplication::sendEvent(bar->slider(), &move);
+    holdThumbMovedTo(0.1, 0.75);
     bar->updateWithCurrent(12);
     EXPECT_NEAR(bar->slider()->value(), 75, 1);
     EXPECT_EQ(bar->currentLabel()->text(), "00:00:12");

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <mutex>
 #include <numbers>
+#include <memory>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -48,6 +49,25 @@ LiveStreamInfo streamTo(const QString& url)
     return info;
 }
 
+// A server of its own and a socket publishing to one of its streams.
+struct PublishingSocket {
+    NginxRtmpServer server;
+    StateLog log;
+    std::unique_ptr<RtmpStreamSocket> socket;
+
+    // Starts both; true once the socket says it is connected.
+    bool connect(const QString& stream)
+    {
+        if (!server.start())
+            return false;
+        socket = std::make_unique<RtmpStreamSocket>(streamTo(server.url(QStringLiteral("live"), stream)),
+                                                    RtmpStreamSocket::Options{});
+        socket->setDelegate(&log);
+        socket->start();
+        return bltest::waitUntil([&] { return log.has(livestate::kConnected); });
+    }
+};
+
 } // namespace
 
 TEST(RtmpStreamSocketTest, StopDuringAStalledHandshakeNeitherBlocksNorLeavesTheThread)
@@ -72,13 +92,10 @@ TEST(RtmpStreamSocketTest, TimestampsBeyondTwentyFourBitsStayIntact)
 {
     if (!NginxRtmpServer::missingReason().isEmpty())
         GTEST_SKIP() << NginxRtmpServer::missingReason().toStdString();
-    NginxRtmpServer server;
-    ASSERT_TRUE(server.start());
-    StateLog log;
-    RtmpStreamSocket socket(streamTo(server.url(QStringLiteral("live"), QStringLiteral("late"))), {});
-    socket.setDelegate(&log);
-    socket.start();
-    ASSERT_TRUE(bltest::waitUntil([&] { return log.has(livestate::kConnected); }));
+    PublishingSocket publishing;
+    ASSERT_TRUE(publishing.connect(QStringLiteral("late")));
+    NginxRtmpServer& server = publishing.server;
+    RtmpStreamSocket& socket = *publishing.socket;
 
     // Five hours on air: the RTMP header needs its extended timestamp.
     constexpr quint64 kStart = 5ull * 3600 * 1000;
@@ -132,13 +149,10 @@ TEST(RtmpStreamSocketTest, AServerThatStopsReadingGetsEveryFrameWholeOnceItReads
 {
     if (!NginxRtmpServer::missingReason().isEmpty())
         GTEST_SKIP() << NginxRtmpServer::missingReason().toStdString();
-    NginxRtmpServer server;
-    ASSERT_TRUE(server.start());
-    StateLog log;
-    RtmpStreamSocket socket(streamTo(server.url(QStringLiteral("live"), QStringLiteral("stall"))), {});
-    socket.setDelegate(&log);
-    socket.start();
-    ASSERT_TRUE(bltest::waitUntil([&] { return log.has(livestate::kConnected); }));
+    PublishingSocket publishing;
+    ASSERT_TRUE(publishing.connect(QStringLiteral("stall")));
+    NginxRtmpServer& server = publishing.server;
+    RtmpStreamSocket& socket = *publishing.socket;
 
     server.pause();
     // Large frames fill the socket's buffers quickly; each still fits in
