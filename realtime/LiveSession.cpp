@@ -9,6 +9,10 @@
 #include <spdlog/spdlog.h>
 
 namespace {
+// Two frames per batch: the second is encoded while the caches are warm
+// and both leave in one write, for 21 ms more delay at the server.
+constexpr int kFramesPerBatch = 2;
+
 quint64 steadyMilliseconds()
 {
     using namespace std::chrono;
@@ -24,7 +28,7 @@ LiveSession::LiveSession(std::optional<LiveAudioConfiguration> audioConfiguratio
     m_audioConfiguration = *audioConfiguration;
     m_videoConfiguration = videoConfiguration;
     m_encoderFactory = [](const LiveAudioConfiguration& configuration) -> std::unique_ptr<LiveAudioEncoding> {
-        return std::make_unique<AACAudioEncoder>(configuration);
+        return std::make_unique<AACAudioEncoder>(configuration, kFramesPerBatch);
     };
     m_socketFactory = [](const LiveStreamInfo& stream, std::chrono::milliseconds interval,
                          int count) -> std::unique_ptr<LiveStreamSocket> {
@@ -113,16 +117,30 @@ void LiveSession::putAudioData(const void* data, qint32 size, qint32 channel)
     buffer.numberOfChannels = channel;
     buffer.dataByteSize = size;
     buffer.data = data;
-    if (auto* encoder = audioEncoder())
+    if (auto* encoder = audioEncoder()) {
+        m_encoding = true;
         encoder->encodeAudioData(buffer, currentTimestamp());
+        m_encoding = false;
+        sendEncoded();
+    }
 }
 
 void LiveSession::audioEncoderOutput(const LiveAudioFrame& frame)
 {
     if (!m_uploading)
         return;
-    if (auto* publisher = m_socketForWorker.load())
-        publisher->sendFrame(frame);
+    m_encoded.push_back(frame);
+    if (!m_encoding)
+        sendEncoded();
+}
+
+void LiveSession::sendEncoded()
+{
+    if (m_encoded.empty())
+        return;
+    if (auto* publisher = m_socketForWorker.load(); publisher && m_uploading)
+        publisher->sendFrames(m_encoded);
+    m_encoded.clear();
 }
 
 void LiveSession::socketStatus(LiveStreamSocket&, quint64 state)

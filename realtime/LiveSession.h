@@ -3,6 +3,8 @@
 // its own. The relay worker hands it 16-bit PCM; once the publisher reports
 // its connection up, each buffer is stamped with the milliseconds since the
 // first buffer of the connection, AAC-encoded and passed to the publisher.
+// The encoder works on two frames at a time (see AACAudioEncoder), and the
+// frames one buffer brings out reach the publisher together.
 // The publisher's state, error and debug reports reach the delegate on the
 // main thread.
 #include "realtime/publisher/LiveAudioEncoding.h"
@@ -15,6 +17,7 @@
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 class LiveSession;
 
@@ -90,6 +93,7 @@ private:
     LiveStreamSocket* socket();
 
     void audioEncoderOutput(const LiveAudioFrame& frame) override;
+    void sendEncoded();
     void socketStatus(LiveStreamSocket& socket, quint64 state) override;
     void socketDidError(LiveStreamSocket& socket, quint64 errorCode) override;
     void socketDebug(LiveStreamSocket& socket, const LiveDebugInfo& debugInfo) override;
@@ -103,6 +107,10 @@ private:
 
     std::unique_ptr<LiveAudioEncoding> m_audioEncoder;
     std::once_flag m_encoderOnce;
+    // The relay worker's: frames the encoder gives back during one
+    // buffer, sent together once it returns.
+    std::vector<LiveAudioFrame> m_encoded;
+    bool m_encoding = false;
     std::unique_ptr<LiveStreamSocket> m_socket;
     std::atomic<LiveStreamSocket*> m_socketForWorker{nullptr};
 

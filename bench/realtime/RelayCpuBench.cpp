@@ -9,9 +9,9 @@
 // voluntary context switches show how often each sleeps and wakes.
 //   bench_realtime_relay_cpu [seconds] [runs]   (default 10 s, 5 runs)
 // Prints each run, then the minimum and median over the runs. With
-// BL_RELAY_BASELINE naming another bmrelay program (an older build), each
-// run measures it too, in turn with this one, so that both see the same
-// machine. BL_RELAY_SERVER_CPUS (e.g. "6,7") runs nginx on those cores
+// BL_RELAY_BASELINE naming other bmrelay programs (older builds, separated
+// by commas), each run measures them too, in turn with this one, so that
+// all see the same machine. BL_RELAY_SERVER_CPUS (e.g. "6,7") runs nginx on those cores
 // instead of on the measured ones: a real server is on another host, and
 // on the same two cores its wake-ups preempt the client it is measured
 // against.
@@ -23,6 +23,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
 
@@ -263,9 +264,12 @@ int main(int argc, char** argv)
         QString program;
     };
     std::vector<Variant> variants = {{"relay", QStringLiteral(BMRELAY_PATH)}};
-    const QString baseline = qEnvironmentVariable("BL_RELAY_BASELINE");
-    if (!baseline.isEmpty())
-        variants.push_back({"baseline", baseline});
+    const QStringList baselines = qEnvironmentVariable("BL_RELAY_BASELINE").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    std::vector<QByteArray> baselineNames;
+    for (const QString& baseline : baselines)
+        baselineNames.push_back(QFileInfo(baseline).fileName().toLocal8Bit());
+    for (qsizetype b = 0; b < baselines.size(); ++b)
+        variants.push_back({baselineNames[std::size_t(b)].constData(), baselines[b]});
     std::vector<Figures> figures(variants.size());
     int failures = 0;
     // The steady state: from 2 s after the start to 1 s before the audio ends.

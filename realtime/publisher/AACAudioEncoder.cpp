@@ -4,6 +4,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <mutex>
 
 extern "C" {
@@ -21,7 +22,8 @@ QString avError(int code)
 }
 } // namespace
 
-AACAudioEncoder::AACAudioEncoder(const LiveAudioConfiguration& configuration) : m_config(configuration)
+AACAudioEncoder::AACAudioEncoder(const LiveAudioConfiguration& configuration, int framesPerBatch)
+    : m_config(configuration), m_framesPerBatch(std::max(1, framesPerBatch))
 {
     m_ready = open();
     if (!m_ready)
@@ -80,7 +82,8 @@ bool AACAudioEncoder::open()
     av_channel_layout_copy(&m_frame->ch_layout, &m_codec->ch_layout);
     if (av_frame_get_buffer(m_frame, 0) < 0)
         return false;
-    m_pending.reserve(m_frameSamples * m_bytesPerSample * 2);
+    m_pending.reserve(m_frameSamples * m_bytesPerSample * (m_framesPerBatch + 1));
+    m_frameTimes.reserve(std::size_t(m_framesPerBatch) + 1);
     return true;
 }
 
@@ -118,34 +121,39 @@ void AACAudioEncoder::encodeAudioData(const LiveAudioBuffer& buffer, quint64 tim
     if (buffer.dataByteSize % m_bytesPerSample != 0)
         return reject("size is not a whole number of samples");
 
-    const char* pcm = static_cast<const char*>(buffer.data);
-    const int size = buffer.dataByteSize;
-    int used = 0;
-    if (m_pending.isEmpty()) {
-        m_pendingTimestamp = timestamp;
-        used = encodeWholeFrames(pcm, size, timestamp);
-        m_pending.append(pcm + used, size - used);
-    } else {
-        m_pending.append(pcm, size);
-        used = encodeWholeFrames(m_pending.constData(), int(m_pending.size()), m_pendingTimestamp);
-        m_pending.remove(0, used);
-    }
-    // What is left belongs to the buffer just given.
-    if (used > 0 && !m_pending.isEmpty())
-        m_pendingTimestamp = timestamp + quint64(size / m_bytesPerSample - m_pending.size() / m_bytesPerSample) * 1000
-                / quint64(m_config.audioSampleRate);
+    gather(static_cast<const char*>(buffer.data), buffer.dataByteSize, timestamp);
+    if (int(m_frameTimes.size()) >= m_framesPerBatch)
+        encodeWholeFrames();
 }
 
-int AACAudioEncoder::encodeWholeFrames(const char* pcm, int size, quint64 firstTimestamp)
+void AACAudioEncoder::gather(const char* pcm, int size, quint64 timestamp)
 {
     const int frameBytes = m_frameSamples * m_bytesPerSample;
-    const quint64 frameMilliseconds = quint64(m_frameSamples) * 1000 / quint64(m_config.audioSampleRate);
-    int offset = 0;
-    for (quint64 timestamp = firstTimestamp; size - offset >= frameBytes; timestamp += frameMilliseconds) {
-        encodeFrame(pcm + offset, timestamp);
-        offset += frameBytes;
+    int part = int(m_pending.size()) - int(m_frameTimes.size()) * frameBytes;
+    if (part == 0)
+        m_partTimestamp = timestamp;
+    m_pending.append(pcm, size);
+    // A frame starts either with the part left before this buffer or
+    // inside this buffer, at the buffer's time plus the samples before it.
+    int used = 0;
+    while (part + size - used >= frameBytes) {
+        m_frameTimes.push_back(m_partTimestamp);
+        used += frameBytes - part;
+        part = 0;
+        m_partTimestamp = timestamp + quint64(used / m_bytesPerSample) * 1000 / quint64(m_config.audioSampleRate);
     }
-    return offset;
+}
+
+void AACAudioEncoder::encodeWholeFrames()
+{
+    const int frameBytes = m_frameSamples * m_bytesPerSample;
+    const char* pcm = m_pending.constData();
+    for (const quint64 timestamp : m_frameTimes) {
+        encodeFrame(pcm, timestamp);
+        pcm += frameBytes;
+    }
+    m_pending.remove(0, qsizetype(m_frameTimes.size()) * frameBytes);
+    m_frameTimes.clear();
 }
 
 void AACAudioEncoder::toPlanarFloat(const char* pcm, int samples, int channels, float* const* planes)

@@ -3,6 +3,8 @@
 // never block on the network; reports arrive on the publisher's own thread.
 #include "realtime/publisher/LiveTypes.h"
 
+#include <span>
+
 class LiveStreamSocket;
 
 class LiveStreamSocketDelegate {
@@ -21,4 +23,11 @@ public:
     virtual void start() = 0;
     virtual void stop() = 0;
     virtual void sendFrame(const LiveAudioFrame& frame) = 0;
+    // Frames that are ready together, in order; a publisher may write them
+    // at once.
+    virtual void sendFrames(std::span<const LiveAudioFrame> frames)
+    {
+        for (const LiveAudioFrame& frame : frames)
+            sendFrame(frame);
+    }
 };

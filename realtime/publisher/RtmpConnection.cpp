@@ -235,15 +235,17 @@ bool RtmpConnection::appendSingleChunkMessage(QByteArray& out, quint8 type, int 
     return true;
 }
 
-RtmpConnection::Attempt RtmpConnection::trySendAudio(QByteArrayView head, QByteArrayView rest, quint32 timestamp)
+RtmpConnection::Attempt RtmpConnection::trySendAudio(QByteArrayView head, std::span<const LiveAudioFrame> frames)
 {
     constexpr int kWrapped = RTMP_FEATURE_HTTP | RTMP_FEATURE_ENC | RTMP_FEATURE_SSL;
     if (!m_rtmp || (m_rtmp->Link.protocol & kWrapped) != 0 || m_rtmp->m_sb.sb_ssl || !m_unsent.isEmpty())
         return Attempt::WouldBlock;
     m_message.resize(0); // keeps the buffer, where clear() would free it
-    if (!appendSingleChunkMessage(m_message, RTMP_PACKET_TYPE_AUDIO, kAudioChannel, quint32(m_rtmp->m_stream_id),
-                                  timestamp, head, rest))
-        return Attempt::WouldBlock;
+    for (const LiveAudioFrame& frame : frames) {
+        if (!appendSingleChunkMessage(m_message, RTMP_PACKET_TYPE_AUDIO, kAudioChannel,
+                                      quint32(m_rtmp->m_stream_id), quint32(frame.timestamp), head, frame.data))
+            return Attempt::WouldBlock;
+    }
     ssize_t written;
     do {
         written = ::send(m_rtmp->m_sb.sb_socket, m_message.constData(), std::size_t(m_message.size()),

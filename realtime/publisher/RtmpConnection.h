@@ -11,6 +11,7 @@
 #include <QByteArrayView>
 
 #include <chrono>
+#include <span>
 #include <string>
 
 struct RTMP;
@@ -47,13 +48,14 @@ public:
     // What goes before the first frame of every connection.
     bool sendHeaders(const LiveAudioConfiguration& audio, quint32 timestamp);
     bool sendAudio(const QByteArray& body, quint32 timestamp);
-    // Sends an audio message whose body is head followed by rest, with one
-    // non-blocking write of its own instead of librtmp's poll and send:
-    // WouldBlock when the socket has no room, the connection is not plain
-    // rtmp:// (TLS goes through librtmp) or the message needs more than
-    // one chunk. When the socket takes only part of it, the rest waits
-    // for flushUnsent(), which every other write does first.
-    Attempt trySendAudio(QByteArrayView head, QByteArrayView rest, quint32 timestamp);
+    // Sends one audio message per frame, each body the head followed by
+    // the frame's bytes, with one non-blocking write of its own instead of
+    // librtmp's poll and send per message: WouldBlock when the socket has
+    // no room, the connection is not plain rtmp:// (TLS goes through
+    // librtmp) or a message needs more than one chunk. When the socket
+    // takes only part of them, the rest waits for flushUnsent(), which
+    // every other write does first.
+    Attempt trySendAudio(QByteArrayView head, std::span<const LiveAudioFrame> frames);
     bool hasUnsentBytes() const { return !m_unsent.isEmpty(); }
     // Writes what trySendAudio() left, waiting for the network; false when
     // the connection failed.

@@ -83,14 +83,15 @@ struct RtmpStreamSocket::Shared final : RtmpConnection::Owner {
         const QByteArray body = FlvTags::audioFrameBody(frame.data, audio.numberOfChannels);
         if (!on.sendAudio(body, quint32(frame.timestamp)))
             return false;
-        countSent(quint64(body.size()));
+        countSent(1, quint64(body.size()));
         return true;
     }
 
-    // Writes the frame at once on the caller's thread when no frame waits
-    // before it and the socket takes it without blocking, so that the
-    // publisher's thread sleeps on. False leaves the frame to the queue.
-    bool sendNow(const LiveAudioFrame& frame)
+    // Writes the frames at once on the caller's thread, in one write, when
+    // no frame waits before them and the socket takes them without
+    // blocking, so that the publisher's thread sleeps on. False leaves the
+    // frames to the queue.
+    bool sendNow(std::span<const LiveAudioFrame> frames)
     {
         std::unique_lock turn(connectionMutex, std::try_to_lock);
         if (!turn.owns_lock() || !connection)
@@ -100,23 +101,26 @@ struct RtmpStreamSocket::Shared final : RtmpConnection::Owner {
             if (stopping || connectionLost || !queue.empty())
                 return false;
         }
-        // One write of the message's own bytes: no poll first, no body
+        // One write of the messages' own bytes: no poll first, no body
         // built apart and copied again into librtmp's packet.
         const std::array<char, 2> head = FlvTags::audioFrameHead(audio.numberOfChannels);
-        switch (connection->trySendAudio(QByteArrayView(head.data(), qsizetype(head.size())), frame.data,
-                                         quint32(frame.timestamp))) {
+        switch (connection->trySendAudio(QByteArrayView(head.data(), qsizetype(head.size())), frames)) {
         case RtmpConnection::Attempt::WouldBlock:
             return false;
-        case RtmpConnection::Attempt::Sent:
-            countSent(quint64(head.size()) + quint64(frame.data.size()));
+        case RtmpConnection::Attempt::Sent: {
+            quint64 bytes = 0;
+            for (const LiveAudioFrame& frame : frames)
+                bytes += quint64(head.size()) + quint64(frame.data.size());
+            countSent(quint64(frames.size()), bytes);
             // The socket took part of it: the publisher writes the rest.
             if (connection->hasUnsentBytes())
                 signalWork();
             return true;
+        }
         case RtmpConnection::Attempt::Failed:
             break;
         }
-        // The frame is lost, as on the publisher's thread; the publisher
+        // The frames are lost, as on the publisher's thread; the publisher
         // wakes to close the connection and connect again.
         {
             std::lock_guard lock(mutex);
@@ -126,10 +130,10 @@ struct RtmpStreamSocket::Shared final : RtmpConnection::Owner {
         return true;
     }
 
-    void countSent(quint64 bodyBytes)
+    void countSent(quint64 frames, quint64 bodyBytes)
     {
         std::lock_guard lock(mutex);
-        ++debug.sentFrames;
+        debug.sentFrames += frames;
         debug.sentBytes += bodyBytes;
     }
 
@@ -462,23 +466,30 @@ void RtmpStreamSocket::stop()
 
 void RtmpStreamSocket::sendFrame(const LiveAudioFrame& frame)
 {
-    if (m_shared->sendNow(frame))
+    sendFrames(std::span(&frame, 1));
+}
+
+void RtmpStreamSocket::sendFrames(std::span<const LiveAudioFrame> frames)
+{
+    if (frames.empty() || m_shared->sendNow(frames))
         return;
     bool wasEmpty = false;
     {
         std::lock_guard lock(m_shared->mutex);
         if (m_shared->stopping || !m_started)
             return;
-        if (m_shared->queue.size() >= m_shared->options.maxQueuedFrames) {
-            m_shared->queue.pop_front();
-            if (m_shared->debug.droppedFrames++ == 0)
-                spdlog::warn("【推流】send queue full: dropping the oldest frames (counted in the debug report)");
-        }
         wasEmpty = m_shared->queue.empty();
-        m_shared->queue.push_back(frame);
+        for (const LiveAudioFrame& frame : frames) {
+            if (m_shared->queue.size() >= m_shared->options.maxQueuedFrames) {
+                m_shared->queue.pop_front();
+                if (m_shared->debug.droppedFrames++ == 0)
+                    spdlog::warn("【推流】send queue full: dropping the oldest frames (counted in the debug report)");
+            }
+            m_shared->queue.push_back(frame);
+        }
     }
     // The publisher empties the queue before it sleeps: only the first
-    // frame of a batch needs to wake it.
+    // frames of a batch need to wake it.
     if (wasEmpty)
         m_shared->signalWork();
 }

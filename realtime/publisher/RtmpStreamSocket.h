@@ -1,10 +1,11 @@
 #pragma once
 // The RTMP publisher of encoded AAC frames, over librtmp, on a thread of
 // its own. start() and stop() return at once: the connect, the handshake
-// and the answers to the server happen on the publisher's thread. A frame
-// is written at once on the sender's thread while nothing waits before it
-// and the socket has room, so that the publisher's thread stays asleep;
-// otherwise it waits for the publisher's thread. That thread reports its state
+// and the answers to the server happen on the publisher's thread. Frames
+// are written at once on the sender's thread, those handed over together
+// in one write, while nothing waits before them and the socket has room,
+// so that the publisher's thread stays asleep; otherwise they wait for the
+// publisher's thread. That thread reports its state
 // (1 connecting, 2 connected, 3 stopped, 4 failed), errors (203 a connect
 // failed, 205 the reconnection attempts are used up) and a debug report
 // once a second to the delegate. Frames wait in a bounded queue that drops
@@ -37,6 +38,7 @@ public:
     void start() override;
     void stop() override;
     void sendFrame(const LiveAudioFrame& frame) override;
+    void sendFrames(std::span<const LiveAudioFrame> frames) override;
 
     LiveDebugInfo debugInfo() const;
 

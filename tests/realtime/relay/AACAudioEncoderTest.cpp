@@ -125,26 +125,73 @@ TEST(AACAudioEncoderTest, SamplesBecomePlanarFloatsOverFullScale)
     }
 }
 
-// Whole frames are encoded from the caller's buffer, partial ones gathered
-// first: the same PCM gives the same AAC bytes whichever way it comes.
-TEST(AACAudioEncoderTest, BufferSizesDoNotChangeTheEncodedBytes)
+// Partial frames are gathered, whole ones encoded a batch at a time: the
+// same PCM gives the same AAC bytes whichever way it comes.
+TEST(AACAudioEncoderTest, BufferSizesAndBatchesDoNotChangeTheEncodedBytes)
 {
     int position = 0;
     const QByteArray pcm = tone(1024 * 12, position);
-    QList<QByteArray> encoded[3];
-    const int bufferBytes[] = {4096, 3840, 3 * 4096 + 4};
-    for (int way = 0; way < 3; ++way) {
-        AACAudioEncoder encoder(LiveAudioConfiguration{});
+    struct Way {
+        int bufferBytes;
+        int framesPerBatch;
+    };
+    const Way ways[] = {{4096, 1}, {3840, 1}, {3 * 4096 + 4, 1}, {4096, 2}, {3840, 2}, {3 * 4096 + 4, 2}, {4096, 3}};
+    QList<QByteArray> first;
+    for (const Way& way : ways) {
+        AACAudioEncoder encoder(LiveAudioConfiguration{}, way.framesPerBatch);
         Collector out;
         encoder.setDelegate(&out);
-        for (qsizetype at = 0; at < pcm.size(); at += bufferBytes[way])
-            encode(encoder, pcm.mid(at, bufferBytes[way]), 0);
+        for (qsizetype at = 0; at < pcm.size(); at += way.bufferBytes)
+            encode(encoder, pcm.mid(at, way.bufferBytes), 0);
+        QList<QByteArray> encoded;
         for (const LiveAudioFrame& frame : out.frames)
-            encoded[way].append(frame.data);
+            encoded.append(frame.data);
+        if (first.isEmpty())
+            first = encoded;
+        ASSERT_EQ(first.size(), 11);
+        EXPECT_EQ(encoded, first) << way.bufferBytes << " bytes a buffer, " << way.framesPerBatch << " frames a batch";
     }
-    ASSERT_EQ(encoded[0].size(), 11);
-    EXPECT_EQ(encoded[1], encoded[0]);
-    EXPECT_EQ(encoded[2], encoded[0]);
+}
+
+// Frames wait until their batch is whole and then come out together, each
+// with the time of the buffer it was made from, however irregular.
+TEST(AACAudioEncoderTest, BatchedFramesComeOutTogetherWithTheirOwnTimes)
+{
+    AACAudioEncoder encoder(LiveAudioConfiguration{}, 2);
+    ASSERT_EQ(encoder.framesPerBatch(), 2);
+    Collector out;
+    encoder.setDelegate(&out);
+    int position = 0;
+    const quint64 stamps[] = {0, 25, 40, 66, 85, 110};
+    const qsizetype outAfter[] = {0, 1, 1, 3, 3, 5}; // the encoder holds the first frame back
+    for (std::size_t i = 0; i < std::size(stamps); ++i) {
+        encode(encoder, tone(1024, position), stamps[i]);
+        EXPECT_EQ(out.frames.size(), outAfter[i]) << "after buffer " << i;
+    }
+    for (int i = 0; i < out.frames.size(); ++i)
+        EXPECT_EQ(out.frames[i].timestamp, stamps[i]) << "frame " << i;
+}
+
+// A frame that starts inside a buffer is stamped with the buffer's time
+// plus the samples before it.
+TEST(AACAudioEncoderTest, AFrameStartingInsideABufferTakesItsShareOfTheBuffersTime)
+{
+    AACAudioEncoder encoder(LiveAudioConfiguration{}, 2);
+    Collector out;
+    encoder.setDelegate(&out);
+    int position = 0;
+    const struct {
+        int samples;
+        quint64 timestamp;
+    } buffers[] = {{512, 1000}, {2048, 2000}, {1024, 3000}, {1536, 4000}};
+    for (const auto& buffer : buffers)
+        encode(encoder, tone(buffer.samples, position), buffer.timestamp);
+    // Five frames start at 1000, 2000 + 512 / 48, 2000 + 1536 / 48,
+    // 3000 + 512 / 48 and 4000 + 512 / 48 ms; the encoder holds the last back.
+    QList<quint64> stamps;
+    for (const LiveAudioFrame& frame : out.frames)
+        stamps.append(frame.timestamp);
+    EXPECT_EQ(stamps, (QList<quint64>{1000, 2010, 2032, 3010}));
 }
 
 // Every 16-bit value converts as libswresample converts it.

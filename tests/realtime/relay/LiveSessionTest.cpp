@@ -103,6 +103,23 @@ TEST_F(LiveSessionTest, TimestampsCountFromTheFirstBufferAfterConnecting)
     EXPECT_EQ(frames[1].timestamp, 500u);
 }
 
+TEST_F(LiveSessionTest, FramesEncodedFromOneBufferReachThePublisherTogether)
+{
+    start();
+    parts->socket->reportState(livestate::kConnected);
+    put();
+    parts->encoder->framesPerBuffer = 0;
+    put();
+    parts->encoder->framesPerBuffer = 2;
+    parts->clockMs += 40;
+    put();
+    EXPECT_EQ(parts->socket->sentBatchSizes(), (QList<int>{1, 2}));
+    QList<quint64> stamps;
+    for (const LiveAudioFrame& frame : parts->socket->sentFrames())
+        stamps.append(frame.timestamp);
+    EXPECT_EQ(stamps, (QList<quint64>{0, 40, 41}));
+}
+
 TEST_F(LiveSessionTest, ReconnectionKeepsTheTimeBase)
 {
     start();

@@ -17,7 +17,8 @@ struct EncodedCall {
     QByteArray pcm;
 };
 
-// Records each buffer and answers with one "encoded" frame per buffer.
+// Records each buffer and answers with framesPerBuffer "encoded" frames
+// per buffer, stamped with the buffer's time plus their index.
 class FakeEncoder final : public LiveAudioEncoding {
 public:
     void setDelegate(LiveAudioEncodingDelegate* delegate) override { m_delegate = delegate; }
@@ -29,8 +30,8 @@ public:
             std::lock_guard lock(mutex);
             calls.append(call);
         }
-        if (m_delegate)
-            m_delegate->audioEncoderOutput(LiveAudioFrame{QByteArray("aac"), timestamp});
+        for (int i = 0; m_delegate && i < framesPerBuffer; ++i)
+            m_delegate->audioEncoderOutput(LiveAudioFrame{QByteArray("aac"), timestamp + quint64(i)});
     }
     QList<EncodedCall> snapshot()
     {
@@ -40,6 +41,7 @@ public:
 
     std::mutex mutex;
     QList<EncodedCall> calls;
+    int framesPerBuffer = 1;
 
 private:
     LiveAudioEncodingDelegate* m_delegate = nullptr;
@@ -59,6 +61,13 @@ public:
     {
         std::lock_guard lock(mutex);
         frames.append(frame);
+        batchSizes.append(1);
+    }
+    void sendFrames(std::span<const LiveAudioFrame> batch) override
+    {
+        std::lock_guard lock(mutex);
+        frames.append(QList<LiveAudioFrame>(batch.begin(), batch.end()));
+        batchSizes.append(int(batch.size()));
     }
     void reportState(quint64 state)
     {
@@ -82,9 +91,15 @@ public:
         std::lock_guard lock(mutex);
         return frames;
     }
+    QList<int> sentBatchSizes()
+    {
+        std::lock_guard lock(mutex);
+        return batchSizes;
+    }
 
     std::mutex mutex;
     QList<LiveAudioFrame> frames;
+    QList<int> batchSizes; // frames per call, in order
     std::atomic<int> starts{0};
     std::atomic<int> stops{0};
 

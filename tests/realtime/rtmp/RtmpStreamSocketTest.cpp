@@ -97,26 +97,28 @@ TEST(RtmpStreamSocketTest, TimestampsBeyondTwentyFourBitsStayIntact)
     NginxRtmpServer& server = publishing.server;
     RtmpStreamSocket& socket = *publishing.socket;
 
-    // Five hours on air: the RTMP header needs its extended timestamp.
+    // Five hours on air: the RTMP header needs its extended timestamp. The
+    // encoder works on two frames at a time and both go out in one write.
     constexpr quint64 kStart = 5ull * 3600 * 1000;
     static_assert(kStart > 0xFFFFFF);
     struct Sink : LiveAudioEncodingDelegate {
-        RtmpStreamSocket* socket;
+        std::vector<LiveAudioFrame> batch;
         int frames = 0;
         void audioEncoderOutput(const LiveAudioFrame& frame) override
         {
-            socket->sendFrame(frame);
+            batch.push_back(frame);
             ++frames;
         }
     } sink;
-    sink.socket = &socket;
-    AACAudioEncoder encoder(LiveAudioConfiguration{});
+    AACAudioEncoder encoder(LiveAudioConfiguration{}, 2);
     encoder.setDelegate(&sink);
     std::vector<qint16> chunk(2048);
     for (int n = 0; n < 100; ++n) {
         for (std::size_t s = 0; s < chunk.size(); ++s)
             chunk[s] = qint16(12000 * std::sin(2 * std::numbers::pi * 1000 * double(n * 1024 + int(s / 2)) / 48000));
         encoder.encodeAudioData(LiveAudioBuffer{2, 4096, chunk.data()}, kStart + quint64(n) * 1024 * 1000 / 48000);
+        socket.sendFrames(sink.batch);
+        sink.batch.clear();
     }
     ASSERT_TRUE(bltest::waitUntil([&] { return socket.debugInfo().sentFrames == quint64(sink.frames); }));
     socket.setDelegate(nullptr);
