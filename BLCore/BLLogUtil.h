@@ -21,7 +21,10 @@ public:
     static constexpr const char* kFileName = "bemolive.log";
 
     // Installs the default logger. Calling it again installs a fresh logger
-    // with the same file sink (a new one when the Logs folder changed).
+    // with the same file sink (a new one when the Logs folder changed), and
+    // changes nothing when the folder is the same. Installing one replaces
+    // spdlog's default logger, which must not happen while another thread
+    // logs: call it first before starting threads that log.
     static void setupLog();
     // The text of the oldest kept log file; absent before setupLog, without
     // a file, or when the file cannot be read.

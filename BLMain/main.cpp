@@ -2,6 +2,7 @@
 // by the application delegate. See BLCommandLine.h for the options.
 #include "BLBusiness/Push/BLRemoteNotificationMananger.h"
 #include "BLCore/BLHttpRequest.h"
+#include "BLCore/BLLogUtil.h"
 #include "BLCore/BLHttpSettings.h"
 #include "BLMain/AppDelegate.h"
 #include "BLMain/BLCommandLine.h"
@@ -67,6 +68,11 @@ int main(int argc, char** argv)
     const QString socketPath = platform::UrlEntry::socketPathForProfile(platform::Profile::directory());
     if (urlEntry.claim(socketPath, options.openUrl) == platform::UrlEntry::Claim::HandedOver)
         return 0;
+
+    // The log is set up before the networked clients start their threads:
+    // spdlog's default logger must never be replaced while another thread
+    // logs through it. The launch's own set-up then finds nothing to change.
+    BLLogUtil::setupLog();
 
     QString error;
     if (!wireRealtimeClients(&error))

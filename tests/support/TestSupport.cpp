@@ -49,6 +49,23 @@ std::optional<int> waitForExitCode(QProcess& process, std::chrono::milliseconds 
     return process.exitCode();
 }
 
+QString threadStacks(qint64 pid)
+{
+    QProcess gdb;
+    gdb.setProcessChannelMode(QProcess::MergedChannels);
+    gdb.start(QStringLiteral("gdb"), {QStringLiteral("--batch"), QStringLiteral("--nx"), QStringLiteral("-p"),
+                                      QString::number(pid), QStringLiteral("-ex"),
+                                      QStringLiteral("thread apply all bt 30")});
+    if (!gdb.waitForStarted())
+        return QStringLiteral("(no thread stacks: gdb did not start)");
+    if (!gdb.waitForFinished(60'000)) {
+        gdb.kill();
+        gdb.waitForFinished();
+        return QStringLiteral("(no thread stacks: gdb took too long)");
+    }
+    return QString::fromUtf8(gdb.readAll());
+}
+
 QString sourceDir()
 {
     return qEnvironmentVariable("BL_SOURCE_DIR", QStringLiteral(BL_TEST_SOURCE_DIR));

@@ -28,6 +28,11 @@ bool stopProcess(QProcess& process, std::chrono::milliseconds timeout = std::chr
 // nothing when it did not end in time or crashed.
 std::optional<int> waitForExitCode(QProcess& process, std::chrono::milliseconds timeout);
 
+// The call stacks of every thread of a running process, read with gdb, for
+// the failure message of a child that stopped answering; a line saying why
+// when gdb is missing or cannot attach.
+QString threadStacks(qint64 pid);
+
 // The source folder and the build folder, as CTest passes them.
 QString sourceDir();
 QString binaryDir();

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -83,6 +84,19 @@ protected:
         if (!file.open(QIODevice::ReadOnly))
             return {};
         return QJsonDocument::fromJson(file.readAll()).object();
+    }
+
+    // The log lines the client printed through spdlog's first default
+    // logger, which carries no thread id: lines from before the log set-up.
+    static QStringList linesLoggedBeforeTheSetUp(ClientProcess& client)
+    {
+        static const QRegularExpression stamped(QStringLiteral(R"(^\[\d{4}-\d\d-\d\d [\d:.]+\] \[\w+\] )"));
+        static const QRegularExpression withThread(QStringLiteral(R"(^\[[^\]]+\] \[\w+\] \[\d+\] )"));
+        QStringList lines;
+        for (const QString& line : client.standardError().split(QLatin1Char('\n')))
+            if (stamped.match(line).hasMatch() && !withThread.match(line).hasMatch())
+                lines.append(line);
+        return lines;
     }
 
     // Waits until the client has printed the text.
@@ -164,6 +178,11 @@ TEST_F(ShellTest, AStoredSessionOpensTheTabsAndStoresThePicturePath)
     ASSERT_TRUE(client.start(options(profile.path()))) << client.transcript();
     ASSERT_TRUE(waitFor(client, QStringLiteral("top"), kFeed)) << client.transcript();
     EXPECT_EQ(client.call(QStringLiteral("top")).value("tab").toInt(), 0);
+    // The log is set up before any client thread logs: replacing spdlog's
+    // default logger while another thread logs through it is a
+    // use-after-free, which once froze a client at launch.
+    EXPECT_TRUE(waitForOutput(client, kSignedInLine)) << client.transcript();
+    EXPECT_EQ(linesLoggedBeforeTheSetUp(client).join(QLatin1Char('\n')).toStdString(), "");
 
     // The configuration's answer lands in the defaults a moment later.
     QJsonValue picturePath(QJsonValue::Undefined);

@@ -69,7 +69,21 @@ bool ClientProcess::startProcess(const ClientOptions& options, const QStringList
 QJsonObject ClientProcess::call(const QString& command, const QJsonObject& arguments,
                                 std::chrono::milliseconds timeout)
 {
-    return m_channel.call(command, arguments, timeout);
+    QJsonObject answer = m_channel.call(command, arguments, timeout);
+    if (answer.value(QStringLiteral("error")).toString() == QLatin1String("no answer"))
+        noteUnanswered();
+    return answer;
+}
+
+void ClientProcess::noteUnanswered()
+{
+    // Once per process: what each of its threads was doing tells a client
+    // that hangs from one that is only slow.
+    if (m_stacksTaken || !isRunning())
+        return;
+    m_stacksTaken = true;
+    collectOutput();
+    m_output += "\n--- the client did not answer; its threads ---\n" + bltest::threadStacks(pid()).toUtf8();
 }
 
 bool ClientProcess::waitFor(const QJsonObject& until, int timeoutMs)

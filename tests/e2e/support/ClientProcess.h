@@ -77,12 +77,16 @@ public:
 private:
     bool startProcess(const ClientOptions& options, const QStringList& arguments);
     void collectOutput();
+    // Adds the threads' call stacks to the output the first time a call
+    // goes unanswered while the client runs.
+    void noteUnanswered();
 
     QString m_name;
     std::unique_ptr<QTemporaryDir> m_ownProfile;
     QString m_profile;
     std::unique_ptr<QProcess> m_process;
     QByteArray m_output;
+    bool m_stacksTaken = false;
     bltest::AutomationClient m_channel;
 };
 
