@@ -83,7 +83,7 @@ TEST_F(BLAlipayManagerTest, ARefusedOrderOrOneWithoutAnOrderTextAnswersCodeOneAn
     EXPECT_EQ(result.code(), BLPayResult::kCodeFailed);
     EXPECT_EQ(result.message(), QStringLiteral("您已购买该直播"));
 
-    for (const QByteArray body : {QByteArray(R"({"orderId": 5})"), QByteArray(R"({"payParams": 7})"),
+    for (const QByteArray& body : {QByteArray(R"({"orderId": 5})"), QByteArray(R"({"payParams": 7})"),
                                   QByteArray(R"({"payParams": ""})"), QByteArray("[]")}) {
         answerRoomOrder(200, QStringLiteral("下单成功"), body);
         result = buyRoom();

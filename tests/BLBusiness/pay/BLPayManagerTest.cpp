@@ -122,8 +122,9 @@ TEST_F(BLPayManagerTest, AProductTheStoreCannotFindToastsAndBuysNothing)
     };
     for (const Case& c : {Case{"", 999}, Case{"unknownId", 101}, Case{"requestError", 101}}) {
         hud.toasts.clear();
-        if (*c.script)
+        if (*c.script) {
             ASSERT_TRUE(platform::StoreScript::scriptNext(QString::fromLatin1(c.script)));
+        }
         BLPayManager manager;
         Purchase purchase;
         manager.buyGold(c.goodsId, purchase.block());

@@ -190,8 +190,9 @@ TEST_F(AppDelegateTest, LogoutAndTheRealtimeEventsEndTheLoginWithTheServerLogout
         EXPECT_EQ(logouts.first().header("x-auth-token"), kToken.toUtf8());
         EXPECT_TRUE(BLUserInfo::accessToken().isEmpty());
         EXPECT_TRUE(BMSDKClient::sharedClient().getLoginUser().isNull());
-        if (!c.toast.isEmpty())
+        if (!c.toast.isEmpty()) {
             EXPECT_TRUE(windowTexts().contains(c.toast)) << windowTexts().join(QLatin1Char('|')).toStdString();
+        }
         BLApplicationDelegate::setShared(nullptr);
         app.reset();
         settle();

@@ -74,8 +74,9 @@ TEST_F(DiscoveryRows, EachStateHasItsBadgeIconAndColour)
         BLDiscoveryCell* shown = filledCell(card);
         EXPECT_EQ(shown->liveCountLabel()->text(), c.badge);
         EXPECT_EQ(shown->liveImageView()->imageView()->isAnimating(), c.icon.isEmpty());
-        if (!c.icon.isEmpty())
+        if (!c.icon.isEmpty()) {
             EXPECT_EQ(shown->liveImageView()->imageView()->imageName(), c.icon);
+        }
         EXPECT_EQ(shown->imageSeparatorView()->backgroundColor(), QColor(QLatin1Char('#') + c.colour));
         EXPECT_EQ(shown->headRingView()->backgroundColor(), QColor(QLatin1Char('#') + c.colour));
         delete shown;

@@ -110,8 +110,9 @@ TEST(BLLiveTopInfoView, AnyOtherStateBuildsTheFormBeforeTheStartOnEveryScreen)
             EXPECT_EQ(platform::frame(link), QRectF(count.right() + 5, count.top(), 100, count.height()));
             EXPECT_EQ(link->currentTitle(), QStringLiteral("查看直播介绍>>"));
             EXPECT_EQ(link->currentTitleColor(), kYellow);
-            if (state == BLRoom::NotStarted)
+            if (state == BLRoom::NotStarted) {
                 EXPECT_FALSE(bltest::grabToPng(bar, QStringLiteral("BLLiveTopInfoView_before_") + screen).isEmpty());
+            }
         }
     }
 }

@@ -192,8 +192,9 @@ TEST(BLLiveAlertView, ButtonsShareThePanelWidthAndEveryTapReachesTheHandlerWithI
             const QRectF frame = platform::frame(buttons[i]);
             EXPECT_NEAR(frame.width(), platform::frame(buttons[0]).width(), 1e-9);
             EXPECT_EQ(frame.height(), 44);
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_NEAR(frame.left() - right, 0.25, 1e-9);
+            }
             right = frame.right();
             EXPECT_EQ(buttons[i]->backgroundImageName(platform::Button::Highlighted), c.highlights[i]);
         }

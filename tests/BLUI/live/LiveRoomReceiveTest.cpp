@@ -115,8 +115,9 @@ TEST_P(RoomReceiveTest, EachCodeActsAsTheRoleAndSenderAsk)
     if (c.ended)
         bltest::waitUntil([&] { return !m_screen || screen->isClosedDown(); });
     EXPECT_EQ(screen->isClosedDown(), c.ended);
-    if (!c.host)
+    if (!c.host) {
         EXPECT_EQ(screen->room().roomState() == BLRoom::Living, c.started);
+    }
 }
 
 const QByteArray kComment = R"({"t": "200", "u": "%1", "n": "小明", "a": "", "c": "你好"})";

@@ -156,7 +156,7 @@ TEST_F(TabBarTest, TheStatusBarFollowsTheSelectedTab)
 
 TEST_F(TabBarTest, GeometryAtTheNarrowestAndTheWidestScreen)
 {
-    for (const QByteArray screen : {QByteArray("320x568@2"), QByteArray("414x736@2")}) {
+    for (const QByteArray& screen : {QByteArray("320x568@2"), QByteArray("414x736@2")}) {
         SCOPED_TRACE(screen.constData());
         bltest::ScopedEnv size("BL_SCREEN", screen);
         showTabs();

@@ -278,8 +278,9 @@ TEST(AudioRooms, AListenerThatDoesNotReadLosesFramesAndHoldsNobodyBack)
     // Faster than a live, in bursts the healthy listener keeps up with.
     for (int seq = 1; seq <= kFrames; ++seq) {
         hosted.host.link.sendBinary(upFrame(quint32(seq), pcm(char(seq))));
-        if (seq % 50 == 0)
+        if (seq % 50 == 0) {
             ASSERT_TRUE(healthy.link.waitBinaries(size_t(seq))) << healthy.link.binaries().size() << " of " << seq;
+        }
     }
     const int reached = slow.countBinaryFrames(2000);
     EXPECT_GT(reached, 0);

@@ -217,12 +217,13 @@ TEST_F(PlayBackEndToEnd, AnEndedLiveReplaysItsOwnRecordingWithThePicturesInStep)
     ASSERT_GT(samples.size(), 10);
     for (const Sample& sample : samples) {
         SCOPED_TRACE(sample.position);
-        if (sample.position < first - 0.5)
+        if (sample.position < first - 0.5) {
             EXPECT_EQ(sample.picture, QString()) << "the host layer until the first picture";
-        else if (sample.position > first + 0.5 && sample.position < second - 0.5)
+        } else if (sample.position > first + 0.5 && sample.position < second - 0.5) {
             EXPECT_TRUE(sample.picture.endsWith(QUrl(live.pictures[0]).fileName())) << sample.picture.toStdString();
-        else if (sample.position > second + 0.5)
+        } else if (sample.position > second + 0.5) {
             EXPECT_TRUE(sample.picture.endsWith(QUrl(live.pictures[1]).fileName())) << sample.picture.toStdString();
+        }
     }
 
     // A seek between the two pictures shows the first at once.

@@ -72,7 +72,7 @@ TEST_F(StoreTest, TheCatalogueSkipsEntriesOfTheWrongShapeAndReadsJunkAsEmpty)
     EXPECT_EQ(products[0].productIdentifier, QStringLiteral("101"));
     EXPECT_EQ(products[0].localizedTitle, QStringLiteral("60金币"));
     EXPECT_EQ(products[1].price, QStringLiteral("30"));
-    for (const QByteArray junk : {QByteArray("{"), QByteArray("[]"), QByteArray(R"({"products": 5})"), QByteArray()})
+    for (const QByteArray& junk : {QByteArray("{"), QByteArray("[]"), QByteArray(R"({"products": 5})"), QByteArray()})
         EXPECT_TRUE(StoreCatalogue::readFile(writeCatalogue(junk)).isEmpty()) << junk.constData();
     EXPECT_TRUE(StoreCatalogue::readFile(dir.filePath("missing.json")).isEmpty());
     EXPECT_TRUE(StoreCatalogue::readFile(writeCatalogue(QByteArray(StoreCatalogue::kMaxFileBytes + 1, ' '))).isEmpty());
