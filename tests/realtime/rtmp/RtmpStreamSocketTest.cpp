@@ -66,6 +66,30 @@ struct PublishingSocket {
         socket->start();
         return bltest::waitUntil([&] { return log.has(livestate::kConnected); });
     }
+
+    // Stops the socket and the server, and reads the one recording's
+    // packets with ffprobe (their bytes too when asked); empty when the
+    // server did not record exactly one stream.
+    QJsonArray finishAndProbe(bool withData = false)
+    {
+        socket->setDelegate(nullptr);
+        socket->stop();
+        EXPECT_TRUE(RtmpStreamSocket::waitForThreads(5s));
+        EXPECT_TRUE(server.waitUntilClientsLeft());
+        server.stop();
+        const QStringList recordings = server.recordings();
+        EXPECT_EQ(recordings.size(), 1);
+        if (recordings.size() != 1)
+            return {};
+        QStringList arguments{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_packets")};
+        if (withData)
+            arguments << QStringLiteral("-show_data");
+        arguments << QStringLiteral("-of") << QStringLiteral("json") << recordings[0];
+        QProcess ffprobe;
+        ffprobe.start(QStringLiteral("ffprobe"), arguments);
+        EXPECT_TRUE(ffprobe.waitForFinished(60000));
+        return QJsonDocument::fromJson(ffprobe.readAllStandardOutput()).object().value("packets").toArray();
+    }
 };
 
 } // namespace
@@ -94,7 +118,6 @@ TEST(RtmpStreamSocketTest, TimestampsBeyondTwentyFourBitsStayIntact)
         GTEST_SKIP() << NginxRtmpServer::missingReason().toStdString();
     PublishingSocket publishing;
     ASSERT_TRUE(publishing.connect(QStringLiteral("late")));
-    NginxRtmpServer& server = publishing.server;
     RtmpStreamSocket& socket = *publishing.socket;
 
     // Five hours on air: the RTMP header needs its extended timestamp. The
@@ -121,19 +144,7 @@ TEST(RtmpStreamSocketTest, TimestampsBeyondTwentyFourBitsStayIntact)
         sink.batch.clear();
     }
     ASSERT_TRUE(bltest::waitUntil([&] { return socket.debugInfo().sentFrames == quint64(sink.frames); }));
-    socket.setDelegate(nullptr);
-    socket.stop();
-    ASSERT_TRUE(RtmpStreamSocket::waitForThreads(5s));
-    ASSERT_TRUE(server.waitUntilClientsLeft());
-    server.stop();
-
-    const QStringList recordings = server.recordings();
-    ASSERT_EQ(recordings.size(), 1);
-    QProcess ffprobe;
-    ffprobe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_packets"),
-                                              QStringLiteral("-of"), QStringLiteral("json"), recordings[0]});
-    ASSERT_TRUE(ffprobe.waitForFinished(30000));
-    const QJsonArray packets = QJsonDocument::fromJson(ffprobe.readAllStandardOutput()).object().value("packets").toArray();
+    const QJsonArray packets = publishing.finishAndProbe();
     ASSERT_EQ(packets.size(), sink.frames);
     for (int i = 1; i < packets.size(); ++i) {
         const qint64 step = packets[i].toObject().value("pts").toInteger() - packets[i - 1].toObject().value("pts").toInteger();
@@ -173,20 +184,7 @@ TEST(RtmpStreamSocketTest, AServerThatStopsReadingGetsEveryFrameWholeOnceItReads
         return info.queuedFrames == 0 && info.sentFrames + info.droppedFrames == quint64(sent);
     }));
     const LiveDebugInfo info = socket.debugInfo();
-    socket.setDelegate(nullptr);
-    socket.stop();
-    ASSERT_TRUE(RtmpStreamSocket::waitForThreads(5s));
-    ASSERT_TRUE(server.waitUntilClientsLeft());
-    server.stop();
-
-    const QStringList recordings = server.recordings();
-    ASSERT_EQ(recordings.size(), 1);
-    QProcess ffprobe;
-    ffprobe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_packets"),
-                                              QStringLiteral("-show_data"), QStringLiteral("-of"), QStringLiteral("json"),
-                                              recordings[0]});
-    ASSERT_TRUE(ffprobe.waitForFinished(60000));
-    const QJsonArray packets = QJsonDocument::fromJson(ffprobe.readAllStandardOutput()).object().value("packets").toArray();
+    const QJsonArray packets = publishing.finishAndProbe(true);
     ASSERT_EQ(quint64(packets.size()), info.sentFrames);
     qint64 previousPts = -1;
     for (const QJsonValue& value : packets) {
