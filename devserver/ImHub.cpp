@@ -32,7 +32,8 @@ std::optional<qint64> backendRoomId(const QString& groupId)
 
 } // namespace
 
-ImHub::ImHub(Database& db, const TxSign& txSign, QObject* parent) : QObject(parent), m_db(db), m_txSign(txSign)
+ImHub::ImHub(Database& db, const TxSign& txSign, const PublicUrls& urls, QObject* parent)
+    : QObject(parent), m_db(db), m_txSign(txSign), m_roomMessages(db, urls)
 {
     using namespace std::placeholders;
     m_ops.hubName = "IM";
@@ -335,22 +336,23 @@ void ImHub::send(HubLink* link, qint64 id, const QJsonObject& args)
         return link->reply(id, imcode::kInvalidParameter);
     // Only what was checked goes out: the sender and everything else of the
     // request are the hub's, never the client's.
-    QJsonArray elements;
+    QList<std::optional<QString>> texts;
+    QList<QByteArray> customData;
     qsizetype bytes = 0;
     for (const QJsonValue& value : elementsValue.toArray()) {
         const QJsonObject element = value.toObject();
         const QString type = hubargs::text(element, "type");
         if (type == QLatin1String("text") && element.value(QLatin1String("text")).isString()) {
-            const QString text = element.value(QLatin1String("text")).toString();
-            bytes += text.toUtf8().size();
-            elements.append(QJsonObject{{"type", type}, {"text", text}});
+            texts.append(element.value(QLatin1String("text")).toString());
+            bytes += texts.last()->toUtf8().size();
         } else if (type == QLatin1String("custom") && element.value(QLatin1String("data")).isString()) {
             const QString data = element.value(QLatin1String("data")).toString();
             const auto decoded = QByteArray::fromBase64Encoding(data.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
             if (!decoded)
                 return link->reply(id, imcode::kInvalidParameter);
             bytes += decoded.decoded.size();
-            elements.append(QJsonObject{{"type", type}, {"data", QString::fromLatin1(decoded.decoded.toBase64())}});
+            texts.append(std::nullopt);
+            customData.append(decoded.decoded);
         } else {
             return link->reply(id, imcode::kInvalidParameter);
         }
@@ -362,6 +364,18 @@ void ImHub::send(HubLink* link, qint64 id, const QJsonObject& args)
         return link->reply(id, imcode::kGroupNotFound);
     if (it->owner != link->uid && !it->members.count(link->uid))
         return link->reply(id, imcode::kNotAllowed);
+    // Names, avatars and gifts are the service's word, not the sender's.
+    const auto stamped = m_roomMessages.stamp(link->uid, backendRoomId(groupId), customData);
+    if (!stamped)
+        return link->reply(id, imcode::kNotAllowed);
+    QJsonArray elements;
+    qsizetype nextCustom = 0;
+    for (const std::optional<QString>& text : texts) {
+        if (text)
+            elements.append(QJsonObject{{"type", "text"}, {"text", *text}});
+        else
+            elements.append(QJsonObject{{"type", "custom"}, {"data", QString::fromLatin1((*stamped)[nextCustom++].toBase64())}});
+    }
     const QString msgId = QStringLiteral("m%1").arg(++m_messageSeq);
     const qint64 time = nowMs();
     const QString sender = QString::number(link->uid);

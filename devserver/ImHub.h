@@ -4,10 +4,13 @@
 // offline), room chat groups ("AVChatRoom") that only the host of the
 // backend room with that id creates, membership with join and leave tips,
 // member count and list, and messages stamped with the authenticated sender
-// and delivered to the other members in the order they arrived. Groups
+// and delivered to the other members in the order they arrived; room
+// messages carry the sender's name and avatar from its record, and gifts
+// only what the sender ordered (RoomMessageStamp). Groups
 // (id, owner, name, dismissed) are stored with the rooms and survive a
 // restart; their members are online links only. Protocol: PROTOCOL.md.
 #include "devserver/HubLink.h"
+#include "devserver/RoomMessageStamp.h"
 
 #include "hubprotocol/ImHubProtocol.h"
 
@@ -22,6 +25,7 @@ class QTimer;
 namespace devserver {
 
 class Database;
+class PublicUrls;
 class TxSign;
 
 namespace imcode = hubprotocol::im::code;
@@ -29,7 +33,7 @@ namespace imcode = hubprotocol::im::code;
 class ImHub : public QObject {
     Q_OBJECT
 public:
-    ImHub(Database& db, const TxSign& txSign, QObject* parent = nullptr);
+    ImHub(Database& db, const TxSign& txSign, const PublicUrls& urls, QObject* parent = nullptr);
     ~ImHub() override;
 
     void accept(std::unique_ptr<WebSocketLink> socket);
@@ -74,6 +78,7 @@ private:
 
     Database& m_db;
     const TxSign& m_txSign;
+    RoomMessageStamp m_roomMessages;
     HubOps m_ops;
     QHash<QString, Group> m_groups;
     QHash<qint64, QSet<QString>> m_groupsOf;

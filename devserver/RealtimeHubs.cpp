@@ -7,9 +7,10 @@
 
 namespace devserver {
 
-RealtimeHubs::RealtimeHubs(HttpFrontend& frontend, Database& db, const TxSign& txSign, PushHub::App pushApp,
+RealtimeHubs::RealtimeHubs(HttpFrontend& frontend, Database& db, const TxSign& txSign, const PublicUrls& urls,
+                           PushHub::App pushApp,
                            QObject* parent)
-    : QObject(parent), m_frontend(frontend), m_im(new ImHub(db, txSign, this)), m_audio(new AudioHub(db, txSign, this)),
+    : QObject(parent), m_frontend(frontend), m_im(new ImHub(db, txSign, urls, this)), m_audio(new AudioHub(db, txSign, this)),
       m_push(new PushHub(std::move(pushApp), this))
 {
     m_frontend.setWebSocketPaths({QString::fromLatin1(hubprotocol::im::kPath), QString::fromLatin1(hubprotocol::audio::kPath),

@@ -12,13 +12,14 @@ class AudioHub;
 class Database;
 class HttpFrontend;
 class ImHub;
+class PublicUrls;
 class TxSign;
 class WebSocketLink;
 
 class RealtimeHubs : public QObject {
     Q_OBJECT
 public:
-    RealtimeHubs(HttpFrontend& frontend, Database& db, const TxSign& txSign, PushHub::App pushApp,
+    RealtimeHubs(HttpFrontend& frontend, Database& db, const TxSign& txSign, const PublicUrls& urls, PushHub::App pushApp,
                  QObject* parent = nullptr);
     ~RealtimeHubs() override;
 

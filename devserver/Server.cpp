@@ -140,7 +140,7 @@ bool Server::start(QString* error)
     if (!m_frontend->listenOn(m_options.address, m_options.port, Router::kMaxBodyBytes, m_options.linkTimeoutSeconds * 1000,
                               error))
         return false;
-    m_hubs = new RealtimeHubs(*m_frontend, *m_db, *m_txSign, PushHub::App{m_options.pushAppId, m_options.pushAppKey}, this);
+    m_hubs = new RealtimeHubs(*m_frontend, *m_db, *m_txSign, *m_urls, PushHub::App{m_options.pushAppId, m_options.pushAppKey}, this);
     if (m_dev) {
         m_dev->setImHub(&m_hubs->im());
         m_dev->setPushHub(&m_hubs->push());

@@ -229,7 +229,10 @@ TEST(ImMessages, AreStampedWithTheAuthenticatedSender)
     EXPECT_EQ(received.value("conversation").toString(), "group");
     EXPECT_EQ(received.value("groupId").toString(), hosted.groupId);
     EXPECT_EQ(received.value("msgId").toString(), sent.value("msgId").toString());
-    EXPECT_EQ(dataOf(received), R"({"t":"200","u":"1","c":"hi"})");
+    const QJsonObject message = QJsonDocument::fromJson(dataOf(received)).object();
+    EXPECT_EQ(message.value("t").toString(), "200");
+    EXPECT_EQ(message.value("u").toString(), "1") << "the receivers drop a message whose \"u\" is not its sender";
+    EXPECT_EQ(message.value("c").toString(), "hi");
     // The sender does not hear its own message back from the hub.
     ASSERT_EQ(listener.link.code("ping"), 0);
     EXPECT_TRUE(listener.link.eventsNamed("message").isEmpty());
@@ -281,4 +284,93 @@ TEST(ImMessages, OnlyMembersSendIntoAGroup)
     EXPECT_EQ(outsider.link.code("send", sendArgs(hosted.groupId, "hello")), 10007);
     EXPECT_EQ(outsider.link.code("send", sendArgs("777777777", "hello")), 10010);
     EXPECT_EQ(outsider.link.code("groupMembers", {{"groupId", hosted.groupId}}), 10007);
+}
+
+namespace {
+
+// What the members receive of one room message the sender sends.
+QJsonObject relayed(Member& from, HubClient& to, const QString& groupId, const QJsonObject& message)
+{
+    const QJsonObject sent = from.link.call("send", sendArgs(groupId, QJsonDocument(message).toJson()));
+    EXPECT_EQ(sent.value("code").toInt(), 0);
+    return QJsonDocument::fromJson(dataOf(to.waitEvent("message"))).object();
+}
+
+QJsonObject giftMessage(const Session& sender, const QJsonObject& content)
+{
+    return {{"t", "220"}, {"u", QString::number(sender.uid)}, {"n", "x"}, {"a", ""}, {"c", content}};
+}
+
+int placeGift(const Session& buyer, qint64 goodsId, const QJsonObject& room)
+{
+    return api().post("/order/create", {{"orderType", "2"}, {"goodsId", text(goodsId)}, {"roomId", text(room.value("roomId").toInteger())},
+                                        {"receiveId", text(room.value("uid").toInteger())}}, buyer.token).code;
+}
+
+} // namespace
+
+TEST(ImMessages, CarryTheSendersOwnNameAndAvatarWhateverTheySay)
+{
+    HostedGroup hosted;
+    Member listener(QStringLiteral("小红"));
+    ASSERT_EQ(listener.join(hosted.groupId), 0);
+    const QJsonObject forged{{"t", "200"}, {"u", QString::number(listener.session.uid)},
+                             {"n", hosted.host.user.value("nickname").toString()},
+                             {"a", "http://127.0.0.1:1/files/host.png"}, {"c", "我是播主"}};
+    const QJsonObject comment = relayed(listener, hosted.link, hosted.groupId, forged);
+    EXPECT_EQ(comment.value("n").toString(), QStringLiteral("小红"));
+    EXPECT_EQ(comment.value("a").toString(), "") << "the listener has no avatar";
+    EXPECT_EQ(comment.value("u").toString(), QString::number(listener.session.uid));
+    EXPECT_EQ(comment.value("c").toString(), QStringLiteral("我是播主"));
+
+    // Without a name at all, and with "t" as a number, it is the same.
+    const QJsonObject bare = relayed(listener, hosted.link, hosted.groupId, {{"t", 210}, {"u", QString::number(listener.session.uid)}});
+    EXPECT_EQ(bare.value("n").toString(), QStringLiteral("小红"));
+    EXPECT_TRUE(bare.contains("a"));
+}
+
+TEST(ImMessages, AGiftGoesOutOnlyForTheSendersGiftOrderInThatRoom)
+{
+    SharedServer& server = SharedServer::get();
+    HostedGroup hosted;
+    const QJsonObject otherRoom = server.createRoom(hosted.host);
+    Member listener;
+    ASSERT_EQ(listener.join(hosted.groupId), 0);
+    ASSERT_EQ(api().post("/dev/user/gold", {{"uid", text(listener.session.uid)}, {"gold", "100"}}).code, 200);
+    const QJsonObject forgedContent{{"name", "火箭"}, {"pic", "http://127.0.0.1:1/x.png"}, {"price", 9223372036854775807LL}};
+
+    // No order: refused, and nobody hears of it.
+    const auto trySend = [&] { return listener.link.code("send", sendArgs(hosted.groupId, QJsonDocument(giftMessage(listener.session, forgedContent)).toJson())); };
+    EXPECT_EQ(trySend(), 10007);
+    // An order in another room opens no gift in this one.
+    ASSERT_EQ(placeGift(listener.session, 3, otherRoom), 200);
+    EXPECT_EQ(trySend(), 10007);
+
+    ASSERT_EQ(placeGift(listener.session, 3, hosted.room), 200);
+    const QJsonObject gift = relayed(listener, hosted.link, hosted.groupId, giftMessage(listener.session, forgedContent));
+    QJsonObject goods;
+    for (const QJsonValue& listed : api().get("/goods/list", {{"typeId", "1"}}).list("list")) {
+        if (listed.toObject().value("id").toInteger() == 3)
+            goods = listed.toObject();
+    }
+    ASSERT_FALSE(goods.isEmpty());
+    const QJsonObject content = gift.value("c").toObject();
+    EXPECT_EQ(content.value("name").toString(), goods.value("name").toString()) << "the gift the order bought";
+    EXPECT_EQ(content.value("pic").toString(), goods.value("pic").toString());
+    EXPECT_EQ(content.value("price").toInteger(), goods.value("price").toInteger());
+    // One order, one gift message.
+    EXPECT_EQ(trySend(), 10007);
+    ASSERT_EQ(listener.link.code("ping"), 0);
+    EXPECT_TRUE(hosted.link.eventsNamed("message").isEmpty());
+
+    // Two orders, then two gifts, whatever "t" looks like.
+    ASSERT_EQ(placeGift(listener.session, 3, hosted.room), 200);
+    ASSERT_EQ(placeGift(listener.session, 3, hosted.room), 200);
+    for (const QJsonValue& type : {QJsonValue(220), QJsonValue(" 0220 ")}) {
+        QJsonObject message = giftMessage(listener.session, forgedContent);
+        message.insert("t", type);
+        EXPECT_EQ(relayed(listener, hosted.link, hosted.groupId, message).value("c").toObject().value("price").toInteger(),
+                  goods.value("price").toInteger());
+    }
+    EXPECT_EQ(trySend(), 10007);
 }
