@@ -65,30 +65,18 @@ bool FileStore::prepare(QString* error)
     return true;
 }
 
-std::optional<QString> FileStore::imageExtension(const QByteArray& data)
+QString FileStore::storeImage(const QByteArray& data, ImageUse use)
 {
-    if (data.startsWith(QByteArray::fromHex("ffd8ff")))
-        return QStringLiteral("jpg");
-    if (data.startsWith(QByteArray::fromHex("89504e470d0a1a0a")))
-        return QStringLiteral("png");
-    return std::nullopt;
-}
-
-QString FileStore::storeImage(const QByteArray& data)
-{
-    return storeFile(data, checkImage(data));
+    const PictureCheck::Picture picture = PictureCheck::decode(data);
+    if (use == Picture)
+        return storeFile(data, picture.extension);
+    return storeFile(PictureCheck::encode(picture, use == Avatar ? PictureCheck::kAvatarSide : PictureCheck::kCoverSide),
+                     picture.extension);
 }
 
 QString FileStore::checkImage(const QByteArray& data)
 {
-    if (data.isEmpty())
-        throw ApiError(Code::BadInput, QStringLiteral("图片为空"));
-    if (data.size() > kMaxImageBytes)
-        throw ApiError(Code::TooLarge, QStringLiteral("图片不能超过5MB"));
-    const auto extension = imageExtension(data);
-    if (!extension)
-        throw ApiError(Code::UnsupportedMedia, QStringLiteral("只支持JPEG或PNG图片"));
-    return *extension;
+    return PictureCheck::decode(data).extension;
 }
 
 QString FileStore::storeFile(const QByteArray& data, const QString& extension)

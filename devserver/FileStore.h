@@ -2,6 +2,7 @@
 // Uploaded pictures and seeded media on disk, each named by the SHA-256 of
 // its bytes; a name that came from a client never becomes a path.
 #include "devserver/HttpReply.h"
+#include "devserver/PictureCheck.h"
 
 #include <QByteArray>
 #include <QString>
@@ -11,20 +12,24 @@ namespace devserver {
 
 class FileStore {
 public:
-    static constexpr qsizetype kMaxImageBytes = 5 * 1024 * 1024;
+    static constexpr qsizetype kMaxImageBytes = PictureCheck::kMaxBytes;
+    // What an uploaded picture is for: board and published pictures are
+    // kept as they came, avatars and covers re-encoded at the size shown.
+    enum ImageUse { Picture, Avatar, Cover };
 
     explicit FileStore(QString folder);
     bool prepare(QString* error);
 
-    // Checks that the bytes are a JPEG or PNG picture within the size limit
-    // and stores them; the stored name. Throws ApiError otherwise.
-    QString storeImage(const QByteArray& data);
-    // Stores trusted bytes (seeded media) with one of the served extensions.
+    // Checks that the bytes are a JPEG or PNG picture within the limits
+    // (PictureCheck) and stores them, or for an avatar or a cover their
+    // re-encoded form; the stored name. Throws ApiError otherwise.
+    QString storeImage(const QByteArray& data, ImageUse use = Picture);
+    // Stores trusted bytes (seeded media, checked pictures) with one of the
+    // served extensions.
     QString storeFile(const QByteArray& data, const QString& extension);
 
-    static std::optional<QString> imageExtension(const QByteArray& data);
     // The extension of a picture the service accepts; throws ApiError for
-    // empty, oversized or non-JPEG/PNG bytes.
+    // empty, oversized, non-JPEG/PNG or undecodable bytes.
     static QString checkImage(const QByteArray& data);
     static bool isValidName(const QString& name);
     // The stored name at the end of an address the service handed out (or a

@@ -39,12 +39,13 @@ QStringList PictureEndpoints::store(qint64 roomId, Kind kind, const QList<Multip
     if (held + parts.size() > kMaxPerRoom)
         throw ApiError(Code::Conflict, QStringLiteral("图片数量已达上限"));
     // Every part is checked before any is kept.
+    QStringList extensions;
     for (const MultipartPart& part : parts)
-        FileStore::checkImage(part.data);
+        extensions.append(FileStore::checkImage(part.data));
     QStringList urls;
     ctx.db.transaction([&] {
-        for (const MultipartPart& part : parts) {
-            const QString name = ctx.files.storeImage(part.data);
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            const QString name = ctx.files.storeFile(parts[i].data, extensions[i]);
             ctx.db.exec("INSERT OR IGNORE INTO room_pictures(room_id, kind, name, created_ms) VALUES(?, ?, ?, ?)",
                         {roomId, int(kind), name, nowMs()});
             urls.append(ctx.urls.file(name));

@@ -31,7 +31,7 @@ QString RoomEndpoints::coverFrom(const ApiRequest& request)
     const QList<MultipartPart> covers = request.files("backPic");
     if (covers.size() > 1)
         throw ApiError(Code::BadInput, QStringLiteral("只能上传一张封面"));
-    return covers.isEmpty() ? QString() : ctx.files.storeImage(covers.first().data);
+    return covers.isEmpty() ? QString() : ctx.files.storeImage(covers.first().data, FileStore::Cover);
 }
 
 QJsonObject RoomEndpoints::roomJson(qint64 roomId, qint64 viewer)

@@ -57,7 +57,7 @@ ApiReply UserEndpoints::setUserInfo(ApiRequest& request)
     if (avatars.size() > 1)
         throw ApiError(Code::BadInput, QStringLiteral("只能上传一张头像"));
 
-    const QString head = avatars.isEmpty() ? QString() : ctx.files.storeImage(avatars.first().data);
+    const QString head = avatars.isEmpty() ? QString() : ctx.files.storeImage(avatars.first().data, FileStore::Avatar);
     const qint64 uid = request.user();
     ctx.db.transaction([&] {
         if (nickname)

@@ -7,6 +7,8 @@
 #include "devserver/support/ApiClient.h"
 
 #include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -55,7 +57,46 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ImageCase{"empty", QByteArray(), 400}, ImageCase{"text", QByteArray("hello world"), 415},
                       ImageCase{"a GIF", QByteArray("GIF89a\x01\x00\x01\x00"), 415},
                       ImageCase{"a PNG signature cut short", QByteArray("\x89PNG\r\n"), 415},
-                      ImageCase{"over 5 MiB", QByteArray("\xff\xd8\xff") + QByteArray(5 * 1024 * 1024, 'x'), 413}));
+                      ImageCase{"over 5 MiB", QByteArray("\xff\xd8\xff") + QByteArray(5 * 1024 * 1024, 'x'), 413},
+                      ImageCase{"a PNG signature before a page",
+                                QByteArray("\x89PNG\r\n\x1a\n<html><script>alert(1)</script></html>"), 415},
+                      ImageCase{"a JPEG start before a page", QByteArray("\xff\xd8\xff<html></html>"), 415},
+                      ImageCase{"a 60000 x 60000 header", devservertest::craftedPng(60000, 60000, QByteArray("x")), 413},
+                      ImageCase{"a 4097-pixel-wide header", devservertest::craftedPng(4097, 1, QByteArray("x")), 413},
+                      ImageCase{"a decompression bomb", devservertest::craftedPng(8000, 8000), 413},
+                      ImageCase{"pixels that do not inflate", devservertest::craftedPng(64, 64, QByteArray(300, '\x55')), 415},
+                      ImageCase{"a PNG cut in half", devservertest::pngBytes(64, 3).left(devservertest::pngBytes(64, 3).size() / 2), 415}));
+
+TEST(FileStore, StoresAvatarsAndCoversReencodedNoLargerThanShown)
+{
+    QTemporaryDir folder;
+    FileStore store(folder.path());
+    QString error;
+    ASSERT_TRUE(store.prepare(&error));
+    struct Case {
+        FileStore::ImageUse use;
+        QByteArray data;
+        QSize stored;
+        const char* extension;
+    };
+    const Case cases[] = {
+        {FileStore::Avatar, devservertest::pictureBytes(2000, 1000, "PNG"), QSize(640, 320), "png"},
+        {FileStore::Avatar, devservertest::pictureBytes(300, 400, "JPEG"), QSize(300, 400), "jpg"},
+        {FileStore::Cover, devservertest::pictureBytes(1500, 3000, "JPEG"), QSize(640, 1280), "jpg"},
+        {FileStore::Picture, devservertest::pictureBytes(2000, 1000, "PNG"), QSize(2000, 1000), "png"},
+    };
+    for (const Case& c : cases) {
+        const QString name = store.storeImage(c.data, c.use);
+        EXPECT_TRUE(name.endsWith(c.extension)) << name.toStdString();
+        const QImage stored(folder.path() + "/" + name);
+        EXPECT_EQ(stored.size(), c.stored) << name.toStdString();
+    }
+    // Bytes after the picture go with the re-encoding.
+    const QByteArray trailing = devservertest::pngBytes(16, 4) + "<html></html>";
+    QFile kept(folder.path() + "/" + store.storeImage(trailing, FileStore::Avatar));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(kept.readAll().contains("<html>"));
+}
 
 class FileStoreNames : public ::testing::TestWithParam<std::pair<QString, bool>> {};
 

@@ -14,7 +14,11 @@ std::pair<QString, QByteArray> storedPicture()
     const Session user = server.signUp();
     const QByteArray bytes = pngBytes(40, 81);
     const Answer updated = server.api().upload("/user/setUserInfo", {}, {{"multipartFile", "head.png", "image/png", bytes}}, user.token);
-    return {QUrl(updated.object().value("headPortraitUrl").toString()).path(), bytes};
+    const QString path = QUrl(updated.object().value("headPortraitUrl").toString()).path();
+    // The avatar is kept re-encoded: the same pixels, the service's bytes.
+    const QByteArray stored = server.api().get(path).raw;
+    EXPECT_EQ(pixelsOf(stored), pixelsOf(bytes));
+    return {path, stored};
 }
 
 } // namespace
@@ -65,7 +69,7 @@ TEST(Files, AUsersIdServesItsOwnAvatarAndNothingWithoutOne)
     server.api().upload("/user/setUserInfo", {}, {{"multipartFile", "head.png", "image/png", bytes}}, user.token);
     const Answer avatar = server.api().get(byId);
     EXPECT_EQ(avatar.http, 200);
-    EXPECT_EQ(avatar.raw, bytes);
+    EXPECT_EQ(pixelsOf(avatar.raw), pixelsOf(bytes));
     EXPECT_EQ(avatar.header("content-type"), "image/png");
     for (const char* path : {"/files/999999999.png", "/files/-1.png", "/files/1.jpg", "/files/12345678901234567890.png"})
         EXPECT_EQ(server.api().get(path).http, 404) << path;

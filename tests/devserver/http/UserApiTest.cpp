@@ -58,7 +58,7 @@ TEST(User, ProfileUpdateChangesTheSentFieldsAndStoresTheAvatar)
     const QString address = record.value("headPortraitUrl").toString();
     EXPECT_TRUE(address.startsWith(server.api().base().toString() + "/files/")) << address.toStdString();
     EXPECT_FALSE(address.contains("head.png"));
-    EXPECT_EQ(api().get(QUrl(address).path()).raw, avatar);
+    EXPECT_EQ(pixelsOf(api().get(QUrl(address).path()).raw), pixelsOf(avatar));
     // Fields left out stay as they were.
     const Answer partial = api().post("/user/setUserInfo", {{"gender", "1"}}, user.token);
     EXPECT_EQ(partial.object().value("nickname").toString(), QString::fromUtf8("新名字"));
@@ -108,6 +108,14 @@ INSTANTIATE_TEST_SUITE_P(
                        {{"nickname", "ok"}},
                        {{"multipartFile", "head.png", "image/png", "not a picture"}},
                        415},
+        ProfileRefusal{"a page behind a PNG signature as avatar",
+                       {{"nickname", "ok"}},
+                       {{"multipartFile", "head.png", "image/png", QByteArray("\x89PNG\r\n\x1a\n<html></html>")}},
+                       415},
+        ProfileRefusal{"an avatar of 60000 x 60000",
+                       {{"nickname", "ok"}},
+                       {{"multipartFile", "head.png", "image/png", craftedPng(60000, 60000, QByteArray("x"))}},
+                       413},
         ProfileRefusal{"an oversized avatar",
                        {{"nickname", "ok"}},
                        {{"multipartFile", "head.png", "image/jpeg", QByteArray("\xff\xd8\xff") + QByteArray(5 * 1024 * 1024, 'x')}},

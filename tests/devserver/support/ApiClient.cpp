@@ -3,6 +3,7 @@
 #include "support/TestSupport.h"
 
 #include <QBuffer>
+#include <QDataStream>
 #include <QHttpMultiPart>
 #include <QImage>
 #include <QJsonDocument>
@@ -36,7 +37,56 @@ QByteArray imageBytes(int size, int seed, const char* format)
     return bytes;
 }
 
+QByteArray pngChunk(const char* type, const QByteArray& body)
+{
+    QByteArray chunk;
+    QDataStream out(&chunk, QIODevice::WriteOnly);
+    out << quint32(body.size());
+    chunk += QByteArray(type, 4) + body;
+    // CRC-32 of type and body, as PNG readers check it.
+    quint32 crc = 0xffffffffu;
+    for (char byte : chunk.mid(4)) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    crc ^= 0xffffffffu;
+    QByteArray tail;
+    QDataStream(&tail, QIODevice::WriteOnly) << crc;
+    return chunk + tail;
+}
+
 } // namespace
+
+QByteArray craftedPng(quint32 width, quint32 height, std::optional<QByteArray> compressed)
+{
+    QByteArray header;
+    QDataStream out(&header, QIODevice::WriteOnly);
+    out << width << height << quint8(8) << quint8(0) << quint8(0) << quint8(0) << quint8(0);
+    if (!compressed) {
+        // Rows of a filter byte and zeros, deflated (qCompress puts a length first).
+        const qint64 raw = (qint64(width) + 1) * height;
+        compressed = qCompress(QByteArray(qsizetype(std::min<qint64>(raw, 64LL * 1024 * 1024)), '\0'), 9).mid(4);
+    }
+    return QByteArray::fromHex("89504e470d0a1a0a") + pngChunk("IHDR", header) + pngChunk("IDAT", *compressed)
+        + pngChunk("IEND", {});
+}
+
+QByteArray pictureBytes(int width, int height, const char* format)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(30, 120, 200));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+QImage pixelsOf(const QByteArray& bytes)
+{
+    return QImage::fromData(bytes).convertToFormat(QImage::Format_ARGB32);
+}
 
 QByteArray Answer::header(const QByteArray& name) const
 {

@@ -2,6 +2,7 @@
 // A synchronous HTTP client of the stand-in service for tests: one request,
 // one decoded answer.
 #include <QByteArray>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -10,6 +11,8 @@
 #include <QPair>
 #include <QString>
 #include <QUrl>
+
+#include <optional>
 
 namespace devservertest {
 
@@ -66,5 +69,13 @@ private:
 // Bytes of small valid pictures.
 QByteArray pngBytes(int size = 8, int seed = 0);
 QByteArray jpegBytes(int size = 8, int seed = 0);
+QByteArray pictureBytes(int width, int height, const char* format);
+// A PNG of 8-bit grey pixels whose header says width x height, with the
+// given compressed pixel data (by default all rows of zeros, deflated:
+// a few kilobytes that decode to width x height bytes).
+QByteArray craftedPng(quint32 width, quint32 height, std::optional<QByteArray> compressed = std::nullopt);
+// Pixels of a picture's bytes, in one format, for comparing pictures that
+// were re-encoded.
+QImage pixelsOf(const QByteArray& bytes);
 
 } // namespace devservertest

@@ -1,0 +1,35 @@
+#pragma once
+// Reads uploaded pictures before anything is stored: the header first (a
+// picture whose size is over the limits is refused before a pixel is
+// decoded), then the whole picture, so only bytes that decode as the JPEG
+// or PNG they claim to be are kept. Avatars and covers are stored
+// re-encoded, no larger than the client shows them.
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+namespace devserver {
+
+class PictureCheck {
+public:
+    static constexpr qsizetype kMaxBytes = 5 * 1024 * 1024;
+    static constexpr int kMaxSide = 4096;
+    static constexpr qint64 kMaxPixels = qint64(kMaxSide) * kMaxSide;
+    // The largest side of a stored avatar and of a stored cover.
+    static constexpr int kAvatarSide = 640;
+    static constexpr int kCoverSide = 1280;
+
+    struct Picture {
+        QImage image;
+        QString extension; // "jpg" or "png"
+    };
+
+    // Throws ApiError: bad input for no bytes, too large for more than
+    // kMaxBytes or a picture over the size limits, unsupported media for
+    // anything that is not a JPEG or PNG that decodes.
+    static Picture decode(const QByteArray& data);
+    // The picture no larger than maxSide a side, encoded in its own format.
+    static QByteArray encode(const Picture& picture, int maxSide);
+};
+
+} // namespace devserver
