@@ -60,9 +60,18 @@ std::optional<qint64> RoomMessageStamp::typeOf(const QJsonObject& message)
 
 QJsonObject RoomMessageStamp::senderKeys(qint64 sender)
 {
+    // Records read since the database last changed are still what it holds.
+    if (m_keysGeneration != m_db.generation()) {
+        m_keys.clear();
+        m_keysGeneration = m_db.generation();
+    }
+    if (const auto known = m_keys.constFind(sender); known != m_keys.constEnd())
+        return *known;
     const auto row = m_db.row(QStringLiteral("SELECT nickname, head FROM users WHERE id = ?"), {sender});
-    return {{"n", row ? row->value("nickname").toString() : QString()},
-            {"a", row ? m_urls.file(row->value("head").toString()) : QString()}};
+    const QJsonObject keys{{"n", row ? row->value("nickname").toString() : QString()},
+                           {"a", row ? m_urls.file(row->value("head").toString()) : QString()}};
+    m_keys.insert(sender, keys);
+    return keys;
 }
 
 std::optional<QList<QByteArray>> RoomMessageStamp::stamp(qint64 sender, std::optional<qint64> roomId,

@@ -9,6 +9,7 @@
 #include "devserver/GiftOrders.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 
@@ -40,6 +41,9 @@ private:
     Database& m_db;
     const PublicUrls& m_urls;
     GiftOrders m_gifts;
+    // The "n" and "a" of recent senders, while the database is unchanged.
+    QHash<qint64, QJsonObject> m_keys;
+    quint64 m_keysGeneration = 0;
 };
 
 } // namespace devserver

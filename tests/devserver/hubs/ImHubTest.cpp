@@ -327,6 +327,14 @@ TEST(ImMessages, CarryTheSendersOwnNameAndAvatarWhateverTheySay)
     const QJsonObject bare = relayed(listener, hosted.link, hosted.groupId, {{"t", 210}, {"u", QString::number(listener.session.uid)}});
     EXPECT_EQ(bare.value("n").toString(), QStringLiteral("小红"));
     EXPECT_TRUE(bare.contains("a"));
+
+    // A new name and avatar show from the next message on.
+    const Answer updated = api().upload("/user/setUserInfo", {{"nickname", QStringLiteral("小蓝")}},
+                                        {{"multipartFile", "head.png", "image/png", pngBytes(16, 5)}}, listener.session.token);
+    ASSERT_EQ(updated.code, 200);
+    const QJsonObject renamed = relayed(listener, hosted.link, hosted.groupId, forged);
+    EXPECT_EQ(renamed.value("n").toString(), QStringLiteral("小蓝"));
+    EXPECT_EQ(renamed.value("a").toString(), updated.object().value("headPortraitUrl").toString());
 }
 
 TEST(ImMessages, AGiftGoesOutOnlyForTheSendersGiftOrderInThatRoom)
