@@ -25,6 +25,13 @@ QSize ImageDecodeSize::targetFor(const QSize& source) const
     return target.expandedTo(QSize(1, 1));
 }
 
+bool ImageDecoder::decodesScaled(const QByteArray& format)
+{
+    // Other handlers take a scaled size too, but decode the whole picture
+    // first all the same.
+    return format == "jpeg" || format == "jpg";
+}
+
 ImageDecoder::Result ImageDecoder::decode(const QByteArray& data, const ImageDecodeSize& size)
 {
     Result result;
@@ -35,7 +42,8 @@ ImageDecoder::Result ImageDecoder::decode(const QByteArray& data, const ImageDec
     reader.setDecideFormatFromContent(true);
     result.sourceSize = reader.size();
     const qint64 pixels = qint64(result.sourceSize.width()) * result.sourceSize.height();
-    const qint64 limit = reader.supportsOption(QImageIOHandler::ScaledSize) ? kMaxScaledPixels : kMaxWholePixels;
+    const bool scaledWhileDecoding = decodesScaled(reader.format());
+    const qint64 limit = scaledWhileDecoding ? kMaxScaledPixels : kMaxWholePixels;
     if (result.sourceSize.isEmpty()) {
         result.error = QStringLiteral("not an image");
         return result;
@@ -45,11 +53,16 @@ ImageDecoder::Result ImageDecoder::decode(const QByteArray& data, const ImageDec
         return result;
     }
     const QSize target = size.targetFor(result.sourceSize);
-    if (target != result.sourceSize)
+    if (target != result.sourceSize && scaledWhileDecoding)
         reader.setScaledSize(target);
     result.image = reader.read();
-    if (result.image.isNull())
+    if (result.image.isNull()) {
         result.error = QStringLiteral("not an image");
+        return result;
+    }
+    // Only the scaled copy outlives this call.
+    if (result.image.size() != target)
+        result.image = result.image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return result;
 }
 

@@ -34,10 +34,15 @@ struct ImageDecodeSize {
 
 class ImageDecoder {
 public:
-    // Pictures the codec can shrink while decoding are read up to this
-    // many pixels; others are decoded whole first, so they get less.
+    // JPEG pictures, which the codec shrinks while decoding, are read up to
+    // this many pixels; every other kind is decoded whole before it is
+    // scaled (and the whole picture dropped), so it gets less: 4096 x 4096
+    // is 64 MiB while it is decoded.
     static constexpr qint64 kMaxScaledPixels = 120LL * 1000 * 1000;
-    static constexpr qint64 kMaxWholePixels = 24LL * 1000 * 1000;
+    static constexpr qint64 kMaxWholePixels = 4096LL * 4096;
+
+    // Whether pictures of the reader's format are shrunk while decoded.
+    static bool decodesScaled(const QByteArray& format);
 
     struct Result {
         QImage image;     // null on failure

@@ -1,5 +1,6 @@
 #include "platform/ImageManager.h"
 
+#include "platform/DeviceFacts.h"
 #include "platform/Dispatch.h"
 #include "platform/ImageCache.h"
 
@@ -20,13 +21,16 @@ void onManager(const std::weak_ptr<ImageManager*>& weak, std::function<void(Imag
 
 ImageManager& ImageManager::shared()
 {
-    static ImageManager manager(ImageCache::shared(), ImageDownloader::shared());
+    static const ScreenSize screen = DeviceFacts::screen();
+    static ImageManager manager(ImageCache::shared(), ImageDownloader::shared(),
+                                QSize(screen.width * screen.scale, screen.height * screen.scale));
     return manager;
 }
 
-ImageManager::ImageManager(ImageCache& cache, ImageDownloader& downloader)
+ImageManager::ImageManager(ImageCache& cache, ImageDownloader& downloader, const QSize& largestDecode)
     : m_cache(cache)
     , m_downloader(downloader)
+    , m_largestDecode{largestDecode, Qt::KeepAspectRatioByExpanding}
     , m_self(std::make_shared<ImageManager*>(this))
 {
     m_decoders.setMaxThreadCount(kDecodeThreads);
@@ -35,8 +39,8 @@ ImageManager::ImageManager(ImageCache& cache, ImageDownloader& downloader)
 ImageManager::~ImageManager()
 {
     m_self.reset();
-    for (const Request& request : std::as_const(m_requests))
-        m_downloader.cancel(request.download);
+    for (const Job& job : std::as_const(m_jobs))
+        m_downloader.cancel(job.download);
     m_decoders.waitForDone();
 }
 
@@ -62,17 +66,24 @@ ImageManager::Token ImageManager::loadImage(const QUrl& url, const ImageDecodeSi
             completion(QImage(), QByteArray(), QStringLiteral("unsupported address"), CacheType::None, true);
         return 0;
     }
-    if (QImage image = m_cache.imageFromMemoryCache(cacheKeyForURL(url, size)); !image.isNull()) {
+    const QString key = cacheKeyForURL(url, size);
+    if (QImage image = m_cache.imageFromMemoryCache(key); !image.isNull()) {
         if (completion)
             completion(image, QByteArray(), QString(), CacheType::Memory, true);
         return 0;
     }
     const Token token = ++m_lastToken;
-    m_requests.insert(token, Request{url, size, std::move(completion)});
+    m_requests.insert(token, Request{key, std::move(completion)});
+    auto job = m_jobs.find(key);
+    if (job != m_jobs.end()) {
+        job->waiting.append(token);
+        return token;
+    }
+    m_jobs.insert(key, Job{url, size.isWhole() ? m_largestDecode : size, {token}});
     if (m_cache.diskImageExists(cacheKeyForURL(url)))
-        readFromDisk(token);
+        readFromDisk(key);
     else
-        download(token);
+        download(key);
     return token;
 }
 
@@ -81,76 +92,90 @@ void ImageManager::cancel(Token token)
     auto it = m_requests.find(token);
     if (it == m_requests.end())
         return;
-    const ImageDownloader::Token download = it->download;
+    const QString key = it->key;
     m_requests.erase(it);
-    if (download)
-        m_downloader.cancel(download);
+    auto job = m_jobs.find(key);
+    if (job == m_jobs.end())
+        return;
+    job->waiting.removeOne(token);
+    // Nobody waits any more: a decode under way finds no job and is dropped.
+    if (job->waiting.isEmpty()) {
+        if (job->download)
+            m_downloader.cancel(job->download);
+        m_jobs.erase(job);
+    }
 }
 
-void ImageManager::download(Token token)
+void ImageManager::download(const QString& key)
 {
-    auto it = m_requests.find(token);
-    if (it == m_requests.end())
+    auto job = m_jobs.find(key);
+    if (job == m_jobs.end())
         return;
-    it->download = m_downloader.download(it->url, [this, token](const QByteArray& data, const QString& error) {
-        auto request = m_requests.find(token);
-        if (request == m_requests.end())
+    job->download = m_downloader.download(job->url, [this, key](const QByteArray& data, const QString& error) {
+        auto found = m_jobs.find(key);
+        if (found == m_jobs.end())
             return;
-        request->download = 0;
+        found->download = 0;
         if (!error.isEmpty())
-            return finish(token, {QImage(), error, QSize()}, QByteArray(), CacheType::None);
-        decode(token, data);
+            return finish(key, {QImage(), error, QSize()}, QByteArray(), CacheType::None);
+        decode(key, data);
     });
 }
 
-void ImageManager::readFromDisk(Token token)
+void ImageManager::readFromDisk(const QString& key)
 {
-    const Request& request = m_requests[token];
-    const QString diskKey = cacheKeyForURL(request.url);
-    const ImageDecodeSize size = request.size;
+    const Job& job = m_jobs[key];
+    const QString diskKey = cacheKeyForURL(job.url);
+    const ImageDecodeSize size = job.size;
     ImageCache* cache = &m_cache;
     std::weak_ptr<ImageManager*> weak = m_self;
-    m_decoders.start([weak, cache, token, diskKey, size] {
+    ++m_decodeCount;
+    m_decoders.start([weak, cache, key, diskKey, size] {
         const ImageDecoder::Result decoded = ImageDecoder::decode(cache->dataFromDiskCache(diskKey), size);
-        onManager(weak, [token, decoded](ImageManager& manager) {
+        onManager(weak, [key, decoded](ImageManager& manager) {
             // A cache file that no longer reads is fetched again.
             if (decoded.image.isNull())
-                return manager.download(token);
-            manager.finish(token, decoded, QByteArray(), CacheType::Disk);
+                return manager.download(key);
+            manager.finish(key, decoded, QByteArray(), CacheType::Disk);
         });
     });
 }
 
-void ImageManager::decode(Token token, const QByteArray& data)
+void ImageManager::decode(const QString& key, const QByteArray& data)
 {
-    const Request& request = m_requests[token];
-    const ImageDecodeSize size = request.size;
-    const QString diskKey = cacheKeyForURL(request.url);
+    const Job& job = m_jobs[key];
+    const ImageDecodeSize size = job.size;
+    const QString diskKey = cacheKeyForURL(job.url);
     ImageCache* cache = &m_cache;
     std::weak_ptr<ImageManager*> weak = m_self;
-    m_decoders.start([weak, cache, token, data, diskKey, size] {
+    ++m_decodeCount;
+    m_decoders.start([weak, cache, key, data, diskKey, size] {
         const ImageDecoder::Result decoded = ImageDecoder::decode(data, size);
         // Only bytes that decode are kept; writing them is no work for the
         // main thread either.
         if (!decoded.image.isNull())
             cache->storeDataToDisk(data, diskKey);
-        onManager(weak, [token, decoded, data](ImageManager& manager) {
-            manager.finish(token, decoded, data, CacheType::None);
+        onManager(weak, [key, decoded, data](ImageManager& manager) {
+            manager.finish(key, decoded, data, CacheType::None);
         });
     });
 }
 
-void ImageManager::finish(Token token, const ImageDecoder::Result& decoded, const QByteArray& data, CacheType type)
+void ImageManager::finish(const QString& key, const ImageDecoder::Result& decoded, const QByteArray& data, CacheType type)
 {
-    auto it = m_requests.find(token);
-    if (it == m_requests.end())
+    auto job = m_jobs.find(key);
+    if (job == m_jobs.end())
         return;
-    const Request request = *it;
-    m_requests.erase(it);
+    const QList<Token> waiting = job->waiting;
+    m_jobs.erase(job);
     if (!decoded.image.isNull())
-        m_cache.storeImage(decoded.image, cacheKeyForURL(request.url, request.size), false);
-    if (request.completion)
-        request.completion(decoded.image, decoded.image.isNull() ? QByteArray() : data, decoded.error, type, true);
+        m_cache.storeImage(decoded.image, key, false);
+    for (const Token token : waiting) {
+        const Request request = m_requests.take(token);
+        // An answer may cancel requests that wait beside it.
+        if (request.completion)
+            request.completion(decoded.image, decoded.image.isNull() ? QByteArray() : data, decoded.error, type, true);
+    }
 }
 
 } // namespace platform

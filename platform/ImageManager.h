@@ -10,8 +10,13 @@
 //
 // The memory cache keeps each decode under the address and its decode
 // size, so a later request for more pixels is never served a smaller
-// decode; the disk keeps the downloaded bytes once per address. A failed
-// download is answered once and kept nowhere. Main thread only.
+// decode; the disk keeps the downloaded bytes once per address. Requests
+// for one address and size while it is being loaded share one download and
+// one decode. A request without a size gets a decode no larger than the
+// screen: no view shows more, and a full-size copy
+// of a large picture would stay in memory for as long as the view shows
+// it. A failed download is answered once and kept nowhere. Main thread
+// only.
 #include "platform/ImageDecoder.h"
 #include "platform/ImageDownloader.h"
 
@@ -36,7 +41,10 @@ public:
     static constexpr int kDecodeThreads = 2;
 
     static ImageManager& shared();
-    ImageManager(ImageCache& cache, ImageDownloader& downloader);
+    // `largestDecode`: the pixels a request that names no size is decoded
+    // to cover at most (the shared manager's: the device screen's); none
+    // decodes such requests whole.
+    ImageManager(ImageCache& cache, ImageDownloader& downloader, const QSize& largestDecode = QSize());
     ~ImageManager();
 
     ImageCache& cache() const { return m_cache; }
@@ -55,24 +63,35 @@ public:
     void cancel(Token token);
     int pendingCount() const { return int(m_requests.size()); }
 
+    // How many decodes were started (downloaded or read from disk).
+    int decodeCount() const { return m_decodeCount; }
+
 private:
     struct Request {
+        QString key; // the memory cache's, which names its job
+        Completion completion;
+    };
+    // The loading of one address at one size, for every request waiting.
+    struct Job {
         QUrl url;
         ImageDecodeSize size;
-        Completion completion;
+        QList<Token> waiting;
         ImageDownloader::Token download = 0;
     };
-    void download(Token token);
+    void download(const QString& key);
     // Decodes downloaded bytes on a worker; the answer comes back to
     // finish().
-    void decode(Token token, const QByteArray& data);
-    void readFromDisk(Token token);
-    void finish(Token token, const ImageDecoder::Result& decoded, const QByteArray& data, CacheType type);
+    void decode(const QString& key, const QByteArray& data);
+    void readFromDisk(const QString& key);
+    void finish(const QString& key, const ImageDecoder::Result& decoded, const QByteArray& data, CacheType type);
 
     ImageCache& m_cache;
     ImageDownloader& m_downloader;
     QHash<Token, Request> m_requests;
+    QHash<QString, Job> m_jobs;
     Token m_lastToken = 0;
+    ImageDecodeSize m_largestDecode;
+    int m_decodeCount = 0;
     // Answers from the workers reach the manager through this, and only
     // while it lives.
     std::shared_ptr<ImageManager*> m_self;

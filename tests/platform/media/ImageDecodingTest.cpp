@@ -101,6 +101,18 @@ TEST(ImageDecoder, RefusesWhatIsNoPictureOrClaimsTooManyPixels)
     EXPECT_EQ(ImageDecoder::decode(bomb).error, QStringLiteral("image too large"));
 }
 
+TEST(ImageDecoder, KindsDecodedWholeBeforeScalingHaveTheLowerLimit)
+{
+    // Only JPEG is shrunk while it is decoded; a PNG asked for a small size
+    // is decoded whole all the same, so its limit is the lower one.
+    EXPECT_TRUE(ImageDecoder::decodesScaled("jpeg"));
+    EXPECT_FALSE(ImageDecoder::decodesScaled("png"));
+    EXPECT_EQ(ImageDecoder::decode(pngClaiming(QSize(4899, 4899)), {{100, 100}}).error, QStringLiteral("image too large"));
+    EXPECT_EQ(ImageDecoder::decode(pngClaiming(QSize(4097, 4096)), {{100, 100}}).error, QStringLiteral("image too large"));
+    EXPECT_EQ(ImageDecoder::decode(pngClaiming(QSize(4096, 4096)), {{100, 100}}).error, QStringLiteral("not an image"))
+        << "within the limit: decoded, and its forged pixels do not read";
+}
+
 namespace {
 
 struct SizedLoading : ::testing::Test {
@@ -178,4 +190,62 @@ TEST_F(SizedLoading, AnImageViewGoneBeforeItsPictureDecodedGetsNothing)
     platform::setImageWithURL(&shown, server.url("/photo.jpg"), platform::Image(), {}, {{300, 300}});
     ASSERT_TRUE(bltest::waitUntil([&] { return shown.imageName() == server.url("/photo.jpg"); }));
     EXPECT_EQ(shown.image().image().size(), QSize(300, 225));
+}
+
+namespace {
+
+// A large PNG that many views of one screen show at once.
+struct SharedPicture : ::testing::Test {
+    static constexpr QSize kScreen{750, 1334};
+    bltest::RoutedHttpServer server;
+    QTemporaryDir folder;
+    platform::ImageCache cache{folder.path()};
+    platform::ImageDownloader downloader;
+    platform::ImageManager manager{cache, downloader, kScreen};
+    SharedPicture() { server.route("/avatar.png", {200, "image/png", encoded(QSize(3000, 3000), "PNG")}); }
+};
+
+} // namespace
+
+TEST_F(SharedPicture, ManyViewsOfOneAddressShareOneDecodeNoLargerThanTheScreen)
+{
+    constexpr int kViews = 8;
+    QList<QImage> shown;
+    for (int i = 0; i < kViews; ++i) {
+        manager.loadImage(QUrl(server.url("/avatar.png")),
+                          [&shown](const QImage& image, const QByteArray&, const QString&, platform::ImageManager::CacheType, bool) {
+                              shown.append(image);
+                          });
+    }
+    ASSERT_TRUE(bltest::waitUntil([&] { return shown.size() == kViews; }));
+    EXPECT_EQ(manager.decodeCount(), 1);
+    for (const QImage& image : shown)
+        EXPECT_EQ(image.size(), QSize(1334, 1334)) << "covers the screen, no more";
+    EXPECT_EQ(server.requestCount("/avatar.png"), 1);
+
+    // Later views get the same decode from memory.
+    manager.loadImage(QUrl(server.url("/avatar.png")), [](auto&&...) {});
+    EXPECT_EQ(manager.decodeCount(), 1);
+    // A view that asks for its own size gets its own decode.
+    const QUrl address(server.url("/avatar.png"));
+    bool answered = false;
+    manager.loadImage(address, {{100, 100}}, [&](const QImage& image, auto&&...) {
+        answered = true;
+        EXPECT_EQ(image.size(), QSize(100, 100));
+    });
+    ASSERT_TRUE(bltest::waitUntil([&] { return answered; }));
+    EXPECT_EQ(manager.decodeCount(), 2);
+}
+
+TEST_F(SharedPicture, ARequestCancelledBesideOthersLeavesTheirsRunning)
+{
+    int answers = 0;
+    const QUrl address(server.url("/avatar.png"));
+    const auto first = manager.loadImage(address, [&](auto&&...) { ++answers; });
+    manager.loadImage(address, [&](auto&&...) { ++answers; });
+    manager.cancel(first);
+    ASSERT_TRUE(bltest::waitUntil([&] { return answers == 1; }));
+    settle();
+    EXPECT_EQ(answers, 1);
+    EXPECT_EQ(manager.pendingCount(), 0);
 }
