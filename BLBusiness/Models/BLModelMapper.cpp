@@ -119,8 +119,15 @@ std::optional<bool> boolValue(const QJsonValue& value)
 
 std::optional<QString> textValue(const QJsonValue& value)
 {
-    if (value.isString())
-        return value.toString();
+    if (value.isString()) {
+        QString text = value.toString();
+        if (text.size() > kMaxTextLength) {
+            // Never half of a surrogate pair.
+            const bool splitsPair = text.at(kMaxTextLength - 1).isHighSurrogate();
+            text.truncate(splitsPair ? kMaxTextLength - 1 : kMaxTextLength);
+        }
+        return text;
+    }
     if (value.isDouble() || value.isBool())
         return BLDictionary::textForm(value);
     return std::nullopt;

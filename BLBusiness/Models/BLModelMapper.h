@@ -10,6 +10,11 @@
 // nested record is expected. Integers are read exactly, never through a
 // double. Writing leaves absent texts and absent nested records out.
 //
+// Answers are read within bounds no real answer reaches, so that a hostile
+// or broken service cannot stall the screens: a text field keeps its first
+// kMaxTextLength UTF-16 units (never half a character), a list its first
+// kMaxListItems records.
+//
 // The same reading works on a BLJsonView of a parsed answer, with the same
 // result: scalars go through the QJsonValue readers, and a key given twice
 // counts once, with its last value, as in a QJsonObject.
@@ -41,6 +46,11 @@ struct BLModelField {
 
 namespace BLModelMapper {
 
+// The longest texts of real answers are introductions of 1000 characters
+// and addresses; the longest lists pages of 100 members.
+inline constexpr qsizetype kMaxTextLength = 4096;
+inline constexpr qsizetype kMaxListItems = 1000;
+
 template<class T>
 concept Model = requires { { T::keyTable() } -> std::convertible_to<std::span<const BLModelField<T>>>; };
 
@@ -51,6 +61,7 @@ namespace detail {
 std::optional<qint64> integerValue(const QJsonValue& value);
 std::optional<double> doubleValue(const QJsonValue& value);
 std::optional<bool> boolValue(const QJsonValue& value);
+// Texts come cut to kMaxTextLength.
 std::optional<QString> textValue(const QJsonValue& value);
 // An object, or the object a JSON text holds.
 std::optional<QJsonObject> objectValue(const QJsonValue& value);
@@ -94,17 +105,22 @@ inline QJsonValue scalarOf(const BLJsonView& value)
     return value.scalarValue();
 }
 
+// Hands each element to `use` until it answers false.
 template<class F>
 void forEachElement(const QJsonValue& array, F&& use)
 {
-    for (const QJsonValue& element : array.toArray())
-        use(element);
+    for (const QJsonValue& element : array.toArray()) {
+        if (!use(element))
+            return;
+    }
 }
 template<class F>
 void forEachElement(const BLJsonView& array, F&& use)
 {
-    for (BLJsonView::Members element = array.members(); !element.atEnd(); element.next())
-        use(element.value());
+    for (BLJsonView::Members element = array.members(); !element.atEnd(); element.next()) {
+        if (!use(element.value()))
+            return;
+    }
 }
 
 // Fills a record from a value known to be an object.
@@ -184,6 +200,7 @@ void readValue(V& field, const Source& value)
                 detail::fillFromObject(record, element);
                 list.append(std::move(record));
             }
+            return list.size() < kMaxListItems;
         });
         field = std::move(list);
     } else if constexpr (Model<V>) {

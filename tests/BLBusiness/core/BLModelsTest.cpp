@@ -18,6 +18,7 @@
 #include "BLBusiness/Models/BLUser.h"
 #include "BLBusiness/Push/BLRemoteNotification.h"
 #include "BLBusiness/core/BusinessTestSupport.h"
+#include "BLCore/BLJsonDocument.h"
 
 using namespace bltest;
 
@@ -447,4 +448,43 @@ TEST(BLModelMapperTest, ReadingIgnoresKeyOrderAndUnknownKeysAndTakesTheLastOfARe
         const BLAnthor anchor = BLModelMapper::object<BLAnthor>(modelJson(c.text));
         EXPECT_EQ(anchor.user().uid(), c.host) << c.text;
     }
+}
+
+TEST(BLModelMapperTest, OversizedTextsAndListsAreCutWhereTheyAreRead)
+{
+    using BLModelMapper::kMaxListItems;
+    using BLModelMapper::kMaxTextLength;
+    const QString emoji = QStringLiteral("\U0001F600");
+    const struct {
+        const char* what;
+        QString title;
+        QString kept;
+    } texts[] = {
+        {"300,000 characters", QString(300000, QLatin1Char('x')), QString(kMaxTextLength, QLatin1Char('x'))},
+        {"a pair across the cut", QString(kMaxTextLength - 1, QLatin1Char('x')) + emoji + "tail",
+         QString(kMaxTextLength - 1, QLatin1Char('x'))},
+        {"just at the limit", QString(kMaxTextLength, QLatin1Char('y')), QString(kMaxTextLength, QLatin1Char('y'))},
+    };
+    for (const auto& c : texts) {
+        const QJsonObject answer{{"roomId", 1}, {"title", c.title}};
+        EXPECT_EQ(BLModelMapper::object<BLRoom>(answer).title(), c.kept) << c.what;
+        const QByteArray text = QJsonDocument(answer).toJson(QJsonDocument::Compact);
+        const BLJsonDocument parsed(text);
+        BLRoom inPlace;
+        BLModelMapper::fill(inPlace, parsed.root());
+        EXPECT_EQ(inPlace.title(), c.kept) << c.what << " (read in place)";
+    }
+
+    QJsonArray rooms;
+    for (int i = 0; i < 20000; ++i)
+        rooms.append(QJsonObject{{"roomId", i + 1}});
+    const QList<BLRoom> read = BLModelMapper::objectArray<BLRoom>(rooms);
+    ASSERT_EQ(read.size(), kMaxListItems);
+    EXPECT_EQ(read.last().roomID(), kMaxListItems) << "the first ones, in order";
+    const BLJsonDocument parsed(QJsonDocument(rooms).toJson(QJsonDocument::Compact));
+    EXPECT_EQ(BLModelMapper::objectArray<BLRoom>(parsed.root()).size(), kMaxListItems);
+    // Lists of nested records too.
+    const BLCarousel header = BLModelMapper::object<BLCarousel>(QJsonObject{{"advInfoList", rooms}});
+    ASSERT_TRUE(header.adArray().has_value());
+    EXPECT_EQ(header.adArray()->size(), kMaxListItems);
 }
