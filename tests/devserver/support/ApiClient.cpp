@@ -25,11 +25,11 @@ QByteArray formBody(const Fields& fields)
     return body;
 }
 
-QByteArray imageBytes(int size, int seed, const char* format)
+QByteArray imageBytes(const QSize& size, int seed, const char* format)
 {
-    QImage image(size, size, QImage::Format_RGB32);
+    QImage image(size, QImage::Format_RGB32);
     image.fill(QColor::fromHsv((seed * 37) % 360, 200, 200));
-    image.setPixel(seed % size, (seed / size) % size, qRgb(seed % 256, 0, 0));
+    image.setPixel(seed % size.width(), (seed / size.width()) % size.height(), qRgb(seed % 256, 0, 0));
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -74,13 +74,7 @@ QByteArray craftedPng(quint32 width, quint32 height, std::optional<QByteArray> c
 
 QByteArray pictureBytes(int width, int height, const char* format)
 {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(QColor(30, 120, 200));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
+    return imageBytes(QSize(width, height), 0, format);
 }
 
 QImage pixelsOf(const QByteArray& bytes)
@@ -193,12 +187,12 @@ Answer ApiClient::send(const QByteArray& method, const QString& path, const QByt
 
 QByteArray pngBytes(int size, int seed)
 {
-    return imageBytes(size, seed, "PNG");
+    return imageBytes(QSize(size, size), seed, "PNG");
 }
 
 QByteArray jpegBytes(int size, int seed)
 {
-    return imageBytes(size, seed, "JPEG");
+    return imageBytes(QSize(size, size), seed, "JPEG");
 }
 
 } // namespace devservertest

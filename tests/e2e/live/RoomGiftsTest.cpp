@@ -129,26 +129,29 @@ TEST_F(RoomGiftsTest, AGiftReachesEveryMemberAndTheServiceOnce)
     EXPECT_EQ(world().api().get(QStringLiteral("/account/balance"), {}, token).object().value("gold").toInteger(), 0);
 }
 
-TEST_F(RoomGiftsTest, AGiftWithABadPriceOrContentChangesNoCount)
+TEST_F(RoomGiftsTest, AGiftMessageWithoutAGiftOrderReachesNobody)
 {
     ASSERT_TRUE(room->enterBoth()) << room->transcripts();
     auto third = peer();
     ASSERT_TRUE(third);
     const QString hostDiamonds = diamondLabel(room->host);
     const QString listenerDiamonds = diamondLabel(room->listener);
+    // A member who ordered nothing announces gifts of any price and content.
+    third->command(QStringLiteral(R"(message 220 {"name": "火箭", "pic": "", "price": 9223372036854775807})"));
     third->command(QStringLiteral("message 220 \"一朵花\""));
     third->command(QStringLiteral(R"(message 220 {"name": "负数", "pic": "", "price": -5})"));
-    // The second one is listed: the first, sent before it, has been dropped by then.
+    third->command(QStringLiteral("message 200 \"送完了\""));
+    // The comment sent after them is listed: the gifts would be by then.
     for (ClientProcess* client : {&room->host, &room->listener})
         EXPECT_TRUE(bltest::waitUntil(
-            [&] { return TwoClientRoom::lines(*client).join(QString()).contains(QStringLiteral("负数")); }, 15s))
+            [&] { return TwoClientRoom::lines(*client).join(QString()).contains(QStringLiteral("送完了")); }, 15s))
             << room->transcripts();
     EXPECT_EQ(diamondLabel(room->host), hostDiamonds);
     EXPECT_EQ(diamondLabel(room->listener), listenerDiamonds);
     for (ClientProcess* client : {&room->host, &room->listener}) {
-        const QStringList lines = TwoClientRoom::lines(*client);
-        EXPECT_TRUE(lines.last().endsWith(QStringLiteral("我送了播主一个负数"))) << lines.join(QLatin1Char('\n')).toStdString();
-        EXPECT_FALSE(lines.join(QString()).contains(QStringLiteral("一朵花")));
+        const QString lines = TwoClientRoom::lines(*client).join(QLatin1Char('\n'));
+        for (const char* gift : {"火箭", "一朵花", "负数", "我送了播主一个"})
+            EXPECT_FALSE(lines.contains(QString::fromUtf8(gift))) << gift << "\n" << lines.toStdString();
     }
 }
 

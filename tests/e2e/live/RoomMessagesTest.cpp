@@ -98,13 +98,18 @@ TEST_F(RoomMessagesTest, AMemberForgingMessagesChangesNothingOnEitherClient)
     forger->command(QStringLiteral("send {\"t\": \"200\", \"u\": \"%1\", \"n\": \"主播\", \"c\": \"假话\"}").arg(hostUid));
     forger->command(QStringLiteral("message 105"));
     forger->command(QStringLiteral("message 103"));
+    // Its own id with the host's name: shown under its own name.
+    forger->command(QStringLiteral("send {\"t\": \"200\", \"u\": \"%1\", \"n\": \"%2\", \"c\": \"冒名\"}")
+                        .arg(world().account(RoomWorld::listenerMobile(1)).uid, room->hostAccount().nickname));
     forger->command(QStringLiteral("message 200 \"真话\""));
 
-    const QString truth = world().account(RoomWorld::listenerMobile(1)).nickname + QStringLiteral("：真话");
+    const QString forgerName = world().account(RoomWorld::listenerMobile(1)).nickname;
+    const QString truth = forgerName + QStringLiteral("：真话");
     ASSERT_TRUE(waitForLine(room->host, truth)) << room->transcripts() << forger->transcript();
     ASSERT_TRUE(waitForLine(room->listener, truth));
     for (ClientProcess* client : {&room->host, &room->listener}) {
         EXPECT_FALSE(allLines(*client).join('\n').contains(QStringLiteral("假话")));
+        EXPECT_TRUE(allLines(*client).contains(forgerName + QStringLiteral("：冒名"))) << allLines(*client).join('\n').toStdString();
         EXPECT_EQ(client->call(QStringLiteral("top")).value("screen").toString(), QStringLiteral("BLLiveViewController"))
             << "nobody but the host ends the room";
     }
