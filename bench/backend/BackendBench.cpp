@@ -82,6 +82,35 @@ void BM_DecodeHomeFeedPageInPlace(benchmark::State& state)
 }
 BENCHMARK(BM_DecodeHomeFeedPageInPlace);
 
+// A hostile answer: a page of 20,000 entries whose titles are 300,000
+// characters each in every hundredth entry; the models keep what no real
+// answer exceeds.
+void BM_DecodeOversizedFeedPageInPlace(benchmark::State& state)
+{
+    QJsonDocument page = QJsonDocument::fromJson(homeFeedPage(20000));
+    QJsonObject envelope = page.object();
+    QJsonObject body = envelope.value(QLatin1String("b")).toObject();
+    QJsonArray data = body.value(QLatin1String("data")).toArray();
+    for (qsizetype i = 0; i < data.size(); i += 100) {
+        QJsonObject entry = data[i].toObject();
+        QJsonObject room = entry.value(QLatin1String("roomResq")).toObject();
+        room.insert(QLatin1String("title"), QString(300000, QLatin1Char('x')));
+        entry.insert(QLatin1String("roomResq"), room);
+        data[i] = entry;
+    }
+    body.insert(QLatin1String("data"), data);
+    envelope.insert(QLatin1String("b"), body);
+    const QByteArray bytes = QJsonDocument(envelope).toJson(QJsonDocument::Compact);
+    for (auto _ : state) {
+        BLAPIResult result;
+        const QList<BLDiscovery> entries = BLDiscovery::parseFeedAnswer(bytes, result);
+        benchmark::DoNotOptimize(entries.size());
+        state.counters["entries"] = double(entries.size());
+    }
+    state.counters["page_bytes"] = double(bytes.size());
+}
+BENCHMARK(BM_DecodeOversizedFeedPageInPlace)->Unit(benchmark::kMillisecond);
+
 // The whole road of a feed page on the main thread, from the answer's
 // bytes to the page's models, as the layers took it before the feed read
 // its answers in place: the request parses the answer and logs it masked,
