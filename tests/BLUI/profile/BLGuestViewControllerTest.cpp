@@ -1,6 +1,7 @@
 // Another user's page and the user page under it: the profile header, the
 // lives with their placeholder and footer, the bar's fading, following
 // that waits for the server, the report, and opening a live.
+#include "BLBusiness/Models/BLModelMapper.h"
 #include "BLUI/Common/BLColors.h"
 #include "BLUI/Live/BLLiveViewController.h"
 #include "BLUI/Profile/BLFollowButton.h"
@@ -107,6 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ProfileCase{R"({"id": 42, "gender": "1", "nickname": ["x"], "statisticInfo": null})", "icon_me_men_n",
                                   "这个家伙很懒，什么都没留下~"}));
 
+// The page shows what the profile's reader kept of an oversized text: its
+// first part, at once.
 TEST_F(GuestPage, AHugeIntroductionShowsWithoutFreezing)
 {
     QJsonObject user = userJson(kHost, QStringLiteral("主播"));
@@ -114,7 +117,7 @@ TEST_F(GuestPage, AHugeIntroductionShowsWithoutFreezing)
     answerProfile(user);
     bltest::ScreenHarness harness("320x480@2");
     auto* page = showPage(harness);
-    EXPECT_EQ(page->summaryLabel()->text().size(), 1 << 20);
+    EXPECT_EQ(page->summaryLabel()->text(), QString(BLModelMapper::kMaxTextLength, QChar(0x58F0)));
 }
 
 TEST(UserPage, TheBarFadesInOverTheFirst64Points)

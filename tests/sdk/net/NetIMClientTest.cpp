@@ -6,6 +6,8 @@
 #include "sdk/im/net/NetIMClient.h"
 
 #include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -217,7 +219,13 @@ TEST(NetIMClient, CustomDataCarriesTheAuthenticatedSender)
     EXPECT_EQ(received.msgId, echo.msgId);
     ASSERT_EQ(received.elements.size(), 1);
     EXPECT_EQ(received.elements.first().kind, Element::Kind::Custom);
-    EXPECT_EQ(received.elements.first().data, data);
+    // The service writes the name from the sender's own record; the rest
+    // arrives as sent.
+    const QJsonObject arrived = QJsonDocument::fromJson(received.elements.first().data).object();
+    EXPECT_EQ(arrived.value("t").toString(), "200");
+    EXPECT_EQ(arrived.value("u").toString(), "1");
+    EXPECT_EQ(arrived.value("c").toString(), QStringLiteral("你好"));
+    EXPECT_NE(arrived.value("n").toString(), QStringLiteral("冒充"));
 }
 
 TEST(NetIMClient, AHundredMessagesSentAtFullSpeedArriveInOrder)
