@@ -1,6 +1,11 @@
 #include "BLCore/BLHttpRequestManager.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
+
+#include <algorithm>
+#include <mutex>
+#include <utility>
 
 #include <spdlog/spdlog.h>
 
@@ -62,6 +67,32 @@ QString BLHttpRequestManager::startWithHttpMethod(BLHttpMethod method, const QSt
                                std::move(resultBlock), options);
 }
 
+namespace {
+
+constexpr QChar kTicketSeparator = QLatin1Char('|');
+
+// Once an application runs, its quit stops every request: no callback may
+// outlive it and meet statics already destroyed at exit.
+void stopAllWhenTheApplicationQuits(BLHttpRequestManager* manager)
+{
+    static std::once_flag watched;
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application)
+        return;
+    std::call_once(watched, [application, manager] {
+        QObject::connect(application, &QCoreApplication::aboutToQuit, application,
+                         [manager] { manager->stopAllRequests(); });
+    });
+}
+
+} // namespace
+
+QString BLHttpRequestManager::requestIdOfTicket(const QString& ticket)
+{
+    const qsizetype separator = ticket.lastIndexOf(kTicketSeparator);
+    return separator < 0 ? ticket : ticket.left(separator);
+}
+
 QString BLHttpRequestManager::startWithHttpServer(const QString& httpServer, const QString& httpHostName,
                                                   BLHttpMethod method, const QString& passKey,
                                                   const BLHttpRequestData& requestData, ResultBlock resultBlock,
@@ -74,16 +105,18 @@ QString BLHttpRequestManager::startWithHttpServer(const QString& httpServer, con
         requestId += QStringLiteral("#%1").arg(++m_uniqueSerial);
     auto request = std::make_shared<BLHttpRequest>(httpServer, httpHostName, method, passKey, requestData,
                                                    requestId, this);
+    stopAllWhenTheApplicationQuits(this);
+    const quint64 serial = ++m_waiterSerial;
     std::shared_ptr<BLHttpRequest> replaced;
     {
         std::lock_guard lock(m_mutex);
-        auto it = m_httpRequestDic.find(requestId);
-        if (it != m_httpRequestDic.end())
-            replaced = std::move(it->request);
-        m_httpRequestDic.insert(requestId, Entry{request, std::move(resultBlock), options.readsBody});
+        Entry& entry = m_httpRequestDic[requestId];
+        // The callers of the replaced exchange wait for this one's answer.
+        replaced = std::exchange(entry.request, request);
+        entry.waiters.append(Waiter{serial, std::move(resultBlock), options.readsBody});
     }
     if (replaced) {
-        spdlog::info("【网络】request id = {} started again, the earlier one is dropped", requestId.toStdString());
+        spdlog::info("【网络】request id = {} started again, the earlier exchange gives way", requestId.toStdString());
         discard(std::move(replaced));
     }
     // The network access manager lives on the main thread: the start always
@@ -95,7 +128,7 @@ QString BLHttpRequestManager::startWithHttpServer(const QString& httpServer, con
         if (filed && isFiled(requestId, filed.get()))
             filed->startAsyncRequest();
     });
-    return requestId;
+    return requestId + kTicketSeparator + QString::number(serial);
 }
 
 void BLHttpRequestManager::stopHttpRequestWithRequestId(const QString& requestId)
@@ -103,11 +136,68 @@ void BLHttpRequestManager::stopHttpRequestWithRequestId(const QString& requestId
     if (requestId.isEmpty())
         return;
     spdlog::info("stop request id = {}", requestId.toStdString());
-    std::optional<Entry> entry = takeEntry(requestId, nullptr);
-    if (entry)
-        discard(std::move(entry->request));
+    discard(takeWaiter(requestId));
 }
 
+std::shared_ptr<BLHttpRequest> BLHttpRequestManager::takeWaiter(const QString& ticket)
+{
+    const qsizetype separator = ticket.lastIndexOf(kTicketSeparator);
+    if (separator < 0) {
+        std::optional<Entry> entry = takeEntry(ticket, nullptr);
+        return entry ? std::move(entry->request) : nullptr;
+    }
+    const QString requestId = ticket.left(separator);
+    const quint64 serial = ticket.mid(separator + 1).toULongLong();
+    std::lock_guard lock(m_mutex);
+    auto it = m_httpRequestDic.find(requestId);
+    if (it == m_httpRequestDic.end()) {
+        // Its answer may be going out to the callers right now.
+        if (m_answering > 0)
+            m_silenced.insert(serial);
+        return nullptr;
+    }
+    it->waiters.removeIf([serial](const Waiter& waiter) { return waiter.serial == serial; });
+    if (!it->waiters.isEmpty())
+        return nullptr;
+    // A write goes on to its end unheard: cut off, the service might have
+    // done it or not, and nobody would know which.
+    if (it->request && it->request->httpMethod() != BLHttpMethod::GET)
+        return nullptr;
+    std::shared_ptr<BLHttpRequest> request = std::move(it->request);
+    m_httpRequestDic.erase(it);
+    return request;
+}
+
+bool BLHttpRequestManager::isWaiting(const QString& ticket) const
+{
+    const qsizetype separator = ticket.lastIndexOf(kTicketSeparator);
+    if (separator < 0)
+        return false;
+    const quint64 serial = ticket.mid(separator + 1).toULongLong();
+    std::lock_guard lock(m_mutex);
+    auto it = m_httpRequestDic.constFind(ticket.left(separator));
+    if (it == m_httpRequestDic.constEnd())
+        return false;
+    return std::any_of(it->waiters.cbegin(), it->waiters.cend(),
+                       [serial](const Waiter& waiter) { return waiter.serial == serial; });
+}
+
+void BLHttpRequestManager::stopAllRequests()
+{
+    QHash<QString, Entry> entries;
+    {
+        std::lock_guard lock(m_mutex);
+        entries.swap(m_httpRequestDic);
+    }
+    if (!entries.isEmpty())
+        spdlog::info("【网络】stopping {} requests", entries.size());
+    // Cancelled here and now: the callbacks and the exchanges go before the
+    // caller returns, not in a later turn of a loop that may never run.
+    for (Entry& entry : entries) {
+        if (entry.request)
+            entry.request->stopAsyncRequest();
+    }
+}
 int BLHttpRequestManager::runningRequestCount() const
 {
     std::lock_guard lock(m_mutex);
@@ -152,6 +242,40 @@ void BLHttpRequestManager::discard(std::shared_ptr<BLHttpRequest> request)
     });
 }
 
+bool BLHttpRequestManager::isSilenced(quint64 serial) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_silenced.contains(serial);
+}
+
+void BLHttpRequestManager::answer(const Entry& entry, BLHttpResponse response, const QByteArray& data)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_answering;
+    }
+    // A caller may stop another caller of the same answer from its callback.
+    for (const Waiter& waiter : entry.waiters) {
+        if (isSilenced(waiter.serial))
+            continue;
+        if (!response.error) {
+            response.body = waiter.readsBody ? data : QByteArray();
+            if (!waiter.readsBody && !response.json) {
+                BLHttpResponse failure;
+                failure.error = notJsonError();
+                if (waiter.block)
+                    waiter.block(failure);
+                continue;
+            }
+        }
+        if (waiter.block)
+            waiter.block(response);
+    }
+    std::lock_guard lock(m_mutex);
+    if (--m_answering == 0)
+        m_silenced.clear();
+}
+
 void BLHttpRequestManager::httpRequestFinishWithData(BLHttpRequest& request, const QByteArray& data,
                                                      const QString& requestId)
 {
@@ -160,18 +284,16 @@ void BLHttpRequestManager::httpRequestFinishWithData(BLHttpRequest& request, con
         return;
     BLHttpResponse response;
     response.answerAccessToken = request.answerAccessToken();
-    if (entry->readsBody)
-        response.body = data;
-    else
+    const bool anyReadsJson = std::any_of(entry->waiters.cbegin(), entry->waiters.cend(),
+                                          [](const Waiter& waiter) { return !waiter.readsBody; });
+    if (anyReadsJson) {
         response.json = jsonObjectFromDocument(request.answerDocument());
-    if (!entry->readsBody && !response.json) {
-        spdlog::error("HTTP Respond not json: requestId = {} \n jsonValue = {}", requestId.toStdString(),
-                      BLHttpLog::answerBody(data, request.answerDocument()).toStdString());
-        response.error = notJsonError();
+        if (!response.json)
+            spdlog::error("HTTP Respond not json: requestId = {} \n jsonValue = {}", requestId.toStdString(),
+                          BLHttpLog::answerBody(data, request.answerDocument()).toStdString());
     }
     discard(std::move(entry->request));
-    if (entry->block)
-        entry->block(response);
+    answer(*entry, std::move(response), data);
 }
 
 void BLHttpRequestManager::httpRequestFailedWithError(BLHttpRequest& request, const BLHttpError& error,
@@ -183,6 +305,5 @@ void BLHttpRequestManager::httpRequestFailedWithError(BLHttpRequest& request, co
     BLHttpResponse response;
     response.error = error;
     discard(std::move(entry->request));
-    if (entry->block)
-        entry->block(response);
+    answer(*entry, std::move(response), QByteArray());
 }

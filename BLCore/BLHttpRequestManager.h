@@ -5,10 +5,17 @@
 // as a JSON object and calls the caller back, once, on the main thread.
 //
 // Starts and stops may come from any thread; the network work always runs
-// on the main thread. A later start under an id that is still running
-// replaces the earlier request, whose caller is never answered; a stopped
-// request never answers, also when its answer is already on the way.
+// on the main thread. Every start is answered exactly once, unless its
+// caller stops it first. A later start under an id that is still running
+// replaces the earlier exchange on the wire, and the callers of both hear
+// the later one's answer. Each start returns a ticket of its own (the
+// request id and a serial): stopping it silences that caller only, and a
+// GET ends when no caller waits for it any more (a write goes on to its end
+// unheard). A stopped caller never hears, also when the answer is already
+// on the way. When the application quits, every request stops.
 #include <QHash>
+#include <QList>
+#include <QSet>
 #include <QJsonObject>
 #include <QString>
 
@@ -44,14 +51,23 @@ public:
 
     static BLHttpRequestManager& instance();
 
-    // Through the configured API root and no host name.
+    // Through the configured API root and no host name. Returns the
+    // caller's ticket.
     QString startWithHttpMethod(BLHttpMethod method, const QString& passKey, const BLHttpRequestData& requestData,
                                 ResultBlock resultBlock, BLHttpStartOptions options = {});
     // Empty id, nothing started and no answer when the path is empty.
     QString startWithHttpServer(const QString& httpServer, const QString& httpHostName, BLHttpMethod method,
                                 const QString& passKey, const BLHttpRequestData& requestData, ResultBlock resultBlock,
                                 BLHttpStartOptions options = {});
+    // A ticket stops its caller; a bare request id every caller of it.
     void stopHttpRequestWithRequestId(const QString& requestId);
+    // Whether the ticket's caller still waits for its answer.
+    bool isWaiting(const QString& ticket) const;
+    // Stops every caller and every exchange. The application calls it when
+    // it is about to quit, so that no callback outlives it.
+    void stopAllRequests();
+    // The request id of a ticket (a bare id is its own).
+    static QString requestIdOfTicket(const QString& ticket);
 
     // The path, or the path, "_" and the MD5 of the compact JSON text of the
     // string and number parameters.
@@ -67,18 +83,30 @@ public:
     void httpRequestFailedWithError(BLHttpRequest& request, const BLHttpError& error, const QString& requestId) override;
 
 private:
-    struct Entry {
-        std::shared_ptr<BLHttpRequest> request;
+    struct Waiter {
+        quint64 serial = 0;
         ResultBlock block;
         bool readsBody = false;
+    };
+    struct Entry {
+        std::shared_ptr<BLHttpRequest> request;
+        QList<Waiter> waiters;
     };
 
     BLHttpRequestManager() = default;
     std::optional<Entry> takeEntry(const QString& requestId, const BLHttpRequest* owner);
+    // Removes the ticket's caller; the entry's request when it was the last.
+    std::shared_ptr<BLHttpRequest> takeWaiter(const QString& ticket);
+    void answer(const Entry& entry, BLHttpResponse response, const QByteArray& data);
+    bool isSilenced(quint64 serial) const;
     bool isFiled(const QString& requestId, const BLHttpRequest* request) const;
     static void discard(std::shared_ptr<BLHttpRequest> request);
 
     mutable std::mutex m_mutex;
     QHash<QString, Entry> m_httpRequestDic; // request and caller callback, by id
     std::atomic<quint64> m_uniqueSerial{0};
+    std::atomic<quint64> m_waiterSerial{0};
+    // Callers stopped while an answer goes out to its callers.
+    int m_answering = 0;
+    QSet<quint64> m_silenced;
 };

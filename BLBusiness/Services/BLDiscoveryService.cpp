@@ -54,7 +54,7 @@ std::function<void(BLDiscoveryService*, const BLAPIResult&)> feedAnswer(FeedEntr
 {
     return [entries = std::move(entries), callback = std::move(callback)](BLDiscoveryService* alive,
                                                                           const BLAPIResult& result) {
-        if (!alive || !callback)
+        if (!callback)
             return;
         if (result.isSucceeded())
             callback(*entries, true, result.message());
@@ -84,36 +84,40 @@ QJsonArray feedAnswerEntries(const QByteArray& answer)
 
 QString BLDiscoveryService::fetchDiscoveryListForPullDown(FeedCallback callback)
 {
-    return fetchFeedPage(this, &BLAPIManager::fetchDiscoveryListWithPage, 1, true, std::move(callback));
+    // The feed cache is written from this answer, also after the page went.
+    keepNextRequestAlive();
+    return own(fetchFeedPage(this, &BLAPIManager::fetchDiscoveryListWithPage, 1, true, std::move(callback)));
 }
 
 QString BLDiscoveryService::fetchDiscoveryListForPullUpPage(qint64 page, FeedCallback block)
 {
-    return fetchFeedPage(this, &BLAPIManager::fetchDiscoveryListWithPage, page, false, std::move(block));
+    return own(fetchFeedPage(this, &BLAPIManager::fetchDiscoveryListWithPage, page, false, std::move(block)));
 }
 
 QString BLDiscoveryService::fetchTestDiscoveryListForPullDown(FeedCallback callback)
 {
-    return fetchFeedPage(this, &BLAPIManager::fetchTestDiscoveryListWithPage, 1, false, std::move(callback));
+    // Its failure is told also after the page went.
+    keepNextRequestAlive();
+    return own(fetchFeedPage(this, &BLAPIManager::fetchTestDiscoveryListWithPage, 1, false, std::move(callback)));
 }
 
 QString BLDiscoveryService::fetchTestDiscoveryListForPullUpPage(qint64 page, FeedCallback block)
 {
-    return fetchFeedPage(this, &BLAPIManager::fetchTestDiscoveryListWithPage, page, false, std::move(block));
+    return own(fetchFeedPage(this, &BLAPIManager::fetchTestDiscoveryListWithPage, page, false, std::move(block)));
 }
 
 QString BLDiscoveryService::fetchAdsInfo(CarouselCallback callback)
 {
-    return BLAPIManager::fetchAdsWithCallBack(answerFor<BLDiscoveryService>(
+    return own(BLAPIManager::fetchAdsWithCallBack(answerFor<BLDiscoveryService>(
         this, [callback = std::move(callback)](BLDiscoveryService* alive, const BLAPIResult& result) {
-            if (!alive || !callback)
+            if (!callback)
                 return;
             const std::optional<QJsonObject> body = dictionaryBody(result);
             if (body)
                 callback(BLCarousel::parse(*body), true, result.message());
             else
                 callback(std::nullopt, false, result.message());
-        }));
+        })));
 }
 
 QString BLDiscoveryService::fetchAnthorsListForIsPullDown(bool isPullDown, AnthorsCallback callBack)
@@ -123,7 +127,7 @@ QString BLDiscoveryService::fetchAnthorsListForIsPullDown(bool isPullDown, Antho
         m_anthorCursor = -1;
         m_anthorPage = 1;
     }
-    return BLAPIManager::fetchAnthorsListCursor(
+    return own(BLAPIManager::fetchAnthorsListCursor(
         m_anthorCursor, m_anthorPage,
         listAnswer<BLFriend>(std::move(callBack), [](BLDiscoveryService& service, const QJsonObject& body) {
             service.m_anthorCursor = BLDictionary::longlongForKey(body, QStringLiteral("cursor"));
@@ -136,19 +140,19 @@ QString BLDiscoveryService::fetchAnthorsListForIsPullDown(bool isPullDown, Antho
                 anthors.append(anthor);
             }
             return anthors;
-        }));
+        })));
 }
 
 QString BLDiscoveryService::fetchLivePrewListForIsPullDown(bool isPullDown, LivePrewCallback callBack)
 {
     if (isPullDown)
         m_livePrewPage = 1;
-    return BLAPIManager::fetchLivePrewListPageIndex(
+    return own(BLAPIManager::fetchLivePrewListPageIndex(
         m_livePrewPage,
         listAnswer<BLAnthor>(std::move(callBack), [](BLDiscoveryService& service, const QJsonObject& body) {
             ++service.m_livePrewPage;
             return BLAnthor::parseWithAnthorDictArray(dataArray(body));
-        }));
+        })));
 }
 
 template<class T>

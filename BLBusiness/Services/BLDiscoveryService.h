@@ -42,7 +42,9 @@ public:
     {
     }
 
-    // Page 1; a non-empty page is written to the cache first.
+    // Page 1; a non-empty page is written to the cache first. The two
+    // pull-downs are kept to their answers when the service goes (the
+    // cache, the failure's toast).
     QString fetchDiscoveryListForPullDown(FeedCallback callback);
     QString fetchDiscoveryListForPullUpPage(qint64 page, FeedCallback block);
     QString fetchTestDiscoveryListForPullDown(FeedCallback callback);

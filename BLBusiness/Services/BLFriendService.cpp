@@ -26,34 +26,34 @@ QString BLFriendService::fetchDataWithForce(bool force, ListCallback callback)
                 BLServiceSupport::answerPage(alive->m_paging, result, callback);
         });
     const auto fetch = m_followList ? &BLAPIManager::fetchFollowListWithUID : &BLAPIManager::fetchFanListWithUID;
-    return fetch(m_paging.uID, m_paging.cursor, m_paging.pageIndex, BLServiceSupport::kPageSize, force,
-                 std::move(answer));
+    return own(fetch(m_paging.uID, m_paging.cursor, m_paging.pageIndex, BLServiceSupport::kPageSize, force,
+                     std::move(answer)));
 }
 
 QString BLFriendService::followUser(qint64 uid, SuccessCallback callback)
 {
-    return BLAPIManager::followUser(
-        uid, answerFor<BLFriendService>(this, BLServiceSupport::successAnswer<BLFriendService>(std::move(callback))));
+    return own(BLAPIManager::followUser(
+        uid, answerFor<BLFriendService>(this, BLServiceSupport::successAnswer<BLFriendService>(std::move(callback)))));
 }
 
 QString BLFriendService::unFollowUser(qint64 uid, SuccessCallback callback)
 {
-    return BLAPIManager::unFollowUser(
-        uid, answerFor<BLFriendService>(this, BLServiceSupport::successAnswer<BLFriendService>(std::move(callback))));
+    return own(BLAPIManager::unFollowUser(
+        uid, answerFor<BLFriendService>(this, BLServiceSupport::successAnswer<BLFriendService>(std::move(callback)))));
 }
 
 QString BLFriendService::fetchFollowStatusFromUser(qint64 fromUid, qint64 toUser, FollowStatusCallback callback)
 {
-    return BLAPIManager::fetchFollowStatusFromUser(
+    return own(BLAPIManager::fetchFollowStatusFromUser(
         fromUid, toUser,
         answerFor<BLFriendService>(
             this, [callback = std::move(callback)](BLFriendService* alive, const BLAPIResult& result) {
-                if (!alive || !callback)
+                if (!callback)
                     return;
                 if (const std::optional<QJsonObject> body = BLServiceSupport::dictionaryBody(result)) {
                     callback(BLDictionary::boolForKey(*body, QStringLiteral("isFollow")), true, QString());
                     return;
                 }
                 callback(false, false, BLServiceSupport::unusableAnswerMessage(result));
-            }));
+            })));
 }

@@ -18,18 +18,18 @@ QString BLLiveListService::fetchDataForDragUpWithCallback(ListCallback callback)
 
 QString BLLiveListService::fetchDataWithForce(bool force, ListCallback callback)
 {
-    return BLAPIManager::fetchLiveListWithUID(
+    return own(BLAPIManager::fetchLiveListWithUID(
         m_paging.uID, m_paging.cursor, m_paging.pageIndex, BLServiceSupport::kPageSize, force,
         answerFor<BLLiveListService>(
             this, [callback = std::move(callback)](BLLiveListService* alive, const BLAPIResult& result) {
                 if (alive)
                     BLServiceSupport::answerPage(alive->m_paging, result, callback);
-            }));
+            })));
 }
 
 QString BLLiveListService::deleteRoom(qint64 roomId, SuccessCallback callback)
 {
-    return BLAPIManager::deleteLiveWithRoomID(
+    return own(BLAPIManager::deleteLiveWithRoomID(
         roomId,
-        answerFor<BLLiveListService>(this, BLServiceSupport::successAnswer<BLLiveListService>(std::move(callback))));
+        answerFor<BLLiveListService>(this, BLServiceSupport::successAnswer<BLLiveListService>(std::move(callback)))));
 }

@@ -17,7 +17,7 @@ std::function<void(BLLiveService*, const BLAPIResult&)>
 recordAnswer(std::function<void(bool, std::optional<T>, const QString&)> callback, const QString& noRecordMessage = {})
 {
     return [callback = std::move(callback), noRecordMessage](BLLiveService* alive, const BLAPIResult& result) {
-        if (!alive || !callback)
+        if (!callback)
             return;
         if (const std::optional<QJsonObject> body = dictionaryBody(result)) {
             callback(true, T::parse(*body), result.message());
@@ -31,7 +31,7 @@ recordAnswer(std::function<void(bool, std::optional<T>, const QString&)> callbac
 std::function<void(BLLiveService*, const BLAPIResult&)> resultAnswer(BLLiveService::ResultCallback callback)
 {
     return [callback = std::move(callback)](BLLiveService* alive, const BLAPIResult& result) {
-        if (alive && callback)
+        if (callback)
             callback(result);
     };
 }
@@ -45,74 +45,74 @@ QString BLLiveService::roomInfoErrorString()
 
 QString BLLiveService::createRoom(const BLRoom& room, const QImage& backGroundImage, ResultCallback callback)
 {
-    return BLAPIManager::createRoom(room, backGroundImage,
-                                    answerFor<BLLiveService>(this, resultAnswer(std::move(callback))));
+    return own(BLAPIManager::createRoom(room, backGroundImage,
+                                    answerFor<BLLiveService>(this, resultAnswer(std::move(callback)))));
 }
 
 QString BLLiveService::updateLive(qint64 roomId, const QImage& image, const QString& introduce, RoomCallback callback)
 {
-    return BLAPIManager::updateLive(roomId, BLAPIManager::jpegData(image), introduce,
-                                    answerFor<BLLiveService>(this, recordAnswer<BLRoom>(std::move(callback))));
+    return own(BLAPIManager::updateLive(roomId, BLAPIManager::jpegData(image), introduce,
+                                    answerFor<BLLiveService>(this, recordAnswer<BLRoom>(std::move(callback)))));
 }
 
 QString BLLiveService::startLive(qint64 roomId, RoomCallback callback)
 {
-    return BLAPIManager::startLive(
-        roomId, answerFor<BLLiveService>(this, recordAnswer<BLRoom>(std::move(callback), roomInfoErrorString())));
+    return own(BLAPIManager::startLive(
+        roomId, answerFor<BLLiveService>(this, recordAnswer<BLRoom>(std::move(callback), roomInfoErrorString()))));
 }
 
 QString BLLiveService::enterLive(qint64 roomId, ResultCallback callback)
 {
-    return BLAPIManager::lisnerEnterRoom(roomId, answerFor<BLLiveService>(this, resultAnswer(std::move(callback))));
+    return own(BLAPIManager::lisnerEnterRoom(roomId, answerFor<BLLiveService>(this, resultAnswer(std::move(callback)))));
 }
 
 QString BLLiveService::cancelLive(qint64 roomId, ResultCallback callback)
 {
-    return BLAPIManager::cancelLive(roomId, answerFor<BLLiveService>(this, resultAnswer(std::move(callback))));
+    return own(BLAPIManager::cancelLive(roomId, answerFor<BLLiveService>(this, resultAnswer(std::move(callback)))));
 }
 
 QString BLLiveService::queryRoomWithID(qint64 roomId, RoomCallback callback)
 {
-    return BLAPIManager::queryRoomWithID(
-        roomId, answerFor<BLLiveService>(this, recordAnswer<BLRoom>(std::move(callback), roomInfoErrorString())));
+    return own(BLAPIManager::queryRoomWithID(
+        roomId, answerFor<BLLiveService>(this, recordAnswer<BLRoom>(std::move(callback), roomInfoErrorString()))));
 }
 
 QString BLLiveService::anthorEndLive(qint64 roomId, LiveEndCallback callback)
 {
-    return BLAPIManager::anthorEndLive(roomId,
-                                       answerFor<BLLiveService>(this, recordAnswer<BLLiveEnd>(std::move(callback))));
+    return own(BLAPIManager::anthorEndLive(roomId,
+                                       answerFor<BLLiveService>(this, recordAnswer<BLLiveEnd>(std::move(callback)))));
 }
 
 QString BLLiveService::audienceEndLive(qint64 roomId, LiveEndCallback callback)
 {
-    return BLAPIManager::audienceEndLive(roomId,
-                                         answerFor<BLLiveService>(this, recordAnswer<BLLiveEnd>(std::move(callback))));
+    return own(BLAPIManager::audienceEndLive(roomId,
+                                         answerFor<BLLiveService>(this, recordAnswer<BLLiveEnd>(std::move(callback)))));
 }
 
 QString BLLiveService::uploadLikeNumberWithRoomID(qint64 roomId, qint64 LikeNumber, SuccessCallback callback)
 {
-    return BLAPIManager::uploadLikeNumberWithRoomID(
+    return own(BLAPIManager::uploadLikeNumberWithRoomID(
         roomId, LikeNumber,
         answerFor<BLLiveService>(this,
                                  [callback = std::move(callback)](BLLiveService* alive, const BLAPIResult& result) {
-                                     if (alive && callback)
+                                     if (callback)
                                          callback(result.isSucceeded(), result.message());
-                                 }));
+                                 })));
 }
 
 QString BLLiveService::uploadImage(const QImage& image, qint64 anchorId, qint64 roomId, ResultCallback callback)
 {
-    return BLAPIManager::uploadImage(image, anchorId, roomId,
-                                     answerFor<BLLiveService>(this, resultAnswer(std::move(callback))));
+    return own(BLAPIManager::uploadImage(image, anchorId, roomId,
+                                     answerFor<BLLiveService>(this, resultAnswer(std::move(callback)))));
 }
 
 QString BLLiveService::getPictureWithAnchorID(qint64 anchorId, qint64 roomID, ListCallback callback)
 {
-    return BLAPIManager::getPictureWithAnchorID(
+    return own(BLAPIManager::getPictureWithAnchorID(
         anchorId, roomID,
         answerFor<BLLiveService>(this,
                                  [callback = std::move(callback)](BLLiveService* alive, const BLAPIResult& result) {
-                                     if (!alive || !callback)
+                                     if (!callback)
                                          return;
                                      std::optional<QJsonValue> list;
                                      if (result.data().isObject()) {
@@ -121,5 +121,5 @@ QString BLLiveService::getPictureWithAnchorID(qint64 anchorId, qint64 roomID, Li
                                              list = entry;
                                      }
                                      callback(result.isSucceeded(), list, result.message());
-                                 }));
+                                 })));
 }

@@ -9,21 +9,24 @@ using BLServiceSupport::dictionaryBody;
 
 QString BLMeService::fetchUserInfoWithUser(qint64 uid, UserCallback callback)
 {
-    return BLAPIManager::fetchUserInfoWithID(
+    return own(BLAPIManager::fetchUserInfoWithID(
         uid,
         answerFor<BLMeService>(this, [callback = std::move(callback)](BLMeService* alive, const BLAPIResult& result) {
-            if (!alive || !callback)
+            if (!callback)
                 return;
             if (const std::optional<QJsonObject> body = dictionaryBody(result))
                 callback(BLModelMapper::object<BLUser>(*body), true, QString());
             else
                 callback(std::nullopt, false, BLServiceSupport::unusableAnswerMessage(result));
-        }));
+        })));
 }
 
 QString BLMeService::updateUserInfo(const BLUser& user, UpdateCallback callback)
 {
-    return BLAPIManager::updateUserInfo(
+    // The session store takes the answer also after the page went; the
+    // caller hears only while the service is there.
+    keepNextRequestAlive();
+    return own(BLAPIManager::updateUserInfo(
         user,
         answerFor<BLMeService>(this, [callback = std::move(callback)](BLMeService* alive, const BLAPIResult& result) {
             const std::optional<QJsonObject> body = dictionaryBody(result);
@@ -36,5 +39,5 @@ QString BLMeService::updateUserInfo(const BLUser& user, UpdateCallback callback)
             BLUserInfo::saveUser(updated);
             if (alive && callback)
                 callback(true, updated, result.message());
-        }));
+        })));
 }

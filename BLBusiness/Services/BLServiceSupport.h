@@ -24,9 +24,9 @@ inline constexpr qint64 kPageSize = 20;
 // The answer handler of an instance service. It runs on the main thread
 // (at once when already there; a request the filter holds back is answered
 // on the calling thread) and gets the service that asked, or null when that
-// service (and so its page) is gone by then: the handler still keeps
-// process-wide state (the session store, the feed cache) current, but
-// changes nothing of the service and never calls the caller back.
+// service is gone by then: that happens only to a request kept alive (see
+// BLCoreService), whose caller still hears; the handler then changes
+// nothing of the service.
 template<class S>
 BLAPIManager::Callback answerFor(S* service, std::function<void(S* alive, const BLAPIResult& result)> handle)
 {
@@ -58,7 +58,7 @@ template<class S>
 std::function<void(S* alive, const BLAPIResult& result)> successAnswer(BLSuccessCallback callback)
 {
     return [callback = std::move(callback)](S* alive, const BLAPIResult& result) {
-        if (alive && callback)
+        if (callback)
             callback(result.isSucceeded(), failureMessage(result));
     };
 }

@@ -1,8 +1,10 @@
 #include "BLUI/Common/BLViewController.h"
 
 #include "BLCore/BLClick.h"
+#include "BLCore/BLToast.h"
 #include "BLUI/Common/BLClassName.h"
 #include "BLUI/Common/BLColors.h"
+#include "platform/Hud.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/View.h"
 
@@ -13,7 +15,14 @@ BLViewController::BLViewController()
     setStatusBarStyle(StatusBarStyle::Default);
 }
 
-BLViewController::~BLViewController() = default;
+BLViewController::~BLViewController()
+{
+    // The indicator this screen showed goes with it, also when the answer
+    // it waited for never comes.
+    platform::Hud* hud = platform::Hud::shared();
+    if (m_showsProgress && hud && hud->hudForView(view()))
+        BLToast::hideProgress();
+}
 
 QString BLViewController::pageName() const
 {
@@ -89,4 +98,10 @@ void BLViewController::closeScreen(bool isPush, const std::function<void()>& clo
         navigation->popToRootViewController(true);
     else
         navigation->dismissViewController(true);
+}
+
+void BLViewController::showProgress(const QString& text)
+{
+    m_showsProgress = true;
+    BLToast::showProgress(text, view());
 }

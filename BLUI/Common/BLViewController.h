@@ -75,6 +75,11 @@ public:
     // The name the page time is reported under: the screen's class name.
     QString pageName() const;
 
+    // The shared busy indicator over this screen's view (BLToast hides
+    // it): it goes with the screen, whatever became of the request it
+    // waits for.
+    void showProgress(const QString& text);
+
     // ---- Navigation ------------------------------------------------------
     void addNavigation();
     // Read only by addNavigation(): set it before.
@@ -142,6 +147,7 @@ private:
     StatusBarStyle m_statusBarStyle = StatusBarStyle::Hidden;
     QPointer<BLNavigationBar> m_navigationBar;
     bool m_isLeftBackButtonHidden = false;
+    bool m_showsProgress = false;
     QPointer<BLTableTarget> m_tableTarget;
     QPointer<platform::TableView> m_tableView;
 };

@@ -27,6 +27,8 @@ QString localized(const char* text)
 BLAnthorListViewController::BLAnthorListViewController()
     : m_service(new BLDiscoveryService(this))
     , m_friendService(new BLFriendService(this))
+    , m_pagedList([this](qint64 page, BLPagedList::Done done) { return fetchPage(page, std::move(done)); },
+                  [this](const QString& requestId) { m_service->stopRequestWithRequestId(requestId); })
 {
 }
 
@@ -42,6 +44,7 @@ void BLAnthorListViewController::viewDidLoad()
 void BLAnthorListViewController::setupViews()
 {
     BLDiscoveryPagedList::setupTable(this, [this] { fetchDataForPullDown(); }, [this] { fetchDataForPullUp(); });
+    m_pagedList.attach(tableView());
 }
 
 void BLAnthorListViewController::setupNavigation()
@@ -52,32 +55,26 @@ void BLAnthorListViewController::setupNavigation()
 
 void BLAnthorListViewController::fetchDataForPullDown()
 {
-    m_service->fetchAnthorsListForIsPullDown(
-        true, [this](std::optional<QList<BLFriend>> list, bool success, const QString& message) {
-            if (success) {
-                const QList<BLFriend> hosts = list.value_or(QList<BLFriend>());
-                platform::refreshFooter(tableView())->setHidden(hosts.isEmpty());
-                m_viewModel.resetTableData(hosts, [this](const BLTableData& data) { reloadTableView(data); });
-            } else {
-                BLToast::showToast(message);
-            }
-            platform::refreshHeader(tableView())->endRefreshing();
-        });
+    m_pagedList.pullDown();
 }
 
 void BLAnthorListViewController::fetchDataForPullUp()
 {
-    m_service->fetchAnthorsListForIsPullDown(
-        false, [this](std::optional<QList<BLFriend>> list, bool success, const QString& message) {
-            if (success) {
-                const QList<BLFriend> hosts = list.value_or(QList<BLFriend>());
-                m_viewModel.addToTableData(hosts, [this](const BLTableData& data) { reloadTableView(data); });
-                if (hosts.isEmpty())
-                    BLToast::showToast(localized(BLDiscoveryFooterView::kNoMoreDataText));
-            } else {
-                BLToast::showToast(message);
-            }
-            platform::refreshFooter(tableView())->endRefreshing();
+    m_pagedList.pullUp();
+}
+
+QString BLAnthorListViewController::fetchPage(qint64 page, BLPagedList::Done done)
+{
+    const bool firstPage = page == BLPagedList::kFirstPage;
+    return m_service->fetchAnthorsListForIsPullDown(
+        firstPage, [this, firstPage, done](std::optional<QList<BLFriend>> list, bool success, const QString& message) {
+            const QList<BLFriend> hosts = list.value_or(QList<BLFriend>());
+            const auto reload = [this](const BLTableData& data) { reloadTableView(data); };
+            if (success && firstPage)
+                m_viewModel.resetTableData(hosts, reload);
+            else if (success)
+                m_viewModel.addToTableData(hosts, reload);
+            done(BLPagedList::Page{success, message, hosts.isEmpty()});
         });
 }
 
@@ -120,10 +117,11 @@ void BLAnthorListViewController::changeFollow(const BLFriendRowNodePtr& rowNode,
         if (!success)
             BLToast::showToast(BLFormatText::filled(localized(follow ? kFollowFailed : kUnfollowFailed), {message}));
     };
+    // A refusal is told also after the page went.
     if (follow)
-        m_friendService->followUser(rowNode->userID(), answer);
+        keepAlive(m_friendService.data())->followUser(rowNode->userID(), answer);
     else
-        m_friendService->unFollowUser(rowNode->userID(), answer);
+        keepAlive(m_friendService.data())->unFollowUser(rowNode->userID(), answer);
 }
 
 platform::TableViewCell* BLAnthorListViewController::cellForRowAtIndexPath(platform::TableView* tableView,

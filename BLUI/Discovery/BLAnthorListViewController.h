@@ -6,10 +6,12 @@
 // it keeps the rows, only a pull-down reloads them. An empty pull-down
 // shows "暂无入驻播主" and hides the pull-up footer.
 //
-// The list's service and the follow service are the page's children: an
-// answer that arrives after the page went changes nothing.
+// The list's service and the follow service are the page's children: the
+// list's requests stop when the page goes; a follow or unfollow goes on to
+// its answer, and a refusal is told also after the page went.
 #include "BLBusiness/Services/BLDiscoveryService.h"
 #include "BLBusiness/Services/BLFriendService.h"
+#include "BLUI/Common/BLPagedList.h"
 #include "BLUI/Common/BLViewController.h"
 #include "BLUI/Profile/BLFriendRowNode.h"
 #include "BLUI/Profile/BLFriendTableViewModel.h"
@@ -57,8 +59,10 @@ private:
     // Shows the state at once, sends the request, and puts the state back
     // with the failure's message when the server refuses.
     void changeFollow(const BLFriendRowNodePtr& rowNode, BLAnthorCell* cell, bool follow);
+    QString fetchPage(qint64 page, BLPagedList::Done done);
 
     QPointer<BLDiscoveryService> m_service;
     BLFriendTableViewModel m_viewModel;
     QPointer<BLFriendService> m_friendService;
+    BLPagedList m_pagedList;
 };

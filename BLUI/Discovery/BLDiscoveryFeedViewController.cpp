@@ -8,23 +8,16 @@
 #include "BLUI/Discovery/BLDiscoveryRowNode.h"
 #include "platform/ui/Refresh.h"
 
-#include <QCoreApplication>
 
 BLDiscoveryFeedViewController::BLDiscoveryFeedViewController()
     : m_discoveryService(new BLDiscoveryService(this))
+    , m_pagedList([this](qint64 page, BLPagedList::Done done) { return fetchFeedPage(page, std::move(done)); },
+                  [this](const QString& requestId) { m_discoveryService->stopRequestWithRequestId(requestId); })
 {
     m_viewModel.setViewController(this);
 }
 
-BLDiscoveryFeedViewController::~BLDiscoveryFeedViewController()
-{
-    cancelAllRequest();
-    if (m_discoveryService && !m_pullDownRequestID.isEmpty()) {
-        // The pull-down's answer still comes; the service goes after it,
-        // or with the application when it never comes.
-        m_discoveryService->setParent(QCoreApplication::instance());
-    }
-}
+BLDiscoveryFeedViewController::~BLDiscoveryFeedViewController() = default;
 
 void BLDiscoveryFeedViewController::setupFeedTableTarget()
 {
@@ -65,6 +58,7 @@ void BLDiscoveryFeedViewController::setupPullUpOrDown(platform::RefreshHeader* h
     });
     footer->setIgnoredScrollViewContentInsetBottom(0);
     platform::setRefreshFooter(tableView(), footer);
+    m_pagedList.attach(tableView());
 }
 
 platform::RefreshHeader* BLDiscoveryFeedViewController::refreshHeader() const
@@ -77,76 +71,54 @@ BLDiscoveryFooterView* BLDiscoveryFeedViewController::refreshFooter() const
     return tableView() ? qobject_cast<BLDiscoveryFooterView*>(platform::refreshFooter(tableView())) : nullptr;
 }
 
-void BLDiscoveryFeedViewController::pullDown()
+qint64 BLDiscoveryFeedViewController::pageCount() const
 {
-    const qint64 countBefore = m_pageCount;
-    m_pageCount = kFirstPage;
-    QPointer<BLDiscoveryFeedViewController> self(this);
-    QPointer<BLDiscoveryService> service(m_discoveryService);
-    const QString requestID = fetchFirstPage(
-        [self, service, countBefore](std::optional<QList<BLDiscovery>> list, bool success, const QString& message) {
-            if (self) {
-                self->pullDownAnswered(list, success, message, countBefore);
-                return;
-            }
-            // The screen went while the answer was on its way.
-            if (!success)
-                BLToast::showToast(message);
-            if (service)
-                service->deleteLater();
-        });
-    m_pullDownRequestID = requestID;
-    m_requestIDSet.insert(requestID);
-    didStartPullDown();
+    return m_pagedList.isPullingDown() ? kFirstPage : m_pagedList.nextPage();
 }
 
-void BLDiscoveryFeedViewController::pullDownAnswered(const std::optional<QList<BLDiscovery>>& list, bool success,
-                                                     const QString& message, qint64 countBefore)
+void BLDiscoveryFeedViewController::pullDown()
 {
-    m_pullDownRequestID.clear();
-    if (success) {
-        buidDataAndReloadData(list.value_or(QList<BLDiscovery>()));
-    } else {
-        m_pageCount = countBefore;
-        BLToast::showToast(message);
-    }
-    if (platform::RefreshHeader* header = refreshHeader())
-        header->endRefreshing();
+    m_pagedList.pullDown();
+    didStartPullDown();
 }
 
 void BLDiscoveryFeedViewController::pullUp()
 {
-    QPointer<BLDiscoveryFeedViewController> self(this);
-    const QString requestID = fetchPage(
-        m_pageCount, [self](std::optional<QList<BLDiscovery>> list, bool success, const QString& message) {
-            if (self)
-                self->pullUpAnswered(list, success, message);
-        });
-    m_requestIDSet.insert(requestID);
+    m_pagedList.pullUp();
 }
 
-void BLDiscoveryFeedViewController::pullUpAnswered(const std::optional<QList<BLDiscovery>>& list, bool success,
-                                                   const QString& message)
+QString BLDiscoveryFeedViewController::fetchFeedPage(qint64 page, BLPagedList::Done done)
 {
-    if (!success) {
-        BLToast::showToast(message);
-    } else if (list && !list->isEmpty()) {
-        ++m_pageCount;
-        const BLTableSectionArray merged
-            = BLDiscoveryViewModel::mergeRowNodeArray(*m_data, m_viewModel.buildDiscoveryArrayWith(*list));
-        m_data->clear();
-        m_data->append(merged);
-        reloadTableView();
-    } else {
-        BLToast::showToast(BLLocalizedString(QString::fromUtf8(BLDiscoveryFooterView::kNoMoreDataText)));
+    // The home feed's pull-down may answer after the screen went: the
+    // screen is held weakly.
+    QPointer<BLDiscoveryFeedViewController> self(this);
+    auto answered = [self, page, done](std::optional<QList<BLDiscovery>> list, bool success, const QString& message) {
+        const QList<BLDiscovery> entries = list.value_or(QList<BLDiscovery>());
+        if (self && success)
+            self->showPage(page, entries);
+        done(BLPagedList::Page{success, message, entries.isEmpty()});
+    };
+    return page == kFirstPage ? fetchFirstPage(std::move(answered)) : fetchPage(page, std::move(answered));
+}
+
+void BLDiscoveryFeedViewController::showPage(qint64 page, const QList<BLDiscovery>& list)
+{
+    if (page == kFirstPage) {
+        buidDataAndReloadData(list);
+        return;
     }
-    if (BLDiscoveryFooterView* footer = refreshFooter())
-        footer->endRefreshing();
+    if (list.isEmpty())
+        return;
+    const BLTableSectionArray merged
+        = BLDiscoveryViewModel::mergeRowNodeArray(*m_data, m_viewModel.buildDiscoveryArrayWith(list));
+    m_data->clear();
+    m_data->append(merged);
+    reloadTableView();
 }
 
 void BLDiscoveryFeedViewController::buidDataAndReloadData(const QList<BLDiscovery>& list)
 {
-    m_pageCount = kFirstPage + 1;
+    m_pagedList.firstPageShown();
     const BLTableSectionArray sections = m_viewModel.buildDiscoveryArrayWith(list);
     m_data->clear();
     m_data->append(sections);
@@ -158,16 +130,6 @@ void BLDiscoveryFeedViewController::reloadTableView()
 {
     if (tableView())
         tableView()->reloadData();
-}
-
-void BLDiscoveryFeedViewController::cancelAllRequest()
-{
-    if (!m_discoveryService)
-        return;
-    for (const QString& requestID : std::as_const(m_requestIDSet)) {
-        if (requestID != m_pullDownRequestID)
-            m_discoveryService->stopRequestWithRequestId(requestID);
-    }
 }
 
 platform::TableViewCell* BLDiscoveryFeedViewController::cellForRowAtIndexPath(platform::TableView* tableView,

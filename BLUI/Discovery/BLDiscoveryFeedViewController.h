@@ -4,22 +4,22 @@
 // reads, a pull-down that shows the first page alone and a pull-up that
 // appends the next page, and the page counter between them.
 //
-// pageCount: 1 at creation and when a pull-down starts, 2 once a list is
-// shown, + 1 for every further page that brings rows. A failed pull-down
-// puts back the count it had, so that the next pull-up does not ask for a
-// page already shown.
+// The paging is the common BLPagedList. pageCount: 1 at creation and while
+// a pull-down runs, 2 once a list is shown, + 1 for every further page that
+// brings rows. A failed pull-down keeps the count it had, so that the next
+// pull-up does not ask for a page already shown.
 //
-// Lifetime: the screen owns its service and view model. Every feed
-// request's id is kept; when the screen goes, they are stopped and never
-// answer, except a pull-down still on its way: the service stays until it
-// answers, so its failure still shows as a toast. Main thread only.
+// Lifetime: the screen owns its service and view model; the feed requests
+// stop when the screen goes, except the home feed's pull-down, which the
+// service keeps to its answer for the feed cache (its failure still shows
+// as a toast). Main thread only.
 #include "BLBusiness/Models/BLDiscovery.h"
 #include "BLBusiness/Services/BLDiscoveryService.h"
+#include "BLUI/Common/BLPagedList.h"
 #include "BLUI/Common/BLViewController.h"
 #include "BLUI/Discovery/BLDiscoveryViewModel.h"
 
 #include <QPointer>
-#include <QSet>
 #include <QString>
 
 namespace platform {
@@ -39,11 +39,9 @@ public:
     void pullUp();
     void buidDataAndReloadData(const QList<BLDiscovery>& list);
     void reloadTableView();
-    void cancelAllRequest();
 
-    qint64 pageCount() const { return m_pageCount; }
+    qint64 pageCount() const;
     const BLTableData& data() const { return m_data; }
-    const QSet<QString>& requestIDSet() const { return m_requestIDSet; }
     BLDiscoveryService* discoveryService() const { return m_discoveryService; }
     BLDiscoveryViewModel& viewModel() { return m_viewModel; }
     platform::RefreshHeader* refreshHeader() const;
@@ -72,15 +70,11 @@ protected:
     virtual void didShowList(const QList<BLDiscovery>& list) {}
 
 private:
-    void pullDownAnswered(const std::optional<QList<BLDiscovery>>& list, bool success, const QString& message,
-                          qint64 countBefore);
-    void pullUpAnswered(const std::optional<QList<BLDiscovery>>& list, bool success, const QString& message);
+    QString fetchFeedPage(qint64 page, BLPagedList::Done done);
+    void showPage(qint64 page, const QList<BLDiscovery>& list);
 
     BLTableData m_data = BLMakeTableData();
     QPointer<BLDiscoveryService> m_discoveryService;
     BLDiscoveryViewModel m_viewModel;
-    QSet<QString> m_requestIDSet;
-    qint64 m_pageCount = kFirstPage;
-    // The pull-down on its way, if any.
-    QString m_pullDownRequestID;
+    BLPagedList m_pagedList;
 };

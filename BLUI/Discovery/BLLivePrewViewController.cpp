@@ -16,6 +16,8 @@
 
 BLLivePrewViewController::BLLivePrewViewController()
     : m_service(new BLDiscoveryService(this))
+    , m_pagedList([this](qint64 page, BLPagedList::Done done) { return fetchPage(page, std::move(done)); },
+                  [this](const QString& requestId) { m_service->stopRequestWithRequestId(requestId); })
 {
     m_viewModel.setViewController(this);
 }
@@ -38,38 +40,34 @@ void BLLivePrewViewController::setupNavigation()
 void BLLivePrewViewController::setupViews()
 {
     BLDiscoveryPagedList::setupTable(this, [this] { fetchDataForPullDown(); }, [this] { fetchDataForPullUp(); });
+    m_pagedList.attach(tableView());
 }
 
 void BLLivePrewViewController::fetchDataForPullDown()
 {
-    m_service->fetchLivePrewListForIsPullDown(
-        true, [this](std::optional<QList<BLAnthor>> list, bool success, const QString& message) {
-            if (success) {
-                const QList<BLAnthor> entries = list.value_or(QList<BLAnthor>());
-                platform::refreshFooter(tableView())->setHidden(entries.isEmpty());
-                buidDataAndReloadData(entries);
-            } else {
-                BLToast::showToast(message);
-            }
-            platform::refreshHeader(tableView())->endRefreshing();
-        });
+    m_pagedList.pullDown();
 }
 
 void BLLivePrewViewController::fetchDataForPullUp()
 {
-    m_service->fetchLivePrewListForIsPullDown(
-        false, [this](std::optional<QList<BLAnthor>> list, bool success, const QString& message) {
-            if (!success) {
-                BLToast::showToast(message);
-            } else if (list && !list->isEmpty()) {
+    m_pagedList.pullUp();
+}
+
+QString BLLivePrewViewController::fetchPage(qint64 page, BLPagedList::Done done)
+{
+    const bool firstPage = page == BLPagedList::kFirstPage;
+    return m_service->fetchLivePrewListForIsPullDown(
+        firstPage, [this, firstPage, done](std::optional<QList<BLAnthor>> list, bool success, const QString& message) {
+            const QList<BLAnthor> entries = list.value_or(QList<BLAnthor>());
+            if (success && firstPage) {
+                buidDataAndReloadData(entries);
+            } else if (success && !entries.isEmpty()) {
+                const BLTableData shown = tableTarget()->tableData();
                 const BLTableSectionArray merged = BLDiscoveryViewModel::mergeRowNodeArray(
-                    *tableTarget()->tableData(), m_viewModel.buildLivePrewArrayWithData(*list));
+                    shown ? *shown : BLTableSectionArray(), m_viewModel.buildLivePrewArrayWithData(entries));
                 reloadTableView(BLMakeTableData(merged));
-            } else {
-                BLToast::showToast(
-                    BLLocalizedString(QString::fromUtf8(BLDiscoveryFooterView::kNoMoreDataText)));
             }
-            platform::refreshFooter(tableView())->endRefreshing();
+            done(BLPagedList::Page{success, message, entries.isEmpty()});
         });
 }
 

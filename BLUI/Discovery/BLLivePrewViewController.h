@@ -3,8 +3,9 @@
 // live. A tap opens the live with a fresh look-up; the room closes back to
 // this list. An empty first page shows the empty-state view (the table
 // still scrolls, so a pull-down stays possible) and hides the pull-up
-// footer. Answers that arrive after the page went change nothing.
+// footer. Its requests stop when the page goes.
 #include "BLBusiness/Services/BLDiscoveryService.h"
+#include "BLUI/Common/BLPagedList.h"
 #include "BLUI/Common/BLViewController.h"
 #include "BLUI/Discovery/BLDiscoveryViewModel.h"
 
@@ -34,8 +35,9 @@ public:
 private:
     void setupViews();
     void setupNavigation();
-    void endRefreshing();
+    QString fetchPage(qint64 page, BLPagedList::Done done);
 
     QPointer<BLDiscoveryService> m_service;
     BLDiscoveryViewModel m_viewModel;
+    BLPagedList m_pagedList;
 };

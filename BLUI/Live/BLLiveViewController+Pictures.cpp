@@ -355,7 +355,7 @@ void BLLiveViewController::follow()
 {
     if (!m_friendService)
         m_friendService = new BLFriendService(this);
-    BLToast::showProgress(QString());
+    showProgress(QString());
     QPointer<BLLiveViewController> self(this);
     m_friendService->followUser(m_room.anthorUID(), [self](bool success, const QString&) {
         // The one shared indicator goes whatever became of the room.

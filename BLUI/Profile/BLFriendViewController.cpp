@@ -20,6 +20,10 @@
 BLFriendViewController::BLFriendViewController(bool followList)
     : m_followList(followList)
     , m_friendService(new BLFriendService(this))
+    , m_pagedList([this](qint64 page, BLPagedList::Done done) { return fetchPage(page, std::move(done)); },
+                  [this](const QString& requestId) { m_friendService->stopRequestWithRequestId(requestId); },
+                  BLPagedList::Rules{.toastsNoMoreData = false, .toastsPullUpFailure = false,
+                                     .noMoreHidesFooter = true})
 {
 }
 
@@ -39,8 +43,8 @@ void BLFriendViewController::viewDidLoad()
     auto* footer = platform::RefreshComponent::create<platform::RefreshBackFooter>([this] { fetchDataForDragUp(); });
     footer->setObjectName(QStringLiteral("refreshFooter"));
     platform::setRefreshFooter(tableView(), footer);
-    footer->setHidden(true);
     m_footer = footer;
+    m_pagedList.attach(tableView());
 
     addNavigation();
     setTitle(BLFormatText::localized(m_followList ? kFollowTitle : kFanTitle));
@@ -55,37 +59,30 @@ void BLFriendViewController::viewDidAppear(bool animated)
 
 void BLFriendViewController::fetchDataForPullDown()
 {
-    auto requestId = std::make_shared<QString>();
-    *requestId = m_friendService->fetchDataForPullDownWithUID(
-        BLUserInfo::uid(), m_followList, true,
-        [this, requestId](std::optional<QList<BLFriend>> friends, bool noMore, bool success, const QString& message) {
-            m_requests.removeRequest(*requestId, m_friendService);
-            m_header->endRefreshing();
-            if (!success) {
-                BLToast::showToast(message);
-                return;
-            }
-            m_footer->setHidden(noMore);
-            m_tableViewModel.resetTableData(friends.value_or(QList<BLFriend>()),
-                                            [this](const BLTableData& data) { reloadTableView(data); });
-        });
-    m_requests.addRequest(*requestId, m_friendService);
+    m_pagedList.pullDown();
 }
 
 void BLFriendViewController::fetchDataForDragUp()
 {
-    auto requestId = std::make_shared<QString>();
-    *requestId = m_friendService->fetchDataForDragUpWithCallback(
-        [this, requestId](std::optional<QList<BLFriend>> friends, bool noMore, bool success, const QString&) {
-            m_requests.removeRequest(*requestId, m_friendService);
-            m_footer->endRefreshing();
-            if (!success)
-                return;
-            m_tableViewModel.addToTableData(friends.value_or(QList<BLFriend>()),
-                                            [this](const BLTableData& data) { reloadTableView(data); });
-            m_footer->setHidden(noMore);
-        });
-    m_requests.addRequest(*requestId, m_friendService);
+    m_pagedList.pullUp();
+}
+
+QString BLFriendViewController::fetchPage(qint64 page, BLPagedList::Done done)
+{
+    const bool firstPage = page == BLPagedList::kFirstPage;
+    auto answered = [this, firstPage, done](std::optional<QList<BLFriend>> friends, bool noMore, bool success,
+                                            const QString& message) {
+        const QList<BLFriend> users = friends.value_or(QList<BLFriend>());
+        const auto reload = [this](const BLTableData& data) { reloadTableView(data); };
+        if (success && firstPage)
+            m_tableViewModel.resetTableData(users, reload);
+        else if (success)
+            m_tableViewModel.addToTableData(users, reload);
+        done(BLPagedList::Page{success, message, users.isEmpty(), noMore});
+    };
+    if (firstPage)
+        return m_friendService->fetchDataForPullDownWithUID(BLUserInfo::uid(), m_followList, true, std::move(answered));
+    return m_friendService->fetchDataForDragUpWithCallback(std::move(answered));
 }
 
 std::function<void(platform::Control*)> BLFriendViewController::followButtonActionHandler(
@@ -128,10 +125,11 @@ void BLFriendViewController::changeFollow(const BLFriendRowNodePtr& rowNode, BLF
         if (weakCell)
             weakCell->setupFollowButton(follow);
     };
+    // A refusal is told also after the page went.
     if (follow)
-        m_friendService->followUser(rowNode->userID(), answer);
+        keepAlive(m_friendService)->followUser(rowNode->userID(), answer);
     else
-        m_friendService->unFollowUser(rowNode->userID(), answer);
+        keepAlive(m_friendService)->unFollowUser(rowNode->userID(), answer);
 }
 
 platform::TableViewCell* BLFriendViewController::cellForRowAtIndexPath(platform::TableView*,

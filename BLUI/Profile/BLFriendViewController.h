@@ -4,10 +4,12 @@
 // once the server agrees, a pull-down refresh (run on every appearance)
 // and pull-up paging. A tap on a row opens that user's page.
 //
-// The services are children of the screen, so list answers never reach a
-// screen that is gone. A follow answer holds the row node and the cell
-// weakly and changes them only while they exist.
-#include "BLBusiness/API/BLRequestBookkeeping.h"
+// The paging is the common BLPagedList. The service is the screen's
+// child: the list's requests stop when the screen goes. A follow or
+// unfollow goes on to its answer, so a refusal is told also after the
+// screen went; the answer holds the row node and the cell weakly and
+// changes them only while they exist.
+#include "BLUI/Common/BLPagedList.h"
 #include "BLUI/Common/BLViewController.h"
 #include "BLUI/Profile/BLFriendRowNode.h"
 #include "BLUI/Profile/BLFriendTableViewModel.h"
@@ -46,7 +48,6 @@ public:
 
     bool isFollowList() const { return m_followList; }
     BLFriendService* friendService() const { return m_friendService; }
-    const BLRequestBookkeeping& requests() const { return m_requests; }
     platform::RefreshHeader* header() const { return m_header; }
     platform::RefreshBackFooter* footer() const { return m_footer; }
 
@@ -65,11 +66,12 @@ public:
 
 private:
     void changeFollow(const BLFriendRowNodePtr& rowNode, BLFriendTableViewCell* cell, bool follow);
+    QString fetchPage(qint64 page, BLPagedList::Done done);
 
     bool m_followList = false;
     BLFriendService* m_friendService = nullptr;
     BLFriendTableViewModel m_tableViewModel;
-    BLRequestBookkeeping m_requests;
     QPointer<platform::RefreshHeader> m_header;
     QPointer<platform::RefreshBackFooter> m_footer;
+    BLPagedList m_pagedList;
 };

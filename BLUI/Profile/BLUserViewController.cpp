@@ -68,6 +68,10 @@ platform::View* newRule(QWidget* parent)
 
 BLUserViewController::BLUserViewController()
     : m_liveService(new BLLiveListService(this))
+    , m_pagedList([this](qint64 page, BLPagedList::Done done) { return fetchPage(page, std::move(done)); },
+                  [this](const QString& requestId) { m_liveService->stopRequestWithRequestId(requestId); },
+                  BLPagedList::Rules{.toastsNoMoreData = false, .toastsPullUpFailure = false,
+                                     .noMoreHidesFooter = true})
 {
 }
 
@@ -108,8 +112,8 @@ void BLUserViewController::viewDidLoad()
     });
     footer->setObjectName(QStringLiteral("refreshFooter"));
     platform::setRefreshFooter(tableView(), footer);
-    footer->setHidden(true);
     m_footer = footer;
+    m_pagedList.attach(tableView());
 }
 
 void BLUserViewController::viewWillAppear(bool animated)
@@ -255,7 +259,12 @@ QWidget* BLUserViewController::liveView()
 
 QWidget* BLUserViewController::emptyView(bool own)
 {
+    // One for the page's life: every reload that finds no lives shows it
+    // again.
+    if (m_emptyView)
+        return m_emptyView;
     auto* empty = new platform::View;
+    m_emptyView = empty;
     empty->setObjectName(QStringLiteral("emptyView"));
     empty->setBackgroundColor(Qt::white);
     platform::setFrame(empty, QRectF(0, 0, platform::mainScreenBounds().width(), kEmptyViewHeight));
@@ -362,31 +371,38 @@ void BLUserViewController::updateWallet()
 
 void BLUserViewController::fetchDataForPullDown(bool own)
 {
-    m_liveService->fetchDataForPullDownWithUID(
-        m_uid, true, [this, own](std::optional<QList<BLRoom>> rooms, bool noMore, bool success, const QString& message) {
-            if (!success) {
-                BLToast::showToast(message);
-                return;
-            }
-            m_footer->setHidden(noMore);
-            const QList<BLRoom> page = rooms.value_or(QList<BLRoom>());
-            m_tableViewModel.resetTableData(page, m_user,
-                                            [this](const BLTableData& data) { reloadTableViewNormal(data); });
-            tableView()->setTableFooterView(page.isEmpty() ? emptyView(own) : nullptr);
-        });
+    m_ownLives = own;
+    m_pagedList.pullDown();
 }
 
 void BLUserViewController::fetchDataForDragUp()
 {
-    m_liveService->fetchDataForDragUpWithCallback(
-        [this](std::optional<QList<BLRoom>> rooms, bool noMore, bool success, const QString&) {
-            m_footer->endRefreshing();
-            if (!success)
-                return;
-            m_footer->setHidden(noMore);
-            m_tableViewModel.addToTableData(rooms.value_or(QList<BLRoom>()), m_user,
-                                            [this](const BLTableData& data) { reloadTableViewNormal(data); });
-        });
+    m_pagedList.pullUp();
+}
+
+QString BLUserViewController::fetchPage(qint64 page, BLPagedList::Done done)
+{
+    const bool firstPage = page == BLPagedList::kFirstPage;
+    auto answered = [this, firstPage, done](std::optional<QList<BLRoom>> rooms, bool noMore, bool success,
+                                            const QString& message) {
+        const QList<BLRoom> lives = rooms.value_or(QList<BLRoom>());
+        const auto reload = [this](const BLTableData& data) { reloadTableViewNormal(data); };
+        if (success && firstPage) {
+            m_tableViewModel.resetTableData(lives, m_user, reload);
+            showEmptyView(lives.isEmpty());
+        } else if (success) {
+            m_tableViewModel.addToTableData(lives, m_user, reload);
+        }
+        done(BLPagedList::Page{success, message, lives.isEmpty(), noMore});
+    };
+    if (firstPage)
+        return m_liveService->fetchDataForPullDownWithUID(m_uid, true, std::move(answered));
+    return m_liveService->fetchDataForDragUpWithCallback(std::move(answered));
+}
+
+void BLUserViewController::showEmptyView(bool shown)
+{
+    tableView()->setTableFooterView(shown ? emptyView(m_ownLives) : nullptr);
 }
 
 platform::TableViewCell* BLUserViewController::cellForRowAtIndexPath(platform::TableView* tableView,

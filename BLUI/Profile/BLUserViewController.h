@@ -4,12 +4,14 @@
 // page's own bar, fading in as the table scrolls; its header shows the
 // user's profile, counts and a title over the user's lives, arranged by
 // the subclass from the blocks built here; its rows are the lives, paged
-// by a pull-up footer. The profile is asked again on every appearance.
+// by a pull-up footer (the common BLPagedList). The profile is asked again
+// on every appearance.
 //
 // Lifetime: the page owns its services (children), so their answers never
 // reach a page that is gone. Main thread only.
 #include "BLBusiness/Models/BLRoom.h"
 #include "BLBusiness/Models/BLUser.h"
+#include "BLUI/Common/BLPagedList.h"
 #include "BLUI/Common/BLViewController.h"
 #include "BLUI/Profile/BLLiveListTableViewCell.h"
 #include "BLUI/Profile/BLLiveListTableViewModel.h"
@@ -130,6 +132,8 @@ protected:
 private:
     platform::Button* newCountButton(const char* name, bool enabled);
     void openCountPage(platform::Button* button);
+    QString fetchPage(qint64 page, BLPagedList::Done done);
+    void showEmptyView(bool shown);
     void showPage(platform::ViewController* page);
 
     qint64 m_uid = 0;
@@ -147,5 +151,8 @@ private:
     QPointer<platform::Button> m_glodButton;
     QPointer<platform::RefreshBackFooter> m_footer;
     BLLiveListTableViewModel m_tableViewModel;
+    BLPagedList m_pagedList;
+    bool m_ownLives = false;
+    QPointer<QWidget> m_emptyView;
     platform::NotificationCenter::ObserverId m_loginObserver = 0;
 };

@@ -11,6 +11,7 @@
 #include "BLUI/Shell/BLScreenMakers.h"
 #include "BLUI/Shell/BLTabBarController.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QSet>
 
@@ -26,10 +27,17 @@ void logSkip(const char* what)
 }
 
 // Parent of the look-up services: they live until their answer, whoever
-// asked, and are freed then. Never deleted: it lasts the process.
+// asked, and are freed then, or when the application quits (a service that
+// goes stops its look-up). Never deleted itself: it lasts the process.
 QObject* lookUpOwner()
 {
-    static QObject* owner = new QObject;
+    static QObject* owner = [] {
+        auto* made = new QObject;
+        if (QCoreApplication* application = QCoreApplication::instance())
+            QObject::connect(application, &QCoreApplication::aboutToQuit, made,
+                             [made] { qDeleteAll(made->findChildren<QObject*>(QString(), Qt::FindDirectChildrenOnly)); });
+        return made;
+    }();
     return owner;
 }
 
@@ -45,10 +53,11 @@ public:
     static bool contains(qint64 roomID) { return ids().contains(roomID); }
 
 private:
+    // Never destroyed: an opening may end while statics are destroyed.
     static QSet<qint64>& ids()
     {
-        static QSet<qint64> waiting;
-        return waiting;
+        static auto* waiting = new QSet<qint64>;
+        return *waiting;
     }
     qint64 m_roomID;
 };

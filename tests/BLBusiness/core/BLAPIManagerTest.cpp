@@ -327,15 +327,16 @@ TEST_F(BLAPIManagerTest, TwoIdenticalGiftOrdersAreBothSentAndBothAnswered)
     EXPECT_EQ(server.requests().size(), 2);
 }
 
-TEST_F(BLAPIManagerTest, TwoIdenticalRoomQueriesShareOneIdAndOnlyTheLaterIsAnswered)
+TEST_F(BLAPIManagerTest, TwoIdenticalRoomQueriesShareOneRequestAndBothAreAnswered)
 {
     ApiAnswers first, second;
     const QString a = BLAPIManager::queryRoomWithID(9, first.block());
     const QString b = BLAPIManager::queryRoomWithID(9, second.block());
-    EXPECT_EQ(a, b);
-    ASSERT_TRUE(waitUntil([&] { return second.count == 1; }));
+    EXPECT_EQ(BLHttpRequestManager::requestIdOfTicket(a), BLHttpRequestManager::requestIdOfTicket(b));
+    ASSERT_TRUE(waitUntil([&] { return first.count == 1 && second.count == 1; }));
     processEvents();
-    EXPECT_EQ(first.count, 0);
+    EXPECT_EQ(first.count, 1);
+    EXPECT_EQ(second.count, 1);
 }
 
 TEST_F(BLAPIManagerTest, ASuccessfulLoginAlwaysStoresItsTokenAndAFailedOneNever)

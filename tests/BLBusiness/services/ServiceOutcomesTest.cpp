@@ -323,9 +323,11 @@ TEST_F(ServiceOutcomesTest, ASuccessWithABodyOfTheWrongShapeGivesEachServiceItsO
     }
 }
 
-TEST_F(ServiceOutcomesTest, AServiceGoneBeforeItsAnswerNeverCallsBack)
+TEST_F(ServiceOutcomesTest, AServiceGoneBeforeItsAnswerNeverCallsBackUnlessTheAnswerIsKept)
 {
     answer(200, kOk, R"({"id": 7, "cursor": 3, "data": [], "picUrls": ["a"]})");
+    // The feed pull-downs are kept to their answers (the cache, the toast).
+    const QStringList kept{QStringLiteral("/room/homeTimeline"), QStringLiteral("/room/globalTimeline")};
     for (const Row& row : rows()) {
         if (!row.ownedByPage)
             continue;
@@ -335,8 +337,11 @@ TEST_F(ServiceOutcomesTest, AServiceGoneBeforeItsAnswerNeverCallsBack)
         Outcome outcome;
         row.start(*services, outcome);
         services.reset();
-        ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 1; }));
+        // A read stops before it leaves; a write goes out and is not heard.
+        waitUntil([&] { return server.requests().size() == 1; }, std::chrono::milliseconds(200));
         settle();
-        EXPECT_EQ(outcome.count, 0);
+        const bool keptRow = server.requests().size() == 1
+                             && kept.contains(server.requests().first().path.section(QStringLiteral("/v2"), 1));
+        EXPECT_EQ(outcome.count, keptRow ? 1 : 0);
     }
 }

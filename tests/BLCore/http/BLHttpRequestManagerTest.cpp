@@ -2,6 +2,7 @@
 // and the thread the caller hears on.
 #include <QCryptographicHash>
 #include <QJsonArray>
+#include <QCoreApplication>
 #include <QTcpServer>
 
 #include <chrono>
@@ -85,7 +86,7 @@ TEST_F(BLHttpRequestManagerTest, AJsonObjectAnswerReachesTheCallerOnce)
     server.setHandler([](const RecordedRequest&) { return CannedReply::json(R"({"h":{"code":200},"b":[1]})"); });
     Answers answers;
     const QString id = start(BLHttpMethod::GET, QStringLiteral("/room/homepage"), {}, answers);
-    EXPECT_EQ(id, QStringLiteral("/room/homepage"));
+    EXPECT_EQ(BLHttpRequestManager::requestIdOfTicket(id), QStringLiteral("/room/homepage"));
     ASSERT_TRUE(waitForAnswer(answers));
     processEvents();
     EXPECT_EQ(answers.count, 1);
@@ -212,20 +213,21 @@ TEST_F(BLHttpRequestManagerTest, TimeOutsCanBeSetForTests)
     EXPECT_EQ(answers.last.error->code, BLHttpError::TimedOut);
 }
 
-TEST_F(BLHttpRequestManagerTest, ALaterStartUnderTheSameIdReplacesTheEarlierWhichIsNeverAnswered)
+TEST_F(BLHttpRequestManagerTest, ALaterStartUnderTheSameIdReplacesTheEarlierAndBothCallersHearItsAnswer)
 {
     Answers first, second;
     const QString a = start(BLHttpMethod::GET, QStringLiteral("/room/queryById"), BLHttpRequestData({{"roomId", 5}}), first);
     const QString b = start(BLHttpMethod::GET, QStringLiteral("/room/queryById"), BLHttpRequestData({{"roomId", 5}}), second);
-    EXPECT_EQ(a, b);
-    ASSERT_TRUE(waitForAnswer(second));
+    EXPECT_NE(a, b);
+    EXPECT_EQ(BLHttpRequestManager::requestIdOfTicket(a), BLHttpRequestManager::requestIdOfTicket(b));
+    ASSERT_TRUE(waitUntil([&] { return first.count == 1 && second.count == 1; }));
     processEvents();
-    EXPECT_EQ(first.count, 0);
+    EXPECT_EQ(first.count, 1);
     EXPECT_EQ(second.count, 1);
     EXPECT_EQ(server.requests().size(), 1);
 }
 
-TEST_F(BLHttpRequestManagerTest, ReplacingARequestInFlightCancelsItsExchange)
+TEST_F(BLHttpRequestManagerTest, ReplacingARequestInFlightCancelsItsExchangeAndAnswersBothCallers)
 {
     int seen = 0;
     server.setHandler([&seen](const RecordedRequest&) {
@@ -235,10 +237,62 @@ TEST_F(BLHttpRequestManagerTest, ReplacingARequestInFlightCancelsItsExchange)
     start(BLHttpMethod::GET, QStringLiteral("/room/queryById"), BLHttpRequestData({{"roomId", 5}}), first);
     ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 1; }));
     start(BLHttpMethod::GET, QStringLiteral("/room/queryById"), BLHttpRequestData({{"roomId", 5}}), second);
-    ASSERT_TRUE(waitForAnswer(second));
+    ASSERT_TRUE(waitUntil([&] { return first.count == 1 && second.count == 1; }));
     processEvents();
-    EXPECT_EQ(first.count, 0);
+    EXPECT_EQ(first.count, 1);
     EXPECT_EQ(second.count, 1);
+    EXPECT_FALSE(first.last.error);
+    EXPECT_EQ(server.requests().size(), 2);
+}
+
+TEST_F(BLHttpRequestManagerTest, StoppingOneCallerOfASharedRequestLeavesTheOtherItsAnswer)
+{
+    server.setHandler([](const RecordedRequest&) {
+        CannedReply reply = CannedReply::envelope(200);
+        reply.delayMs = 100;
+        return reply;
+    });
+    Answers stopped, kept;
+    const QString a = start(BLHttpMethod::GET, QStringLiteral("/user/queryUserInfo"), BLHttpRequestData({{"uid", 7}}), stopped);
+    start(BLHttpMethod::GET, QStringLiteral("/user/queryUserInfo"), BLHttpRequestData({{"uid", 7}}), kept);
+    BLHttpRequestManager::instance().stopHttpRequestWithRequestId(a);
+    EXPECT_FALSE(BLHttpRequestManager::instance().isWaiting(a));
+    ASSERT_TRUE(waitForAnswer(kept));
+    waitUntil([] { return false; }, 100ms);
+    EXPECT_EQ(stopped.count, 0);
+    EXPECT_EQ(kept.count, 1);
+}
+
+TEST_F(BLHttpRequestManagerTest, AStoppedWriteGoesOnToItsEndUnheard)
+{
+    Answers answers;
+    server.setHandler([](const RecordedRequest&) {
+        CannedReply reply = CannedReply::envelope(200);
+        reply.delayMs = 50;
+        return reply;
+    });
+    const QString id = start(BLHttpMethod::POST, QStringLiteral("/follow/add"), BLHttpRequestData({{"uid", 7}}), answers);
+    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 1; }));
+    BLHttpRequestManager::instance().stopHttpRequestWithRequestId(id);
+    ASSERT_TRUE(waitUntil([] { return BLHttpRequestManager::instance().runningRequestCount() == 0; }));
+    EXPECT_EQ(answers.count, 0);
+}
+
+TEST_F(BLHttpRequestManagerTest, QuittingTheApplicationStopsEveryRequestAndReleasesItsCallback)
+{
+    server.setHandler([](const RecordedRequest&) { return hang(); });
+    Answers answers;
+    auto released = std::make_shared<int>(0);
+    std::weak_ptr<int> watch = released;
+    BLHttpRequestManager::instance().startWithHttpMethod(
+        BLHttpMethod::GET, QStringLiteral("/room/queryById"), BLHttpRequestData({{"roomId", 9}}),
+        [&answers, held = std::move(released)](const BLHttpResponse& response) { answers.block()(response); });
+    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 1; }));
+    ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+    EXPECT_EQ(BLHttpRequestManager::instance().runningRequestCount(), 0);
+    EXPECT_TRUE(watch.expired());
+    waitUntil([] { return false; }, 100ms);
+    EXPECT_EQ(answers.count, 0);
 }
 
 TEST_F(BLHttpRequestManagerTest, DifferentParametersRunSideBySide)

@@ -205,19 +205,25 @@ TEST_F(HomeFeed, PagesCountOnAndAFailedPullDownKeepsTheCount)
     EXPECT_EQ(screen->pageCount(), 2);
 }
 
-TEST_F(HomeFeed, APageLoadedBeforeAnyListIsShown)
+TEST_F(HomeFeed, AfterAFailedFirstPageOnlyAPullDownLoadsTheList)
 {
     answer(kTimeline, bltest::CannedReply::envelope(500, QStringLiteral("服务器开小差了")));
     bltest::ScreenHarness harness;
     auto* screen = show(harness);
     ASSERT_TRUE(timelineAnswered(1, harness));
     EXPECT_EQ(screen->pageCount(), 1);
+    EXPECT_TRUE(screen->refreshFooter()->isHidden()) << "no pull-up before a first page";
     answer(kTimeline, feed(cards(2)));
     screen->pullUp();
+    bltest::waitUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_EQ(requestCount(kTimeline), 1);
+    EXPECT_EQ(screen->refreshFooter()->state(), platform::RefreshComponent::State::Idle);
+    screen->startPullDownRefresh();
     ASSERT_TRUE(timelineAnswered(2, harness));
     EXPECT_EQ(pageOf(1), QStringLiteral("1"));
     EXPECT_EQ(rows(screen), 2);
     EXPECT_EQ(screen->pageCount(), 2);
+    EXPECT_FALSE(screen->refreshFooter()->isHidden());
 }
 
 TEST_F(HomeFeed, TheHomeButtonPullsDownButNotDuringARefresh)

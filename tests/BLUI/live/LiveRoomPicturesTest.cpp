@@ -387,4 +387,18 @@ TEST_F(RoomPicturesTest, AListenerShowsAndClosesTheHostsPictureFromTheRoomsMessa
     EXPECT_EQ(screen->scrollView()->contentOffset().x(), 0);
 }
 
+TEST_F(RoomPicturesTest, AFollowStillOnItsWayWhenTheRoomGoesLeavesNoIndicator)
+{
+    bltest::CannedReply never;
+    never.hang = true;
+    api.answers["/userrelation/follow"] = never;
+    auto* screen = openAsListener();
+    screen->follow();
+    ASSERT_TRUE(hud.progressShown);
+    // The router replaces the room (a push, a link): the screen goes.
+    h->navigationController()->setViewControllers({new BLViewController}, false);
+    settle();
+    EXPECT_FALSE(hud.progressShown) << "the touch-blocking indicator went with its screen";
+}
+
 } // namespace roomtest

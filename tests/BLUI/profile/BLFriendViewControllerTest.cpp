@@ -54,7 +54,7 @@ TEST_F(FriendList, AFullPageKeepsTheFooterAndTheNextShortPageHidesIt)
     EXPECT_FALSE(list->footer()->isHidden());
     const auto asked = requestsTo(QStringLiteral("/userrelation/getfollowers")).first();
     EXPECT_TRUE(asked.fields().contains({QStringLiteral("uid"), QStringLiteral("7")}));
-    EXPECT_TRUE(list->requests().requestIds(list->friendService()).isEmpty()) << "answered requests are forgotten";
+    EXPECT_EQ(list->friendService()->ownedRequestCount(), 0) << "answered requests are forgotten";
 
     answer(QStringLiteral("/userrelation/getfollowers"), pageBody({}));
     list->footer()->beginRefreshing();

@@ -1,6 +1,10 @@
 #include "RouterTestSupport.h"
 
+#include "BLBusiness/API/BLAPIManager.h"
+#include "BLCore/BLHttpRequestManager.h"
 #include "BLUI/Common/BLWebViewController.h"
+
+#include <QCoreApplication>
 
 using namespace routertest;
 
@@ -153,6 +157,43 @@ TEST_F(JumpTest, EachLookUpServiceLivesUntilItsAnswerThenIsFreed)
     settle();
     EXPECT_EQ(failures.size(), 1);
     EXPECT_EQ(made, QStringList{"liveRoom 51"});
+}
+
+TEST_F(JumpTest, ATapIsAnsweredWhenTheSameLookUpStartsElsewhereMeanwhile)
+{
+    tapFeedCard(60);
+    // The room screen, say, asks the very same question before the router
+    // heard back.
+    int elsewhere = 0;
+    BLAPIManager::queryRoomWithID(60, [&elsewhere](const BLAPIResult&) { ++elsewhere; });
+    settle();
+    EXPECT_EQ(made, QStringList{"liveRoom 60"});
+    EXPECT_EQ(elsewhere, 1);
+    EXPECT_EQ(BLJumpUtil::lookUpsInFlight(), 0);
+}
+
+TEST_F(JumpTest, QuittingWithALookUpOnItsWayReleasesItBeforeStaticsGo)
+{
+    bltest::LoopbackHttpServer hanging;
+    hanging.setHandler([](const bltest::RecordedRequest&) {
+        bltest::CannedReply never;
+        never.hang = true;
+        return never;
+    });
+    BLHttpSettings::setApiRoot(hanging.apiRoot());
+    tapFeedCard(70);
+    ASSERT_TRUE(bltest::waitUntil([&] { return !hanging.requests().isEmpty(); }));
+    ASSERT_EQ(BLJumpUtil::lookUpsInFlight(), 1);
+
+    ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+    EXPECT_EQ(BLJumpUtil::lookUpsInFlight(), 0);
+    EXPECT_EQ(BLHttpRequestManager::instance().runningRequestCount(), 0);
+
+    // The room is no longer counted as waiting: a later tap asks again.
+    BLHttpSettings::setApiRoot(server.apiRoot());
+    tapFeedCard(70);
+    settle();
+    EXPECT_EQ(made, QStringList{"liveRoom 70"});
 }
 
 TEST_F(JumpTest, AfterTheTabBarWasReplacedNothingOpens)
