@@ -50,8 +50,23 @@ quint16 HttpFrontend::port() const
 
 bool HttpFrontend::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket)
 {
-    write(request, socket, m_handler(request));
+    write(request, socket, answer(request));
     return true;
+}
+
+// No request may end the process: whatever a handler lets escape is logged
+// and answered as the service's own failure.
+HttpReply HttpFrontend::answer(const QHttpServerRequest& request)
+{
+    const QByteArray path = request.url().path().toUtf8();
+    try {
+        return m_handler(request);
+    } catch (const std::exception& failure) {
+        qWarning("devserver: %s failed: %s", path.constData(), failure.what());
+    } catch (...) {
+        qWarning("devserver: %s failed", path.constData());
+    }
+    return Envelope::reply(Code::Internal, QStringLiteral("服务器内部错误"), QJsonValue(), 500);
 }
 
 void HttpFrontend::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket)

@@ -134,3 +134,35 @@ TEST(DataFolder, AFirstStartKilledAtAnyMomentLeavesNoHalfSeededDatabase)
         expectWholeDemoData(folder.path());
     }
 }
+
+// Its files and secrets remain, its database does not: not a new service.
+TEST(DataFolder, AServedFolderWhoseDatabaseIsGoneOrEmptyIsRefusedInOneLine)
+{
+    for (const bool gone : {true, false}) {
+        SCOPED_TRACE(gone ? "gone" : "empty");
+        QTemporaryDir folder;
+        {
+            DevServerProcess first;
+            ASSERT_TRUE(first.start(DevServerProcess::defaultArguments(), folder.path()));
+            ASSERT_EQ(first.stop(), 0);
+        }
+        const QString database = databaseOf(folder.path());
+        QFile::remove(database + "-wal");
+        QFile::remove(database + "-shm");
+        if (gone) {
+            ASSERT_TRUE(QFile::remove(database));
+        } else {
+            QFile file(database);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        }
+
+        DevServerProcess second;
+        EXPECT_FALSE(second.start(DevServerProcess::defaultArguments(), folder.path()));
+        EXPECT_EQ(second.stop(), 1);
+        const QByteArray error = second.standardError().trimmed();
+        EXPECT_TRUE(error.contains(database.toUtf8() + (gone ? " is missing" : " is empty"))) << error.toStdString();
+        EXPECT_TRUE(error.contains("not serving it")) << error.toStdString();
+        EXPECT_FALSE(error.contains('\n')) << error.toStdString();
+        EXPECT_EQ(QFile::exists(database), !gone) << "nothing is made in its place";
+    }
+}

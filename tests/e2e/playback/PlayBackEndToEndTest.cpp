@@ -92,7 +92,7 @@ protected:
         const int rtmpPort = nginx.reservePort();
         ASSERT_GT(rtmpPort, 0);
         ASSERT_TRUE(world.start(rtmpPort, {QStringLiteral("--record-dir"), nginx.recordFolder()}));
-        nginx.setRecordDoneUrl(world.baseUrl().toString() + QStringLiteral("/rtmp/record_done"));
+        nginx.setService(world.baseUrl().toString(), QString::fromLatin1(devservertest::DevServerProcess::kRtmpSecret));
         ASSERT_TRUE(nginx.start()) << nginx.errorLog().toStdString();
     }
 
