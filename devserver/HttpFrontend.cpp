@@ -4,10 +4,12 @@
 #include "devserver/Envelope.h"
 #include "devserver/LinkGuard.h"
 #include "devserver/LinkServer.h"
+#include "devserver/Router.h"
 #include "devserver/WebSocketLink.h"
 
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
+#include <QTcpSocket>
 
 namespace devserver {
 
@@ -50,7 +52,15 @@ quint16 HttpFrontend::port() const
 
 bool HttpFrontend::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket)
 {
-    write(request, socket, answer(request));
+    // A peer that asks for the link to close waits for it: nginx's notices
+    // read the answer only once the link is closed.
+    const bool close = headerValue(request, "connection").trimmed().compare("close", Qt::CaseInsensitive) == 0;
+    HttpReply reply = answer(request);
+    if (close)
+        reply.headers.append(qMakePair(QByteArray("Connection"), QByteArray("close")));
+    write(request, socket, reply);
+    if (close)
+        socket->disconnectFromHost();
     return true;
 }
 
