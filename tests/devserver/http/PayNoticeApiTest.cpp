@@ -70,14 +70,19 @@ QString tradeNumber()
     return QStringLiteral("T%1x%2").arg(QCoreApplication::applicationPid()).arg(++counter);
 }
 
-} // namespace
-
-TEST(PayNotices, TheBuyersOwnSignedOrderTextSettlesNothing)
-{
+// A host's priced live (6.00) and a buyer.
+class PayNotices : public ::testing::Test {
+protected:
     SharedServer& server = SharedServer::get();
     const Session host = server.makeHost();
     const qint64 roomId = server.createRoom(host, {{"price", "6"}}).value("roomId").toInteger();
     const Session buyer = server.signUp();
+};
+
+} // namespace
+
+TEST_F(PayNotices, TheBuyersOwnSignedOrderTextSettlesNothing)
+{
     const PlacedOrder order = placeRoomOrder(buyer, roomId);
 
     EXPECT_NE(api().post("/pay/notify", {{"orderText", order.payParams}}).code, 200);
@@ -90,12 +95,8 @@ TEST(PayNotices, TheBuyersOwnSignedOrderTextSettlesNothing)
     EXPECT_FALSE(roomSeenBy(buyer, roomId).value("paid").toBool());
 }
 
-TEST(PayNotices, OnlyAGenuineNoticeSettlesItsOrderOnceByOneTradeForItsAmount)
+TEST_F(PayNotices, OnlyAGenuineNoticeSettlesItsOrderOnceByOneTradeForItsAmount)
 {
-    SharedServer& server = SharedServer::get();
-    const Session host = server.makeHost();
-    const qint64 roomId = server.createRoom(host, {{"price", "6"}}).value("roomId").toInteger();
-    const Session buyer = server.signUp();
     const PlacedOrder order = placeRoomOrder(buyer, roomId);
     const QString id = QString::number(order.id);
     ASSERT_EQ(order.amount, "600");
@@ -140,12 +141,8 @@ TEST(PayNotices, OnlyAGenuineNoticeSettlesItsOrderOnceByOneTradeForItsAmount)
     EXPECT_EQ(roomSeenBy(host, roomId).value("payNumber").toInteger(), 1);
 }
 
-TEST(PayNotices, ABuyerPaysForARoomOnce)
+TEST_F(PayNotices, ABuyerPaysForARoomOnce)
 {
-    SharedServer& server = SharedServer::get();
-    const Session host = server.makeHost();
-    const qint64 roomId = server.createRoom(host, {{"price", "6"}}).value("roomId").toInteger();
-    const Session buyer = server.signUp();
     const PlacedOrder first = placeRoomOrder(buyer, roomId);
     const PlacedOrder second = placeRoomOrder(buyer, roomId);
     ASSERT_NE(first.id, second.id);
@@ -159,11 +156,8 @@ TEST(PayNotices, ABuyerPaysForARoomOnce)
               1);
 }
 
-TEST(PayNotices, APricedLiveCostsWholeCents)
+TEST_F(PayNotices, APricedLiveCostsWholeCents)
 {
-    SharedServer& server = SharedServer::get();
-    const Session host = server.makeHost();
-    const Session buyer = server.signUp();
     for (const char* price : {"0.001", "0.004", "1.005", "0.0001"}) {
         SCOPED_TRACE(price);
         EXPECT_EQ(api().post("/room/create", {{"uid", QString::number(host.uid)}, {"title", "t"}, {"introduce", "i"},
