@@ -141,7 +141,7 @@ bool Server::start(QString* error)
 
     if (!markServed(data, error))
         return false;
-    if (!WalletEndpoints::writeStoreCatalogue(*m_db, QDir(dataDir).filePath(QString::fromLatin1(kStoreCatalogueFile))))
+    if (!WalletEndpoints::writeStoreCatalogue(*m_db, data.filePath(QString::fromLatin1(kStoreCatalogueFile))))
         qWarning("devserver: the store catalogue could not be written");
 
     m_frontend = new HttpFrontend([this](const QHttpServerRequest& request) { return route(request); }, this);

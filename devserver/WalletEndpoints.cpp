@@ -18,8 +18,9 @@ namespace devserver {
 
 namespace {
 constexpr int kMaxReceiptChars = 512 * 1024;
-constexpr int kMaxNumberChars = 20;
+constexpr int kMaxNoticeFieldChars = 20;
 constexpr int kMaxTradeNoChars = 64;
+constexpr int kMaxSignatureChars = 160;
 } // namespace
 
 void WalletEndpoints::registerRoutes()
@@ -216,12 +217,13 @@ ApiReply WalletEndpoints::roomOrder(ApiRequest& request)
 
 ApiReply WalletEndpoints::payNotice(ApiRequest& request)
 {
-    const QString orderText = request.text("orderId", kMaxNumberChars);
+    // Checked as sent, before any of it is read.
+    const QString orderIdText = request.text("orderId", kMaxNoticeFieldChars);
     const QString tradeNo = request.text("tradeNo", kMaxTradeNoChars);
-    const QString amountText = request.text("amount", kMaxNumberChars);
-    const QString status = request.text("status", kMaxNumberChars);
-    const QByteArray signedText = PaySign::noticeText(orderText, tradeNo, amountText, status);
-    if (!ctx.paySign.isGenuineNotice(signedText, request.text("sign", kMaxNumberChars * 8)))
+    const QString amountText = request.text("amount", kMaxNoticeFieldChars);
+    const QString status = request.text("status", kMaxNoticeFieldChars);
+    const QByteArray signedText = PaySign::noticeText(orderIdText, tradeNo, amountText, status);
+    if (!ctx.paySign.isGenuineNotice(signedText, request.text("sign", kMaxSignatureChars)))
         throw ApiError(Code::Forbidden, QStringLiteral("签名错误"));
     static const QRegularExpression tradeForm(QStringLiteral("^[0-9A-Za-z_-]+$"));
     if (!tradeForm.match(tradeNo).hasMatch())

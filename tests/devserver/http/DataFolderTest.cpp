@@ -166,3 +166,34 @@ TEST(DataFolder, AServedFolderWhoseDatabaseIsGoneOrEmptyIsRefusedInOneLine)
         EXPECT_EQ(QFile::exists(database), !gone) << "nothing is made in its place";
     }
 }
+
+// A folder of the schema before trade numbers: upgraded in place, its data kept.
+TEST(DataFolder, ADatabaseOfThePreviousSchemaIsUpgradedAndKeepsItsData)
+{
+    QTemporaryDir folder;
+    {
+        DevServerProcess first;
+        ASSERT_TRUE(first.start(DevServerProcess::defaultArguments(), folder.path()));
+        ASSERT_EQ(first.stop(), 0);
+    }
+    const auto run = [&](const QStringList& statements) {
+        bool done = true;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "data-folder-upgrade");
+            db.setDatabaseName(databaseOf(folder.path()));
+            done = db.open();
+            QSqlQuery query(db);
+            for (const QString& statement : statements)
+                done = done && query.exec(statement);
+        }
+        QSqlDatabase::removeDatabase("data-folder-upgrade");
+        return done;
+    };
+    ASSERT_TRUE(run({"DROP INDEX orders_by_trade", "ALTER TABLE orders DROP COLUMN trade_no", "PRAGMA user_version=2"}));
+
+    DevServerProcess second;
+    ASSERT_TRUE(second.start(DevServerProcess::defaultArguments(), folder.path())) << second.standardError().toStdString();
+    ASSERT_EQ(second.stop(), 0);
+    EXPECT_EQ(rowCount(folder.path(), "users"), 8);
+    EXPECT_EQ(rowCount(folder.path(), "orders WHERE trade_no IS NULL"), rowCount(folder.path(), "orders"));
+}
