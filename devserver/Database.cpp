@@ -10,7 +10,7 @@ namespace devserver {
 
 namespace {
 
-constexpr int kSchemaVersion = 2;
+constexpr int kSchemaVersion = 3;
 
 // What a database of version 1 lacks: the room chat groups.
 constexpr const char* kChatGroups = R"(CREATE TABLE chat_groups(
@@ -18,6 +18,11 @@ constexpr const char* kChatGroups = R"(CREATE TABLE chat_groups(
         owner INTEGER NOT NULL REFERENCES users(id),
         name TEXT NOT NULL,
         dismissed INTEGER NOT NULL DEFAULT 0))";
+
+// What a database of version 2 lacks: the payment side's trade number of a
+// paid room order, each settling one order.
+constexpr const char* kOrderTradeNo = "ALTER TABLE orders ADD COLUMN trade_no TEXT";
+constexpr const char* kOrdersByTrade = "CREATE UNIQUE INDEX orders_by_trade ON orders(trade_no)";
 
 const char* const kSchema[] = {
     R"(CREATE TABLE users(
@@ -124,6 +129,8 @@ const char* const kSchema[] = {
         transaction_id TEXT UNIQUE,
         created_ms INTEGER NOT NULL))",
     "CREATE INDEX orders_by_room ON orders(room_id, order_type, status)",
+    kOrderTradeNo,
+    kOrdersByTrade,
     R"(CREATE TABLE invite_codes(
         code TEXT PRIMARY KEY,
         owner_uid INTEGER NOT NULL REFERENCES users(id),
@@ -182,11 +189,8 @@ bool Database::open(const QString& file, QString* error)
         const qint64 version = integer("PRAGMA user_version");
         if (version == 0) {
             m_isNew = true;
-        } else if (version == 1) {
-            transaction([&] {
-                exec(QString::fromUtf8(kChatGroups));
-                exec(QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion));
-            });
+        } else if (version < kSchemaVersion) {
+            upgrade(version);
         } else if (version != kSchemaVersion) {
             *error = QStringLiteral("database schema version %1 is not %2").arg(version).arg(kSchemaVersion);
             return false;
@@ -196,6 +200,19 @@ bool Database::open(const QString& file, QString* error)
         return false;
     }
     return true;
+}
+
+void Database::upgrade(qint64 version)
+{
+    transaction([&] {
+        if (version < 2)
+            exec(QString::fromUtf8(kChatGroups));
+        if (version < 3) {
+            exec(QString::fromUtf8(kOrderTradeNo));
+            exec(QString::fromUtf8(kOrdersByTrade));
+        }
+        exec(QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion));
+    });
 }
 
 void Database::close()

@@ -70,6 +70,8 @@ public:
     }
 
 private:
+    // Brings a database of an older schema version up to date.
+    void upgrade(qint64 version);
     QSqlQuery& run(const QString& sql, const QVariantList& binds);
     // Why SQLite's quick check finds the file damaged; empty when sound.
     QString damageReport();

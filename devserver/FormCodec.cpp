@@ -48,7 +48,8 @@ QString FormCodec::decodeComponent(const QByteArray& component)
             bytes.append(c);
         }
     }
-    QStringDecoder decoder(QStringDecoder::Utf8);
+    // Stateless: a sequence cut short at the end is an error, not held back.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
         throw malformed();

@@ -4,10 +4,12 @@
 #include "devserver/Envelope.h"
 #include "devserver/LinkGuard.h"
 #include "devserver/LinkServer.h"
+#include "devserver/Router.h"
 #include "devserver/WebSocketLink.h"
 
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
+#include <QTcpSocket>
 
 namespace devserver {
 
@@ -50,8 +52,31 @@ quint16 HttpFrontend::port() const
 
 bool HttpFrontend::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket)
 {
-    write(request, socket, m_handler(request));
+    // A peer that asks for the link to close waits for it: nginx's notices
+    // read the answer only once the link is closed.
+    const bool close = headerValue(request, "connection").trimmed().compare("close", Qt::CaseInsensitive) == 0;
+    HttpReply reply = answer(request);
+    if (close)
+        reply.headers.append(qMakePair(QByteArray("Connection"), QByteArray("close")));
+    write(request, socket, reply);
+    if (close)
+        socket->disconnectFromHost();
     return true;
+}
+
+// No request may end the process: whatever a handler lets escape is logged
+// and answered as the service's own failure.
+HttpReply HttpFrontend::answer(const QHttpServerRequest& request)
+{
+    const QByteArray path = request.url().path().toUtf8();
+    try {
+        return m_handler(request);
+    } catch (const std::exception& failure) {
+        qWarning("devserver: %s failed: %s", path.constData(), failure.what());
+    } catch (...) {
+        qWarning("devserver: %s failed", path.constData());
+    }
+    return Envelope::reply(Code::Internal, QStringLiteral("服务器内部错误"), QJsonValue(), 500);
 }
 
 void HttpFrontend::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket)

@@ -4,7 +4,8 @@
 // handler. WebSocket upgrades on the same port to the paths named in
 // setWebSocketPaths() never reach Qt HttpServer: the link's guard answers
 // them and webSocketOpened() hands on the link; an upgrade to any other path
-// is answered 404.
+// is answered 404. A handler that throws is answered 500 and logged. A
+// request with "Connection: close" has its link closed after the answer.
 #include "devserver/HttpReply.h"
 
 #include <QAbstractHttpServer>
@@ -45,6 +46,7 @@ protected:
     void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
 
 private:
+    HttpReply answer(const QHttpServerRequest& request);
     void write(const QHttpServerRequest& request, QTcpSocket* socket, const HttpReply& reply);
 
     Handler m_handler;

@@ -1,9 +1,11 @@
 #include "devserver/LiveRecordings.h"
 
+#include "devserver/ApiError.h"
 #include "devserver/Database.h"
 #include "devserver/FileStore.h"
 #include "devserver/FormCodec.h"
 #include "devserver/RecordingRemux.h"
+#include "devserver/RtmpKeys.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -15,18 +17,38 @@ namespace devserver {
 
 namespace {
 
-QString field(const QList<QPair<QString, QString>>& fields, const char* name)
+// The fields of a form, or nothing when it is no form or names a field twice.
+std::optional<QHash<QString, QString>> formFields(const QByteArray& encoded)
 {
-    for (const auto& [key, value] : fields)
-        if (key == QLatin1String(name))
-            return value;
-    return {};
+    QHash<QString, QString> fields;
+    try {
+        for (const auto& [key, value] : FormCodec::parse(encoded)) {
+            if (fields.contains(key))
+                return std::nullopt;
+            fields.insert(key, value);
+        }
+    } catch (const ApiError&) {
+        return std::nullopt;
+    }
+    return fields;
 }
+
+constexpr const char* kNoticeWhat = "record-done notice";
+constexpr const char* kPublishWhat = "publish";
 
 } // namespace
 
-LiveRecordings::LiveRecordings(QString recordDir, Database& db, FileStore& files, QObject* parent)
-    : QObject(parent), m_recordDir(std::move(recordDir)), m_db(db), m_files(files)
+std::optional<LiveRecordings::Notice> LiveRecordings::readNotice(const QByteArray& body)
+{
+    const auto fields = formFields(body);
+    if (!fields)
+        return std::nullopt;
+    return Notice{fields->value("name"), fields->value("path"), fields->value("key")};
+}
+
+LiveRecordings::LiveRecordings(QString recordDir, Database& db, FileStore& files, const RtmpKeys& keys,
+                               QObject* parent)
+    : QObject(parent), m_recordDir(std::move(recordDir)), m_db(db), m_files(files), m_keys(keys)
 {
 }
 
@@ -43,16 +65,19 @@ bool LiveRecordings::prepare(QString* error)
     return true;
 }
 
-std::optional<QString> LiveRecordings::checkedPath(const QString& path) const
+std::optional<QString> LiveRecordings::checkedPath(const QString& path, qint64 roomId) const
 {
     if (path.isEmpty() || !path.endsWith(QLatin1String(".flv")))
         return std::nullopt;
-    // Links are followed: what counts is where the file really is.
-    const QFileInfo file(path);
-    const QString canonical = file.canonicalFilePath();
-    if (canonical.isEmpty() || !QFileInfo(canonical).isFile() || !canonical.endsWith(QLatin1String(".flv")))
+    // Links are followed: what counts is where the file really is and what
+    // it is called there.
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    const QFileInfo file(canonical);
+    if (canonical.isEmpty() || !file.isFile() || file.path() != m_recordDir)
         return std::nullopt;
-    if (!canonical.startsWith(m_recordDir + QLatin1Char('/')))
+    static const QRegularExpression unique(QStringLiteral("^([1-9][0-9]{0,17})-[0-9]{1,20}\\.flv$"));
+    const QRegularExpressionMatch match = unique.match(file.fileName());
+    if (!match.hasMatch() || match.captured(1).toLongLong() != roomId)
         return std::nullopt;
     return canonical;
 }
@@ -68,49 +93,90 @@ std::optional<qint64> LiveRecordings::checkedRoom(const QString& name) const
     return roomId;
 }
 
-HttpReply LiveRecordings::refuse(const QString& reason)
+HttpReply LiveRecordings::refuse(const char* what, const char* reason, int status)
 {
-    qWarning("devserver: record-done notice refused: %s", qPrintable(reason));
+    qWarning("devserver: %s refused: %s", what, reason);
     HttpReply reply;
-    reply.status = 400;
+    reply.status = status;
     reply.contentType = "text/plain; charset=utf-8";
     reply.body = "refused\n";
     return reply;
 }
 
-HttpReply LiveRecordings::recordDone(const QHttpServerRequest& request)
+HttpReply LiveRecordings::accept()
 {
-    if (request.method() != QHttpServerRequest::Method::Post)
-        return refuse(QStringLiteral("not a POST"));
-    const auto fields = FormCodec::parse(request.body());
-    const std::optional<qint64> roomId = checkedRoom(field(fields, "name"));
-    if (!roomId)
-        return refuse(QStringLiteral("the stream name is no room's id"));
-    const std::optional<QString> path = checkedPath(field(fields, "path"));
-    if (!path)
-        return refuse(QStringLiteral("the path is no .flv file inside the record folder"));
-    m_db.exec("INSERT OR IGNORE INTO recordings (room_id, path, noticed_ms) VALUES (?, ?, ?)",
-              {*roomId, *path, QDateTime::currentMSecsSinceEpoch()});
-    remux(*roomId);
     HttpReply reply;
     reply.contentType = "text/plain; charset=utf-8";
     reply.body = "ok\n";
     return reply;
 }
 
+bool LiveRecordings::handles(const QString& path)
+{
+    return path == QLatin1String(kNoticePath) || path == QLatin1String(kPublishPath);
+}
+
+HttpReply LiveRecordings::answer(const QHttpServerRequest& request)
+{
+    const bool isPublish = request.url().path() == QLatin1String(kPublishPath);
+    const char* what = isPublish ? kPublishWhat : kNoticeWhat;
+    if (request.method() != QHttpServerRequest::Method::Post)
+        return refuse(what, "not a POST");
+    const auto query = formFields(request.url().query(QUrl::FullyEncoded).toLatin1());
+    if (!query || !m_keys.isNoticeKey(query->value("key").toLatin1()))
+        return refuse(what, "not the RTMP server's key", 403);
+    const std::optional<Notice> notice = readNotice(request.body());
+    if (!notice)
+        return refuse(what, "the body is no form");
+    return isPublish ? publish(*notice) : recordDone(*notice);
+}
+
+HttpReply LiveRecordings::publish(const Notice& notice)
+{
+    const std::optional<qint64> roomId = checkedRoom(notice.name);
+    if (!roomId)
+        return refuse(kPublishWhat, "the stream name is no room's id", 403);
+    if (!m_keys.isStreamKey(*roomId, notice.key.toLatin1()))
+        return refuse(kPublishWhat, "not the room's stream key", 403);
+    return accept();
+}
+
+HttpReply LiveRecordings::recordDone(const Notice& notice)
+{
+    const std::optional<qint64> roomId = checkedRoom(notice.name);
+    if (!roomId)
+        return refuse(kNoticeWhat, "the stream name is no room's id");
+    const std::optional<QString> path = checkedPath(notice.path, *roomId);
+    if (!path)
+        return refuse(kNoticeWhat, "the path is no recording of that room's stream");
+    m_db.exec("INSERT OR IGNORE INTO recordings (room_id, path, noticed_ms) VALUES (?, ?, ?)",
+              {*roomId, *path, QDateTime::currentMSecsSinceEpoch()});
+    remux(*roomId);
+    return accept();
+}
+
 void LiveRecordings::remux(qint64 roomId)
 {
-    if (m_running.contains(roomId)) {
+    if (m_running.contains(roomId))
         m_running[roomId] = true;
-        return;
+    else if (!m_waiting.contains(roomId))
+        m_waiting.append(roomId);
+    startNextRemux();
+}
+
+void LiveRecordings::startNextRemux()
+{
+    while (m_running.size() < kMaxRemuxes && !m_waiting.isEmpty()) {
+        const qint64 roomId = m_waiting.takeFirst();
+        QStringList inputs;
+        for (const QVariantMap& row :
+             m_db.rows("SELECT path FROM recordings WHERE room_id = ? ORDER BY rowid", {roomId}))
+            inputs.append(row.value("path").toString());
+        m_running.insert(roomId, false);
+        auto* job = new RecordingRemux(
+            inputs, [this, roomId](std::optional<QByteArray> m4a) { remuxed(roomId, m4a); }, this);
+        job->start();
     }
-    QStringList inputs;
-    for (const QVariantMap& row : m_db.rows("SELECT path FROM recordings WHERE room_id = ? ORDER BY rowid", {roomId}))
-        inputs.append(row.value("path").toString());
-    m_running.insert(roomId, false);
-    auto* job = new RecordingRemux(inputs, [this, roomId](std::optional<QByteArray> m4a) { remuxed(roomId, m4a); },
-                                   this);
-    job->start();
 }
 
 void LiveRecordings::remuxed(qint64 roomId, const std::optional<QByteArray>& m4a)
@@ -122,7 +188,8 @@ void LiveRecordings::remuxed(qint64 roomId, const std::optional<QByteArray>& m4a
     }
     const bool again = m_running.take(roomId);
     if (again)
-        remux(roomId);
+        m_waiting.append(roomId);
+    startNextRemux();
 }
 
 } // namespace devserver

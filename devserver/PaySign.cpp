@@ -1,5 +1,6 @@
 #include "devserver/PaySign.h"
 
+#include "devserver/FormCodec.h"
 #include "devserver/SignedToken.h"
 
 #include <QMessageAuthenticationCode>
@@ -8,7 +9,6 @@ namespace devserver {
 
 namespace {
 constexpr QByteArrayView kSignMark = "&sign=";
-constexpr qsizetype kMaxTextBytes = 4096;
 
 QByteArray mac(const QByteArray& secret, const QByteArray& text)
 {
@@ -21,16 +21,15 @@ QString PaySign::sign(const QByteArray& unsignedText) const
     return QString::fromLatin1(unsignedText + kSignMark.toByteArray() + mac(m_secret, unsignedText));
 }
 
-std::optional<QByteArray> PaySign::verify(const QString& signedText) const
+QByteArray PaySign::noticeText(const QString& orderId, const QString& tradeNo, const QString& amount,
+                               const QString& status)
 {
-    const QByteArray text = signedText.toUtf8();
-    const qsizetype mark = text.lastIndexOf(kSignMark);
-    if (text.size() > kMaxTextBytes || mark <= 0)
-        return std::nullopt;
-    const QByteArray body = text.left(mark);
-    if (!SignedToken::equalInConstantTime(text.mid(mark + kSignMark.size()), mac(m_secret, body)))
-        return std::nullopt;
-    return body;
+    return FormCodec::encode({{"orderId", orderId}, {"tradeNo", tradeNo}, {"amount", amount}, {"status", status}});
+}
+
+bool PaySign::isGenuineNotice(const QByteArray& text, const QString& signature) const
+{
+    return SignedToken::equalInConstantTime(signature.toLatin1(), mac(m_notifySecret, text));
 }
 
 } // namespace devserver

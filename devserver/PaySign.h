@@ -1,27 +1,40 @@
 #pragma once
-// The order texts of room orders, signed for the outside payment service:
+// The two signatures of a room order's payment.
+//
+// The order text the buyer hands to the outside payment service, signed by
+// this service so that the payment side can tell it is ours:
 //
 //   orderId=…&roomId=…&amount=<cents>&subject=…&sign=<hex HMAC-SHA256(secret, everything before "&sign=")>
 //
-// The service's payment notice sends the text back; only a text signed by
-// this service, unchanged, passes (checked in constant time).
+// The payment side's notice that an order was paid, signed with the notify
+// secret, which only this service and the payment side hold (never the
+// buyer): the signed text is the form encoding of its fields in this order,
+//
+//   orderId=…&tradeNo=…&amount=<cents>&status=paid
+//
+// and "sign" is hex(HMAC-SHA256(notify secret, that text)), checked in
+// constant time.
 #include <QByteArray>
 #include <QString>
-
-#include <optional>
 
 namespace devserver {
 
 class PaySign {
 public:
-    explicit PaySign(QByteArray secret) : m_secret(std::move(secret)) {}
+    PaySign(QByteArray secret, QByteArray notifySecret)
+        : m_secret(std::move(secret)), m_notifySecret(std::move(notifySecret))
+    {
+    }
 
     QString sign(const QByteArray& unsignedText) const;
-    // The signed part when the signature is genuine.
-    std::optional<QByteArray> verify(const QString& signedText) const;
+
+    static QByteArray noticeText(const QString& orderId, const QString& tradeNo, const QString& amount,
+                                 const QString& status);
+    bool isGenuineNotice(const QByteArray& text, const QString& signature) const;
 
 private:
     QByteArray m_secret;
+    QByteArray m_notifySecret;
 };
 
 } // namespace devserver

@@ -1,5 +1,7 @@
 #include "devserver/PublicUrls.h"
 
+#include "devserver/RtmpKeys.h"
+
 #include <QUrl>
 
 namespace devserver {
@@ -24,7 +26,8 @@ QString PublicUrls::link(const QString& stored) const
 QString PublicUrls::pushFlow(qint64 roomId) const
 {
     const QString host = m_host.contains(QLatin1Char(':')) ? "[" + m_host + "]" : m_host;
-    return QStringLiteral("rtmp://%1:%2/live/%3").arg(host).arg(m_rtmpPort).arg(roomId);
+    const QString address = QStringLiteral("rtmp://%1:%2/live/%3").arg(host).arg(m_rtmpPort).arg(roomId);
+    return m_rtmpKeys ? address + QStringLiteral("?key=") + m_rtmpKeys->streamKey(roomId) : address;
 }
 
 } // namespace devserver

@@ -9,6 +9,8 @@
 
 #include <QJsonArray>
 
+#include <cmath>
+
 namespace devserver {
 
 void RoomEndpoints::registerRoutes()
@@ -51,7 +53,8 @@ ApiReply RoomEndpoints::create(ApiRequest& request)
         throw ApiError(Code::BadInput, QStringLiteral("标题不能超过%1个字").arg(kMaxTitle));
     if (introduce.size() > kMaxIntroduce)
         throw ApiError(Code::BadInput, QStringLiteral("简介不能超过%1个字").arg(kMaxIntroduce));
-    if (price < 0 || price > kMaxPrice)
+    // Whole cents: an order is paid in cents, and a priced live costs one at least.
+    if (price < 0 || price > kMaxPrice || std::abs(price * 100 - std::round(price * 100)) > kCentTolerance)
         throw ApiError::badInput("price");
     const qint64 now = nowMs();
     const bool startNow = plannedStart == -1;

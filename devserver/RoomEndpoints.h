@@ -10,6 +10,8 @@ public:
     static constexpr int kMaxTitle = 30;
     static constexpr int kMaxIntroduce = 1000;
     static constexpr double kMaxPrice = 100000;
+    // How far from whole cents a price may be sent (decimal text in binary).
+    static constexpr double kCentTolerance = 1e-6;
     // A planned start may lie this far in the past (clocks differ a little).
     static constexpr qint64 kStartTolerance = 10LL * 60 * 1000;
     static constexpr qint64 kMaxPlanAhead = 366LL * 24 * 3600 * 1000;

@@ -61,7 +61,7 @@ ApiRequest Router::decode(const QHttpServerRequest& request, const QString& path
                     checkFileName(part);
                     files.append(std::move(part));
                 } else {
-                    QStringDecoder decoder(QStringDecoder::Utf8);
+                    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
                     QString value = decoder.decode(part.data);
                     if (decoder.hasError())
                         throw ApiError(Code::BadInput, QStringLiteral("上传格式错误"));

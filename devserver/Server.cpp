@@ -17,6 +17,7 @@
 #include "devserver/RecordEndpoints.h"
 #include "devserver/RelationEndpoints.h"
 #include "devserver/RoomEndpoints.h"
+#include "devserver/RtmpKeys.h"
 #include "devserver/Rooms.h"
 #include "devserver/Router.h"
 #include "devserver/SecretFile.h"
@@ -32,6 +33,8 @@
 #include "devserver/WalletEndpoints.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHttpServerRequest>
 #include <QRegularExpression>
 
@@ -65,27 +68,30 @@ bool Server::start(QString* error)
         return false;
     }
 
-    m_db = std::make_unique<Database>();
-    if (!m_db->open(QDir(dataDir).filePath(QStringLiteral("devserver.sqlite")), error))
+    const QDir data(dataDir);
+    if (!openDatabase(data, error))
         return false;
-    m_files = std::make_unique<FileStore>(QDir(dataDir).filePath(QStringLiteral("files")));
+    m_files = std::make_unique<FileStore>(data.filePath(QStringLiteral("files")));
     if (!m_files->prepare(error))
         return false;
     m_urls = std::make_unique<PublicUrls>();
     m_sessions = std::make_unique<Sessions>(*m_db);
     m_sms = std::make_unique<SmsCodes>(m_options.smsCode);
-    const QByteArray signSecret = m_options.signSecret.isEmpty()
-        ? SecretFile::loadOrCreate(QDir(dataDir).filePath(QStringLiteral("sign.secret")), error)
-        : m_options.signSecret;
-    const QByteArray storeSecret = m_options.storeSecret.isEmpty()
-        ? SecretFile::loadOrCreate(QDir(dataDir).filePath(QStringLiteral("store.secret")), error)
-        : m_options.storeSecret;
-    const QByteArray paySecret = m_options.paySecret.isEmpty()
-        ? SecretFile::loadOrCreate(QDir(dataDir).filePath(QStringLiteral("pay.secret")), error)
-        : m_options.paySecret;
-    if (signSecret.isEmpty() || storeSecret.isEmpty() || paySecret.isEmpty())
+    // Each from its option, or kept in the data folder.
+    const auto secret = [&](const QByteArray& option, const char* file) {
+        return option.isEmpty() ? SecretFile::loadOrCreate(data.filePath(QString::fromLatin1(file)), error) : option;
+    };
+    const QByteArray signSecret = secret(m_options.signSecret, "sign.secret");
+    const QByteArray storeSecret = secret(m_options.storeSecret, "store.secret");
+    const QByteArray paySecret = secret(m_options.paySecret, "pay.secret");
+    const QByteArray payNotifySecret = secret(m_options.payNotifySecret, kPayNotifySecretFile);
+    const QByteArray rtmpSecret = secret(m_options.rtmpSecret, kRtmpSecretFile);
+    if (signSecret.isEmpty() || storeSecret.isEmpty() || paySecret.isEmpty() || payNotifySecret.isEmpty()
+        || rtmpSecret.isEmpty())
         return false;
-    m_paySign = std::make_unique<PaySign>(paySecret);
+    m_rtmpKeys = std::make_unique<RtmpKeys>(rtmpSecret);
+    m_urls->setRtmpKeys(m_rtmpKeys.get());
+    m_paySign = std::make_unique<PaySign>(paySecret, payNotifySecret);
     m_txSign = std::make_unique<TxSign>(signSecret);
     m_receipts = std::make_unique<StoreReceipt>(storeSecret);
     m_faults = std::make_unique<FaultInjector>();
@@ -95,7 +101,7 @@ bool Server::start(QString* error)
     m_rooms = std::make_unique<Rooms>(*m_db, *m_urls);
     m_recording = std::make_unique<StandInRecording>(*m_db, *m_files);
     if (!m_options.recordDir.isEmpty()) {
-        m_recordings = std::make_unique<LiveRecordings>(m_options.recordDir, *m_db, *m_files);
+        m_recordings = std::make_unique<LiveRecordings>(m_options.recordDir, *m_db, *m_files, *m_rtmpKeys);
         if (!m_recordings->prepare(error))
             return false;
     }
@@ -133,7 +139,9 @@ bool Server::start(QString* error)
         }
     }
 
-    if (!WalletEndpoints::writeStoreCatalogue(*m_db, QDir(dataDir).filePath(QString::fromLatin1(kStoreCatalogueFile))))
+    if (!markServed(data, error))
+        return false;
+    if (!WalletEndpoints::writeStoreCatalogue(*m_db, data.filePath(QString::fromLatin1(kStoreCatalogueFile))))
         qWarning("devserver: the store catalogue could not be written");
 
     m_frontend = new HttpFrontend([this](const QHttpServerRequest& request) { return route(request); }, this);
@@ -146,6 +154,43 @@ bool Server::start(QString* error)
         m_dev->setPushHub(&m_hubs->push());
     }
     m_urls->setBase(baseUrl().toString(QUrl::StripTrailingSlash), m_options.rtmpPort);
+    return true;
+}
+
+// A folder that was served before keeps its database: a database that is
+// gone or empty there while the rest remains would start an empty service
+// beside the old files and secrets, so it is refused like a damaged one.
+bool Server::openDatabase(const QDir& data, QString* error)
+{
+    const QString file = data.filePath(QStringLiteral("devserver.sqlite"));
+    const bool served = data.exists(QString::fromLatin1(kServedMark));
+    if (served && !QFileInfo::exists(file)) {
+        *error = QStringLiteral("database %1 is missing from a data folder that was served before; not serving it")
+                     .arg(file);
+        return false;
+    }
+    m_db = std::make_unique<Database>();
+    if (!m_db->open(file, error))
+        return false;
+    if (served && m_db->isNew()) {
+        *error = QStringLiteral("database %1 is empty in a data folder that was served before; not serving it")
+                     .arg(file);
+        return false;
+    }
+    return true;
+}
+
+// Made once the database holds its schema, and kept.
+bool Server::markServed(const QDir& data, QString* error)
+{
+    const QString mark = data.filePath(QString::fromLatin1(kServedMark));
+    if (QFileInfo::exists(mark))
+        return true;
+    QFile file(mark);
+    if (!file.open(QIODevice::WriteOnly) || file.write("served\n") < 0) {
+        *error = QStringLiteral("cannot write %1").arg(mark);
+        return false;
+    }
     return true;
 }
 
@@ -179,8 +224,8 @@ HttpReply Server::route(const QHttpServerRequest& request)
             return Envelope::reply(Code::MethodNotAllowed, QStringLiteral("请求方法错误"), QJsonValue(), 405);
         return m_files->serve(servedFileName(path.mid(7)), headerValue(request, "range"));
     }
-    if (m_recordings && path == QLatin1String(LiveRecordings::kNoticePath))
-        return m_recordings->recordDone(request);
+    if (m_recordings && LiveRecordings::handles(path))
+        return m_recordings->answer(request);
     return m_router->dispatch(request);
 }
 

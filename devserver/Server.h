@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+class QDir;
 class QHttpServerRequest;
 
 namespace devserver {
@@ -25,6 +26,7 @@ class PublicUrls;
 class RateLimiter;
 class RealtimeHubs;
 class Rooms;
+class RtmpKeys;
 class Router;
 class Sessions;
 class SmsCodes;
@@ -41,6 +43,12 @@ public:
     // The store stand-in's catalogue of the gold packages, in the data
     // folder (the client's BL_STORE_CATALOGUE).
     static constexpr const char* kStoreCatalogueFile = "store-catalogue.json";
+    // The secrets of the payment side's notices and of the RTMP server,
+    // when not given as options.
+    static constexpr const char* kPayNotifySecretFile = "pay-notify.secret";
+    static constexpr const char* kRtmpSecretFile = "rtmp.secret";
+    // In a data folder whose database has held its schema.
+    static constexpr const char* kServedMark = "devserver.served";
 
     explicit Server(ServerOptions options, QObject* parent = nullptr);
     ~Server() override;
@@ -54,6 +62,8 @@ public:
     HttpFrontend& frontend() { return *m_frontend; }
 
 private:
+    bool openDatabase(const QDir& data, QString* error);
+    static bool markServed(const QDir& data, QString* error);
     HttpReply route(const QHttpServerRequest& request);
     QString servedFileName(const QString& name) const;
 
@@ -67,6 +77,7 @@ private:
     std::unique_ptr<TxSign> m_txSign;
     std::unique_ptr<StoreReceipt> m_receipts;
     std::unique_ptr<PaySign> m_paySign;
+    std::unique_ptr<RtmpKeys> m_rtmpKeys;
     std::unique_ptr<FaultInjector> m_faults;
     std::unique_ptr<Router> m_router;
     std::unique_ptr<Users> m_users;

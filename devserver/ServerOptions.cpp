@@ -54,12 +54,17 @@ std::optional<ServerOptions> ServerOptions::parse(const QStringList& arguments, 
     const QCommandLineOption sign("sign-secret", "HMAC secret of the real-time signatures.", "secret");
     const QCommandLineOption store("store-secret", "HMAC secret of the development store receipts.", "secret");
     const QCommandLineOption pay("pay-secret", "HMAC secret of the outside payment order texts.", "secret");
+    const QCommandLineOption payNotify("pay-notify-secret", "HMAC secret of the outside payment service's notices.",
+                                       "secret");
+    const QCommandLineOption rtmpSecret("rtmp-secret", "Key of the RTMP server's requests and root of stream keys.",
+                                        "secret");
     const QCommandLineOption verbose("verbose", "Log every request.");
     const QCommandLineOption timeout("link-timeout", "Seconds a link may stay idle or take to send a request.",
                                      "seconds", "15");
     const QCommandLineOption pushAppId("push-app-id", "Application id the push hub accepts.", "id");
     const QCommandLineOption pushAppKey("push-app-key", "Application key the push hub accepts.", "key");
-    parser.addOptions({listen, data, seed, sms, dev, rtmp, record, sign, store, pay, verbose, timeout, pushAppId, pushAppKey});
+    parser.addOptions({listen, data, seed, sms, dev, rtmp, record, sign, store, pay, payNotify, rtmpSecret, verbose, timeout,
+                       pushAppId, pushAppKey});
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
         return std::nullopt;
@@ -106,13 +111,17 @@ std::optional<ServerOptions> ServerOptions::parse(const QStringList& arguments, 
             return std::nullopt;
         }
     }
-    options.signSecret = parser.value(sign).toUtf8();
-    options.storeSecret = parser.value(store).toUtf8();
-    options.paySecret = parser.value(pay).toUtf8();
-    if ((parser.isSet(sign) && options.signSecret.isEmpty()) || (parser.isSet(store) && options.storeSecret.isEmpty())
-        || (parser.isSet(pay) && options.paySecret.isEmpty())) {
-        *error = QStringLiteral("secrets may not be empty");
-        return std::nullopt;
+    const std::pair<const QCommandLineOption*, QByteArray*> secrets[] = {
+        {&sign, &options.signSecret},           {&store, &options.storeSecret},
+        {&pay, &options.paySecret},             {&payNotify, &options.payNotifySecret},
+        {&rtmpSecret, &options.rtmpSecret},
+    };
+    for (const auto& [option, secret] : secrets) {
+        *secret = parser.value(*option).toUtf8();
+        if (parser.isSet(*option) && secret->isEmpty()) {
+            *error = QStringLiteral("secrets may not be empty");
+            return std::nullopt;
+        }
     }
     options.verbose = parser.isSet(verbose);
     options.linkTimeoutSeconds = parser.value(timeout).toInt(&ok);

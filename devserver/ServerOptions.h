@@ -25,6 +25,10 @@ struct ServerOptions {
     QByteArray signSecret;
     QByteArray storeSecret;
     QByteArray paySecret;
+    // Shared with the outside payment service only: it signs its notices.
+    QByteArray payNotifySecret;
+    // Shared with the RTMP server's configuration (see RtmpKeys).
+    QByteArray rtmpSecret;
     bool verbose = false;
     // How long a link may stay idle, or take to send one request.
     int linkTimeoutSeconds = 15;

@@ -10,6 +10,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <cmath>
 
@@ -17,7 +18,9 @@ namespace devserver {
 
 namespace {
 constexpr int kMaxReceiptChars = 512 * 1024;
-constexpr int kMaxOrderTextChars = 4096;
+constexpr int kMaxNoticeFieldChars = 20;
+constexpr int kMaxTradeNoChars = 64;
+constexpr int kMaxSignatureChars = 160;
 } // namespace
 
 void WalletEndpoints::registerRoutes()
@@ -196,7 +199,9 @@ ApiReply WalletEndpoints::roomOrder(ApiRequest& request)
         throw ApiError(Code::Conflict, QStringLiteral("不能购买自己的直播"));
     if (room.value("paid").toLongLong() != 0)
         throw ApiError(Code::Conflict, QStringLiteral("您已购买该直播"));
-    const qint64 cents = qRound64(price * 100);
+    // A priced live costs at least a cent (prices are whole cents; an older
+    // room may have less).
+    const qint64 cents = qMax<qint64>(1, qRound64(price * 100));
     const qint64 orderId = ctx.db
                                .exec("INSERT INTO orders(uid, order_type, room_id, pay_channel, amount, status,"
                                      " created_ms) VALUES(?, ?, ?, 2, ?, ?, ?)",
@@ -212,25 +217,50 @@ ApiReply WalletEndpoints::roomOrder(ApiRequest& request)
 
 ApiReply WalletEndpoints::payNotice(ApiRequest& request)
 {
-    const auto body = ctx.paySign.verify(request.text("orderText", kMaxOrderTextChars));
-    if (!body)
+    // Checked as sent, before any of it is read.
+    const QString orderIdText = request.text("orderId", kMaxNoticeFieldChars);
+    const QString tradeNo = request.text("tradeNo", kMaxTradeNoChars);
+    const QString amountText = request.text("amount", kMaxNoticeFieldChars);
+    const QString status = request.text("status", kMaxNoticeFieldChars);
+    const QByteArray signedText = PaySign::noticeText(orderIdText, tradeNo, amountText, status);
+    if (!ctx.paySign.isGenuineNotice(signedText, request.text("sign", kMaxSignatureChars)))
         throw ApiError(Code::Forbidden, QStringLiteral("签名错误"));
-    QHash<QString, QString> fields;
-    for (const auto& [key, value] : FormCodec::parse(*body))
-        fields.insert(key, value);
-    const qint64 orderId = fields.value("orderId").toLongLong();
-    // Paid once: a repeated notice finds the order paid and changes nothing.
-    const int changed = ctx.db
-                            .exec("UPDATE orders SET status = ? WHERE id = ? AND order_type = ? AND room_id = ?"
-                                  " AND amount = ? AND status = ?",
-                                  {kOrderPaid, orderId, int(RoomTicket), fields.value("roomId").toLongLong(),
-                                   fields.value("amount").toLongLong(), kOrderPending})
-                            .rowsAffected;
-    if (changed == 1)
-        return QJsonObject{{"orderId", orderId}};
-    if (ctx.db.integer("SELECT COUNT(*) FROM orders WHERE id = ? AND order_type = ?", {orderId, int(RoomTicket)}) == 0)
+    static const QRegularExpression tradeForm(QStringLiteral("^[0-9A-Za-z_-]+$"));
+    if (!tradeForm.match(tradeNo).hasMatch())
+        throw ApiError::badInput("tradeNo");
+    if (status != QLatin1String(kNoticePaid))
+        throw ApiError::badInput("status");
+    const qint64 orderId = request.integer("orderId");
+    const qint64 amount = request.integer("amount");
+    ctx.db.transaction([&] { settleRoomOrder(orderId, tradeNo, amount); });
+    return QJsonObject{{"orderId", orderId}};
+}
+
+// A room order is paid once, by one trade, for the amount it was made for,
+// and a buyer pays for a room once: a second order of the same room is
+// refused, so that the payment side gives that money back.
+void WalletEndpoints::settleRoomOrder(qint64 orderId, const QString& tradeNo, qint64 amount)
+{
+    const auto order = ctx.db.row("SELECT uid, room_id, amount, status, trade_no FROM orders"
+                                  " WHERE id = ? AND order_type = ?",
+                                  {orderId, int(RoomTicket)});
+    if (!order)
         throw ApiError(Code::NotFound, QStringLiteral("订单不存在"));
-    throw ApiError(Code::Conflict, QStringLiteral("订单已支付"));
+    if (order->value("status").toInt() == kOrderPaid) {
+        // The same notice again, its first answer lost: paid, as it was.
+        if (order->value("trade_no").toString() == tradeNo)
+            return;
+        throw ApiError(Code::Conflict, QStringLiteral("订单已支付"));
+    }
+    if (order->value("amount").toLongLong() != amount)
+        throw ApiError(Code::Conflict, QStringLiteral("支付金额与订单不符"));
+    if (ctx.db.integer("SELECT COUNT(*) FROM orders WHERE trade_no = ?", {tradeNo}) > 0)
+        throw ApiError(Code::Conflict, QStringLiteral("该笔交易已用于其他订单"));
+    if (ctx.db.integer("SELECT COUNT(*) FROM orders WHERE uid = ? AND room_id = ? AND order_type = ? AND status = ?",
+                       {order->value("uid"), order->value("room_id"), int(RoomTicket), kOrderPaid})
+        > 0)
+        throw ApiError(Code::Conflict, QStringLiteral("您已购买该直播"));
+    ctx.db.exec("UPDATE orders SET status = ?, trade_no = ? WHERE id = ?", {kOrderPaid, tradeNo, orderId});
 }
 
 } // namespace devserver

@@ -20,6 +20,8 @@ public:
 
     // The outside payment service's notice that a room order was paid.
     static constexpr const char* kPayNoticePath = "/pay/notify";
+    // The one "status" of a payment notice: the trade was paid.
+    static constexpr const char* kNoticePaid = "paid";
 
     using EndpointGroup::EndpointGroup;
     void registerRoutes() override;
@@ -36,6 +38,7 @@ private:
     ApiReply gift(ApiRequest& request);
     ApiReply roomOrder(ApiRequest& request);
     ApiReply payNotice(ApiRequest& request);
+    void settleRoomOrder(qint64 orderId, const QString& tradeNo, qint64 amount);
 
     QVariantMap requireGoods(qint64 goodsId, GoodsType type);
 };

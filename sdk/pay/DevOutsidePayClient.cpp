@@ -4,11 +4,14 @@
 #include "platform/Loopback.h"
 #include "platform/UrlEntry.h"
 
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QMessageAuthenticationCode>
 #include <QNetworkRequest>
+#include <QRandomGenerator>
 #include <QUrlQuery>
 
 namespace sdk::pay {
@@ -98,11 +101,12 @@ void DevOutsidePayClient::sendNotice(const QString& orderString,
         platform::dispatch::mainAsync(this, [done] { done(false, QString::fromUtf8(kMemoFailed)); });
         return;
     }
+    const QByteArray secret = qgetenv(kNotifySecretSetting);
+    if (secret.isEmpty())
+        qWarning("outside payment: %s is not set; the service will refuse this notice", kNotifySecretSetting);
     QNetworkRequest request(notice);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
-    QUrlQuery form;
-    form.addQueryItem(QStringLiteral("orderText"), QString::fromLatin1(QUrl::toPercentEncoding(orderString)));
-    QNetworkReply* reply = m_network->post(request, form.toString(QUrl::FullyEncoded).toLatin1());
+    QNetworkReply* reply = m_network->post(request, noticeBody(orderString, newTradeNumber(), secret));
     connect(reply, &QNetworkReply::finished, this, [reply, done] {
         reply->deleteLater();
         const QJsonObject header
@@ -111,6 +115,28 @@ void DevOutsidePayClient::sendNotice(const QString& orderString,
         const QString message = header.value(QStringLiteral("msg")).toString();
         done(taken, message.isEmpty() ? QString::fromUtf8(kMemoFailed) : message);
     });
+}
+
+QByteArray DevOutsidePayClient::noticeBody(const QString& orderString, const QString& tradeNo,
+                                           const QByteArray& notifySecret)
+{
+    const QUrlQuery order(orderString);
+    const auto pair = [](const char* key, const QString& value) {
+        return QByteArray(key) + '=' + QUrl::toPercentEncoding(value);
+    };
+    const QByteArray signedText = pair("orderId", order.queryItemValue(QStringLiteral("orderId"))) + '&'
+        + pair("tradeNo", tradeNo) + '&' + pair("amount", order.queryItemValue(QStringLiteral("amount"))) + '&'
+        + pair("status", QString::fromLatin1(kNoticePaid));
+    const QByteArray signature
+        = QMessageAuthenticationCode::hash(signedText, notifySecret, QCryptographicHash::Sha256).toHex();
+    return signedText + "&sign=" + signature;
+}
+
+QString DevOutsidePayClient::newTradeNumber()
+{
+    return QStringLiteral("DEV%1%2")
+        .arg(QDateTime::currentMSecsSinceEpoch())
+        .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
 }
 
 void DevOutsidePayClient::answer(Outcome outcome, const QString& scheme, const QString& memo,

@@ -1,9 +1,13 @@
 #pragma once
 // The outside payment service stand-in. Paying an order text really pays
-// it: the stand-in first sends the service's payment notice (the signed
-// order text, POST "/pay/notify" on the stand-in service, see
-// devserver/PROTOCOL.md), and answers "9000" only once the notice was
-// taken. What the user does next is scripted (tests, the automation hook
+// it: the stand-in first sends the service's payment notice (POST
+// "/pay/notify" on the stand-in service with the order's id and amount, a
+// trade number of its own and the status "paid", signed with the notify
+// secret it shares with the service, see devserver/PROTOCOL.md), and
+// answers "9000" only once the notice was taken. The secret is the setting
+// BL_DEV_PAY_NOTIFY_SECRET (the service's --pay-notify-secret or its data
+// folder's pay-notify.secret); it stays inside this stand-in, as it stays
+// inside the payment side's servers. What the user does next is scripted (tests, the automation hook
 // "outsidePay"); unscripted, the payment goes through:
 //
 //   Paid          notice, then {"resultStatus": "9000", "memo": ...} at once
@@ -30,6 +34,8 @@ public:
     enum class Outcome { Paid, PaidByReturn, Cancelled, Failed, NotADictionary };
 
     static constexpr const char* kNoticePath = "/pay/notify";
+    static constexpr const char* kNotifySecretSetting = "BL_DEV_PAY_NOTIFY_SECRET";
+    static constexpr const char* kNoticePaid = "paid";
 
     // The stand-in service's address (scheme, host and port).
     explicit DevOutsidePayClient(QUrl serviceRoot, QObject* parent = nullptr);
@@ -42,7 +48,12 @@ public:
     static bool scriptNext(const QString& word);
     static void resetScript();
 
+    // The notice's form body for an order text; the trade number is the
+    // payment side's.
+    static QByteArray noticeBody(const QString& orderString, const QString& tradeNo, const QByteArray& notifySecret);
+
 private:
+    static QString newTradeNumber();
     void sendNotice(const QString& orderString, std::function<void(bool taken, const QString& message)> done);
     void answer(Outcome outcome, const QString& scheme, const QString& memo, const ResultCallback& callback);
 

@@ -38,6 +38,7 @@ protected:
         server = &SharedServer::get();
         clearStore();
         qputenv("BL_DEV_STORE_SECRET", DevServerProcess::kStoreSecret);
+        qputenv(sdk::pay::DevOutsidePayClient::kNotifySecretSetting, DevServerProcess::kPayNotifySecret);
         platform::StoreCatalogue::setPath(QDir(server->process().dataDir()).filePath("store-catalogue.json"));
         BLHttpSettings::setApiRoot(server->process().baseUrl().toString() + QStringLiteral("/api/"));
         BLAlipayManager::sharedManager().setClient(
@@ -56,6 +57,7 @@ protected:
         BLUserInfo::saveAccessToken(QString());
         BLUserInfo::removeUser();
         qunsetenv("BL_DEV_STORE_SECRET");
+        qunsetenv(sdk::pay::DevOutsidePayClient::kNotifySecretSetting);
     }
 
     static void useSession(const Session& session)
@@ -166,8 +168,13 @@ TEST_F(PayDevServerTest, AForgedAlteredUnknownOrRepeatedNoticeChangesNothing)
     ASSERT_EQ(order.code, 200) << order.raw.toStdString();
     const QString payParams = order.object().value("payParams").toString();
     ASSERT_TRUE(payParams.contains(QStringLiteral("&sign=")));
-    const auto notice = [&](const QString& orderText) {
-        return server->api().post("/pay/notify", {{"orderText", orderText}}).code;
+    // The notice as the outside payment stand-in sends it.
+    const auto notice = [&](const QString& orderText, const QString& tradeNo,
+                            const QByteArray& secret = DevServerProcess::kPayNotifySecret) {
+        return server->api()
+            .send("POST", "/pay/notify", sdk::pay::DevOutsidePayClient::noticeBody(orderText, tradeNo, secret),
+                  "application/x-www-form-urlencoded")
+            .code;
     };
     const auto paid = [&] {
         return server->api().get("/room/queryById", {{"roomId", text(roomId)}}, buyer.token).object().value("paid").toBool();
@@ -176,14 +183,16 @@ TEST_F(PayDevServerTest, AForgedAlteredUnknownOrRepeatedNoticeChangesNothing)
     altered.replace(QRegularExpression(QStringLiteral("amount=[0-9]+")), QStringLiteral("amount=1"));
     QString unknown = payParams;
     unknown.replace(QRegularExpression(QStringLiteral("orderId=[0-9]+")), QStringLiteral("orderId=999999"));
-    EXPECT_EQ(notice(payParams.left(payParams.indexOf("&sign=")) + QStringLiteral("&sign=") + QString(64, '0')), 403);
-    EXPECT_EQ(notice(altered), 403);
-    EXPECT_EQ(notice(unknown), 403) << "the order id is signed too";
-    EXPECT_EQ(notice(QString()), 403);
+    EXPECT_EQ(notice(payParams, "T1", "the-buyer-guesses"), 403);
+    EXPECT_EQ(notice(payParams, "T1", QByteArray()), 403);
+    EXPECT_EQ(server->api().post("/pay/notify", {{"orderText", payParams}}).code, 400) << "the order text proves no payment";
+    EXPECT_EQ(notice(altered, "T1"), 409) << "paid less than the order";
+    EXPECT_EQ(notice(unknown, "T1"), 404);
     EXPECT_FALSE(paid());
-    EXPECT_EQ(notice(payParams), 200);
+    EXPECT_EQ(notice(payParams, "T1"), 200);
     EXPECT_TRUE(paid());
-    EXPECT_EQ(notice(payParams), 409) << "paid once";
+    EXPECT_EQ(notice(payParams, "T1"), 200) << "the same notice again";
+    EXPECT_EQ(notice(payParams, "T2"), 409) << "paid once";
     EXPECT_TRUE(paid());
 }
 

@@ -134,3 +134,66 @@ TEST(DataFolder, AFirstStartKilledAtAnyMomentLeavesNoHalfSeededDatabase)
         expectWholeDemoData(folder.path());
     }
 }
+
+// Its files and secrets remain, its database does not: not a new service.
+TEST(DataFolder, AServedFolderWhoseDatabaseIsGoneOrEmptyIsRefusedInOneLine)
+{
+    for (const bool gone : {true, false}) {
+        SCOPED_TRACE(gone ? "gone" : "empty");
+        QTemporaryDir folder;
+        {
+            DevServerProcess first;
+            ASSERT_TRUE(first.start(DevServerProcess::defaultArguments(), folder.path()));
+            ASSERT_EQ(first.stop(), 0);
+        }
+        const QString database = databaseOf(folder.path());
+        QFile::remove(database + "-wal");
+        QFile::remove(database + "-shm");
+        if (gone) {
+            ASSERT_TRUE(QFile::remove(database));
+        } else {
+            QFile file(database);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        }
+
+        DevServerProcess second;
+        EXPECT_FALSE(second.start(DevServerProcess::defaultArguments(), folder.path()));
+        EXPECT_EQ(second.stop(), 1);
+        const QByteArray error = second.standardError().trimmed();
+        EXPECT_TRUE(error.contains(database.toUtf8() + (gone ? " is missing" : " is empty"))) << error.toStdString();
+        EXPECT_TRUE(error.contains("not serving it")) << error.toStdString();
+        EXPECT_FALSE(error.contains('\n')) << error.toStdString();
+        EXPECT_EQ(QFile::exists(database), !gone) << "nothing is made in its place";
+    }
+}
+
+// A folder of the schema before trade numbers: upgraded in place, its data kept.
+TEST(DataFolder, ADatabaseOfThePreviousSchemaIsUpgradedAndKeepsItsData)
+{
+    QTemporaryDir folder;
+    {
+        DevServerProcess first;
+        ASSERT_TRUE(first.start(DevServerProcess::defaultArguments(), folder.path()));
+        ASSERT_EQ(first.stop(), 0);
+    }
+    const auto run = [&](const QStringList& statements) {
+        bool done = true;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "data-folder-upgrade");
+            db.setDatabaseName(databaseOf(folder.path()));
+            done = db.open();
+            QSqlQuery query(db);
+            for (const QString& statement : statements)
+                done = done && query.exec(statement);
+        }
+        QSqlDatabase::removeDatabase("data-folder-upgrade");
+        return done;
+    };
+    ASSERT_TRUE(run({"DROP INDEX orders_by_trade", "ALTER TABLE orders DROP COLUMN trade_no", "PRAGMA user_version=2"}));
+
+    DevServerProcess second;
+    ASSERT_TRUE(second.start(DevServerProcess::defaultArguments(), folder.path())) << second.standardError().toStdString();
+    ASSERT_EQ(second.stop(), 0);
+    EXPECT_EQ(rowCount(folder.path(), "users"), 8);
+    EXPECT_EQ(rowCount(folder.path(), "orders WHERE trade_no IS NULL"), rowCount(folder.path(), "orders"));
+}

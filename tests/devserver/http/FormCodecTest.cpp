@@ -42,7 +42,9 @@ TEST_P(FormCodecMalformed, IsRefusedAsBadInput)
 
 INSTANTIATE_TEST_SUITE_P(Texts, FormCodecMalformed,
                          ::testing::Values(QByteArray("a=%zz"), QByteArray("a=%4"), QByteArray("a=%"),
-                                           QByteArray("a=%ff%fe"), QByteArray("=value"), QByteArray("%C3%28=1")));
+                                           QByteArray("a=%ff%fe"), QByteArray("=value"), QByteArray("%C3%28=1"),
+                                           // UTF-8 cut short at the end of a value or a key
+                                           QByteArray("a=%C3"), QByteArray("a=%E6%96"), QByteArray("%C3=1&b=2")));
 
 TEST(FormCodec, RefusesMoreThanSixtyFourFields)
 {

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QStandardPaths>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace devservertest;
@@ -42,7 +43,11 @@ TEST(Room, CreationAnswersTheRoomWithItsAudioRoomAndPushAddressForTheHostOnly)
     EXPECT_EQ(room.value("liveStartTime").toInteger(), start);
     EXPECT_FALSE(room.value("isImmeStart").toBool());
     EXPECT_EQ(room.value("title").toString(), QString::fromUtf8("标题"));
-    EXPECT_EQ(room.value("pushFlow").toString(), QStringLiteral("rtmp://127.0.0.1:1935/live/%1").arg(roomId));
+    // The host's relay publishes with the room's stream key.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^rtmp://127\\.0\\.0\\.1:1935/live/%1\\?key=[0-9a-f]{32}$").arg(roomId))
+                    .match(room.value("pushFlow").toString())
+                    .hasMatch())
+        << room.value("pushFlow").toString().toStdString();
     EXPECT_TRUE(room.value("backPic").toString().endsWith(".jpg"));
     EXPECT_EQ(room.value("videoUrl").toString(), QString());
 

@@ -57,7 +57,8 @@ TEST(ServerOptions, ReadsEverySetting)
     QString error;
     const auto options = ServerOptions::parse({"devserver", "--listen", "127.0.0.1:9000", "--data", "/tmp/x", "--seed",
                                                "demo", "--sms-code", "0042", "--dev-controls", "--rtmp-port", "19350",
-                                               "--sign-secret", "s1", "--store-secret", "s2"},
+                                               "--sign-secret", "s1", "--store-secret", "s2", "--pay-secret", "s3",
+                                               "--pay-notify-secret", "s4", "--rtmp-secret", "s5"},
                                               &error);
     ASSERT_TRUE(options) << error.toStdString();
     EXPECT_EQ(options->port, 9000);
@@ -68,6 +69,9 @@ TEST(ServerOptions, ReadsEverySetting)
     EXPECT_EQ(options->rtmpPort, 19350);
     EXPECT_EQ(options->signSecret, "s1");
     EXPECT_EQ(options->storeSecret, "s2");
+    EXPECT_EQ(options->paySecret, "s3");
+    EXPECT_EQ(options->payNotifySecret, "s4");
+    EXPECT_EQ(options->rtmpSecret, "s5");
 }
 
 class ServerOptionsRefused : public ::testing::TestWithParam<QStringList> {};
@@ -83,4 +87,5 @@ INSTANTIATE_TEST_SUITE_P(CommandLines, ServerOptionsRefused,
                          ::testing::Values(QStringList{"--listen", "0.0.0.0:0"}, QStringList{"--seed", "full"},
                                            QStringList{"--sms-code", "12345"}, QStringList{"--sms-code", "12a4"},
                                            QStringList{"--rtmp-port", "0"}, QStringList{"--sign-secret", ""},
+                                           QStringList{"--pay-notify-secret", ""}, QStringList{"--rtmp-secret", ""},
                                            QStringList{"--unknown"}, QStringList{"stray"}));

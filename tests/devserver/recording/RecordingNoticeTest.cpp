@@ -1,6 +1,8 @@
 // The stand-in service with --record-dir: nginx's record-done notices become
-// the ended lives' recordings, joined in the order they came; every notice
-// that names something else is refused and changes nothing.
+// the ended lives' recordings, joined in the order they came, a few remuxes
+// at a time; every notice that names something else, or comes without the
+// RTMP key, is refused and changes nothing, and no body ends the service. A
+// publish needs the room's stream key, which the host's push address carries.
 #include "devserver/support/ApiClient.h"
 #include "devserver/support/DevServerProcess.h"
 
@@ -13,6 +15,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrlQuery>
 #include <gtest/gtest.h>
 
 using namespace devservertest;
@@ -64,10 +67,31 @@ protected:
     }
     void SetUp() override { ASSERT_TRUE(s->started) << s->server.standardError().toStdString(); }
 
+    static QString withKey(const char* path, const QString& key = QString::fromLatin1(DevServerProcess::kRtmpSecret))
+    {
+        return QString::fromLatin1(path) + QStringLiteral("?key=") + key;
+    }
     static Answer notice(const QString& path, const QString& name)
     {
-        return s->api->post(QStringLiteral("/rtmp/record_done"),
+        return s->api->post(withKey("/rtmp/record_done"),
                             {{"call", "record_done"}, {"app", "live"}, {"name", name}, {"path", path}});
+    }
+    // As nginx asks: its own fields, then the publish's arguments.
+    static Answer publish(const QString& name, const QByteArray& arguments, const QString& key = QString::fromLatin1(DevServerProcess::kRtmpSecret))
+    {
+        const QByteArray body = "app=live&flashver=FMLE%2F3.0&swfurl=&tcurl=rtmp%3A%2F%2F127.0.0.1%2Flive&pageurl=&addr=127.0.0.1"
+                                "&clientid=7&call=publish&name="
+            + QUrl::toPercentEncoding(name) + "&type=live" + (arguments.isEmpty() ? QByteArray() : "&" + arguments);
+        return s->api->send("POST", withKey("/rtmp/publish", key), body, "application/x-www-form-urlencoded");
+    }
+    // The stream key in the room's push address, as its host sees it.
+    static QByteArray streamKey(qint64 roomId)
+    {
+        const QString pushFlow = s->api->get("/room/queryById", {{"roomId", QString::number(roomId)}}, s->host)
+                                     .object()
+                                     .value("pushFlow")
+                                     .toString();
+        return QUrlQuery(QUrl(pushFlow)).queryItemValue(QStringLiteral("key")).toLatin1();
     }
     static QString videoUrl(qint64 roomId)
     {
@@ -135,13 +159,20 @@ TEST_F(RecordingNotices, AnEndedLiveGetsItsRecordingsJoinedInNoticeOrderAsAac)
 
 TEST_F(RecordingNotices, NoticesThatNameAnythingElseAreRefusedAndChangeNothing)
 {
-    const QString outsideFlv = s->outside.filePath(QStringLiteral("other.flv"));
+    const QString outsideFlv = s->outside.filePath(QStringLiteral("1-1.flv"));
     QFile(outsideFlv).open(QIODevice::WriteOnly);
-    const QString inside = s->recordDir + QStringLiteral("/inside.flv");
+    // Files of the live room's own stream, and of another room's.
+    const QString inside = s->recordDir + QStringLiteral("/1-5.flv");
     QFile(inside).open(QIODevice::WriteOnly);
-    QFile(s->recordDir + QStringLiteral("/notes.txt")).open(QIODevice::WriteOnly);
-    QDir(s->recordDir).mkpath(QStringLiteral("folder.flv"));
-    QFile::link(outsideFlv, s->recordDir + QStringLiteral("/link.flv"));
+    const QString otherRooms = s->recordDir + QStringLiteral("/3-5.flv");
+    QFile(otherRooms).open(QIODevice::WriteOnly);
+    for (const char* name : {"notes.txt", "1.flv", "1-x.flv", "11-5.flv", "01-5.flv"})
+        QFile(s->recordDir + QLatin1Char('/') + QLatin1String(name)).open(QIODevice::WriteOnly);
+    QDir(s->recordDir).mkpath(QStringLiteral("folder-1.flv"));
+    QDir(s->recordDir).mkpath(QStringLiteral("sub"));
+    QFile(s->recordDir + QStringLiteral("/sub/1-6.flv")).open(QIODevice::WriteOnly);
+    QFile::link(outsideFlv, s->recordDir + QStringLiteral("/1-7.flv"));
+    QFile::link(otherRooms, s->recordDir + QStringLiteral("/1-8.flv"));
     const QString room = QString::number(kLiveRoom);
 
     struct Case {
@@ -151,13 +182,20 @@ TEST_F(RecordingNotices, NoticesThatNameAnythingElseAreRefusedAndChangeNothing)
     };
     const Case cases[] = {
         {"a file outside the folder", outsideFlv, room},
-        {"a way out through ..", s->recordDir + QStringLiteral("/../other.flv"), room},
-        {"a link inside that leads outside", s->recordDir + QStringLiteral("/link.flv"), room},
-        {"a folder", s->recordDir + QStringLiteral("/folder.flv"), room},
+        {"a way out through ..", s->recordDir + QStringLiteral("/../1-1.flv"), room},
+        {"a link inside that leads outside", s->recordDir + QStringLiteral("/1-7.flv"), room},
+        {"a folder", s->recordDir + QStringLiteral("/folder-1.flv"), room},
         {"not an .flv file", s->recordDir + QStringLiteral("/notes.txt"), room},
-        {"a missing file", s->recordDir + QStringLiteral("/missing.flv"), room},
-        {"a relative path", QStringLiteral("inside.flv"), room},
+        {"a missing file", s->recordDir + QStringLiteral("/1-9.flv"), room},
+        {"a relative path", QStringLiteral("1-5.flv"), room},
         {"no path", QString(), room},
+        {"another room's recording", otherRooms, room},
+        {"a link to another room's recording", s->recordDir + QStringLiteral("/1-8.flv"), room},
+        {"a file without the time", s->recordDir + QStringLiteral("/1.flv"), room},
+        {"a file with another time", s->recordDir + QStringLiteral("/1-x.flv"), room},
+        {"a room whose id starts alike", s->recordDir + QStringLiteral("/11-5.flv"), room},
+        {"a room id with a leading zero", s->recordDir + QStringLiteral("/01-5.flv"), room},
+        {"a file in a sub-folder", s->recordDir + QStringLiteral("/sub/1-6.flv"), room},
         {"a name that is no number", inside, QStringLiteral("live1")},
         {"a name with more after the number", inside, QStringLiteral("1;2")},
         {"a negative name", inside, QStringLiteral("-1")},
@@ -168,10 +206,142 @@ TEST_F(RecordingNotices, NoticesThatNameAnythingElseAreRefusedAndChangeNothing)
         SCOPED_TRACE(c.what);
         EXPECT_EQ(notice(c.path, c.name).http, 400);
     }
-    EXPECT_EQ(s->api->get("/rtmp/record_done").http, 400) << "only a POST is a notice";
+    EXPECT_EQ(s->api->get(withKey("/rtmp/record_done")).http, 400) << "only a POST is a notice";
     EXPECT_TRUE(s->server.standardError().contains("record-done notice refused"));
     bltest::waitUntil([] { return false; }, std::chrono::milliseconds(300));
     EXPECT_EQ(videoUrl(kLiveRoom), QString()) << "a live room shows no recording";
+}
+
+TEST_F(RecordingNotices, RequestsWithoutTheRtmpKeyAreRefused)
+{
+    const QString inside = s->recordDir + QStringLiteral("/1-10.flv");
+    QFile(inside).open(QIODevice::WriteOnly);
+    const Fields fields{{"call", "record_done"}, {"name", QString::number(kLiveRoom)}, {"path", inside}};
+    const QString right = QString::fromLatin1(DevServerProcess::kRtmpSecret);
+    for (const QString& path : {QStringLiteral("/rtmp/record_done"), withKey("/rtmp/record_done", QString()),
+                                withKey("/rtmp/record_done", right.left(right.size() - 1) + QLatin1Char('x')),
+                                withKey("/rtmp/record_done", right + QLatin1Char('x')),
+                                withKey("/rtmp/record_done", right) + QStringLiteral("&key=") + right}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_EQ(s->api->post(path, fields).http, 403);
+    }
+    EXPECT_EQ(publish(QString::number(kLiveRoom), "key=" + streamKey(kLiveRoom), QString()).http, 403);
+    EXPECT_EQ(s->api->post("/rtmp/record_done", {{"call", "record_done"}}).http, 403);
+    bltest::waitUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(videoUrl(kLiveRoom), QString());
+}
+
+TEST_F(RecordingNotices, APublishNeedsItsRoomsStreamKey)
+{
+    const QByteArray key = streamKey(kLiveRoom);
+    ASSERT_EQ(key.size(), 32) << "the host's push address carries the room's stream key";
+    const QByteArray otherKey = streamKey(newLive());
+    ASSERT_EQ(otherKey.size(), 32);
+    ASSERT_NE(key, otherKey);
+
+    const QString room = QString::number(kLiveRoom);
+    EXPECT_EQ(publish(room, "key=" + key).http, 200);
+    struct Case {
+        const char* what;
+        QString name;
+        QByteArray arguments;
+        int status;
+    };
+    const Case refused[] = {
+        {"no key", room, {}, 403},
+        {"an empty key", room, "key=", 403},
+        {"another room's key", room, "key=" + otherKey, 403},
+        {"the key cut short", room, "key=" + key.left(31), 403},
+        {"a room that does not exist", QStringLiteral("999999"), "key=" + key, 403},
+        {"a name that is no room id", QStringLiteral("live"), "key=" + key, 403},
+        {"a second name among the arguments", QStringLiteral("2"), "key=" + key + "&name=1", 400},
+        {"a second key among the arguments", room, "key=" + otherKey + "&key=" + key, 400},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(publish(c.name, c.arguments).http, c.status);
+    }
+}
+
+TEST_F(RecordingNotices, BodiesThatAreNoFormAreRefusedAndTheServiceLivesOn)
+{
+    // As nginx escapes a stream name with the byte 0xFF, and worse.
+    QByteArray tooManyFields = "name=1";
+    for (int i = 0; i < 64; ++i)
+        tooManyFields += "&f" + QByteArray::number(i) + "=x";
+    const QByteArray bodies[] = {
+        "call=record_done&name=%FF&path=%2Ftmp%2Fx.flv",
+        "name=1&path=%2",
+        "name=1&path=%",
+        "name=%zz&path=x",
+        "name=%C3&path=x",
+        "=1&path=x",
+        tooManyFields,
+        "name=1&name=2&path=x",
+    };
+    for (const char* path : {"/rtmp/record_done", "/rtmp/publish"}) {
+        for (const QByteArray& body : bodies) {
+            SCOPED_TRACE(std::string(path) + " " + body.left(40).toStdString());
+            EXPECT_EQ(s->api->send("POST", withKey(path), body, "application/x-www-form-urlencoded").http, 400);
+        }
+    }
+    EXPECT_EQ(s->api->get("/room/queryById", {{"roomId", "1"}}, s->host).code, 200) << "the service still answers";
+}
+
+TEST(RecordingRemuxes, RunAFewAtATimeWhateverTheNotices)
+{
+    // An ffmpeg of our own that notes how many remuxes run beside it.
+    QTemporaryDir tools;
+    const QString counts = tools.filePath(QStringLiteral("counts"));
+    QFile fake(tools.filePath(QStringLiteral("ffmpeg")));
+    ASSERT_TRUE(fake.open(QIODevice::WriteOnly));
+    fake.write(QStringLiteral("#!/bin/sh\n"
+                              "case \"$*\" in *concat*) ;; *) exit 1 ;; esac\n"
+                              "mkdir \"%1/run.$$\"\n"
+                              "ls -d \"%1\"/run.* | wc -l >>\"%1/counts\"\n"
+                              "sleep 0.3\n"
+                              "rmdir \"%1/run.$$\"\n"
+                              "exit 1\n")
+                   .arg(tools.path())
+                   .toUtf8());
+    fake.close();
+    fake.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    QTemporaryDir records;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PATH"), tools.path() + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
+    DevServerProcess server;
+    server.setEnvironment(environment);
+    ASSERT_TRUE(server.start(DevServerProcess::defaultArguments() << QStringLiteral("--record-dir") << records.path()));
+    ApiClient api(server.baseUrl());
+    // Every room of the demo data, twice.
+    constexpr int kRooms = 10;
+    for (int round = 0; round < 2; ++round) {
+        for (int room = 1; room <= kRooms; ++room) {
+            const QString path = records.filePath(QStringLiteral("%1-%2.flv").arg(room).arg(round));
+            QFile(path).open(QIODevice::WriteOnly);
+            const Answer answer = api.post(QStringLiteral("/rtmp/record_done?key=") + DevServerProcess::kRtmpSecret,
+                                           {{"name", QString::number(room)}, {"path", path}});
+            ASSERT_EQ(answer.http, 200) << room;
+        }
+    }
+    const auto runs = [&] {
+        QFile file(counts);
+        return file.open(QIODevice::ReadOnly) ? file.readAll().split('\n').size() - 1 : 0;
+    };
+    // Each room at least once; a notice that came while its room's remux ran
+    // runs it once more.
+    ASSERT_TRUE(bltest::waitUntil([&] { return runs() >= kRooms; }, std::chrono::seconds(60)));
+    bltest::waitUntil([] { return false; }, std::chrono::milliseconds(800));
+    QFile file(counts);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    int most = 0;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (!line.trimmed().isEmpty())
+            most = std::max(most, line.trimmed().toInt());
+    }
+    EXPECT_GE(most, 1);
+    EXPECT_LE(most, 2) << "at most two ffmpeg at once";
 }
 
 TEST(RecordingNoticesOff, WithoutARecordFolderThereIsNoNoticePath)

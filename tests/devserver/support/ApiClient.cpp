@@ -99,7 +99,12 @@ QUrl ApiClient::url(const QString& path) const
     const bool raw = path.startsWith(QLatin1String("/dev/")) || path.startsWith(QLatin1String("/files/"))
         || path.startsWith(QLatin1String("/api/")) || path.startsWith(QLatin1String("/pay/"))
         || path.startsWith(QLatin1String("/rtmp/"));
-    url.setPath(raw ? path : QStringLiteral("/api/v2") + path);
+    // A query given with the path is kept as it is written.
+    const qsizetype question = path.indexOf(QLatin1Char('?'));
+    const QString pathOnly = question < 0 ? path : path.left(question);
+    url.setPath(raw ? pathOnly : QStringLiteral("/api/v2") + pathOnly);
+    if (question >= 0)
+        url.setQuery(path.mid(question + 1), QUrl::StrictMode);
     return url;
 }
 

@@ -45,6 +45,7 @@ public:
 
     // API paths are given without the root ("/room/start"); paths that start
     // with "/dev/", "/files/", "/api/", "/pay/" or "/rtmp/" are used as they are.
+    // A path may carry its query ("/rtmp/publish?key=K").
     Answer get(const QString& path, const Fields& query = {}, const QByteArray& token = {});
     Answer post(const QString& path, const Fields& form = {}, const QByteArray& token = {});
     // Asks for an SMS code and signs in with it: the login's answer, or the

@@ -21,7 +21,7 @@ DevServerProcess::~DevServerProcess()
 QStringList DevServerProcess::defaultArguments()
 {
     return {"--seed", "demo", "--sms-code", kSmsCode, "--dev-controls", "--sign-secret", kSignSecret,
-            "--store-secret", kStoreSecret};
+            "--store-secret", kStoreSecret, "--pay-notify-secret", kPayNotifySecret, "--rtmp-secret", kRtmpSecret};
 }
 
 bool DevServerProcess::start(const QStringList& arguments, const QString& dataDir)
@@ -53,6 +53,8 @@ bool DevServerProcess::launch(const QStringList& arguments, const QString& dataD
     m_process->setArguments(QStringList{"--listen", QStringLiteral("127.0.0.1:%1").arg(port), "--data", m_dataDir}
                             + arguments);
     m_process->setProcessChannelMode(QProcess::SeparateChannels);
+    if (!m_environment.isEmpty())
+        m_process->setProcessEnvironment(m_environment);
     if (const int limit = m_openFilesLimit; limit > 0) {
         m_process->setChildProcessModifier([limit] {
             const rlimit files{rlim_t(limit), rlim_t(limit)};

@@ -20,6 +20,9 @@ public:
     // real-time signatures and store receipts.
     static constexpr const char* kSignSecret = "test-sign-secret";
     static constexpr const char* kStoreSecret = "test-store-secret";
+    // The outside payment service's, and the RTMP server's notice key.
+    static constexpr const char* kPayNotifySecret = "test-pay-notify-secret";
+    static constexpr const char* kRtmpSecret = "test-rtmp-secret";
 
     // The usual test set-up: demo data, the SMS code and secrets above,
     // development controls.
@@ -29,6 +32,8 @@ public:
     // "--data" (a fresh folder unless one is given) and waits for its first
     // line. False when it did not come up.
     bool start(const QStringList& arguments = defaultArguments(), const QString& dataDir = {});
+    // The environment of the next start (empty: inherited).
+    void setEnvironment(const QProcessEnvironment& environment) { m_environment = environment; }
     // The open-files limit of the next start (0: inherited).
     void setOpenFilesLimit(int limit) { m_openFilesLimit = limit; }
     // SIGTERM, then waits; the exit code (or -1 when it had to be killed).
@@ -54,6 +59,7 @@ private:
     QUrl m_baseUrl;
     QStringList m_arguments;
     int m_openFilesLimit = 0;
+    QProcessEnvironment m_environment;
 };
 
 } // namespace devservertest

@@ -23,6 +23,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QUrlQuery>
 
 #include <gtest/gtest.h>
 
@@ -92,7 +93,7 @@ protected:
         const int rtmpPort = nginx.reservePort();
         ASSERT_GT(rtmpPort, 0);
         ASSERT_TRUE(world.start(rtmpPort, {QStringLiteral("--record-dir"), nginx.recordFolder()}));
-        nginx.setRecordDoneUrl(world.baseUrl().toString() + QStringLiteral("/rtmp/record_done"));
+        nginx.setService(world.baseUrl().toString(), QString::fromLatin1(devservertest::DevServerProcess::kRtmpSecret));
         ASSERT_TRUE(nginx.start()) << nginx.errorLog().toStdString();
     }
 
@@ -249,6 +250,41 @@ TEST_F(PlayBackEndToEnd, AnEndedLiveReplaysItsOwnRecordingWithThePicturesInStep)
         },
         30s))
         << QJsonDocument(playback()).toJson().toStdString() << client.transcript();
+}
+
+// Only the host's relay publishes: a stream under the room's number without
+// the room's stream key, or with another room's, is refused by nginx and
+// never becomes a recording.
+TEST_F(PlayBackEndToEnd, AStreamWithoutItsRoomsStreamKeyIsRefusedAndNeverRecorded)
+{
+    const QString mobile = RoomWorld::hostMobile(0);
+    const qint64 roomId = world.createRoom(mobile);
+    const qint64 otherRoom = world.createRoom(mobile);
+    const QByteArray token = world.api().login(mobile, QString::fromLatin1(RoomWorld::kSmsCode)).header("x-auth-token");
+    const QString otherPushFlow = world.api()
+                                      .get(QStringLiteral("/room/queryById"), {{"roomId", QString::number(otherRoom)}}, token)
+                                      .object()
+                                      .value("pushFlow")
+                                      .toString();
+    const QString otherKey = QUrlQuery(QUrl(otherPushFlow).query()).queryItemValue(QStringLiteral("key"));
+    ASSERT_EQ(otherKey.size(), 32) << otherPushFlow.toStdString();
+
+    const QString address = nginx.url(QStringLiteral("live"), QString::number(roomId));
+    for (const QString& url : {address, address + QStringLiteral("?key=") + otherKey, address + QStringLiteral("?key=")}) {
+        SCOPED_TRACE(url.toStdString());
+        QProcess relay;
+        relay.start(bltest::binaryDir() + QStringLiteral("/tools/bmrelay/bmrelay"),
+                    {QStringLiteral("--url"), url, QStringLiteral("--seconds"), QStringLiteral("2"),
+                     QStringLiteral("--reconnect-count"), QStringLiteral("0")});
+        ASSERT_TRUE(relay.waitForFinished(60000));
+        EXPECT_EQ(relay.exitCode(), 203) << relay.readAllStandardError().toStdString();
+    }
+    EXPECT_TRUE(nginx.recordings().isEmpty()) << nginx.recordings().join(QLatin1Char(' ')).toStdString();
+    std::string log;
+    EXPECT_TRUE(bltest::waitUntil([&] {
+        log += world.serviceLog();
+        return log.find("publish refused") != std::string::npos;
+    })) << log;
 }
 
 } // namespace

@@ -151,7 +151,7 @@ protected:
         const int rtmpPort = s->nginx.reservePort();
         if (rtmpPort <= 0 || !s->world.start(rtmpPort, {QStringLiteral("--record-dir"), s->nginx.recordFolder()}))
             return QStringLiteral("the service did not start: ") + QString::fromStdString(s->world.serviceLog());
-        s->nginx.setRecordDoneUrl(s->world.baseUrl().toString() + QStringLiteral("/rtmp/record_done"));
+        s->nginx.setService(s->world.baseUrl().toString(), QString::fromLatin1(devservertest::DevServerProcess::kRtmpSecret));
         if (!s->nginx.start())
             return QStringLiteral("nginx did not start: ") + s->nginx.errorLog();
         QDir().mkpath(s->aProfile());

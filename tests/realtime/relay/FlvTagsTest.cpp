@@ -81,6 +81,8 @@ TEST(PushAddressTest, OnlyRtmpAddressesWithAHostArePublishedTo)
         {"rtmp://host/app", true},                {"http://host/live/abc", false},
         {"file:///etc/passwd", false},            {"rtmp:///live/abc", false},
         {"", false},                              {"live/abc", false},
+        // The stand-in service's address: the room's stream key as an argument.
+        {"rtmp://127.0.0.1:1935/live/12?key=0123456789abcdef0123456789abcdef", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PushAddress::isAcceptable(QString::fromLatin1(c.address)), c.acceptable) << c.address;

@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QUrl>
 
 #include <csignal>
 
@@ -80,6 +81,12 @@ int NginxRtmpServer::reservePort()
     return m_port;
 }
 
+void NginxRtmpServer::setService(const QString& baseUrl, const QString& key)
+{
+    const QString query = QStringLiteral("?key=") + QString::fromLatin1(QUrl::toPercentEncoding(key));
+    m_notices = QStringLiteral("on_publish %1/rtmp/publish%2; on_record_done %1/rtmp/record_done%2;").arg(baseUrl, query);
+}
+
 QString NginxRtmpServer::recordFolder() const
 {
     return m_dir.path() + QStringLiteral("/rec");
@@ -114,10 +121,7 @@ bool NginxRtmpServer::launch()
                                .replace(QStringLiteral("@MODULE@"), modulePath())
                                .replace(QStringLiteral("@PREFIX@"), prefix)
                                .replace(QStringLiteral("@PORT@"), QString::number(m_port))
-                               .replace(QStringLiteral("@RECORD_DONE@"),
-                                        m_recordDoneUrl.isEmpty()
-                                            ? QString()
-                                            : QStringLiteral("on_record_done %1;").arg(m_recordDoneUrl));
+                               .replace(QStringLiteral("@NOTICES@"), m_notices);
     QFile file(prefix + QStringLiteral("/nginx.conf"));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;

@@ -18,9 +18,11 @@ public:
     // Picks the port start() will use, so that a peer can be told of it
     // before nginx runs (a port taken by then fails start()).
     int reservePort();
-    // Where nginx posts each finished recording ("on_record_done"); none
-    // unless set before start().
-    void setRecordDoneUrl(const QString& url) { m_recordDoneUrl = url; }
+    // The stand-in service nginx asks whether a publish may start
+    // ("on_publish", so only a room's own stream key publishes) and tells of
+    // each finished recording ("on_record_done"), both with the service's
+    // RTMP key; neither unless set before start().
+    void setService(const QString& baseUrl, const QString& key);
     QString recordFolder() const;
 
     bool start();   // on a fresh port the first time, on the same port again later
@@ -45,5 +47,5 @@ private:
     QTemporaryDir m_dir;
     QProcess m_process;
     int m_port = 0;
-    QString m_recordDoneUrl;
+    QString m_notices;
 };

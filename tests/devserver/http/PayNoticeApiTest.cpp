@@ -1,0 +1,171 @@
+// The outside payment service's notices of paid room orders: only a notice
+// signed with the notify secret, which the buyer never holds, settles an
+// order, once, by one trade and for its amount; a buyer pays for a room
+// once; and a priced live costs whole cents.
+#include "devserver/PaySign.h"
+#include "devserver/support/SharedServer.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QMessageAuthenticationCode>
+#include <QUrlQuery>
+#include <gtest/gtest.h>
+
+using namespace devservertest;
+
+namespace {
+
+// A notice's fields as the payment side sends them; the signature covers
+// the signed ones, which a forger may change afterwards.
+struct PayNotice {
+    QString orderId;
+    QString tradeNo;
+    QString amount;
+    QString status = QStringLiteral("paid");
+    QByteArray secret = DevServerProcess::kPayNotifySecret;
+};
+
+Answer sendPayNotice(const PayNotice& signedFields, const Fields& changedAfterSigning = {})
+{
+    const QByteArray text = devserver::PaySign::noticeText(signedFields.orderId, signedFields.tradeNo,
+                                                           signedFields.amount, signedFields.status);
+    const QByteArray signature = QMessageAuthenticationCode::hash(text, signedFields.secret, QCryptographicHash::Sha256);
+    Fields form{{"orderId", signedFields.orderId},
+                {"tradeNo", signedFields.tradeNo},
+                {"amount", signedFields.amount},
+                {"status", signedFields.status},
+                {"sign", QString::fromLatin1(signature.toHex())}};
+    for (const auto& [name, value] : changedAfterSigning) {
+        for (auto& field : form) {
+            if (field.first == name)
+                field.second = value;
+        }
+    }
+    return api().post("/pay/notify", form);
+}
+
+struct PlacedOrder {
+    qint64 id = 0;
+    QString payParams;
+    QString amount;
+};
+
+PlacedOrder placeRoomOrder(const Session& buyer, qint64 roomId)
+{
+    const Answer answer = api().post(
+        "/order/create", {{"orderType", "3"}, {"roomId", QString::number(roomId)}, {"payChannel", "2"}}, buyer.token);
+    EXPECT_EQ(answer.code, 200) << answer.raw.toStdString();
+    const QString params = answer.object().value("payParams").toString();
+    return {answer.object().value("orderId").toInteger(), params, QUrlQuery(params).queryItemValue("amount")};
+}
+
+QJsonObject roomSeenBy(const Session& viewer, qint64 roomId)
+{
+    return api().get("/room/queryById", {{"roomId", QString::number(roomId)}}, viewer.token).object();
+}
+
+QString tradeNumber()
+{
+    static int counter = 0;
+    return QStringLiteral("T%1x%2").arg(QCoreApplication::applicationPid()).arg(++counter);
+}
+
+// A host's priced live (6.00) and a buyer.
+class PayNotices : public ::testing::Test {
+protected:
+    SharedServer& server = SharedServer::get();
+    const Session host = server.makeHost();
+    const qint64 roomId = server.createRoom(host, {{"price", "6"}}).value("roomId").toInteger();
+    const Session buyer = server.signUp();
+};
+
+} // namespace
+
+TEST_F(PayNotices, TheBuyersOwnSignedOrderTextSettlesNothing)
+{
+    const PlacedOrder order = placeRoomOrder(buyer, roomId);
+
+    EXPECT_NE(api().post("/pay/notify", {{"orderText", order.payParams}}).code, 200);
+    EXPECT_NE(api().send("POST", "/pay/notify", order.payParams.toLatin1(), "application/x-www-form-urlencoded").code, 200);
+    // Signed with the secret of the order texts the buyer sees, not the
+    // payment side's.
+    QFile paySecret(server.process().dataDir() + QStringLiteral("/pay.secret"));
+    ASSERT_TRUE(paySecret.open(QIODevice::ReadOnly));
+    EXPECT_EQ(sendPayNotice({QString::number(order.id), tradeNumber(), order.amount, "paid", paySecret.readAll().trimmed()}).code, 403);
+    EXPECT_FALSE(roomSeenBy(buyer, roomId).value("paid").toBool());
+}
+
+TEST_F(PayNotices, OnlyAGenuineNoticeSettlesItsOrderOnceByOneTradeForItsAmount)
+{
+    const PlacedOrder order = placeRoomOrder(buyer, roomId);
+    const QString id = QString::number(order.id);
+    ASSERT_EQ(order.amount, "600");
+    const QString trade = tradeNumber();
+
+    struct Case {
+        const char* what;
+        PayNotice notice;
+        Fields changed;
+        int code;
+    };
+    const Case refused[] = {
+        {"another secret", {id, trade, "600", "paid", "not-the-notify-secret"}, {}, 403},
+        {"the amount changed after signing", {id, trade, "600"}, {{"amount", "1"}}, 403},
+        {"the order changed after signing", {id, trade, "600"}, {{"orderId", "999999"}}, 403},
+        {"the trade changed after signing", {id, trade, "600"}, {{"tradeNo", "other"}}, 403},
+        {"an empty signature", {id, trade, "600"}, {{"sign", ""}}, 403},
+        {"not paid", {id, trade, "600", "closed"}, {}, 400},
+        {"a trade number with a space", {id, "a b", "600"}, {}, 400},
+        {"a trade number too long", {id, QString(65, 'a'), "600"}, {}, 400},
+        {"an order id that is no number", {"1x", trade, "600"}, {}, 400},
+        {"another amount", {id, trade, "1"}, {}, 409},
+        {"an unknown order", {"999999", trade, "600"}, {}, 404},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(sendPayNotice(c.notice, c.changed).code, c.code);
+    }
+    EXPECT_FALSE(roomSeenBy(buyer, roomId).value("paid").toBool());
+
+    const Answer paid = sendPayNotice({id, trade, "600"});
+    EXPECT_EQ(paid.code, 200) << paid.raw.toStdString();
+    EXPECT_TRUE(roomSeenBy(buyer, roomId).value("paid").toBool());
+    // Its first answer lost, the payment side sends the same notice again.
+    EXPECT_EQ(sendPayNotice({id, trade, "600"}).code, 200) << "the same notice again is answered as paid";
+    EXPECT_EQ(sendPayNotice({id, tradeNumber(), "600"}).code, 409) << "a second trade for a paid order";
+
+    const Session other = server.signUp();
+    const PlacedOrder second = placeRoomOrder(other, roomId);
+    EXPECT_EQ(sendPayNotice({QString::number(second.id), trade, "600"}).code, 409) << "one trade settles one order";
+    EXPECT_FALSE(roomSeenBy(other, roomId).value("paid").toBool());
+    EXPECT_EQ(roomSeenBy(host, roomId).value("payNumber").toInteger(), 1);
+}
+
+TEST_F(PayNotices, ABuyerPaysForARoomOnce)
+{
+    const PlacedOrder first = placeRoomOrder(buyer, roomId);
+    const PlacedOrder second = placeRoomOrder(buyer, roomId);
+    ASSERT_NE(first.id, second.id);
+
+    EXPECT_EQ(sendPayNotice({QString::number(first.id), tradeNumber(), first.amount}).code, 200);
+    const Answer again = sendPayNotice({QString::number(second.id), tradeNumber(), second.amount});
+    EXPECT_EQ(again.code, 409) << "the payment side gives the second payment back";
+    EXPECT_EQ(roomSeenBy(host, roomId).value("payNumber").toInteger(), 1);
+    EXPECT_EQ(server.databaseInteger("SELECT COUNT(*) FROM orders WHERE uid = ? AND room_id = ? AND status = 1",
+                                     {buyer.uid, roomId}),
+              1);
+}
+
+TEST_F(PayNotices, APricedLiveCostsWholeCents)
+{
+    for (const char* price : {"0.001", "0.004", "1.005", "0.0001"}) {
+        SCOPED_TRACE(price);
+        EXPECT_EQ(api().post("/room/create", {{"uid", QString::number(host.uid)}, {"title", "t"}, {"introduce", "i"},
+                                              {"price", price}, {"liveStartTime", "-1"}},
+                             host.token)
+                      .code,
+                  400);
+    }
+    const qint64 cent = server.createRoom(host, {{"price", "0.01"}}).value("roomId").toInteger();
+    EXPECT_EQ(placeRoomOrder(buyer, cent).amount, "1");
+}
