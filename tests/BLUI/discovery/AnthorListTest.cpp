@@ -12,6 +12,7 @@
 #include "DiscoveryFixture.h"
 
 #include <QJsonDocument>
+#include <QPointer>
 
 namespace {
 
@@ -105,6 +106,22 @@ TEST_F(AnthorList, FollowShowsAtOnceAndARefusalTurnsItBack)
     harness.tap(cell(list, 0)->followButton());
     ASSERT_TRUE(waitForRequests(kFollow, 2, harness));
     EXPECT_EQ(cell(list, 0)->followButton()->currentTitle(), QStringLiteral("已关注"));
+}
+
+TEST_F(AnthorList, ARefusedFollowTappedJustBeforeLeavingIsStillTold)
+{
+    answer(kAnchors, hosts({host(11, false)}));
+    bltest::ScreenHarness harness;
+    QPointer<BLAnthorListViewController> list = open(harness);
+    bltest::CannedReply refusal = bltest::CannedReply::envelope(500, QStringLiteral("关注太频繁"));
+    refusal.delayMs = 300;
+    answer(kFollow, refusal);
+    harness.tap(cell(list, 0)->followButton());
+    ASSERT_TRUE(bltest::waitUntil([&] { return requestCount(kFollow) == 1; }));
+    harness.navigationController()->popViewController(false);
+    ASSERT_TRUE(bltest::waitUntil([&] { return list.isNull(); })) << "the list is gone before the answer";
+    ASSERT_TRUE(bltest::waitUntil([&] { return !toasts(harness).isEmpty(); }));
+    EXPECT_EQ(toasts(harness).value(0), QStringLiteral("关注失败 - 关注太频繁"));
 }
 
 TEST_F(AnthorList, AnEmptyPullDownShowsTheEmptyViewAndAnEmptyPullUpKeepsTheFooter)

@@ -13,6 +13,8 @@
 
 #include "ProfileTestSupport.h"
 
+#include <QPointer>
+
 using namespace profiletest;
 
 namespace {
@@ -95,6 +97,31 @@ TEST_F(FriendList, FollowingChangesTheRowOnlyAfterTheServerAgrees)
     harness.tap(cell->followButton());
     EXPECT_TRUE(waitFor(harness, [&] { return hud.toasts.size() == 2; }));
     EXPECT_EQ(hud.lastToast(), QStringLiteral("取消关注失败 - 稍后再试"));
+}
+
+TEST_F(FriendList, ARefusedFollowTappedJustBeforeLeavingIsStillTold)
+{
+    for (const bool follow : {true, false}) {
+        SCOPED_TRACE(follow ? "follow" : "unfollow");
+        hud.toasts.clear();
+        answer(QStringLiteral("/userrelation/getfollowers"), pageBody(friends(1, !follow)));
+        bltest::ScreenHarness harness("320x480@2");
+        harness.show<BLViewController>();
+        QPointer<BLFriendViewController> list = showList(harness, false);
+        const QString path = follow ? QStringLiteral("/userrelation/follow") : QStringLiteral("/userrelation/unfollow");
+        handlers.insert(path, [](const bltest::RecordedRequest&) {
+            Reply refusal = Reply::envelope(500, QStringLiteral("网络错误"));
+            refusal.delayMs = 300;
+            return refusal;
+        });
+        harness.tap(cellAt(list, 0)->followButton());
+        ASSERT_TRUE(bltest::waitUntil([&] { return requestCount(path) == 1; }));
+        harness.navigationController()->popViewController(false);
+        ASSERT_TRUE(bltest::waitUntil([&] { return list.isNull(); })) << "the list is gone before the answer";
+        EXPECT_TRUE(waitFor(harness, [&] { return !hud.toasts.isEmpty(); }));
+        EXPECT_EQ(hud.lastToast(), follow ? QStringLiteral("关注失败 - 网络错误") : QStringLiteral("取消关注失败 - 网络错误"));
+        server.clear();
+    }
 }
 
 TEST_F(FriendList, ASecondTapBeforeTheAnswerSharesTheRequest)
