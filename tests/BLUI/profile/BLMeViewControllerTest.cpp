@@ -115,6 +115,31 @@ TEST_F(OwnTab, LivesReloadOnEveryAppearance)
     EXPECT_EQ(tab->tableView()->numberOfRowsInSection(0), 2);
 }
 
+TEST_F(OwnTab, VisitsThatFindNoLivesLeaveNoHiddenPlaceholderBehind)
+{
+    const QString liveList = QStringLiteral("/room/liveList");
+    answer(liveList, pageBody({}));
+    bltest::ScreenHarness harness("375x667@2");
+    auto* tab = harness.show<BLMeViewController>();
+    ASSERT_TRUE(waitFor(harness, [&] { return tab->tableView()->tableFooterView() != nullptr; }));
+    const auto viewsInTheList = [&] { return tab->tableView()->findChildren<QWidget*>().size(); };
+    const qsizetype firstVisit = viewsInTheList();
+    for (int visit = 0; visit < 3; ++visit) {
+        const int before = requestCount(liveList);
+        harness.tap(QStringLiteral("settingButton"));
+        harness.settle();
+        harness.navigationController()->popViewController(false);
+        ASSERT_TRUE(waitFor(harness, [&] { return requestCount(liveList) == before + 1; }));
+        bltest::waitUntil([] { return false; }, std::chrono::milliseconds(300)); // the answer is shown
+        harness.settle();
+    }
+    EXPECT_EQ(viewsInTheList(), firstVisit) << "each reload shows the one placeholder again";
+    QWidget* placeholder = tab->tableView()->tableFooterView();
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_TRUE(placeholder->isVisible());
+    EXPECT_EQ(placeholder->findChild<platform::Label*>()->text(), QStringLiteral("您还没有发布过直播"));
+}
+
 TEST_F(OwnTab, ALoginReReadsTheStoredUserEvenOutOfView)
 {
     bltest::ScreenHarness harness("375x667@2");
