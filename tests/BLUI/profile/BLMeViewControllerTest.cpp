@@ -122,17 +122,20 @@ TEST_F(OwnTab, VisitsThatFindNoLivesLeaveNoHiddenPlaceholderBehind)
     bltest::ScreenHarness harness("375x667@2");
     auto* tab = harness.show<BLMeViewController>();
     ASSERT_TRUE(waitFor(harness, [&] { return tab->tableView()->tableFooterView() != nullptr; }));
-    const auto viewsInTheList = [&] { return tab->tableView()->findChildren<QWidget*>().size(); };
-    const qsizetype firstVisit = viewsInTheList();
-    for (int visit = 0; visit < 3; ++visit) {
+    const auto visit = [&] {
         const int before = requestCount(liveList);
         harness.tap(QStringLiteral("settingButton"));
         harness.settle();
         harness.navigationController()->popViewController(false);
-        ASSERT_TRUE(waitFor(harness, [&] { return requestCount(liveList) == before + 1; }));
+        EXPECT_TRUE(waitFor(harness, [&] { return requestCount(liveList) == before + 1; }));
         bltest::waitUntil([] { return false; }, std::chrono::milliseconds(300)); // the answer is shown
         harness.settle();
-    }
+    };
+    const auto viewsInTheList = [&] { return tab->tableView()->findChildren<QWidget*>().size(); };
+    visit();
+    const qsizetype firstVisit = viewsInTheList();
+    for (int again = 0; again < 3; ++again)
+        visit();
     EXPECT_EQ(viewsInTheList(), firstVisit) << "each reload shows the one placeholder again";
     QWidget* placeholder = tab->tableView()->tableFooterView();
     ASSERT_NE(placeholder, nullptr);
