@@ -120,58 +120,45 @@ QString BLDiscoveryService::fetchAdsInfo(CarouselCallback callback)
         })));
 }
 
-QString BLDiscoveryService::fetchAnthorsListForIsPullDown(bool isPullDown, AnthorsCallback callBack)
+QString BLDiscoveryService::fetchAnthorsList(qint64 cursor, qint64 page, AnthorsCallback callBack)
 {
-    if (isPullDown) {
-        // The service leaves the cursor out while it is -1.
-        m_anthorCursor = -1;
-        m_anthorPage = 1;
-    }
     return own(BLAPIManager::fetchAnthorsListCursor(
-        m_anthorCursor, m_anthorPage,
-        listAnswer<BLFriend>(std::move(callBack), [](BLDiscoveryService& service, const QJsonObject& body) {
-            service.m_anthorCursor = BLDictionary::longlongForKey(body, QStringLiteral("cursor"));
-            ++service.m_anthorPage;
-            QList<BLFriend> anthors;
+        cursor, page, listAnswer<AnthorsPage>(std::move(callBack), [](const QJsonObject& body) {
+            AnthorsPage read;
+            read.cursor = BLDictionary::longlongForKey(body, QStringLiteral("cursor"));
             for (const BLUser& user : BLUser::parseWithUserDictArray(dataArray(body))) {
                 BLFriend anthor;
                 anthor.setUser(user);
                 anthor.setFollow(user.isFollowed());
-                anthors.append(anthor);
+                read.anthors.append(anthor);
             }
-            return anthors;
+            return read;
         })));
 }
 
-QString BLDiscoveryService::fetchLivePrewListForIsPullDown(bool isPullDown, LivePrewCallback callBack)
+QString BLDiscoveryService::fetchLivePrewList(qint64 page, LivePrewCallback callBack)
 {
-    if (isPullDown)
-        m_livePrewPage = 1;
     return own(BLAPIManager::fetchLivePrewListPageIndex(
-        m_livePrewPage,
-        listAnswer<BLAnthor>(std::move(callBack), [](BLDiscoveryService& service, const QJsonObject& body) {
-            ++service.m_livePrewPage;
+        page, listAnswer<QList<BLAnthor>>(std::move(callBack), [](const QJsonObject& body) {
             return BLAnthor::parseWithAnthorDictArray(dataArray(body));
         })));
 }
 
 template<class T>
-BLAPIManager::Callback BLDiscoveryService::listAnswer(ListCallback<T> callBack, ListReader<T> read)
+BLAPIManager::Callback BLDiscoveryService::listAnswer(
+    std::function<void(std::optional<T> page, bool success, const QString& message)> callBack,
+    std::function<T(const QJsonObject& body)> read)
 {
     return answerFor<BLDiscoveryService>(
         this,
         [callBack = std::move(callBack), read = std::move(read)](BLDiscoveryService* alive, const BLAPIResult& result) {
-            if (!alive)
+            if (!alive || !callBack)
                 return;
             const std::optional<QJsonObject> body = dictionaryBody(result);
-            if (!body) {
-                if (callBack)
-                    callBack(std::nullopt, false, result.message());
-                return;
-            }
-            const QList<T> list = read(*alive, *body);
-            if (callBack)
-                callBack(list, true, result.message());
+            if (body)
+                callBack(read(*body), true, result.message());
+            else
+                callBack(std::nullopt, false, result.message());
         });
 }
 

@@ -1,10 +1,9 @@
 #pragma once
 // The discovery lists: the home feed (whose first page is also kept in
 // Documents/discovery/discovery), the global feed, the feed header, the
-// resident hosts and the upcoming lives. Owned by its page; keeps the
-// paging of the two lists, while the feed page keeps the feed's own page
-// number. Answers on the main thread, except the cache read, which answers
-// on the file queue.
+// resident hosts and the upcoming lives. Owned by its page, which keeps the
+// paging: every list operation asks for the page it is given. Answers on
+// the main thread, except the cache read, which answers on the file queue.
 #include <QJsonArray>
 #include <QList>
 #include <QString>
@@ -31,7 +30,13 @@ public:
         = std::function<void(std::optional<BLCarousel> carousel, bool success, const QString& message)>;
     template<class T>
     using ListCallback = std::function<void(std::optional<QList<T>> list, bool success, const QString& message)>;
-    using AnthorsCallback = ListCallback<BLFriend>;
+    // A page of resident hosts and the cursor the next page goes on from.
+    struct AnthorsPage {
+        QList<BLFriend> anthors;
+        qint64 cursor = 0;
+    };
+    using AnthorsCallback
+        = std::function<void(std::optional<AnthorsPage> page, bool success, const QString& message)>;
     using LivePrewCallback = ListCallback<BLAnthor>;
 
     static constexpr const char* kCacheFolder = "discovery";
@@ -50,9 +55,11 @@ public:
     QString fetchTestDiscoveryListForPullDown(FeedCallback callback);
     QString fetchTestDiscoveryListForPullUpPage(qint64 page, FeedCallback block);
     QString fetchAdsInfo(CarouselCallback callback);
-    // A pull-down starts again without a cursor from page 1.
-    QString fetchAnthorsListForIsPullDown(bool isPullDown, AnthorsCallback callBack);
-    QString fetchLivePrewListForIsPullDown(bool isPullDown, LivePrewCallback callBack);
+    // The first page goes without a cursor (kNoCursor); a later one with the
+    // cursor of the page before.
+    static constexpr qint64 kNoCursor = -1;
+    QString fetchAnthorsList(qint64 cursor, qint64 page, AnthorsCallback callBack);
+    QString fetchLivePrewList(qint64 page, LivePrewCallback callBack);
 
     // A missing, unreadable or corrupt file is no cache.
     static void loadDiscoveryListFromFile(CacheCallback callback);
@@ -61,20 +68,10 @@ public:
     // The same for the entries of a feed answer's body, when it has some.
     static void saveDiscoveryAnswer(const QByteArray& answer);
 
-    qint64 anthorPage() const { return m_anthorPage; }
-    qint64 anthorCursor() const { return m_anthorCursor; }
-    qint64 livePrewPage() const { return m_livePrewPage; }
-
 private:
-    // Reads a usable answer body into the list and moves the paging on.
-    template<class T>
-    using ListReader = std::function<QList<T>(BLDiscoveryService& service, const QJsonObject& body)>;
     // The answer of a paged discovery list: a usable body goes through the
-    // reader; anything else is reported and changes nothing.
+    // reader; anything else is reported as a failure.
     template<class T>
-    BLAPIManager::Callback listAnswer(ListCallback<T> callBack, ListReader<T> read);
-
-    qint64 m_anthorPage = 0;
-    qint64 m_anthorCursor = 0;
-    qint64 m_livePrewPage = 0;
+    BLAPIManager::Callback listAnswer(std::function<void(std::optional<T> page, bool success, const QString& message)> callBack,
+                                      std::function<T(const QJsonObject& body)> read);
 };

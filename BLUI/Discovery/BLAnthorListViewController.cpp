@@ -66,10 +66,15 @@ void BLAnthorListViewController::fetchDataForPullUp()
 QString BLAnthorListViewController::fetchPage(qint64 page, BLPagedList::Done done)
 {
     const bool firstPage = page == BLPagedList::kFirstPage;
-    return m_service->fetchAnthorsListForIsPullDown(
-        firstPage, [this, firstPage, done](std::optional<QList<BLFriend>> list, bool success, const QString& message) {
-            const QList<BLFriend> hosts = list.value_or(QList<BLFriend>());
+    const qint64 cursor = firstPage ? BLDiscoveryService::kNoCursor : m_cursor;
+    return m_service->fetchAnthorsList(
+        cursor, page,
+        [this, firstPage, done](std::optional<BLDiscoveryService::AnthorsPage> answered, bool success,
+                                const QString& message) {
+            const QList<BLFriend> hosts = answered ? answered->anthors : QList<BLFriend>();
             const auto reload = [this](const BLTableData& data) { reloadTableView(data); };
+            if (answered)
+                m_cursor = answered->cursor;
             if (success && firstPage)
                 m_viewModel.resetTableData(hosts, reload);
             else if (success)

@@ -65,4 +65,6 @@ private:
     BLFriendTableViewModel m_viewModel;
     QPointer<BLFriendService> m_friendService;
     BLPagedList m_pagedList;
+    // The service's cursor from the last page, where the next one goes on.
+    qint64 m_cursor = BLDiscoveryService::kNoCursor;
 };

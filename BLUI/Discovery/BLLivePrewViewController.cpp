@@ -56,8 +56,8 @@ void BLLivePrewViewController::fetchDataForPullUp()
 QString BLLivePrewViewController::fetchPage(qint64 page, BLPagedList::Done done)
 {
     const bool firstPage = page == BLPagedList::kFirstPage;
-    return m_service->fetchLivePrewListForIsPullDown(
-        firstPage, [this, firstPage, done](std::optional<QList<BLAnthor>> list, bool success, const QString& message) {
+    return m_service->fetchLivePrewList(
+        page, [this, firstPage, done](std::optional<QList<BLAnthor>> list, bool success, const QString& message) {
             const QList<BLAnthor> entries = list.value_or(QList<BLAnthor>());
             if (success && firstPage) {
                 buidDataAndReloadData(entries);

@@ -255,69 +255,55 @@ TEST_F(BLDiscoveryServiceTest, FeedHeaderGivesBannersAndCounts)
     EXPECT_EQ(lastRequest().path, apiPath("/room/homepage"));
 }
 
-TEST_F(BLDiscoveryServiceTest, ResidentHostsStartWithoutACursorAndGoOnFromTheAnsweredOne)
+TEST_F(BLDiscoveryServiceTest, ResidentHostsAskForTheGivenPageAndAnswerTheNextCursor)
 {
-    using HostCalls = Calls<std::optional<QList<BLFriend>>, bool, const QString&>;
+    using HostCalls = Calls<std::optional<BLDiscoveryService::AnthorsPage>, bool, const QString&>;
     answer(200, QStringLiteral("ok"),
            R"({"cursor": 55, "data": [{"id": 3, "isFollowed": true}, {"id": 4, "isFollowed": false}]})");
     HostCalls first;
-    service.fetchAnthorsListForIsPullDown(true, first.block());
+    service.fetchAnthorsList(BLDiscoveryService::kNoCursor, 1, first.block());
     ASSERT_TRUE(waitFor(first));
     EXPECT_EQ(lastRequest().path, apiPath("/user/queryAnchors"));
     EXPECT_FALSE(lastRequest().field("cursor").has_value());
     EXPECT_EQ(lastRequest().field("pageNo"), QStringLiteral("1"));
     EXPECT_EQ(lastRequest().field("pageSize"), QStringLiteral("20"));
     EXPECT_EQ(lastRequest().field("uid"), QStringLiteral("7"));
-    ASSERT_EQ(first.arg<0>()->size(), 2);
-    EXPECT_EQ(first.arg<0>()->at(0).user().uid(), 3);
-    EXPECT_TRUE(first.arg<0>()->at(0).isFollow());
-    EXPECT_FALSE(first.arg<0>()->at(1).isFollow());
-    EXPECT_EQ(service.anthorCursor(), 55);
-    EXPECT_EQ(service.anthorPage(), 2);
+    ASSERT_TRUE(first.arg<0>().has_value());
+    ASSERT_EQ(first.arg<0>()->anthors.size(), 2);
+    EXPECT_EQ(first.arg<0>()->anthors.at(0).user().uid(), 3);
+    EXPECT_TRUE(first.arg<0>()->anthors.at(0).isFollow());
+    EXPECT_FALSE(first.arg<0>()->anthors.at(1).isFollow());
+    EXPECT_EQ(first.arg<0>()->cursor, 55);
 
     answer(500, QStringLiteral("忙"), "null");
     HostCalls failed;
-    service.fetchAnthorsListForIsPullDown(false, failed.block());
+    service.fetchAnthorsList(55, 2, failed.block());
     ASSERT_TRUE(waitFor(failed));
     EXPECT_FALSE(failed.arg<1>());
-    EXPECT_EQ(service.anthorCursor(), 55);
-    EXPECT_EQ(service.anthorPage(), 2);
+    EXPECT_FALSE(failed.arg<0>().has_value());
 
     answer(200, QStringLiteral("ok"), R"({"cursor": 60, "data": []})");
     HostCalls second;
-    service.fetchAnthorsListForIsPullDown(false, second.block());
+    service.fetchAnthorsList(55, 2, second.block());
     ASSERT_TRUE(waitFor(second));
     EXPECT_EQ(lastRequest().field("cursor"), QStringLiteral("55"));
     EXPECT_EQ(lastRequest().field("pageNo"), QStringLiteral("2"));
-    EXPECT_EQ(service.anthorCursor(), 60);
-
-    HostCalls again;
-    service.fetchAnthorsListForIsPullDown(true, again.block());
-    ASSERT_TRUE(waitFor(again));
-    EXPECT_FALSE(lastRequest().field("cursor").has_value());
-    EXPECT_EQ(lastRequest().field("pageNo"), QStringLiteral("1"));
+    EXPECT_EQ(second.arg<0>()->cursor, 60);
 }
 
-TEST_F(BLDiscoveryServiceTest, UpcomingLivesCountPagesFromZeroUntilAPullDown)
+TEST_F(BLDiscoveryServiceTest, UpcomingLivesAskForTheGivenPage)
 {
     using LiveCalls = Calls<std::optional<QList<BLAnthor>>, bool, const QString&>;
     answer(200, QStringLiteral("ok"),
            R"({"data": [{"userResp": {"id": 3}, "roomResq": {"roomId": 70, "status": 1}}]})");
-    EXPECT_EQ(service.livePrewPage(), 0);
-    const struct {
-        bool pullDown;
-        const char* pageNo;
-        qint64 after;
-    } steps[] = {{false, "0", 1}, {true, "1", 2}, {false, "2", 3}, {true, "1", 2}};
-    for (const auto& step : steps) {
+    for (const qint64 page : {1, 2, 1}) {
         LiveCalls calls;
-        service.fetchLivePrewListForIsPullDown(step.pullDown, calls.block());
+        service.fetchLivePrewList(page, calls.block());
         ASSERT_TRUE(waitFor(calls));
         EXPECT_TRUE(calls.arg<1>());
         ASSERT_EQ(calls.arg<0>()->size(), 1);
         EXPECT_EQ(calls.arg<0>()->at(0).room().roomID(), 70);
         EXPECT_EQ(lastRequest().path, apiPath("/room/preview_timeline"));
-        EXPECT_EQ(lastRequest().field("pageNo"), QString::fromLatin1(step.pageNo));
-        EXPECT_EQ(service.livePrewPage(), step.after);
+        EXPECT_EQ(lastRequest().field("pageNo"), QString::number(page));
     }
 }

@@ -165,14 +165,15 @@ QList<Row> rows()
          false, kOk},
         {"resident hosts", "/user/queryAnchors",
          [=](Services& s, Outcome& o) {
-             s.discovery.fetchAnthorsListForIsPullDown(
-                 true, [&o](std::optional<QList<BLFriend>>, bool ok, const QString& m) { o.record(ok, m); });
+             s.discovery.fetchAnthorsList(BLDiscoveryService::kNoCursor, 1,
+                                          [&o](std::optional<BLDiscoveryService::AnthorsPage>, bool ok,
+                                               const QString& m) { o.record(ok, m); });
          },
          false, kOk},
         {"upcoming lives", "/room/preview_timeline",
          [=](Services& s, Outcome& o) {
-             s.discovery.fetchLivePrewListForIsPullDown(
-                 true, [&o](std::optional<QList<BLAnthor>>, bool ok, const QString& m) { o.record(ok, m); });
+             s.discovery.fetchLivePrewList(
+                 1, [&o](std::optional<QList<BLAnthor>>, bool ok, const QString& m) { o.record(ok, m); });
          },
          false, kOk},
         {"follows pull-down", "/userrelation/getfollows",

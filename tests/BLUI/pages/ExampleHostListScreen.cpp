@@ -52,12 +52,13 @@ void ExampleHostListScreen::viewDidLoad()
 
 void ExampleHostListScreen::refresh()
 {
-    m_service->fetchAnthorsListForIsPullDown(true, [this](std::optional<QList<BLFriend>> hosts, bool success,
-                                                          const QString& message) {
-        if (!success)
-            BLToast::showToast(message);
-        showHosts(hosts.value_or(QList<BLFriend>()));
-    });
+    m_service->fetchAnthorsList(BLDiscoveryService::kNoCursor, 1,
+                                [this](std::optional<BLDiscoveryService::AnthorsPage> hosts, bool success,
+                                       const QString& message) {
+                                    if (!success)
+                                        BLToast::showToast(message);
+                                    showHosts(hosts ? hosts->anthors : QList<BLFriend>());
+                                });
 }
 
 void ExampleHostListScreen::showHosts(const QList<BLFriend>& hosts)
