@@ -1,7 +1,10 @@
 #pragma once
 // The result of one API call: the envelope's code, message and server time
-// and its body. Success is code 200.
+// and its body. Success is code 200. An answer read by its caller's reader
+// (the feed) carries the models read from it in place of the body.
 #include <QJsonValue>
+
+#include <any>
 
 #include "BLBusiness/API/BLResult.h"
 
@@ -23,6 +26,18 @@ public:
     double time() const { return m_time; }
     void setTime(double time) { m_time = time; }
 
+    // What an answer reader made of the body; null when it holds no T.
+    template<class T>
+    const T* readValue() const
+    {
+        return std::any_cast<T>(&m_readValue);
+    }
+    template<class T>
+    void setReadValue(T value)
+    {
+        m_readValue = std::move(value);
+    }
+
     bool isSucceeded() const override { return code() == kCodeSuccess; }
     bool isServerError() const { return code() == 1 || code() == 2 || code() == 3; }
 
@@ -32,4 +47,5 @@ public:
 private:
     QJsonValue m_data = QJsonValue(QJsonValue::Undefined);
     double m_time = 0;
+    std::any m_readValue;
 };

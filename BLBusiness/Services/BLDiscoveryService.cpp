@@ -2,8 +2,6 @@
 
 #include <spdlog/spdlog.h>
 
-#include <memory>
-
 #include "BLBusiness/API/BLAPIManager.h"
 #include "BLBusiness/Services/BLServiceSupport.h"
 #include "BLCore/BLHttpRequestManager.h"
@@ -27,36 +25,32 @@ QString cacheFileName()
     return QString::fromLatin1(BLDiscoveryService::kCacheFileName);
 }
 
-// The models of a feed page, read from the answer's bytes as it arrives
-// and handed to the caller with the result.
-using FeedEntries = std::shared_ptr<QList<BLDiscovery>>;
-
-// Reads a feed answer in place into `entries`. With `keepsCache` the
-// entries of a successful page are written to the cache (when there are
-// any) before the caller hears of it, so that an empty first page leaves
-// the previous cache in place.
-BLAPIAnswerReader feedReader(FeedEntries entries, bool keepsCache)
+// Reads a feed answer in place: the result carries the entries. With
+// `keepsCache` the entries of a successful page are written to the cache
+// (when there are any) before the caller hears of it, so that an empty
+// first page leaves the previous cache in place.
+BLAPIAnswerReader feedReader(bool keepsCache)
 {
-    return [entries = std::move(entries), keepsCache](const QByteArray& answer) {
+    return [keepsCache](const QByteArray& answer) {
         BLAPIResult result;
-        *entries = BLDiscovery::parseFeedAnswer(answer, result);
+        QList<BLDiscovery> entries = BLDiscovery::parseFeedAnswer(answer, result);
         if (result.code() == BLAPIResult::kCodeNotJson)
             spdlog::error("【发现】the feed answer is not a JSON answer ({} bytes)", answer.size());
         if (keepsCache && result.isSucceeded())
             BLDiscoveryService::saveDiscoveryAnswer(answer);
+        result.setReadValue(std::move(entries));
         return result;
     };
 }
 
-// A feed page: the entries read from the answer on success.
-std::function<void(BLDiscoveryService*, const BLAPIResult&)> feedAnswer(FeedEntries entries,
-                                                                        BLDiscoveryService::FeedCallback callback)
+// A feed page: the entries the answer carries on success.
+std::function<void(BLDiscoveryService*, const BLAPIResult&)> feedAnswer(BLDiscoveryService::FeedCallback callback)
 {
-    return [entries = std::move(entries), callback = std::move(callback)](BLDiscoveryService* alive,
-                                                                          const BLAPIResult& result) {
+    return [callback = std::move(callback)](BLDiscoveryService* alive, const BLAPIResult& result) {
         if (!callback)
             return;
-        if (result.isSucceeded())
+        const QList<BLDiscovery>* entries = result.readValue<QList<BLDiscovery>>();
+        if (result.isSucceeded() && entries)
             callback(*entries, true, result.message());
         else
             callback(std::nullopt, false, result.message());
@@ -67,9 +61,7 @@ std::function<void(BLDiscoveryService*, const BLAPIResult&)> feedAnswer(FeedEntr
 QString fetchFeedPage(BLDiscoveryService* service, QString (*fetch)(qint64, BLAPIManager::Callback, BLAPIAnswerReader),
                       qint64 page, bool keepsCache, BLDiscoveryService::FeedCallback callback)
 {
-    auto entries = std::make_shared<QList<BLDiscovery>>();
-    return fetch(page, answerFor<BLDiscoveryService>(service, feedAnswer(entries, std::move(callback))),
-                 feedReader(entries, keepsCache));
+    return fetch(page, answerFor<BLDiscoveryService>(service, feedAnswer(std::move(callback))), feedReader(keepsCache));
 }
 
 // The "data" entries of a feed answer's body; none when it has no such array.

@@ -339,6 +339,22 @@ TEST_F(BLAPIManagerTest, TwoIdenticalRoomQueriesShareOneRequestAndBothAreAnswere
     EXPECT_EQ(second.count, 1);
 }
 
+TEST_F(BLAPIManagerTest, WhatAnAnswerReaderMakesOfTheBodyReachesTheCallerInsideTheResult)
+{
+    std::optional<BLAPIResult> answered;
+    BLAPIManager::fetchDiscoveryListWithPage(
+        1, [&answered](const BLAPIResult& result) { answered = result; },
+        [](const QByteArray& answer) {
+            BLAPIResult result(BLAPIResult::kCodeSuccess, QStringLiteral("ok"));
+            result.setReadValue(QStringList{QStringLiteral("read"), QString::number(answer.size())});
+            return result;
+        });
+    ASSERT_TRUE(waitUntil([&] { return answered.has_value(); }));
+    ASSERT_NE(answered->readValue<QStringList>(), nullptr);
+    EXPECT_EQ(answered->readValue<QStringList>()->value(0), QStringLiteral("read"));
+    EXPECT_EQ(answered->readValue<QString>(), nullptr) << "no value of another type";
+}
+
 TEST_F(BLAPIManagerTest, ASuccessfulLoginAlwaysStoresItsTokenAndAFailedOneNever)
 {
     const struct {
