@@ -16,9 +16,9 @@ using platform::frame;
 
 namespace {
 
-struct Recorder : BLActionSheetDelegate {
+struct ActionSheetRecorder : BLActionSheetDelegate {
     QList<int>* log;
-    explicit Recorder(QList<int>* l) : log(l) {}
+    explicit ActionSheetRecorder(QList<int>* l) : log(l) {}
     void actionSheet(BLActionSheet*, int index) override { *log << 100 + index; }
 };
 
@@ -112,7 +112,7 @@ TEST_F(Sheets, OnlyTheRedIndexIsRedAndCancelNever)
 
 TEST_F(Sheets, ButtonReportsAtOnceWhileTheSheetSlidesOut)
 {
-    Recorder delegate(&reports);
+    ActionSheetRecorder delegate(&reports);
     QPointer<BLActionSheet> sheet = BLActionSheet::sheetWithTitle(
         QString(), {QStringLiteral("选取相册照片"), QStringLiteral("拍一张新的")}, -1, &delegate);
     sheet->setClickedBlock([this](int index) { reports << index; });

@@ -24,11 +24,13 @@
 
 #include <QJsonDocument>
 
+namespace {
+
+// In this file's own namespace: at file scope they would reach the files
+// after this one in a unity batch.
 using discoverytest::Card;
 using discoverytest::cards;
 using discoverytest::pageBody;
-
-namespace {
 
 const QString kTimeline = QStringLiteral("/room/homeTimeline");
 const QString kHomepage = QStringLiteral("/room/homepage");

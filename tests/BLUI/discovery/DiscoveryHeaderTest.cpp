@@ -28,7 +28,7 @@ BLCarousel record(int banners, qint64 hosts = 4, qint64 previews = 3)
         .value();
 }
 
-struct Event {
+struct HeaderEvent {
     int kind;
     qint64 adID;
 };
@@ -53,7 +53,7 @@ protected:
 
     bltest::WindowHarness harness;
     BLDiscoveryCarouselView* header = nullptr;
-    QList<Event> events;
+    QList<HeaderEvent> events;
 };
 
 } // namespace

@@ -14,7 +14,9 @@
 
 #include <QTest>
 
-using namespace playbacktest;
+// Inside the fixture's namespace rather than using it: a using-directive
+// would reach the files after this one in a unity batch.
+namespace playbacktest {
 
 namespace {
 
@@ -443,3 +445,5 @@ TEST_F(PlayBackTest, TheControlsSitWhereTheyBelongOnTheNarrowestAndWidestScreens
         h.reset();
     }
 }
+
+} // namespace playbacktest

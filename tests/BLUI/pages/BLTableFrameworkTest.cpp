@@ -15,7 +15,7 @@ using platform::IndexPath;
 
 namespace {
 
-class CountingCell : public BLBaseTableViewCell {
+class CountingTableCell : public BLBaseTableViewCell {
 public:
     using BLBaseTableViewCell::BLBaseTableViewCell;
     static inline int built = 0;
@@ -48,7 +48,7 @@ public:
     }
     platform::TableViewCell* cellForRowAtIndexPath(platform::TableView* table, const IndexPath& path) override
     {
-        auto* cell = BLBaseTableViewCell::loadCellFromCode4TableView<CountingCell>(table);
+        auto* cell = BLBaseTableViewCell::loadCellFromCode4TableView<CountingTableCell>(table);
         cell->label->setText(tableTarget()->rowNodeAtIndexPath(path)->title());
         return cell;
     }
@@ -102,7 +102,7 @@ BLTableData rowsData(int sections, int rows, QStringList* log = nullptr, bool wi
 struct Tables : ::testing::Test {
     bltest::ScreenHarness harness;
     QStringList log;
-    Tables() { CountingCell::built = 0; }
+    Tables() { CountingTableCell::built = 0; }
 
     template <class Screen>
     Screen* show()
@@ -223,39 +223,39 @@ TEST_F(Tables, AReusedCellIsNotBuiltAgain)
     platform::TableView* table = screen->tableView();
     for (double y = 0; y < 500 * 44; y += 97)
         table->setContentOffset(QPointF(0, y));
-    const int firstBuild = CountingCell::built;
+    const int firstBuild = CountingTableCell::built;
     EXPECT_LE(firstBuild, int(table->height() / 44) + 2) << "about a screenful of cells";
     for (double y = 500 * 44; y > 0; y -= 61)
         table->setContentOffset(QPointF(0, y));
-    EXPECT_EQ(CountingCell::built, firstBuild) << "scrolling back builds nothing";
+    EXPECT_EQ(CountingTableCell::built, firstBuild) << "scrolling back builds nothing";
     screen->reloadTableView(rowsData(1, 2)); // most cells now wait for reuse
-    auto* reused = BLBaseTableViewCell::loadCellFromCode4TableView<CountingCell>(table);
-    EXPECT_EQ(CountingCell::built, firstBuild) << "a waiting cell is handed out as it is";
-    EXPECT_EQ(reused->reuseIdentifier(), QStringLiteral("(anonymous namespace)::CountingCell"));
-    auto* fresh = BLBaseTableViewCell::loadCellFromCodeWithReuseIdentifier<CountingCell>(QStringLiteral("x"));
-    EXPECT_EQ(CountingCell::built, firstBuild + 1);
+    auto* reused = BLBaseTableViewCell::loadCellFromCode4TableView<CountingTableCell>(table);
+    EXPECT_EQ(CountingTableCell::built, firstBuild) << "a waiting cell is handed out as it is";
+    EXPECT_EQ(reused->reuseIdentifier(), QStringLiteral("(anonymous namespace)::CountingTableCell"));
+    auto* fresh = BLBaseTableViewCell::loadCellFromCodeWithReuseIdentifier<CountingTableCell>(QStringLiteral("x"));
+    EXPECT_EQ(CountingTableCell::built, firstBuild + 1);
     EXPECT_EQ(fresh->selectionStyle(), platform::TableViewCell::SelectionStyle::None);
     fresh->setBLCellSelectedStyle();
     EXPECT_EQ(fresh->selectionStyle(), platform::TableViewCell::SelectionStyle::Gray);
     delete fresh;
-    EXPECT_DOUBLE_EQ(CountingCell::heightOfDefault(), 60);
+    EXPECT_DOUBLE_EQ(CountingTableCell::heightOfDefault(), 60);
     EXPECT_DOUBLE_EQ(BLBaseTableViewCell::heightOfDefault(), 0);
 }
 
 TEST_F(Tables, InterfaceFileLoadersMakeTheCellInCode)
 {
     auto* screen = show<ListScreen>();
-    EXPECT_EQ(BLBaseTableViewCell::xibFileName<CountingCell>(), QStringLiteral("(anonymous namespace)::CountingCell"));
-    std::unique_ptr<CountingCell> loaded(BLBaseTableViewCell::loadCellFromXib<CountingCell>());
-    EXPECT_EQ(CountingCell::built, 1);
+    EXPECT_EQ(BLBaseTableViewCell::xibFileName<CountingTableCell>(), QStringLiteral("(anonymous namespace)::CountingTableCell"));
+    std::unique_ptr<CountingTableCell> loaded(BLBaseTableViewCell::loadCellFromXib<CountingTableCell>());
+    EXPECT_EQ(CountingTableCell::built, 1);
     ASSERT_NE(loaded->label, nullptr) << "built in code";
-    EXPECT_EQ(loaded->reuseIdentifier(), BLBaseTableViewCell::xibFileName<CountingCell>());
+    EXPECT_EQ(loaded->reuseIdentifier(), BLBaseTableViewCell::xibFileName<CountingTableCell>());
 
     screen->reloadTableView(rowsData(1, 3));
-    const int shown = CountingCell::built;
+    const int shown = CountingTableCell::built;
     screen->reloadTableView(rowsData(1, 1));
-    auto* reused = BLBaseTableViewCell::loadCellFromXib4TableView<CountingCell>(screen->tableView());
-    EXPECT_EQ(CountingCell::built, shown) << "a waiting cell is handed out as it is";
+    auto* reused = BLBaseTableViewCell::loadCellFromXib4TableView<CountingTableCell>(screen->tableView());
+    EXPECT_EQ(CountingTableCell::built, shown) << "a waiting cell is handed out as it is";
     EXPECT_NE(reused, nullptr);
 }
 

@@ -15,7 +15,9 @@
 
 #include <QPointer>
 
-using namespace profiletest;
+// Inside the fixture's namespace rather than using it: a using-directive
+// would reach the files after this one in a unity batch.
+namespace profiletest {
 
 namespace {
 
@@ -187,3 +189,5 @@ TEST_F(FriendList, AFailedPullDownToastsAndKeepsTheRows)
     EXPECT_EQ(hud.lastToast(), QStringLiteral("服务器开小差了"));
     EXPECT_EQ(list->tableView()->numberOfRowsInSection(0), 2);
 }
+
+} // namespace profiletest

@@ -15,7 +15,9 @@
 
 #include "ProfileTestSupport.h"
 
-using namespace profiletest;
+// Inside the fixture's namespace rather than using it: a using-directive
+// would reach the files after this one in a unity batch.
+namespace profiletest {
 
 namespace {
 
@@ -304,3 +306,5 @@ TEST_F(GuestPage, ATappedLiveOpensThroughTheOpenerAndComesBack)
     EXPECT_EQ(navigation->topViewController(), again);
     BLUserViewController::setLiveRoomOpener({});
 }
+
+} // namespace profiletest

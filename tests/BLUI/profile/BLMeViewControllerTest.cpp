@@ -15,7 +15,9 @@
 
 #include "ProfileTestSupport.h"
 
-using namespace profiletest;
+// Inside the fixture's namespace rather than using it: a using-directive
+// would reach the files after this one in a unity batch.
+namespace profiletest {
 
 namespace {
 
@@ -184,3 +186,5 @@ TEST_F(OwnTab, CountsAndRowsOpenTheirPagesWithTheirEvents)
     EXPECT_FALSE(fans->isFollowList());
     harness.grab(QStringLiteral("profile-own-414"));
 }
+
+} // namespace profiletest

@@ -12,7 +12,9 @@
 
 #include "ProfileTestSupport.h"
 
-using namespace profiletest;
+// Inside the fixture's namespace rather than using it: a using-directive
+// would reach the files after this one in a unity batch.
+namespace profiletest {
 
 namespace {
 
@@ -115,3 +117,5 @@ TEST(AboutPage, TheVersionLineAndFiveTapsOnTheLogo)
         << "presented over the page's stack";
     harness.grab(QStringLiteral("profile-about-320"));
 }
+
+} // namespace profiletest

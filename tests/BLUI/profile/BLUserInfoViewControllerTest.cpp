@@ -10,7 +10,9 @@
 
 #include "ProfileTestSupport.h"
 
-using namespace profiletest;
+// Inside the fixture's namespace rather than using it: a using-directive
+// would reach the files after this one in a unity batch.
+namespace profiletest {
 
 namespace {
 
@@ -162,3 +164,5 @@ INSTANTIATE_TEST_SUITE_P(Screens, KeyboardMoves,
                          ::testing::Values(KeyboardCase{"320x480@2", true, -60}, KeyboardCase{"320x480@2", false, 20},
                                            KeyboardCase{"320x568@2", true, 30}, KeyboardCase{"320x568@2", false, 94},
                                            KeyboardCase{"375x667@2", true, 94}, KeyboardCase{"414x736@3", true, 94}));
+
+} // namespace profiletest
