@@ -14,6 +14,8 @@ public:
     static constexpr qint64 kCodeTokenError = 10;
     static constexpr qint64 kCodeFilterRefused = -1000;
     static constexpr qint64 kCodeNotJson = -1001;
+    // Given by a service: a success whose body has the wrong shape.
+    static constexpr qint64 kCodeUnusableBody = -1100;
 
     BLAPIResult() = default;
     BLAPIResult(qint64 code, QString message) : BLResult(code, std::move(message)) {}
