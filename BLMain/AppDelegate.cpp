@@ -188,16 +188,17 @@ void AppDelegate::logined()
 
 void AppDelegate::getConfigMessage()
 {
-    BLConfigService::getConfigWithCallback([](const BLAPIResult& result) {
-        if (result.isSucceeded() && result.data().isObject()) {
+    BLConfigService::getConfigWithCallback([](const BLAnswer<QJsonValue>& answer) {
+        const QJsonValue body = answer.value.value_or(QJsonValue());
+        if (answer.succeeded() && body.isObject()) {
             const QString key = QString::fromLatin1(kPicturePathKey);
-            const QJsonValue picturePath = result.data().toObject().value(key);
+            const QJsonValue picturePath = body.toObject().value(key);
             if (picturePath.isUndefined() || picturePath.isNull())
                 BLUserDefaultsUtil::removeLocalDataForKey(key);
             else
                 BLUserDefaultsUtil::setLocalDataObject(picturePath, key);
         }
-        spdlog::info("获取配置接口 = {}", text(result.message()));
+        spdlog::info("获取配置接口 = {}", text(answer.message));
     });
 }
 

@@ -3,11 +3,11 @@
 #include "BLBusiness/API/BLAPIManager.h"
 #include "BLBusiness/Services/BLServiceSupport.h"
 
-QString BLConfigService::getConfigWithCallback(std::function<void(const BLAPIResult& result)> callback)
+QString BLConfigService::getConfigWithCallback(BLAnswerCallback<QJsonValue> callback)
 {
     return BLAPIManager::getConfigWithCallback(
         BLServiceSupport::answerOnMain([callback = std::move(callback)](const BLAPIResult& result) {
             if (callback)
-                callback(result);
+                callback(BLAnswer<QJsonValue>{result.data(), result.code(), result.message()});
         }));
 }

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "BLBusiness/API/BLAnswer.h"
 #include "BLBusiness/API/BLAPIResult.h"
 #include "BLBusiness/Models/BLReordContent.h"
 
@@ -12,6 +13,6 @@ class BLConfigService {
 public:
     static constexpr const char* kPicturePathKey = BLReordContent::kPicturePathKey;
 
-    // The result as it came, on the main thread.
-    static QString getConfigWithCallback(std::function<void(const BLAPIResult& result)> callback);
+    // The value: the answer's body as it came, on the main thread.
+    static QString getConfigWithCallback(BLAnswerCallback<QJsonValue> callback);
 };

@@ -51,9 +51,9 @@ std::function<void(BLDiscoveryService*, const BLAPIResult&)> feedAnswer(BLDiscov
             return;
         const QList<BLDiscovery>* entries = result.readValue<QList<BLDiscovery>>();
         if (result.isSucceeded() && entries)
-            callback(*entries, true, result.message());
+            callback(BLServiceSupport::valueAnswer(*entries, result.message()));
         else
-            callback(std::nullopt, false, result.message());
+            callback(BLServiceSupport::failedAnswer<QList<BLDiscovery>>(result, result.message()));
     };
 }
 
@@ -106,9 +106,9 @@ QString BLDiscoveryService::fetchAdsInfo(CarouselCallback callback)
                 return;
             const std::optional<QJsonObject> body = dictionaryBody(result);
             if (body)
-                callback(BLCarousel::parse(*body), true, result.message());
+                callback(BLAnswer<BLCarousel>{BLCarousel::parse(*body), result.code(), result.message()});
             else
-                callback(std::nullopt, false, result.message());
+                callback(BLServiceSupport::failedAnswer<BLCarousel>(result, result.message()));
         })));
 }
 
@@ -137,9 +137,8 @@ QString BLDiscoveryService::fetchLivePrewList(qint64 page, LivePrewCallback call
 }
 
 template<class T>
-BLAPIManager::Callback BLDiscoveryService::listAnswer(
-    std::function<void(std::optional<T> page, bool success, const QString& message)> callBack,
-    std::function<T(const QJsonObject& body)> read)
+BLAPIManager::Callback BLDiscoveryService::listAnswer(BLAnswerCallback<T> callBack,
+                                                      std::function<T(const QJsonObject& body)> read)
 {
     return answerFor<BLDiscoveryService>(
         this,
@@ -148,9 +147,9 @@ BLAPIManager::Callback BLDiscoveryService::listAnswer(
                 return;
             const std::optional<QJsonObject> body = dictionaryBody(result);
             if (body)
-                callBack(read(*body), true, result.message());
+                callBack(BLServiceSupport::valueAnswer(read(*body), result.message()));
             else
-                callBack(std::nullopt, false, result.message());
+                callBack(BLServiceSupport::failedAnswer<T>(result, result.message()));
         });
 }
 
@@ -165,7 +164,8 @@ void BLDiscoveryService::loadDiscoveryListFromFile(CacheCallback callback)
             else if (existed)
                 spdlog::warn("【发现】the feed cache holds no list");
             if (callback)
-                callback(entries, existed, QStringLiteral(""));
+                callback(BLAnswer<QList<BLDiscovery>>{entries, existed ? BLAPIResult::kCodeSuccess : kCodeNoCache,
+                                                      QStringLiteral("")});
         });
 }
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+#include "BLBusiness/API/BLAnswer.h"
 #include "BLBusiness/API/BLAPIManager.h"
 #include "BLBusiness/API/BLCoreService.h"
 #include "BLBusiness/Models/BLAnthor.h"
@@ -20,24 +21,20 @@
 
 class BLDiscoveryService : public BLCoreService {
 public:
-    using FeedCallback
-        = std::function<void(std::optional<QList<BLDiscovery>> entries, bool success, const QString& message)>;
+    using FeedCallback = BLAnswerCallback<QList<BLDiscovery>>;
     // On the file queue: the cached entries (none when the file is missing or
-    // holds no list), whether the file existed, and an empty message.
-    using CacheCallback
-        = std::function<void(std::optional<QList<BLDiscovery>> entries, bool existed, const QString& message)>;
-    using CarouselCallback
-        = std::function<void(std::optional<BLCarousel> carousel, bool success, const QString& message)>;
-    template<class T>
-    using ListCallback = std::function<void(std::optional<QList<T>> list, bool success, const QString& message)>;
+    // holds no list), a success when the file existed (kCodeNoCache when
+    // not), and an empty message.
+    using CacheCallback = BLAnswerCallback<QList<BLDiscovery>>;
+    static constexpr qint64 kCodeNoCache = -1;
+    using CarouselCallback = BLAnswerCallback<BLCarousel>;
     // A page of resident hosts and the cursor the next page goes on from.
     struct AnthorsPage {
         QList<BLFriend> anthors;
         qint64 cursor = 0;
     };
-    using AnthorsCallback
-        = std::function<void(std::optional<AnthorsPage> page, bool success, const QString& message)>;
-    using LivePrewCallback = ListCallback<BLAnthor>;
+    using AnthorsCallback = BLAnswerCallback<AnthorsPage>;
+    using LivePrewCallback = BLAnswerCallback<QList<BLAnthor>>;
 
     static constexpr const char* kCacheFolder = "discovery";
     static constexpr const char* kCacheFileName = "discovery";
@@ -72,6 +69,5 @@ private:
     // The answer of a paged discovery list: a usable body goes through the
     // reader; anything else is reported as a failure.
     template<class T>
-    BLAPIManager::Callback listAnswer(std::function<void(std::optional<T> page, bool success, const QString& message)> callBack,
-                                      std::function<T(const QJsonObject& body)> read);
+    BLAPIManager::Callback listAnswer(BLAnswerCallback<T> callBack, std::function<T(const QJsonObject& body)> read);
 };

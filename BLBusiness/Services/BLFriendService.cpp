@@ -51,9 +51,9 @@ QString BLFriendService::fetchFollowStatusFromUser(qint64 fromUid, qint64 toUser
                 if (!callback)
                     return;
                 if (const std::optional<QJsonObject> body = BLServiceSupport::dictionaryBody(result)) {
-                    callback(BLDictionary::boolForKey(*body, QStringLiteral("isFollow")), true, QString());
+                    callback(BLServiceSupport::valueAnswer(BLDictionary::boolForKey(*body, QStringLiteral("isFollow"))));
                     return;
                 }
-                callback(false, false, BLServiceSupport::unusableAnswerMessage(result));
+                callback(BLServiceSupport::unusableAnswer<bool>(result));
             })));
 }

@@ -14,9 +14,11 @@
 
 class BLFriendService : public BLCoreService {
 public:
+    using ListAnswer = BLAnswer<BLServiceSupport::BLPage<BLFriend>>;
     using ListCallback = BLServiceSupport::BLListCallback<BLFriend>;
-    using SuccessCallback = BLServiceSupport::BLSuccessCallback;
-    using FollowStatusCallback = std::function<void(bool follows, bool success, const QString& message)>;
+    using SuccessCallback = BLAnswerCallback<void>;
+    // The value: whether the one user follows the other.
+    using FollowStatusCallback = BLAnswerCallback<bool>;
 
     explicit BLFriendService(QObject* parent = nullptr)
         : BLCoreService(parent)

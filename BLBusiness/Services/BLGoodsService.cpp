@@ -21,11 +21,11 @@ QString BLGoodsService::fetchDataWithType(qint64 type, bool force, GoodsCallback
                 return;
             const std::optional<QJsonObject> body = BLServiceSupport::dictionaryBody(result);
             if (!body) {
-                callback(std::nullopt, false, BLServiceSupport::unusableAnswerMessage(result));
+                callback(BLServiceSupport::unusableAnswer<QList<BLGoods>>(result));
                 return;
             }
             const QJsonArray list = BLDictionary::arrayForKey(*body, QStringLiteral("list")).value_or(QJsonArray());
-            callback(BLModelMapper::objectArray<BLGoods>(list), true, QString());
+            callback(BLServiceSupport::valueAnswer(BLModelMapper::objectArray<BLGoods>(list)));
         });
 }
 
@@ -36,10 +36,10 @@ QString BLGoodsService::fetchWalletBalanceWithCallback(BalanceCallback callback)
             return;
         const std::optional<QJsonObject> body = BLServiceSupport::dictionaryBody(result);
         if (!body) {
-            callback(0, 0, false, BLServiceSupport::unusableAnswerMessage(result));
+            callback(BLServiceSupport::unusableAnswer<Balance>(result));
             return;
         }
-        callback(BLDictionary::longlongForKey(*body, QStringLiteral("gold")),
-                 BLDictionary::longlongForKey(*body, QStringLiteral("diamond")), true, QString());
+        callback(BLServiceSupport::valueAnswer(Balance{BLDictionary::longlongForKey(*body, QStringLiteral("gold")),
+                                                       BLDictionary::longlongForKey(*body, QStringLiteral("diamond"))}));
     });
 }

@@ -10,14 +10,18 @@
 #include <functional>
 #include <optional>
 
+#include "BLBusiness/API/BLAnswer.h"
 #include "BLBusiness/API/BLCoreService.h"
 #include "BLBusiness/Models/BLGoods.h"
 
 class BLGoodsService : public BLCoreService {
 public:
-    using GoodsCallback
-        = std::function<void(std::optional<QList<BLGoods>> goods, bool success, const QString& message)>;
-    using BalanceCallback = std::function<void(qint64 gold, qint64 diamond, bool success, const QString& message)>;
+    using GoodsCallback = BLAnswerCallback<QList<BLGoods>>;
+    struct Balance {
+        qint64 gold = 0;
+        qint64 diamond = 0;
+    };
+    using BalanceCallback = BLAnswerCallback<Balance>;
 
     static QString fetchGiftDataWithForce(bool force, GoodsCallback callback);
     static QString fetchChargeDataWithForce(bool force, GoodsCallback callback);

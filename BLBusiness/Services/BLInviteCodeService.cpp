@@ -12,9 +12,10 @@ QString BLInviteCodeService::fetchInviteCodeWithCallback(CodesCallback callback)
             if (!callback)
                 return;
             if (const std::optional<QJsonObject> body = BLServiceSupport::dictionaryBody(result))
-                callback(true, BLModelMapper::objectArray<BLInviteCode>(BLServiceSupport::dataArray(*body)), QString());
+                callback(BLServiceSupport::valueAnswer(
+                    BLModelMapper::objectArray<BLInviteCode>(BLServiceSupport::dataArray(*body))));
             else
-                callback(false, std::nullopt, BLServiceSupport::unusableAnswerMessage(result));
+                callback(BLServiceSupport::unusableAnswer<QList<BLInviteCode>>(result));
         })));
 }
 
@@ -25,6 +26,6 @@ QString BLInviteCodeService::checkInviteCode(const QString& inviteCode, CheckCal
         answerFor<BLInviteCodeService>(
             this, [callback = std::move(callback)](BLInviteCodeService* alive, const BLAPIResult& result) {
                 if (callback)
-                    callback(result.isSucceeded(), result.code() == kCodeAlreadyAnthor, result.message());
+                    callback(BLServiceSupport::resultAnswer(result, result.message()));
             })));
 }

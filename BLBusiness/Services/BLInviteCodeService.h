@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+#include "BLBusiness/API/BLAnswer.h"
 #include "BLBusiness/API/BLCoreService.h"
 #include "BLBusiness/Models/BLInviteCode.h"
 
@@ -16,9 +17,9 @@ public:
     // lets that user publish without marking anything.
     static constexpr qint64 kCodeAlreadyAnthor = 1025;
 
-    using CodesCallback
-        = std::function<void(bool success, std::optional<QList<BLInviteCode>> codes, const QString& message)>;
-    using CheckCallback = std::function<void(bool succeeded, bool isAlreadyAnthor, const QString& message)>;
+    using CodesCallback = BLAnswerCallback<QList<BLInviteCode>>;
+    // The answer's code tells a user who is a host already (kCodeAlreadyAnthor).
+    using CheckCallback = BLAnswerCallback<void>;
 
     explicit BLInviteCodeService(QObject* parent = nullptr)
         : BLCoreService(parent)

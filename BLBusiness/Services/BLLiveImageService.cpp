@@ -29,12 +29,12 @@ QString BLLiveImageService::uploadImage(qint64 roomId, const QImage& image, Uplo
                 return;
             const std::optional<QJsonArray> addresses = pictureAddresses(result);
             if (!addresses || !BLObject::isValidString(addresses->first())) {
-                callBack(false, std::nullopt);
+                callBack(BLServiceSupport::failedAnswer<BLSelectPictureViewModel>(result, result.message()));
                 return;
             }
             BLSelectPictureViewModel picture;
             picture.setImageURL(addresses->first().toString());
-            callBack(true, picture);
+            callBack(BLServiceSupport::valueAnswer(picture));
         }));
 }
 
@@ -46,10 +46,10 @@ QString BLLiveImageService::fetchImageListWithRoomID(qint64 roomId, ListCallBack
                 return;
             const std::optional<QJsonArray> addresses = pictureAddresses(result);
             if (!addresses) {
-                callBack(false, std::nullopt);
+                callBack(BLServiceSupport::failedAnswer<QList<BLSelectPictureViewModel>>(result, result.message()));
                 return;
             }
-            callBack(true, BLSelectPictureViewModel::parseWithSelectImageArray(*addresses));
+            callBack(BLServiceSupport::valueAnswer(BLSelectPictureViewModel::parseWithSelectImageArray(*addresses)));
         }));
 }
 
@@ -58,6 +58,6 @@ QString BLLiveImageService::deleteImageArray(const QStringList& array, qint64 ro
     return BLAPIManager::deleteImageArray(
         array, roomID, BLServiceSupport::answerOnMain([callBack = std::move(callBack)](const BLAPIResult& result) {
             if (callBack)
-                callBack(result.isSucceeded());
+                callBack(BLServiceSupport::resultAnswer(result, result.message()));
         }));
 }

@@ -10,14 +10,15 @@
 #include <functional>
 #include <optional>
 
+#include "BLBusiness/API/BLAnswer.h"
 #include "BLBusiness/API/BLCoreService.h"
 #include "BLBusiness/Models/BLSelectPictureViewModel.h"
 
 class BLLiveImageService : public BLCoreService {
 public:
-    using UploadCallBack = std::function<void(bool success, std::optional<BLSelectPictureViewModel> picture)>;
-    using ListCallBack = std::function<void(bool success, std::optional<QList<BLSelectPictureViewModel>> pictures)>;
-    using DeleteCallBack = std::function<void(bool success)>;
+    using UploadCallBack = BLAnswerCallback<BLSelectPictureViewModel>;
+    using ListCallBack = BLAnswerCallback<QList<BLSelectPictureViewModel>>;
+    using DeleteCallBack = BLAnswerCallback<void>;
 
     // The picture goes as JPEG. A null picture sends nothing (empty id) and
     // is never answered.

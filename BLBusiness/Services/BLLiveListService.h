@@ -12,8 +12,9 @@
 
 class BLLiveListService : public BLCoreService {
 public:
+    using ListAnswer = BLAnswer<BLServiceSupport::BLPage<BLRoom>>;
     using ListCallback = BLServiceSupport::BLListCallback<BLRoom>;
-    using SuccessCallback = BLServiceSupport::BLSuccessCallback;
+    using SuccessCallback = BLAnswerCallback<void>;
 
     explicit BLLiveListService(QObject* parent = nullptr)
         : BLCoreService(parent)

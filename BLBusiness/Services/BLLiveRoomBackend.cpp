@@ -29,15 +29,14 @@ QString BLLiveRoomBackend::realtimeSign() const
 
 void BLLiveRoomBackend::startLive(qint64 roomID, StartCallback callback)
 {
-    m_liveService.startLive(roomID, [this, callback = std::move(callback)](bool success, std::optional<BLRoom> room,
-                                                                            const QString& message) {
-        if (success && room && m_startedRoom)
-            m_startedRoom(*room);
-        callback(success && room, message);
+    m_liveService.startLive(roomID, [this, callback = std::move(callback)](const BLAnswer<BLRoom>& answer) {
+        if (answer.succeeded() && answer.value && m_startedRoom)
+            m_startedRoom(*answer.value);
+        callback(answer.succeeded() && answer.value, answer.message);
     });
 }
 
 void BLLiveRoomBackend::enterLive(qint64 roomID)
 {
-    m_liveService.enterLive(roomID, [](const BLAPIResult&) {});
+    m_liveService.enterLive(roomID, [](const BLAnswer<QJsonValue>&) {});
 }

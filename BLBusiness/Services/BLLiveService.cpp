@@ -13,26 +13,27 @@ namespace {
 // non-empty dictionary; otherwise a failure with the result's message, or
 // with `noRecordMessage` when given and the answer itself succeeded.
 template<class T>
-std::function<void(BLLiveService*, const BLAPIResult&)>
-recordAnswer(std::function<void(bool, std::optional<T>, const QString&)> callback, const QString& noRecordMessage = {})
+std::function<void(BLLiveService*, const BLAPIResult&)> recordAnswer(BLAnswerCallback<T> callback,
+                                                                     const QString& noRecordMessage = {})
 {
     return [callback = std::move(callback), noRecordMessage](BLLiveService* alive, const BLAPIResult& result) {
         if (!callback)
             return;
         if (const std::optional<QJsonObject> body = dictionaryBody(result)) {
-            callback(true, T::parse(*body), result.message());
+            callback(BLAnswer<T>{T::parse(*body), result.code(), result.message()});
             return;
         }
         const bool replaced = result.isSucceeded() && !noRecordMessage.isNull();
-        callback(false, std::nullopt, replaced ? noRecordMessage : result.message());
+        callback(BLServiceSupport::failedAnswer<T>(result, replaced ? noRecordMessage : result.message()));
     };
 }
 
-std::function<void(BLLiveService*, const BLAPIResult&)> resultAnswer(BLLiveService::ResultCallback callback)
+// The body as it came, whatever the code.
+std::function<void(BLLiveService*, const BLAPIResult&)> bodyAnswer(BLLiveService::ResultCallback callback)
 {
     return [callback = std::move(callback)](BLLiveService* alive, const BLAPIResult& result) {
         if (callback)
-            callback(result);
+            callback(BLAnswer<QJsonValue>{result.data(), result.code(), result.message()});
     };
 }
 
@@ -46,7 +47,7 @@ QString BLLiveService::roomInfoErrorString()
 QString BLLiveService::createRoom(const BLRoom& room, const QImage& backGroundImage, ResultCallback callback)
 {
     return own(BLAPIManager::createRoom(room, backGroundImage,
-                                    answerFor<BLLiveService>(this, resultAnswer(std::move(callback)))));
+                                    answerFor<BLLiveService>(this, bodyAnswer(std::move(callback)))));
 }
 
 QString BLLiveService::updateLive(qint64 roomId, const QImage& image, const QString& introduce, RoomCallback callback)
@@ -63,12 +64,12 @@ QString BLLiveService::startLive(qint64 roomId, RoomCallback callback)
 
 QString BLLiveService::enterLive(qint64 roomId, ResultCallback callback)
 {
-    return own(BLAPIManager::lisnerEnterRoom(roomId, answerFor<BLLiveService>(this, resultAnswer(std::move(callback)))));
+    return own(BLAPIManager::lisnerEnterRoom(roomId, answerFor<BLLiveService>(this, bodyAnswer(std::move(callback)))));
 }
 
 QString BLLiveService::cancelLive(qint64 roomId, ResultCallback callback)
 {
-    return own(BLAPIManager::cancelLive(roomId, answerFor<BLLiveService>(this, resultAnswer(std::move(callback)))));
+    return own(BLAPIManager::cancelLive(roomId, answerFor<BLLiveService>(this, bodyAnswer(std::move(callback)))));
 }
 
 QString BLLiveService::queryRoomWithID(qint64 roomId, RoomCallback callback)
@@ -96,14 +97,14 @@ QString BLLiveService::uploadLikeNumberWithRoomID(qint64 roomId, qint64 LikeNumb
         answerFor<BLLiveService>(this,
                                  [callback = std::move(callback)](BLLiveService* alive, const BLAPIResult& result) {
                                      if (callback)
-                                         callback(result.isSucceeded(), result.message());
+                                         callback(BLServiceSupport::resultAnswer(result, result.message()));
                                  })));
 }
 
 QString BLLiveService::uploadImage(const QImage& image, qint64 anchorId, qint64 roomId, ResultCallback callback)
 {
     return own(BLAPIManager::uploadImage(image, anchorId, roomId,
-                                     answerFor<BLLiveService>(this, resultAnswer(std::move(callback)))));
+                                     answerFor<BLLiveService>(this, bodyAnswer(std::move(callback)))));
 }
 
 QString BLLiveService::getPictureWithAnchorID(qint64 anchorId, qint64 roomID, ListCallback callback)
@@ -120,6 +121,6 @@ QString BLLiveService::getPictureWithAnchorID(qint64 anchorId, qint64 roomID, Li
                                          if (!entry.isUndefined())
                                              list = entry;
                                      }
-                                     callback(result.isSucceeded(), list, result.message());
+                                     callback(BLAnswer<QJsonValue>{list, result.code(), result.message()});
                                  })));
 }

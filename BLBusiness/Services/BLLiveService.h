@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+#include "BLBusiness/API/BLAnswer.h"
 #include "BLBusiness/API/BLAPIResult.h"
 #include "BLBusiness/API/BLCoreService.h"
 #include "BLBusiness/Models/BLLiveEnd.h"
@@ -18,11 +19,13 @@
 
 class BLLiveService : public BLCoreService {
 public:
-    using ResultCallback = std::function<void(const BLAPIResult& result)>;
-    using RoomCallback = std::function<void(bool success, std::optional<BLRoom> room, const QString& message)>;
-    using LiveEndCallback = std::function<void(bool success, std::optional<BLLiveEnd> liveEnd, const QString& message)>;
-    using SuccessCallback = std::function<void(bool success, const QString& message)>;
-    using ListCallback = std::function<void(bool success, std::optional<QJsonValue> list, const QString& message)>;
+    // The value: the answer's body as it came.
+    using ResultCallback = BLAnswerCallback<QJsonValue>;
+    using RoomCallback = BLAnswerCallback<BLRoom>;
+    using LiveEndCallback = BLAnswerCallback<BLLiveEnd>;
+    using SuccessCallback = BLAnswerCallback<void>;
+    // The value: the body's "list" entry, when the body has one.
+    using ListCallback = BLAnswerCallback<QJsonValue>;
 
     explicit BLLiveService(QObject* parent = nullptr)
         : BLCoreService(parent)

@@ -13,24 +13,18 @@ const char* outcomeText(bool success)
     return success ? "成功" : "失败";
 }
 
-struct LoginOutcome {
-    std::optional<BLUser> user;
-    bool success = false;
-    QString message;
-};
-
 // A login counts only with a user the session store can sign in: a code 200
 // whose body is no such user is a failure, never a session of user 0.
-LoginOutcome readLogin(const BLAPIResult& result)
+BLAnswer<BLUser> readLogin(const BLAPIResult& result)
 {
     if (!result.isSucceeded())
-        return {std::nullopt, false, result.message()};
+        return BLServiceSupport::failedAnswer<BLUser>(result, result.message());
     if (const std::optional<QJsonObject> body = BLServiceSupport::dictionaryBody(result)) {
         BLUser user = BLUser::parse(*body);
         if (user.uid() > 0)
-            return {user, true, result.message()};
+            return BLServiceSupport::valueAnswer(user, result.message());
     }
-    return {std::nullopt, false, BLAPIResult::dataTypeErrorString()};
+    return BLServiceSupport::failedAnswer<BLUser>(result, BLAPIResult::dataTypeErrorString());
 }
 
 // Stores the outcome's user (a failure removes the stored one), logs the
@@ -39,12 +33,12 @@ BLAPIManager::Callback loginAnswer(BLLoginService* service, const char* logTitle
 {
     return BLServiceSupport::answerFor<BLLoginService>(
         service, [logTitle, callback = std::move(callback)](BLLoginService* alive, const BLAPIResult& result) {
-            LoginOutcome outcome = readLogin(result);
-            BLUserInfo::saveUser(outcome.user ? &*outcome.user : nullptr);
-            spdlog::info("{}{}, 状态code = {} -- 状态消息 = {}", logTitle, outcomeText(outcome.success), result.code(),
-                         outcome.message.toStdString());
+            BLAnswer<BLUser> answer = readLogin(result);
+            BLUserInfo::saveUser(answer.value ? &*answer.value : nullptr);
+            spdlog::info("{}{}, 状态code = {} -- 状态消息 = {}", logTitle, outcomeText(answer.succeeded()),
+                         result.code(), answer.message.toStdString());
             if (alive && callback)
-                callback(outcome.user, outcome.success, outcome.message);
+                callback(answer);
         });
 }
 
@@ -59,7 +53,7 @@ QString BLLoginService::fetchSMSAuthCodeWithPhone(const QString& phone, ResultCa
                 spdlog::info("【登录】【获取验证码】{}, 状态code = {} -- 状态消息 = {}",
                              outcomeText(result.isSucceeded()), result.code(), result.message().toStdString());
                 if (alive && callback)
-                    callback(result.isSucceeded(), result.message());
+                    callback(BLServiceSupport::resultAnswer(result, result.message()));
             }));
 }
 
@@ -74,7 +68,7 @@ QString BLLoginService::loginWithThirdUser(const QString& weiboAccessToken, User
                                                 loginAnswer(this, "【登录】【三方】", std::move(resultCallBack)));
 }
 
-QString BLLoginService::logoutWithCallback(std::function<void()>)
+QString BLLoginService::logoutWithCallback(BLAnswerCallback<void>)
 {
     return BLAPIManager::logoutWithCallback([](const BLAPIResult&) {});
 }

@@ -12,12 +12,13 @@
 #include <functional>
 #include <optional>
 
+#include "BLBusiness/API/BLAnswer.h"
 #include "BLBusiness/Models/BLUser.h"
 
 class BLLoginService : public QObject {
 public:
-    using ResultCallBack = std::function<void(bool success, const QString& message)>;
-    using UserCallBack = std::function<void(std::optional<BLUser> user, bool success, const QString& message)>;
+    using ResultCallBack = BLAnswerCallback<void>;
+    using UserCallBack = BLAnswerCallback<BLUser>;
 
     explicit BLLoginService(QObject* parent = nullptr)
         : QObject(parent)
@@ -33,5 +34,5 @@ public:
     // session afterwards; the answer is ignored, so the callback is never
     // called, and the request outlives this service. The caller clears the
     // local session itself.
-    QString logoutWithCallback(std::function<void()> callback = {});
+    QString logoutWithCallback(BLAnswerCallback<void> callback = {});
 };

@@ -15,9 +15,9 @@ QString BLMeService::fetchUserInfoWithUser(qint64 uid, UserCallback callback)
             if (!callback)
                 return;
             if (const std::optional<QJsonObject> body = dictionaryBody(result))
-                callback(BLModelMapper::object<BLUser>(*body), true, QString());
+                callback(BLServiceSupport::valueAnswer(BLModelMapper::object<BLUser>(*body)));
             else
-                callback(std::nullopt, false, BLServiceSupport::unusableAnswerMessage(result));
+                callback(BLServiceSupport::unusableAnswer<BLUser>(result));
         })));
 }
 
@@ -32,12 +32,12 @@ QString BLMeService::updateUserInfo(const BLUser& user, UpdateCallback callback)
             const std::optional<QJsonObject> body = dictionaryBody(result);
             if (!body) {
                 if (alive && callback)
-                    callback(false, std::nullopt, BLServiceSupport::unusableAnswerMessage(result));
+                    callback(BLServiceSupport::unusableAnswer<BLUser>(result));
                 return;
             }
             BLUser updated = BLUser::parse(*body);
             BLUserInfo::saveUser(updated);
             if (alive && callback)
-                callback(true, updated, result.message());
+                callback(BLServiceSupport::valueAnswer(updated, result.message()));
         })));
 }

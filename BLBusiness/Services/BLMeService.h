@@ -5,13 +5,14 @@
 #include <functional>
 #include <optional>
 
+#include "BLBusiness/API/BLAnswer.h"
 #include "BLBusiness/API/BLCoreService.h"
 #include "BLBusiness/Models/BLUser.h"
 
 class BLMeService : public BLCoreService {
 public:
-    using UserCallback = std::function<void(std::optional<BLUser> user, bool success, const QString& message)>;
-    using UpdateCallback = std::function<void(bool success, std::optional<BLUser> user, const QString& message)>;
+    using UserCallback = BLAnswerCallback<BLUser>;
+    using UpdateCallback = BLAnswerCallback<BLUser>;
 
     explicit BLMeService(QObject* parent = nullptr)
         : BLCoreService(parent)

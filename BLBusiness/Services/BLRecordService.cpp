@@ -30,7 +30,7 @@ QString BLRecordService::writeRecordMessge(BLRecord record, WriteCallBack callBa
     return BLAPIManager::writeRecordMessge(
         body, BLServiceSupport::answerOnMain([callBack = std::move(callBack)](const BLAPIResult& result) {
             if (callBack)
-                callBack(result.isSucceeded(), result.message());
+                callBack(BLServiceSupport::resultAnswer(result, result.message()));
         }));
 }
 
@@ -48,10 +48,11 @@ QString BLRecordService::readRecordMessgeRoomID(qint64 roomID, qint64 type, qint
             if (!callBack)
                 return;
             if (const std::optional<QJsonObject> body = BLServiceSupport::dictionaryBody(result)) {
-                callBack(BLRecord::parseWithRecordDictArray(BLServiceSupport::dataArray(*body)), true,
-                         result.message());
+                callBack(BLServiceSupport::valueAnswer(BLRecord::parseWithRecordDictArray(BLServiceSupport::dataArray(*body)),
+                                                       result.message()));
                 return;
             }
-            callBack(std::nullopt, false, result.isSucceeded() ? recordFormatErrorString() : result.message());
+            callBack(BLServiceSupport::failedAnswer<QList<BLRecord>>(
+                result, result.isSucceeded() ? recordFormatErrorString() : result.message()));
         }));
 }

@@ -8,13 +8,13 @@
 #include <functional>
 #include <optional>
 
+#include "BLBusiness/API/BLAnswer.h"
 #include "BLBusiness/Models/BLRecord.h"
 
 class BLRecordService {
 public:
-    using WriteCallBack = std::function<void(bool success, const QString& message)>;
-    using ReadCallBack
-        = std::function<void(std::optional<QList<BLRecord>> records, bool success, const QString& message)>;
+    using WriteCallBack = BLAnswerCallback<void>;
+    using ReadCallBack = BLAnswerCallback<QList<BLRecord>>;
 
     // Sends the live's real start, the room, the type and the content text,
     // in which the picture is named by its file name (the record's content

@@ -10,8 +10,10 @@
 
 #include <functional>
 #include <optional>
+#include <type_traits>
 
 #include "BLBusiness/API/BLAPIManager.h"
+#include "BLBusiness/API/BLAnswer.h"
 #include "BLBusiness/API/BLAPIResult.h"
 #include "BLBusiness/Models/BLModelMapper.h"
 #include "BLCore/NSDictionary+BL.h"
@@ -51,15 +53,45 @@ QString unusableAnswerMessage(const BLAPIResult& result);
 // The "data" array of a body; empty when it has none.
 QJsonArray dataArray(const QJsonObject& body);
 
-using BLSuccessCallback = std::function<void(bool success, const QString& message)>;
+// A success with its value (and the message given, none by default).
+template<class T>
+BLAnswer<T> valueAnswer(T value, const QString& message = QString())
+{
+    return BLAnswer<T>{std::move(value), BLAPIResult::kCodeSuccess, message};
+}
 
-// (success, the message on failure) while the service is there.
+// A failure with no value: the result's code, or kCodeUnusableBody when
+// the result was a success whose body gave nothing usable.
+template<class T = void>
+BLAnswer<T> failedAnswer(const BLAPIResult& result, const QString& message)
+{
+    const qint64 code = result.isSucceeded() ? BLAPIResult::kCodeUnusableBody : result.code();
+    if constexpr (std::is_void_v<T>)
+        return BLAnswer<void>{code, message};
+    else
+        return BLAnswer<T>{std::nullopt, code, message};
+}
+
+// The same with the message of an unusable answer.
+template<class T = void>
+BLAnswer<T> unusableAnswer(const BLAPIResult& result)
+{
+    return failedAnswer<T>(result, unusableAnswerMessage(result));
+}
+
+// The result's code and the message given, no value.
+inline BLAnswer<void> resultAnswer(const BLAPIResult& result, const QString& message)
+{
+    return BLAnswer<void>{result.code(), message};
+}
+
+// The result's code and, on failure, its message.
 template<class S>
-std::function<void(S* alive, const BLAPIResult& result)> successAnswer(BLSuccessCallback callback)
+std::function<void(S* alive, const BLAPIResult& result)> successAnswer(BLAnswerCallback<void> callback)
 {
     return [callback = std::move(callback)](S* alive, const BLAPIResult& result) {
         if (callback)
-            callback(result.isSucceeded(), failureMessage(result));
+            callback(resultAnswer(result, failureMessage(result)));
     };
 }
 
@@ -71,9 +103,16 @@ struct BLPagingState {
     qint64 cursor = 0;
 };
 
+// A page of a follow, fan or user-live list: its items and whether it was
+// the last (fewer than a full page).
 template<class T>
-using BLListCallback
-    = std::function<void(std::optional<QList<T>> items, bool noMore, bool success, const QString& message)>;
+struct BLPage {
+    QList<T> items;
+    bool noMore = false;
+};
+
+template<class T>
+using BLListCallback = BLAnswerCallback<BLPage<T>>;
 
 // One page answer of a paged list: a usable page moves the state on (cursor
 // from the body, next page) and answers its items, with no more to come
@@ -85,14 +124,14 @@ void answerPage(BLPagingState& state, const BLAPIResult& result, const BLListCal
     const std::optional<QJsonObject> body = dictionaryBody(result);
     if (!body) {
         if (callback)
-            callback(std::nullopt, false, false, unusableAnswerMessage(result));
+            callback(unusableAnswer<BLPage<T>>(result));
         return;
     }
     state.cursor = BLDictionary::longlongForKey(*body, QStringLiteral("cursor"));
     const QList<T> items = BLModelMapper::objectArray<T>(dataArray(*body));
     ++state.pageIndex;
     if (callback)
-        callback(items, items.size() < kPageSize, true, QString());
+        callback(valueAnswer(BLPage<T>{items, items.size() < kPageSize}));
 }
 
 } // namespace BLServiceSupport

@@ -69,17 +69,16 @@ QString BLAnthorListViewController::fetchPage(qint64 page, BLPagedList::Done don
     const qint64 cursor = firstPage ? BLDiscoveryService::kNoCursor : m_cursor;
     return m_service->fetchAnthorsList(
         cursor, page,
-        [this, firstPage, done](std::optional<BLDiscoveryService::AnthorsPage> answered, bool success,
-                                const QString& message) {
-            const QList<BLFriend> hosts = answered ? answered->anthors : QList<BLFriend>();
+        [this, firstPage, done](const BLAnswer<BLDiscoveryService::AnthorsPage>& answer) {
+            const QList<BLFriend> hosts = answer.value ? answer.value->anthors : QList<BLFriend>();
             const auto reload = [this](const BLTableData& data) { reloadTableView(data); };
-            if (answered)
-                m_cursor = answered->cursor;
-            if (success && firstPage)
+            if (answer.value)
+                m_cursor = answer.value->cursor;
+            if (answer.succeeded() && firstPage)
                 m_viewModel.resetTableData(hosts, reload);
-            else if (success)
+            else if (answer.succeeded())
                 m_viewModel.addToTableData(hosts, reload);
-            done(BLPagedList::Page{success, message, hosts.isEmpty()});
+            done(BLPagedList::Page{answer.succeeded(), answer.message, hosts.isEmpty()});
         });
 }
 
@@ -117,10 +116,10 @@ void BLAnthorListViewController::changeFollow(const BLFriendRowNodePtr& rowNode,
             weakCell->setupFollowButton(followed);
     };
     show(follow);
-    auto answer = [show, follow](bool success, const QString& message) {
-        show(success ? follow : !follow);
-        if (!success)
-            BLToast::showToast(BLFormatText::filled(localized(follow ? kFollowFailed : kUnfollowFailed), {message}));
+    auto answer = [show, follow](const BLAnswer<>& answer) {
+        show(answer.succeeded() ? follow : !follow);
+        if (!answer.succeeded())
+            BLToast::showToast(BLFormatText::filled(localized(follow ? kFollowFailed : kUnfollowFailed), {answer.message}));
     };
     // A refusal is told also after the page went.
     if (follow)

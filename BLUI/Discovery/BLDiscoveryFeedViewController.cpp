@@ -92,11 +92,11 @@ QString BLDiscoveryFeedViewController::fetchFeedPage(qint64 page, BLPagedList::D
     // The home feed's pull-down may answer after the screen went: the
     // screen is held weakly.
     QPointer<BLDiscoveryFeedViewController> self(this);
-    auto answered = [self, page, done](std::optional<QList<BLDiscovery>> list, bool success, const QString& message) {
-        const QList<BLDiscovery> entries = list.value_or(QList<BLDiscovery>());
-        if (self && success)
+    auto answered = [self, page, done](const BLAnswer<QList<BLDiscovery>>& answer) {
+        const QList<BLDiscovery> entries = answer.value.value_or(QList<BLDiscovery>());
+        if (self && answer.succeeded())
             self->showPage(page, entries);
-        done(BLPagedList::Page{success, message, entries.isEmpty()});
+        done(BLPagedList::Page{answer.succeeded(), answer.message, entries.isEmpty()});
     };
     return page == kFirstPage ? fetchFirstPage(std::move(answered)) : fetchPage(page, std::move(answered));
 }

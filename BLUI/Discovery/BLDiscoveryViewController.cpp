@@ -80,9 +80,9 @@ void BLDiscoveryViewController::setupNavigationBar()
 void BLDiscoveryViewController::setupTableData()
 {
     BLDiscoveryService::loadDiscoveryListFromFile(platform::dispatch::mainGuarded(
-        this, [this](std::optional<QList<BLDiscovery>> list, bool existed, const QString&) {
-            if (existed)
-                buidDataAndReloadData(list.value_or(QList<BLDiscovery>()));
+        this, [this](const BLAnswer<QList<BLDiscovery>>& cache) {
+            if (cache.succeeded())
+                buidDataAndReloadData(cache.value.value_or(QList<BLDiscovery>()));
             startPullDownRefresh();
         }));
 }
@@ -114,10 +114,10 @@ void BLDiscoveryViewController::didStartPullDown()
 {
     // The header refreshes beside the first page; its id is not kept.
     QPointer<BLDiscoveryViewController> self(this);
-    discoveryService()->fetchAdsInfo([self](std::optional<BLCarousel> carousel, bool success, const QString&) {
-        if (!self || !success || !carousel || !self->m_tableHeaderView || !self->tableView())
+    discoveryService()->fetchAdsInfo([self](const BLAnswer<BLCarousel>& answer) {
+        if (!self || !answer.succeeded() || !answer.value || !self->m_tableHeaderView || !self->tableView())
             return;
-        self->m_tableHeaderView->reloadData(*carousel);
+        self->m_tableHeaderView->reloadData(*answer.value);
         // Given again, the table takes the header's new height.
         self->tableView()->setTableHeaderView(nullptr);
         self->tableView()->setTableHeaderView(self->m_tableHeaderView);

@@ -57,17 +57,17 @@ QString BLLivePrewViewController::fetchPage(qint64 page, BLPagedList::Done done)
 {
     const bool firstPage = page == BLPagedList::kFirstPage;
     return m_service->fetchLivePrewList(
-        page, [this, firstPage, done](std::optional<QList<BLAnthor>> list, bool success, const QString& message) {
-            const QList<BLAnthor> entries = list.value_or(QList<BLAnthor>());
-            if (success && firstPage) {
+        page, [this, firstPage, done](const BLAnswer<QList<BLAnthor>>& answer) {
+            const QList<BLAnthor> entries = answer.value.value_or(QList<BLAnthor>());
+            if (answer.succeeded() && firstPage) {
                 buidDataAndReloadData(entries);
-            } else if (success && !entries.isEmpty()) {
+            } else if (answer.succeeded() && !entries.isEmpty()) {
                 const BLTableData shown = tableTarget()->tableData();
                 const BLTableSectionArray merged = BLDiscoveryViewModel::mergeRowNodeArray(
                     shown ? *shown : BLTableSectionArray(), m_viewModel.buildLivePrewArrayWithData(entries));
                 reloadTableView(BLMakeTableData(merged));
             }
-            done(BLPagedList::Page{success, message, entries.isEmpty()});
+            done(BLPagedList::Page{answer.succeeded(), answer.message, entries.isEmpty()});
         });
 }
 

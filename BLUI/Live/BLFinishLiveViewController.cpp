@@ -247,10 +247,10 @@ void BLFinishLiveViewController::setupDataForView()
 void BLFinishLiveViewController::queryRoom()
 {
     auto* service = new BLLiveService(this);
-    service->queryRoomWithID(m_room.roomID(), [this](bool success, std::optional<BLRoom> room, const QString&) {
-        if (!success || !room)
+    service->queryRoomWithID(m_room.roomID(), [this](const BLAnswer<BLRoom>& answer) {
+        if (!answer.succeeded() || !answer.value)
             return;
-        m_room = *room;
+        m_room = *answer.value;
         setupDataForView();
     });
 }

@@ -18,14 +18,14 @@ void BLLivePlayBackViewController::fetchPlaybackData(double minutes)
     QPointer<BLLivePlayBackViewController> self(this);
     BLRecordService::readRecordMessgeRoomID(
         m_room.roomID(), BLRecord::kTypePicture, pageSize, 0,
-        [self, pageSize](std::optional<QList<BLRecord>> records, bool success, const QString&) {
+        [self, pageSize](const BLAnswer<QList<BLRecord>>& answer) {
             if (!self)
                 return;
             self->m_fetchingRecords = false;
-            if (!success)
+            if (!answer.succeeded())
                 return;
             self->m_totalTime = pageSize;
-            self->m_timeline.setRecords(records.value_or(QList<BLRecord>()));
+            self->m_timeline.setRecords(answer.value.value_or(QList<BLRecord>()));
         });
 }
 

@@ -80,8 +80,8 @@ void BLLivePlayBackViewController::viewDidLoad()
     m_timer = platform::Timer::scheduledTimer(kTickSeconds, true, [this](platform::Timer&) { tick(); });
     if (!viewerIsAnchor())
         fetchFollowStatus();
-    m_liveService->enterLive(m_room.roomID(), [](const BLAPIResult& result) {
-        if (result.isSucceeded())
+    m_liveService->enterLive(m_room.roomID(), [](const BLAnswer<QJsonValue>& answer) {
+        if (answer.succeeded())
             spdlog::info("【回放】进入回放房间成功");
     });
 }
@@ -109,15 +109,14 @@ void BLLivePlayBackViewController::queryRoom()
     BLToast::showProgress(BLLocalizedString(kLoadingRoom));
     auto* service = detachedService<BLLiveService>();
     QPointer<BLLivePlayBackViewController> self(this);
-    service->queryRoomWithID(m_room.roomID(), [self, service](bool success, std::optional<BLRoom> room,
-                                                              const QString& message) {
+    service->queryRoomWithID(m_room.roomID(), [self, service](const BLAnswer<BLRoom>& answer) {
         BLToast::hideProgress();
         freeService(service);
         if (!self)
             return;
-        if (!success || !room)
-            return BLToast::showToast(message);
-        self->roomQueried(*room);
+        if (!answer.succeeded() || !answer.value)
+            return BLToast::showToast(answer.message);
+        self->roomQueried(*answer.value);
     });
 }
 
@@ -155,9 +154,8 @@ void BLLivePlayBackViewController::showPendingRecordingAlert()
 void BLLivePlayBackViewController::fetchFollowStatus()
 {
     auto* service = new BLFriendService(this);
-    service->fetchFollowStatusFromUser(BLUserInfo::uid(), anchorUid(), [this](bool follows, bool success,
-                                                                              const QString&) {
-        if (!success || follows || !m_stateView)
+    service->fetchFollowStatusFromUser(BLUserInfo::uid(), anchorUid(), [this](const BLAnswer<bool>& follows) {
+        if (!follows.succeeded() || follows.value.value_or(false) || !m_stateView)
             return;
         m_stateView->addFollowButtonWithActionHandler([this] { followAnchor(); });
     });
@@ -168,11 +166,11 @@ void BLLivePlayBackViewController::followAnchor()
     BLToast::showProgress(QString());
     auto* service = detachedService<BLFriendService>();
     QPointer<BLLivePlayBackViewController> self(this);
-    service->followUser(anchorUid(), [self, service](bool success, const QString&) {
+    service->followUser(anchorUid(), [self, service](const BLAnswer<>& answer) {
         BLToast::hideProgress();
         freeService(service);
         // A failed follow leaves the button, without a message.
-        if (self && success && self->m_stateView)
+        if (self && answer.succeeded() && self->m_stateView)
             self->m_stateView->removeFollowButton();
     });
 }
@@ -234,7 +232,7 @@ void BLLivePlayBackViewController::close()
         m_timer->invalidate();
     // Only a total that started from the room's own count is uploaded.
     if (m_roomLoaded)
-        m_liveService->uploadLikeNumberWithRoomID(m_room.roomID(), m_likeNumber, [](bool, const QString&) {});
+        m_liveService->uploadLikeNumberWithRoomID(m_room.roomID(), m_likeNumber, [](const BLAnswer<>&) {});
     stopPlayback();
     m_closed = true;
     closeScreen(m_isPush, m_closeBlock);

@@ -103,14 +103,13 @@ void BLLiveViewController::getGifts()
 void BLLiveViewController::loadGifts(std::function<void()> then)
 {
     QPointer<BLLiveViewController> self(this);
-    BLGoodsService::fetchGiftDataWithForce(true, [self, then](std::optional<QList<BLGoods>> goods, bool success,
-                                                             const QString& message) {
-        platform::dispatch::onMain([self, then, goods, success, message] {
+    BLGoodsService::fetchGiftDataWithForce(true, [self, then](const BLAnswer<QList<BLGoods>>& answer) {
+        platform::dispatch::onMain([self, then, answer] {
             if (!self)
                 return;
-            if (!success)
-                return BLToast::showToast(message, self->view());
-            self->m_giftsArray = goods.value_or(QList<BLGoods>());
+            if (!answer.succeeded())
+                return BLToast::showToast(answer.message, self->view());
+            self->m_giftsArray = answer.value.value_or(QList<BLGoods>());
             if (then)
                 then();
         });
@@ -120,10 +119,11 @@ void BLLiveViewController::loadGifts(std::function<void()> then)
 void BLLiveViewController::fetchWalletBalance()
 {
     QPointer<BLLiveViewController> self(this);
-    BLGoodsService::fetchWalletBalanceWithCallback([self](qint64 gold, qint64, bool success, const QString&) {
+    BLGoodsService::fetchWalletBalanceWithCallback([self](const BLAnswer<BLGoodsService::Balance>& answer) {
         // A failed answer leaves the last known balance.
-        if (!success)
+        if (!answer.succeeded())
             return;
+        const qint64 gold = answer.value ? answer.value->gold : 0;
         platform::dispatch::onMain([self, gold] {
             if (!self)
                 return;

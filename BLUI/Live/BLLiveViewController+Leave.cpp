@@ -38,7 +38,7 @@ constexpr int kConfirmIndex = 1;
 void BLLiveViewController::closeButtonTapped()
 {
     // Every tap reports the likes first; the answer is not needed.
-    m_liveService->uploadLikeNumberWithRoomID(m_room.roomID(), m_likeNumber, [](bool, const QString&) {});
+    m_liveService->uploadLikeNumberWithRoomID(m_room.roomID(), m_likeNumber, [](const BLAnswer<>&) {});
     if (m_isAnchor && m_room.roomState() == BLRoom::Living) {
         BLClick::event(QStringLiteral("click_liveroom_canclecloseroom"));
         return anchorExitLive();
@@ -61,7 +61,7 @@ void BLLiveViewController::leaveLiveRoom()
 {
     if (m_closedDown)
         return;
-    m_liveService->uploadLikeNumberWithRoomID(m_room.roomID(), m_likeNumber, [](bool, const QString&) {});
+    m_liveService->uploadLikeNumberWithRoomID(m_room.roomID(), m_likeNumber, [](const BLAnswer<>&) {});
     leaveRooms();
     liveVCWillClosed();
 }
@@ -101,13 +101,12 @@ void BLLiveViewController::anchorExitLive()
             return platform::removeFromSuperview(alert);
         }
         BLClick::event(QStringLiteral("click_liveroom_confirmcloseroom"));
-        m_liveService->anthorEndLive(m_room.roomID(), [this](bool success, std::optional<BLLiveEnd> liveEnd,
-                                                             const QString& message) {
-            if (!success || !liveEnd)
-                return BLToast::showToast(message, view());
+        m_liveService->anthorEndLive(m_room.roomID(), [this](const BLAnswer<BLLiveEnd>& answer) {
+            if (!answer.succeeded() || !answer.value)
+                return BLToast::showToast(answer.message, view());
             removeSDKDelegate();
             liveVCWillClosed();
-            showLiveFinishViewController(*liveEnd);
+            showLiveFinishViewController(*answer.value);
         });
     });
 }
@@ -129,10 +128,10 @@ void BLLiveViewController::showCancelLiveView()
     showAlert(QString::fromUtf8(kDeleteImage), BLLocalizedString(kDeleteMessage), [this](BLLiveAlertView* alert, int index) {
         if (index != kConfirmIndex)
             return platform::removeFromSuperview(alert);
-        m_liveService->cancelLive(m_room.roomID(), [this](const BLAPIResult& result) {
+        m_liveService->cancelLive(m_room.roomID(), [this](const BLAnswer<QJsonValue>& answer) {
             BLClick::event(QStringLiteral("click_liveroom_confirmdeletepreview"));
-            if (!result.isSucceeded())
-                return BLToast::showToast(result.message(), view());
+            if (!answer.succeeded())
+                return BLToast::showToast(answer.message, view());
             leaveKeepingChatGroup();
             close();
             BLToast::showToast(BLLocalizedString(kCancelled), view());
@@ -155,12 +154,11 @@ void BLLiveViewController::endRoom()
         liveVCWillClosed();
         return;
     }
-    m_liveService->audienceEndLive(m_room.roomID(), [this](bool success, std::optional<BLLiveEnd> liveEnd,
-                                                           const QString&) {
+    m_liveService->audienceEndLive(m_room.roomID(), [this](const BLAnswer<BLLiveEnd>& answer) {
         liveVCWillClosed();
-        if (!success || !liveEnd)
+        if (!answer.succeeded() || !answer.value)
             return BLToast::showToast(BLLocalizedString(kLiveLeaveExitFailed), view());
-        showLiveFinishViewController(*liveEnd);
+        showLiveFinishViewController(*answer.value);
     });
 }
 

@@ -146,9 +146,9 @@ void BLLiveViewController::recordPictureOperation(const QString& url)
     record.setLiveRealStartTime(m_room.liveRealStartTime());
     record.setType(BLRecord::kTypePicture);
     record.setContentData(url);
-    BLRecordService::writeRecordMessge(record, [](bool success, const QString& message) {
-        spdlog::info("【回放统计】【图片】 操作 = {}", success ? "成功" : "失败");
-        spdlog::info("【回放统计】【图片】 message = {}", message.toStdString());
+    BLRecordService::writeRecordMessge(record, [](const BLAnswer<>& answer) {
+        spdlog::info("【回放统计】【图片】 操作 = {}", answer.succeeded() ? "成功" : "失败");
+        spdlog::info("【回放统计】【图片】 message = {}", answer.message.toStdString());
     });
 }
 
@@ -339,8 +339,8 @@ void BLLiveViewController::fetchFollowState()
     if (!m_friendService)
         m_friendService = new BLFriendService(this);
     m_friendService->fetchFollowStatusFromUser(BLUserInfo::uid(), m_room.anthorUID(),
-                                               [this](bool follows, bool success, const QString&) {
-                                                   if (success && !follows)
+                                               [this](const BLAnswer<bool>& follows) {
+                                                   if (follows.succeeded() && !follows.value.value_or(false))
                                                        addFollowButton();
                                                });
 }
@@ -357,10 +357,10 @@ void BLLiveViewController::follow()
         m_friendService = new BLFriendService(this);
     showProgress(QString());
     QPointer<BLLiveViewController> self(this);
-    m_friendService->followUser(m_room.anthorUID(), [self](bool success, const QString&) {
+    m_friendService->followUser(m_room.anthorUID(), [self](const BLAnswer<>& answer) {
         // The one shared indicator goes whatever became of the room.
         BLToast::hideProgress();
-        if (!self || !success)
+        if (!self || !answer.succeeded())
             return;
         self->m_followState = kFollowed;
         if (self->m_stateView)

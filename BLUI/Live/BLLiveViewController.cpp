@@ -107,12 +107,11 @@ void BLLiveViewController::viewDidLoad()
 
     if (!m_anchor) {
         auto* meService = new BLMeService(this);
-        meService->fetchUserInfoWithUser(m_room.anthorUID(), [this](std::optional<BLUser> user, bool success,
-                                                                    const QString& message) {
-            if (success && user)
-                m_anchor = *user;
+        meService->fetchUserInfoWithUser(m_room.anthorUID(), [this](const BLAnswer<BLUser>& answer) {
+            if (answer.succeeded() && answer.value)
+                m_anchor = *answer.value;
             else
-                BLToast::showToast(message);
+                BLToast::showToast(answer.message);
         });
     }
     if (!m_isAnchor)

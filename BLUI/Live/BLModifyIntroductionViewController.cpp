@@ -178,16 +178,16 @@ void BLModifyIntroductionViewController::rightButtonDidClick()
         return;
     QPointer<BLModifyIntroductionViewController> self(this);
     m_service->updateLive(m_room.roomID(), QImage(), introduce,
-                          [self](bool success, std::optional<BLRoom> room, const QString&) {
+                          [self](const BLAnswer<BLRoom>& answer) {
                               if (!self)
                                   return;
-                              if (!success || !room) {
+                              if (!answer.succeeded() || !answer.value) {
                                   BLToast::showToast(BLLocalizedString(QString::fromUtf8(kFailure)), self->view());
                                   return;
                               }
                               if (self->m_block) {
                                   const CallBack block = self->m_block;
-                                  block(*room);
+                                  block(*answer.value);
                               }
                               if (self && self->navigationController())
                                   self->navigationController()->popViewController(true);

@@ -321,12 +321,12 @@ void BLSelectPicturesViewController::fetchImageList()
 {
     QPointer<BLSelectPicturesViewController> self(this);
     BLLiveImageService::fetchImageListWithRoomID(
-        m_room.roomID(), [self](bool success, std::optional<QList<BLSelectPictureViewModel>> pictures) {
+        m_room.roomID(), [self](const BLAnswer<QList<BLSelectPictureViewModel>>& answer) {
             BLToast::hideProgress();
             if (!self)
                 return;
-            if (success && pictures) {
-                self->m_picURLArray = *pictures;
+            if (answer.succeeded() && answer.value) {
+                self->m_picURLArray = *answer.value;
                 self->reindex();
                 self->send(std::nullopt, BLSelectPicturesEventReload);
                 self->reloadData();
@@ -361,8 +361,9 @@ void BLSelectPicturesViewController::uploadImageArray(QList<QImage> images, int 
     const QImage first = images.first();
     QPointer<BLSelectPicturesViewController> self(this);
     BLLiveImageService::uploadImage(m_room.roomID(), first, [self, images, totalCount](
-                                                                bool success,
-                                                                std::optional<BLSelectPictureViewModel> picture) mutable {
+                                                                const BLAnswer<BLSelectPictureViewModel>& answer) mutable {
+        const bool success = answer.succeeded();
+        const std::optional<BLSelectPictureViewModel>& picture = answer.value;
         const QString address = picture ? picture->imageURL() : QString();
         spdlog::info("【上传图】 {}  {}", success && picture ? "成功" : "失败", address.toStdString());
         if (!self)
@@ -423,11 +424,11 @@ void BLSelectPicturesViewController::deleteImage(const std::optional<BLSelectPic
     BLToast::showProgress(BLLocalizedString(kDeleting));
     QPointer<BLSelectPicturesViewController> self(this);
     const BLSelectPictureViewModel deleted = *picture;
-    BLLiveImageService::deleteImageArray({deleted.imageURL()}, m_room.roomID(), [self, deleted](bool success) {
+    BLLiveImageService::deleteImageArray({deleted.imageURL()}, m_room.roomID(), [self, deleted](const BLAnswer<>& answer) {
         BLToast::hideProgress();
         if (!self)
             return;
-        if (!success)
+        if (!answer.succeeded())
             return BLToast::showToast(BLLocalizedString(kDeleteFailed), self->view());
         self->m_picURLArray.removeAll(deleted);
         self->reindex();

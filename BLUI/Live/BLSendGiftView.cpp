@@ -256,10 +256,11 @@ void BLSendGiftView::updateWalletWith(qint64 gold)
 void BLSendGiftView::updateWallet()
 {
     QPointer<BLSendGiftView> self(this);
-    BLGoodsService::fetchWalletBalanceWithCallback([self](qint64 gold, qint64, bool success, const QString&) {
+    BLGoodsService::fetchWalletBalanceWithCallback([self](const BLAnswer<BLGoodsService::Balance>& answer) {
         // A failed answer keeps the title as it is.
-        if (!success)
+        if (!answer.succeeded())
             return;
+        const qint64 gold = answer.value ? answer.value->gold : 0;
         platform::dispatch::onMain([self, gold] {
             if (self)
                 self->updateWalletWith(gold);

@@ -70,15 +70,15 @@ void BLFriendViewController::fetchDataForDragUp()
 QString BLFriendViewController::fetchPage(qint64 page, BLPagedList::Done done)
 {
     const bool firstPage = page == BLPagedList::kFirstPage;
-    auto answered = [this, firstPage, done](std::optional<QList<BLFriend>> friends, bool noMore, bool success,
-                                            const QString& message) {
-        const QList<BLFriend> users = friends.value_or(QList<BLFriend>());
+    auto answered = [this, firstPage, done](const BLFriendService::ListAnswer& answer) {
+        const bool success = answer.succeeded();
+        const QList<BLFriend> users = answer.value ? answer.value->items : QList<BLFriend>();
         const auto reload = [this](const BLTableData& data) { reloadTableView(data); };
         if (success && firstPage)
             m_tableViewModel.resetTableData(users, reload);
         else if (success)
             m_tableViewModel.addToTableData(users, reload);
-        done(BLPagedList::Page{success, message, users.isEmpty(), noMore});
+        done(BLPagedList::Page{success, answer.message, users.isEmpty(), answer.value && answer.value->noMore});
     };
     if (firstPage)
         return m_friendService->fetchDataForPullDownWithUID(BLUserInfo::uid(), m_followList, true, std::move(answered));
@@ -116,9 +116,9 @@ void BLFriendViewController::changeFollow(const BLFriendRowNodePtr& rowNode, BLF
     if (!rowNode)
         return;
     QPointer<BLFriendTableViewCell> weakCell(cell);
-    auto answer = [rowNode, weakCell, follow](bool success, const QString& message) {
-        if (!success) {
-            BLToast::showToast(BLFormatText::filled(BLFormatText::localized(follow ? kFollowFailed : kUnfollowFailed), {message}));
+    auto answer = [rowNode, weakCell, follow](const BLAnswer<>& answer) {
+        if (!answer.succeeded()) {
+            BLToast::showToast(BLFormatText::filled(BLFormatText::localized(follow ? kFollowFailed : kUnfollowFailed), {answer.message}));
             return;
         }
         rowNode->setFollow(follow);

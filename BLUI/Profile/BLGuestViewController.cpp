@@ -100,22 +100,21 @@ void BLGuestViewController::checkFollowStatus()
     // A follow or unfollow asked for after this question makes its answer
     // stale: the service may have answered it before taking the change.
     const int changesBefore = m_followChanges;
-    m_friendService->fetchFollowStatusFromUser(BLUserInfo::uid(), uid(), [this, changesBefore](bool follows, bool success,
-                                                                                               const QString&) {
+    m_friendService->fetchFollowStatusFromUser(BLUserInfo::uid(), uid(), [this, changesBefore](const BLAnswer<bool>& follows) {
         if (!m_followControl || m_followChanges != changesBefore)
             return;
-        m_followControl->setHidden(!success);
-        if (success)
-            setupFollowButton(follows);
+        m_followControl->setHidden(!follows.succeeded());
+        if (follows.succeeded())
+            setupFollowButton(follows.value.value_or(false));
     });
 }
 
 void BLGuestViewController::changeFollow(bool follow)
 {
     ++m_followChanges;
-    auto answer = [this, follow](bool success, const QString& message) {
-        if (!success) {
-            BLToast::showToast(BLFormatText::filled(BLFormatText::localized(follow ? kFollowFailed : kUnfollowFailed), {message}));
+    auto answer = [this, follow](const BLAnswer<>& answer) {
+        if (!answer.succeeded()) {
+            BLToast::showToast(BLFormatText::filled(BLFormatText::localized(follow ? kFollowFailed : kUnfollowFailed), {answer.message}));
             return;
         }
         m_isFollowed = follow;

@@ -178,9 +178,9 @@ void BLMeViewController::handleLongPressForFree(const BLLiveListRowNodePtr& node
 
 void BLMeViewController::deleteRow(const BLLiveListRowNodePtr& node)
 {
-    liveService()->deleteRoom(node->roomID(), [this, node](bool success, const QString& message) {
-        if (!success) {
-            BLToast::showToast(message);
+    liveService()->deleteRoom(node->roomID(), [this, node](const BLAnswer<>& answer) {
+        if (!answer.succeeded()) {
+            BLToast::showToast(answer.message);
             return;
         }
         const BLTableData& data = tableViewModel().data();

@@ -355,11 +355,11 @@ void BLUserInfoViewController::saveUserInfo()
     BLToast::showProgress(QString());
     auto* service = new BLMeService;
     QPointer<BLUserInfoViewController> self(this);
-    service->updateUserInfo(user, [self, service](bool success, std::optional<BLUser>, const QString& message) {
+    service->updateUserInfo(user, [self, service](const BLAnswer<BLUser>& answer) {
         service->deleteLater();
         BLToast::hideProgress();
-        if (!success) {
-            BLToast::showToast(message);
+        if (!answer.succeeded()) {
+            BLToast::showToast(answer.message);
             return;
         }
         BLToast::showToast(BLFormatText::localized(kSaved));

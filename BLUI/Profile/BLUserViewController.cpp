@@ -285,11 +285,11 @@ QWidget* BLUserViewController::emptyView(bool own)
 void BLUserViewController::fetchUserInfo()
 {
     auto* service = new BLMeService(this);
-    service->fetchUserInfoWithUser(m_uid, [this, service](std::optional<BLUser> user, bool success, const QString&) {
+    service->fetchUserInfoWithUser(m_uid, [this, service](const BLAnswer<BLUser>& answer) {
         service->deleteLater();
-        if (!success || !user)
+        if (!answer.succeeded() || !answer.value)
             return;
-        m_user = user;
+        m_user = answer.value;
         setupUserInfo();
         setupStatisticInfo();
     });
@@ -383,9 +383,9 @@ void BLUserViewController::fetchDataForDragUp()
 QString BLUserViewController::fetchPage(qint64 page, BLPagedList::Done done)
 {
     const bool firstPage = page == BLPagedList::kFirstPage;
-    auto answered = [this, firstPage, done](std::optional<QList<BLRoom>> rooms, bool noMore, bool success,
-                                            const QString& message) {
-        const QList<BLRoom> lives = rooms.value_or(QList<BLRoom>());
+    auto answered = [this, firstPage, done](const BLLiveListService::ListAnswer& answer) {
+        const bool success = answer.succeeded();
+        const QList<BLRoom> lives = answer.value ? answer.value->items : QList<BLRoom>();
         const auto reload = [this](const BLTableData& data) { reloadTableViewNormal(data); };
         if (success && firstPage) {
             m_tableViewModel.resetTableData(lives, m_user, reload);
@@ -393,7 +393,7 @@ QString BLUserViewController::fetchPage(qint64 page, BLPagedList::Done done)
         } else if (success) {
             m_tableViewModel.addToTableData(lives, m_user, reload);
         }
-        done(BLPagedList::Page{success, message, lives.isEmpty(), noMore});
+        done(BLPagedList::Page{success, answer.message, lives.isEmpty(), answer.value && answer.value->noMore});
     };
     if (firstPage)
         return m_liveService->fetchDataForPullDownWithUID(m_uid, true, std::move(answered));

@@ -151,13 +151,13 @@ void BLDoneSummaryViewController::saveUserInfo()
     BLToast::showProgress(QString());
     auto* service = new BLMeService;
     QPointer<BLDoneSummaryViewController> self(this);
-    service->updateUserInfo(user, [self, service](bool success, std::optional<BLUser>, const QString& message) {
+    service->updateUserInfo(user, [self, service](const BLAnswer<BLUser>& answer) {
         service->deleteLater();
         BLToast::hideProgress();
         if (self)
             self->m_isSaving = false;
-        if (!success) {
-            BLToast::showToast(message);
+        if (!answer.succeeded()) {
+            BLToast::showToast(answer.message);
             return;
         }
         if (self && self->navigationController())

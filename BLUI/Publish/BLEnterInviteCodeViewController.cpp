@@ -214,17 +214,17 @@ void BLEnterInviteCodeViewController::checkInviteCode()
     // also when the page has gone meanwhile.
     auto* service = new BLInviteCodeService;
     QPointer<BLEnterInviteCodeViewController> self(this);
-    service->checkInviteCode(code, [self, service](bool succeeded, bool isAlreadyAnthor, const QString& message) {
+    service->checkInviteCode(code, [self, service](const BLAnswer<>& answer) {
         service->deleteLater();
         BLToast::hideProgress();
         if (self)
             self->m_isChecking = false;
-        if (succeeded) {
+        if (answer.succeeded()) {
             BLUser user = BLUserInfo::user();
             user.setAnchor(true);
             BLUserInfo::saveUser(user);
-        } else if (!isAlreadyAnthor) {
-            BLToast::showToast(message);
+        } else if (answer.code != BLInviteCodeService::kCodeAlreadyAnthor) {
+            BLToast::showToast(answer.message);
             return;
         }
         if (!self)

@@ -56,14 +56,14 @@ void BLInviteCodeViewController::viewWillAppear(bool animated)
 void BLInviteCodeViewController::fetchDataForPullDown()
 {
     m_service->fetchInviteCodeWithCallback(
-        [this](bool success, std::optional<QList<BLInviteCode>> codes, const QString& message) {
+        [this](const BLAnswer<QList<BLInviteCode>>& answer) {
             if (m_header)
                 m_header->endRefreshing();
-            if (!success) {
-                BLToast::showToast(message);
+            if (!answer.succeeded()) {
+                BLToast::showToast(answer.message);
                 return;
             }
-            m_tableViewModel.resetTableData(codes.value_or(QList<BLInviteCode>()),
+            m_tableViewModel.resetTableData(answer.value.value_or(QList<BLInviteCode>()),
                                             [this](const BLTableData& data) { reloadTableView(data); });
         });
 }

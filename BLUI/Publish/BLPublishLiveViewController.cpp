@@ -311,24 +311,24 @@ void BLPublishLiveViewController::clickPublishButton()
     // also when the page has gone meanwhile.
     auto* service = new BLLiveService;
     QPointer<BLPublishLiveViewController> self(this);
-    service->createRoom(roomToCreate(), m_coverImage, [self, service](const BLAPIResult& result) {
+    service->createRoom(roomToCreate(), m_coverImage, [self, service](const BLAnswer<QJsonValue>& answer) {
         service->deleteLater();
         BLToast::hideProgress();
         if (self)
-            self->didCreateRoom(result);
-        else if (!result.isSucceeded())
-            BLToast::showToast(result.message());
+            self->didCreateRoom(answer);
+        else if (!answer.succeeded())
+            BLToast::showToast(answer.message);
     });
 }
 
-void BLPublishLiveViewController::didCreateRoom(const BLAPIResult& result)
+void BLPublishLiveViewController::didCreateRoom(const BLAnswer<QJsonValue>& answer)
 {
     m_isPublishing = false;
-    if (!result.isSucceeded()) {
-        BLToast::showToast(result.message());
+    if (!answer.succeeded()) {
+        BLToast::showToast(answer.message);
         return;
     }
-    const QJsonObject data = result.data().toObject();
+    const QJsonObject data = answer.value.value_or(QJsonValue()).toObject();
     const std::optional<BLRoom> room = data.isEmpty() ? std::nullopt : BLRoom::parse(data);
     // A room the screens cannot address is no room.
     if (!room || room->roomID() <= 0) {

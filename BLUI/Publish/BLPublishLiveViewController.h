@@ -12,6 +12,7 @@
 // time, so two quick taps create one room. The answer always arrives (its
 // service is not the page's child) and always hides the progress; a page
 // that has gone meanwhile opens nothing. Main thread only.
+#include "BLBusiness/API/BLAnswer.h"
 #include "BLBusiness/Models/BLRoom.h"
 #include "BLUI/Common/BLViewController.h"
 #include "BLUI/Publish/BLLiveActionLabel.h"
@@ -77,7 +78,7 @@ private:
     void pickCover();
     void showDatePicker();
     void showPricePicker();
-    void didCreateRoom(const BLAPIResult& result);
+    void didCreateRoom(const BLAnswer<QJsonValue>& answer);
 
     QPointer<platform::Button> m_coverButton;
     QPointer<platform::Label> m_coverLabel;

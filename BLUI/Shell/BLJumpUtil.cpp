@@ -165,16 +165,15 @@ void lookUpHost(RoomJump jump)
 {
     auto* service = new BLMeService(lookUpOwner());
     const qint64 uid = jump.room.anthorUID();
-    service->fetchUserInfoWithUser(uid, [service, jump = std::move(jump)](std::optional<BLUser> user, bool success,
-                                                                          const QString& message) mutable {
+    service->fetchUserInfoWithUser(uid, [service, jump = std::move(jump)](const BLAnswer<BLUser>& answer) mutable {
         freeJumpService(service);
         // Ends here, also for the room's place among those waiting.
         RoomJump opening = std::move(jump);
-        if (!success || !user) {
-            BLToast::showToast(message);
+        if (!answer.succeeded() || !answer.value) {
+            BLToast::showToast(answer.message);
             return;
         }
-        opening.user = std::move(user);
+        opening.user = answer.value;
         openByState(opening);
     });
 }
@@ -191,17 +190,16 @@ void lookUpRoom(RoomJump jump)
 {
     auto* service = new BLLiveService(lookUpOwner());
     const qint64 roomID = jump.room.roomID();
-    service->queryRoomWithID(roomID, [service, jump = std::move(jump)](bool success, std::optional<BLRoom> room,
-                                                                       const QString& message) mutable {
+    service->queryRoomWithID(roomID, [service, jump = std::move(jump)](const BLAnswer<BLRoom>& answer) mutable {
         freeJumpService(service);
         RoomJump opening = std::move(jump);
-        if (!success || !room) {
+        if (!answer.succeeded() || !answer.value) {
             if (opening.requestRoom)
-                opening.requestRoom(success ? BLLiveService::roomInfoErrorString() : message);
+                opening.requestRoom(answer.succeeded() ? BLLiveService::roomInfoErrorString() : answer.message);
             return;
         }
-        opening.paid = room->isPaid();
-        opening.room = std::move(*room);
+        opening.paid = answer.value->isPaid();
+        opening.room = *answer.value;
         openWithHost(std::move(opening));
     });
 }
@@ -275,11 +273,11 @@ void BLJumpUtil::jumpWithRemote(const std::optional<BLRemoteNotification>& notif
     BLToast::showProgress(BLLocalizedString(QString::fromUtf8(kRoomLoadingProgress)));
     auto* service = new BLLiveService(lookUpOwner());
     QPointer<BLTabBarController> askingTabs = currentTabBarController();
-    service->queryRoomWithID(room->roomID(), [service, askingTabs](bool success, std::optional<BLRoom> fresh,
-                                                                   const QString&) {
+    service->queryRoomWithID(room->roomID(), [service, askingTabs](const BLAnswer<BLRoom>& answer) {
         freeJumpService(service);
         BLToast::hideProgress();
-        if (!success || !fresh) {
+        const std::optional<BLRoom>& fresh = answer.value;
+        if (!answer.succeeded() || !fresh) {
             BLToast::showToast(BLLocalizedString(QString::fromUtf8(kRoomLoadFailedToast)));
             return;
         }

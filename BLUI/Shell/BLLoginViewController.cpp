@@ -305,9 +305,9 @@ void BLLoginViewController::sendCode(BLCodeButton* codeButton, const QString& ph
         });
     }
     BLToast::showProgress(BLLocalizedString(kSendingCodeProgress));
-    m_loginService->fetchSMSAuthCodeWithPhone(phone, [button](bool success, const QString& message) {
+    m_loginService->fetchSMSAuthCodeWithPhone(phone, [button](const BLAnswer<>& answer) {
         BLToast::hideProgress();
-        if (success) {
+        if (answer.succeeded()) {
             BLToast::showToast(BLLocalizedString(kCodeSentToast));
             if (button)
                 button->startWithSecond(kCodeCountDownSeconds);
@@ -317,7 +317,7 @@ void BLLoginViewController::sendCode(BLCodeButton* codeButton, const QString& ph
             button->setEnabled(true);
             platform::setUserInteractionEnabled(button, true);
         }
-        BLToast::showToast(message);
+        BLToast::showToast(answer.message);
     });
 }
 
@@ -335,16 +335,16 @@ void BLLoginViewController::loginWithPhone(const QString& phone, const QString& 
         m_phoneLoginView->resignFirstResponderForPhoneLoginView();
     BLToast::showProgress(BLLocalizedString(kLoggingInProgress));
     QPointer<BLLoginViewController> self(this);
-    m_loginService->loginWithPhone(phone, code, [self](std::optional<BLUser> user, bool success, const QString& message) {
+    m_loginService->loginWithPhone(phone, code, [self](const BLAnswer<BLUser>& answer) {
         if (!self)
             return;
-        if (success && user) {
-            self->loginSDKFromSina(false, *user);
+        if (answer.succeeded() && answer.value) {
+            self->loginSDKFromSina(false, *answer.value);
             return;
         }
         self->m_isLoggingIn = false;
         BLToast::hideProgress();
-        BLToast::showToast(message);
+        BLToast::showToast(answer.message);
     });
 }
 
@@ -385,11 +385,11 @@ void BLLoginViewController::weiboAuthorised(const QString& accessToken)
     }
     m_isLoggingIn = true;
     QPointer<BLLoginViewController> self(this);
-    m_loginService->loginWithThirdUser(accessToken, [self](std::optional<BLUser> user, bool success, const QString&) {
+    m_loginService->loginWithThirdUser(accessToken, [self](const BLAnswer<BLUser>& answer) {
         if (!self)
             return;
-        if (success && user) {
-            self->loginSDKFromSina(true, *user);
+        if (answer.succeeded() && answer.value) {
+            self->loginSDKFromSina(true, *answer.value);
             return;
         }
         // The server's own words are not shown for a Weibo account.

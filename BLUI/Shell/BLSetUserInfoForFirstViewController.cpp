@@ -233,13 +233,13 @@ void BLSetUserInfoForFirstViewController::enterButtonDidClicked()
     m_isSaving = true;
     BLToast::showProgress(BLLocalizedString(kSavingProgress));
     QPointer<BLSetUserInfoForFirstViewController> self(this);
-    m_service->updateUserInfo(m_user, [self](bool success, std::optional<BLUser>, const QString& message) {
+    m_service->updateUserInfo(m_user, [self](const BLAnswer<BLUser>& answer) {
         BLToast::hideProgress();
         if (!self)
             return;
         self->m_isSaving = false;
-        if (!success) {
-            BLToast::showToast(message);
+        if (!answer.succeeded()) {
+            BLToast::showToast(answer.message);
             return;
         }
         self->openDiscoveryViewController();

@@ -83,24 +83,24 @@ QWidget* BLChargeViewController::footerView()
 void BLChargeViewController::fetchData()
 {
     BLGoodsService::fetchChargeDataWithForce(
-        true, [page = QPointer(this)](std::optional<QList<BLGoods>> goods, bool success, const QString& message) {
+        true, [page = QPointer(this)](const BLAnswer<QList<BLGoods>>& answer) {
             if (!page)
                 return;
-            if (!success) {
-                BLToast::showToast(message);
+            if (!answer.succeeded()) {
+                BLToast::showToast(answer.message);
                 return;
             }
             page->reloadTableViewNormal(
-                BLMakeTableData(BLChargeTableViewModel::setupTableData(goods.value_or(QList<BLGoods>()))));
+                BLMakeTableData(BLChargeTableViewModel::setupTableData(answer.value.value_or(QList<BLGoods>()))));
         });
 }
 
 void BLChargeViewController::requestResouceData()
 {
-    BLGoodsService::fetchWalletBalanceWithCallback([page = QPointer(this)](qint64 gold, qint64, bool, const QString&) {
+    BLGoodsService::fetchWalletBalanceWithCallback([page = QPointer(this)](const BLAnswer<BLGoodsService::Balance>& answer) {
         if (!page)
             return;
-        page->setGoldCount(gold); // 0 after a failure, as the service answers
+        page->setGoldCount(answer.value ? answer.value->gold : 0); // 0 after a failure
         page->showHeader();
     });
 }

@@ -68,10 +68,10 @@ void BLDiamondViewController::showHeader()
 
 void BLDiamondViewController::requestResouceData()
 {
-    BLGoodsService::fetchWalletBalanceWithCallback([page = QPointer(this)](qint64, qint64 diamond, bool, const QString&) {
+    BLGoodsService::fetchWalletBalanceWithCallback([page = QPointer(this)](const BLAnswer<BLGoodsService::Balance>& answer) {
         if (!page)
             return;
-        page->setDiamondCount(diamond); // 0 after a failure, as the service answers
+        page->setDiamondCount(answer.value ? answer.value->diamond : 0); // 0 after a failure
         page->showHeader();
     });
 }

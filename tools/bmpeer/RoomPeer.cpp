@@ -130,11 +130,11 @@ void RoomPeer::requestCode()
 void RoomPeer::loginWithPhone()
 {
     m_loginService->loginWithPhone(m_options.mobile, m_options.code,
-                                   [this](std::optional<BLUser>, bool success, const QString& message) {
+                                   [this](const BLAnswer<BLUser>& answer) {
                                        if (isClosing())
                                            return;
-                                       if (!success || !BLUserInfo::isLogined())
-                                           return shutDown(kExitSignIn, QStringLiteral("the phone login failed: %1").arg(message));
+                                       if (!answer.succeeded() || !BLUserInfo::isLogined())
+                                           return shutDown(kExitSignIn, QStringLiteral("the phone login failed: %1").arg(answer.message));
                                        m_output.write(PeerOutput::kSignedIn, {{QStringLiteral("uid"), BLUserInfo::uidString()}});
                                        lookUpRoom();
                                    });
@@ -142,11 +142,12 @@ void RoomPeer::loginWithPhone()
 
 void RoomPeer::lookUpRoom()
 {
-    m_liveService->queryRoomWithID(m_options.roomId, [this](bool success, std::optional<BLRoom> room, const QString& message) {
+    m_liveService->queryRoomWithID(m_options.roomId, [this](const BLAnswer<BLRoom>& answer) {
         if (isClosing())
             return;
-        if (!success || !room)
-            return shutDown(kExitRoom, QStringLiteral("the room could not be looked up: %1").arg(message));
+        std::optional<BLRoom> room = answer.value;
+        if (!answer.succeeded() || !room)
+            return shutDown(kExitRoom, QStringLiteral("the room could not be looked up: %1").arg(answer.message));
         if (const QString problem = checkRoom(*room); !problem.isEmpty())
             return shutDown(kExitRoom, problem);
         BLLiveRoomFlowDelegate& delegate = *this;
@@ -294,10 +295,11 @@ void RoomPeer::showPicture(const QString& file)
     }
     const BLLiveRoomFlow::Room room = m_flow->room();
     QPointer<RoomPeer> self(this);
-    BLLiveImageService::uploadImage(room.roomID, image, [self, room](bool success, std::optional<BLSelectPictureViewModel> picture) {
+    BLLiveImageService::uploadImage(room.roomID, image, [self, room](const BLAnswer<BLSelectPictureViewModel>& answer) {
         if (!self || !self->m_flow)
             return;
-        if (!success || !picture) {
+        const std::optional<BLSelectPictureViewModel>& picture = answer.value;
+        if (!answer.succeeded() || !picture) {
             self->m_output.write(PeerOutput::kError, {{QStringLiteral("message"), QStringLiteral("the picture was not uploaded")}});
             return;
         }
@@ -308,7 +310,7 @@ void RoomPeer::showPicture(const QString& file)
         record.setAnthorUID(room.anchorUid.toLongLong());
         record.setType(BLRecord::kTypePicture);
         record.setContentData(url);
-        BLRecordService::writeRecordMessge(record, [](bool, const QString&) {});
+        BLRecordService::writeRecordMessge(record, [](const BLAnswer<>&) {});
         self->m_output.write(PeerOutput::kSent, {{QStringLiteral("t"), QString::number(BLRoomMessageTypeShowPicture)},
                                                  {QStringLiteral("imageUrl"), url}});
     });
@@ -369,7 +371,10 @@ void RoomPeer::leave()
     m_flow->close();
     m_secondsTimer.stop();
     m_burstTimer.stop();
-    m_liveService->anthorEndLive(m_flow->room().roomID, [this](bool success, std::optional<BLLiveEnd> end, const QString& message) {
+    m_liveService->anthorEndLive(m_flow->room().roomID, [this](const BLAnswer<BLLiveEnd>& answer) {
+        const bool success = answer.succeeded();
+        const std::optional<BLLiveEnd>& end = answer.value;
+        const QString& message = answer.message;
         if (success && end) {
             QJsonObject fields = figuresJson(*end);
             fields.insert(QStringLiteral("by"), QStringLiteral("host"));
@@ -395,7 +400,9 @@ void RoomPeer::roomEnded(const QString& by)
         return;
     }
     m_flow->leaveRoomsThen([] {});
-    m_liveService->audienceEndLive(m_flow->room().roomID, [this, by](bool success, std::optional<BLLiveEnd> end, const QString&) {
+    m_liveService->audienceEndLive(m_flow->room().roomID, [this, by](const BLAnswer<BLLiveEnd>& answer) {
+        const bool success = answer.succeeded();
+        const std::optional<BLLiveEnd>& end = answer.value;
         if (success && end) {
             QJsonObject fields = figuresJson(*end);
             fields.insert(QStringLiteral("by"), by);

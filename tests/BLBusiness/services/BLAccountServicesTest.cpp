@@ -27,13 +27,13 @@ TEST_F(BLAccountServicesTest, AProfileKeepsTheDefaultsOfWhatTheAnswerLacks)
 {
     answer(200, QStringLiteral("ok"), R"({"id": 12, "nickname": "读书会", "isAnchor": 1})");
     BLMeService service;
-    Calls<std::optional<BLUser>, bool, const QString&> calls;
+    Calls<const BLAnswer<BLUser>&> calls;
     service.fetchUserInfoWithUser(12, calls.block());
     ASSERT_TRUE(waitFor(calls));
-    EXPECT_TRUE(calls.arg<1>());
-    EXPECT_TRUE(calls.arg<2>().isEmpty());
-    ASSERT_TRUE(calls.arg<0>().has_value());
-    const BLUser& user = *calls.arg<0>();
+    EXPECT_TRUE(calls.arg<0>().succeeded());
+    EXPECT_TRUE(calls.arg<0>().message.isEmpty());
+    ASSERT_TRUE(calls.arg<0>().value.has_value());
+    const BLUser& user = *calls.arg<0>().value;
     EXPECT_EQ(user.uid(), 12);
     EXPECT_EQ(user.name(), QStringLiteral("读书会"));
     EXPECT_TRUE(user.isAnchor());
@@ -51,16 +51,16 @@ TEST_F(BLAccountServicesTest, AProfileUpdateStoresTheAnsweredUserBeforeTheCaller
     changed.setName(QStringLiteral("新名字"));
     changed.setAvatarData(QByteArray("\xff\xd8jpeg", 6));
     QString storedName;
-    Calls<bool, std::optional<BLUser>, const QString&> calls;
+    Calls<const BLAnswer<BLUser>&> calls;
     auto record = calls.block();
-    service.updateUserInfo(changed, [&](bool ok, std::optional<BLUser> user, const QString& message) {
+    service.updateUserInfo(changed, [&](const BLAnswer<BLUser>& answer) {
         storedName = BLUserInfo::userName();
-        record(ok, user, message);
+        record(answer);
     });
     ASSERT_TRUE(waitFor(calls));
-    EXPECT_TRUE(calls.arg<0>());
-    EXPECT_EQ(calls.arg<1>()->name(), QStringLiteral("新名字"));
-    EXPECT_EQ(calls.arg<2>(), QStringLiteral("修改成功"));
+    EXPECT_TRUE(calls.arg<0>().succeeded());
+    EXPECT_EQ(calls.arg<0>().value->name(), QStringLiteral("新名字"));
+    EXPECT_EQ(calls.arg<0>().message, QStringLiteral("修改成功"));
     EXPECT_EQ(storedName, QStringLiteral("新名字"));
     ASSERT_EQ(lastRequest().fileParts().size(), 1);
     EXPECT_EQ(lastRequest().fileParts()[0].name, QStringLiteral("multipartFile"));
@@ -74,12 +74,12 @@ TEST_F(BLAccountServicesTest, AProfileUpdateWithoutAUserInTheAnswerStoresNothing
         BLMeService service;
         BLUser changed = BLUserInfo::user();
         changed.setName(QStringLiteral("新名字"));
-        Calls<bool, std::optional<BLUser>, const QString&> calls;
+        Calls<const BLAnswer<BLUser>&> calls;
         service.updateUserInfo(changed, calls.block());
         ASSERT_TRUE(waitFor(calls));
-        EXPECT_FALSE(calls.arg<0>());
-        EXPECT_FALSE(calls.arg<1>().has_value());
-        EXPECT_EQ(calls.arg<2>(), QStringLiteral("数据格式错误"));
+        EXPECT_FALSE(calls.arg<0>().succeeded());
+        EXPECT_FALSE(calls.arg<0>().value.has_value());
+        EXPECT_EQ(calls.arg<0>().message, QStringLiteral("数据格式错误"));
         EXPECT_EQ(BLUserInfo::uid(), 7);
         EXPECT_TRUE(BLUserInfo::userName().isEmpty());
     }
@@ -91,14 +91,14 @@ TEST_F(BLAccountServicesTest, InviteCodesAreReadFromTheAnswer)
         200, QStringLiteral("ok"),
         R"({"data": [{"inviteCode": "6666", "ownerUid": 7, "inviteUid": 0}, {"inviteCode": "8888", "ownerUid": 7, "inviteUid": 31}]})");
     BLInviteCodeService service;
-    Calls<bool, std::optional<QList<BLInviteCode>>, const QString&> calls;
+    Calls<const BLAnswer<QList<BLInviteCode>>&> calls;
     service.fetchInviteCodeWithCallback(calls.block());
     ASSERT_TRUE(waitFor(calls));
-    EXPECT_TRUE(calls.arg<0>());
-    ASSERT_EQ(calls.arg<1>()->size(), 2);
-    EXPECT_EQ(calls.arg<1>()->at(0).inviteCode(), QStringLiteral("6666"));
-    EXPECT_EQ(calls.arg<1>()->at(0).inviteUid(), 0);
-    EXPECT_EQ(calls.arg<1>()->at(1).inviteUid(), 31);
+    EXPECT_TRUE(calls.arg<0>().succeeded());
+    ASSERT_EQ(calls.arg<0>().value->size(), 2);
+    EXPECT_EQ(calls.arg<0>().value->at(0).inviteCode(), QStringLiteral("6666"));
+    EXPECT_EQ(calls.arg<0>().value->at(0).inviteUid(), 0);
+    EXPECT_EQ(calls.arg<0>().value->at(1).inviteUid(), 31);
     EXPECT_EQ(lastRequest().path, apiPath("/user/queryInviteCodes"));
 }
 
@@ -113,12 +113,12 @@ TEST_F(BLAccountServicesTest, ACodeCheckTellsSuccessAndAnExistingHostApart)
         SCOPED_TRACE(c.code);
         answer(c.code, QStringLiteral("结果"), "null");
         BLInviteCodeService service;
-        Calls<bool, bool, const QString&> calls;
+        Calls<const BLAnswer<>&> calls;
         service.checkInviteCode(QStringLiteral("6666"), calls.block());
         ASSERT_TRUE(waitFor(calls));
-        EXPECT_EQ(calls.arg<0>(), c.succeeded);
-        EXPECT_EQ(calls.arg<1>(), c.alreadyAnthor);
-        EXPECT_EQ(calls.arg<2>(), QStringLiteral("结果"));
+        EXPECT_EQ(calls.arg<0>().succeeded(), c.succeeded);
+        EXPECT_EQ(calls.arg<0>().code == BLInviteCodeService::kCodeAlreadyAnthor, c.alreadyAnthor);
+        EXPECT_EQ(calls.arg<0>().message, QStringLiteral("结果"));
         EXPECT_EQ(lastRequest().field("inviteCode"), QStringLiteral("6666"));
     }
 }
@@ -137,14 +137,14 @@ TEST_F(BLAccountServicesTest, GoodsAreReadFromTheListOfTheirType)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Calls<std::optional<QList<BLGoods>>, bool, const QString&> calls;
+        Calls<const BLAnswer<QList<BLGoods>>&> calls;
         c.fetch(calls.block());
         ASSERT_TRUE(waitFor(calls));
-        EXPECT_TRUE(calls.arg<1>());
-        EXPECT_TRUE(calls.arg<2>().isEmpty());
-        ASSERT_EQ(calls.arg<0>()->size(), 1);
-        EXPECT_EQ(calls.arg<0>()->at(0).name(), QStringLiteral("玫瑰"));
-        EXPECT_EQ(calls.arg<0>()->at(0).price(), 10);
+        EXPECT_TRUE(calls.arg<0>().succeeded());
+        EXPECT_TRUE(calls.arg<0>().message.isEmpty());
+        ASSERT_EQ(calls.arg<0>().value->size(), 1);
+        EXPECT_EQ(calls.arg<0>().value->at(0).name(), QStringLiteral("玫瑰"));
+        EXPECT_EQ(calls.arg<0>().value->at(0).price(), 10);
         EXPECT_EQ(lastRequest().path, apiPath("/goods/list"));
         EXPECT_EQ(lastRequest().field("typeId"), QString::fromLatin1(c.typeId));
     }
@@ -158,8 +158,8 @@ TEST_F(BLAccountServicesTest, AHeldBackGoodsListIsAnsweredOnTheCallingThread)
     std::thread::id answeredOn;
     bool success = true;
     std::thread worker([&] {
-        BLGoodsService::fetchGiftDataWithForce(false, [&](std::optional<QList<BLGoods>>, bool ok, const QString&) {
-            success = ok;
+        BLGoodsService::fetchGiftDataWithForce(false, [&](const BLAnswer<QList<BLGoods>>& answer) {
+            success = answer.succeeded();
             answeredOn = std::this_thread::get_id();
         });
     });
@@ -182,25 +182,26 @@ TEST_F(BLAccountServicesTest, TheWalletBalanceIsReadAsWholeNumbers)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body.constData());
         answer(200, QStringLiteral("ok"), c.body);
-        Calls<qint64, qint64, bool, const QString&> calls;
+        Calls<const BLAnswer<BLGoodsService::Balance>&> calls;
         BLGoodsService::fetchWalletBalanceWithCallback(calls.block());
         ASSERT_TRUE(waitFor(calls));
-        EXPECT_EQ(calls.arg<0>(), c.gold);
-        EXPECT_EQ(calls.arg<1>(), c.diamond);
-        EXPECT_TRUE(calls.arg<2>());
+        ASSERT_TRUE(calls.arg<0>().value.has_value());
+        EXPECT_EQ(calls.arg<0>().value->gold, c.gold);
+        EXPECT_EQ(calls.arg<0>().value->diamond, c.diamond);
+        EXPECT_TRUE(calls.arg<0>().succeeded());
     }
 }
 
 TEST_F(BLAccountServicesTest, TheConfigurationResultIsHandedOnAsItCame)
 {
     answer(200, QStringLiteral("配置"), R"({"picturePath": "http://files/"})");
-    Calls<const BLAPIResult&> calls;
+    Calls<const BLAnswer<QJsonValue>&> calls;
     BLConfigService::getConfigWithCallback(calls.block());
     ASSERT_TRUE(waitFor(calls));
     EXPECT_TRUE(calls.onMainThread);
-    EXPECT_TRUE(calls.arg<0>().isSucceeded());
-    EXPECT_EQ(calls.arg<0>().message(), QStringLiteral("配置"));
-    EXPECT_EQ(calls.arg<0>().data().toObject().value(QLatin1String(BLConfigService::kPicturePathKey)).toString(),
+    EXPECT_TRUE(calls.arg<0>().succeeded());
+    EXPECT_EQ(calls.arg<0>().message, QStringLiteral("配置"));
+    EXPECT_EQ(calls.arg<0>().value->toObject().value(QLatin1String(BLConfigService::kPicturePathKey)).toString(),
               QStringLiteral("http://files/"));
     EXPECT_EQ(lastRequest().path, apiPath("/configuration/query"));
 }

@@ -13,7 +13,7 @@ using namespace bltest;
 
 namespace {
 
-using FeedCalls = Calls<std::optional<QList<BLDiscovery>>, bool, const QString&>;
+using FeedCalls = Calls<const BLAnswer<QList<BLDiscovery>>&>;
 
 QJsonObject entry(qint64 roomId)
 {
@@ -49,10 +49,10 @@ CacheRead readCache()
     std::atomic<bool> done = false;
     CacheRead read;
     BLDiscoveryService::loadDiscoveryListFromFile(
-        [&](std::optional<QList<BLDiscovery>> entries, bool existed, const QString& message) {
-            read.entries = entries;
-            read.existed = existed;
-            read.message = message;
+        [&](const BLAnswer<QList<BLDiscovery>>& cache) {
+            read.entries = cache.value;
+            read.existed = cache.succeeded();
+            read.message = cache.message;
             read.onFileQueue = platform::SerialQueue::currentLabel() == QLatin1String(BLFileManager::kQueueLabel);
             done = true;
         });
@@ -99,10 +99,10 @@ TEST_F(BLDiscoveryServiceTest, APullDownAsksForPageOneAndKeepsItInTheCache)
 {
     answer(200, QStringLiteral("ok"), feed({11, 12}));
     const FeedCalls calls = pullDown();
-    EXPECT_TRUE(calls.arg<1>());
-    EXPECT_EQ(calls.arg<2>(), QStringLiteral("ok"));
-    ASSERT_EQ(calls.arg<0>()->size(), 2);
-    EXPECT_EQ(calls.arg<0>()->at(0).room()->roomID(), 11);
+    EXPECT_TRUE(calls.arg<0>().succeeded());
+    EXPECT_EQ(calls.arg<0>().message, QStringLiteral("ok"));
+    ASSERT_EQ(calls.arg<0>().value->size(), 2);
+    EXPECT_EQ(calls.arg<0>().value->at(0).room()->roomID(), 11);
     EXPECT_EQ(lastRequest().path, apiPath("/room/homeTimeline"));
     EXPECT_EQ(lastRequest().field("pageNo"), QStringLiteral("1"));
     EXPECT_EQ(lastRequest().field("pageSize"), QStringLiteral("20"));
@@ -144,7 +144,7 @@ TEST_F(BLDiscoveryServiceTest, OnlyANonEmptyFirstPageReplacesTheCache)
         c.fetch(calls.block());
         ASSERT_TRUE(waitFor(calls));
         drainFileQueue();
-        EXPECT_EQ(calls.arg<1>(), c.success);
+        EXPECT_EQ(calls.arg<0>().succeeded(), c.success);
         const CacheRead read = readCache();
         ASSERT_TRUE(read.entries.has_value());
         ASSERT_EQ(read.entries->size(), 1);
@@ -173,9 +173,9 @@ TEST_F(BLDiscoveryServiceTest, AFirstPageThatIsNoAnswerFailsAndKeepsTheCache)
         SCOPED_TRACE(c.name);
         answer(CannedReply::json(c.body));
         const FeedCalls calls = pullDown();
-        EXPECT_FALSE(calls.arg<1>());
-        EXPECT_FALSE(calls.arg<0>().has_value());
-        EXPECT_EQ(calls.arg<2>(), c.message);
+        EXPECT_FALSE(calls.arg<0>().succeeded());
+        EXPECT_FALSE(calls.arg<0>().value.has_value());
+        EXPECT_EQ(calls.arg<0>().message, c.message);
         const CacheRead read = readCache();
         ASSERT_TRUE(read.entries.has_value());
         ASSERT_EQ(read.entries->size(), 1);
@@ -203,9 +203,9 @@ TEST_F(BLDiscoveryServiceTest, FeedPagesAskForThePageTheFeedPagePasses)
         FeedCalls calls;
         c.fetch(service, calls.block());
         ASSERT_TRUE(waitFor(calls));
-        EXPECT_TRUE(calls.arg<1>());
-        EXPECT_EQ(calls.arg<0>()->size(), 3);
-        EXPECT_EQ(calls.arg<2>(), QStringLiteral("第几页"));
+        EXPECT_TRUE(calls.arg<0>().succeeded());
+        EXPECT_EQ(calls.arg<0>().value->size(), 3);
+        EXPECT_EQ(calls.arg<0>().message, QStringLiteral("第几页"));
         EXPECT_EQ(lastRequest().path, apiPath(c.path));
         EXPECT_EQ(lastRequest().field("pageNo"), QString::fromLatin1(c.pageNo));
     }
@@ -243,21 +243,21 @@ TEST_F(BLDiscoveryServiceTest, FeedHeaderGivesBannersAndCounts)
 {
     answer(200, QStringLiteral("ok"),
            R"({"advInfoList": [{"picUrl": "http://b/1.png"}], "liveHostCount": 4, "previewLiveCount": 2})");
-    Calls<std::optional<BLCarousel>, bool, const QString&> calls;
+    Calls<const BLAnswer<BLCarousel>&> calls;
     service.fetchAdsInfo(calls.block());
     ASSERT_TRUE(waitFor(calls));
-    EXPECT_TRUE(calls.arg<1>());
-    ASSERT_TRUE(calls.arg<0>().has_value());
-    EXPECT_EQ(calls.arg<0>()->liveHostCount(), 4);
-    EXPECT_EQ(calls.arg<0>()->previewLiveCount(), 2);
-    ASSERT_TRUE(calls.arg<0>()->adArray().has_value());
-    EXPECT_EQ(calls.arg<0>()->adArray()->size(), 1);
+    EXPECT_TRUE(calls.arg<0>().succeeded());
+    ASSERT_TRUE(calls.arg<0>().value.has_value());
+    EXPECT_EQ(calls.arg<0>().value->liveHostCount(), 4);
+    EXPECT_EQ(calls.arg<0>().value->previewLiveCount(), 2);
+    ASSERT_TRUE(calls.arg<0>().value->adArray().has_value());
+    EXPECT_EQ(calls.arg<0>().value->adArray()->size(), 1);
     EXPECT_EQ(lastRequest().path, apiPath("/room/homepage"));
 }
 
 TEST_F(BLDiscoveryServiceTest, ResidentHostsAskForTheGivenPageAndAnswerTheNextCursor)
 {
-    using HostCalls = Calls<std::optional<BLDiscoveryService::AnthorsPage>, bool, const QString&>;
+    using HostCalls = Calls<const BLAnswer<BLDiscoveryService::AnthorsPage>&>;
     answer(200, QStringLiteral("ok"),
            R"({"cursor": 55, "data": [{"id": 3, "isFollowed": true}, {"id": 4, "isFollowed": false}]})");
     HostCalls first;
@@ -268,19 +268,19 @@ TEST_F(BLDiscoveryServiceTest, ResidentHostsAskForTheGivenPageAndAnswerTheNextCu
     EXPECT_EQ(lastRequest().field("pageNo"), QStringLiteral("1"));
     EXPECT_EQ(lastRequest().field("pageSize"), QStringLiteral("20"));
     EXPECT_EQ(lastRequest().field("uid"), QStringLiteral("7"));
-    ASSERT_TRUE(first.arg<0>().has_value());
-    ASSERT_EQ(first.arg<0>()->anthors.size(), 2);
-    EXPECT_EQ(first.arg<0>()->anthors.at(0).user().uid(), 3);
-    EXPECT_TRUE(first.arg<0>()->anthors.at(0).isFollow());
-    EXPECT_FALSE(first.arg<0>()->anthors.at(1).isFollow());
-    EXPECT_EQ(first.arg<0>()->cursor, 55);
+    ASSERT_TRUE(first.arg<0>().value.has_value());
+    ASSERT_EQ(first.arg<0>().value->anthors.size(), 2);
+    EXPECT_EQ(first.arg<0>().value->anthors.at(0).user().uid(), 3);
+    EXPECT_TRUE(first.arg<0>().value->anthors.at(0).isFollow());
+    EXPECT_FALSE(first.arg<0>().value->anthors.at(1).isFollow());
+    EXPECT_EQ(first.arg<0>().value->cursor, 55);
 
     answer(500, QStringLiteral("忙"), "null");
     HostCalls failed;
     service.fetchAnthorsList(55, 2, failed.block());
     ASSERT_TRUE(waitFor(failed));
-    EXPECT_FALSE(failed.arg<1>());
-    EXPECT_FALSE(failed.arg<0>().has_value());
+    EXPECT_FALSE(failed.arg<0>().succeeded());
+    EXPECT_FALSE(failed.arg<0>().value.has_value());
 
     answer(200, QStringLiteral("ok"), R"({"cursor": 60, "data": []})");
     HostCalls second;
@@ -288,21 +288,21 @@ TEST_F(BLDiscoveryServiceTest, ResidentHostsAskForTheGivenPageAndAnswerTheNextCu
     ASSERT_TRUE(waitFor(second));
     EXPECT_EQ(lastRequest().field("cursor"), QStringLiteral("55"));
     EXPECT_EQ(lastRequest().field("pageNo"), QStringLiteral("2"));
-    EXPECT_EQ(second.arg<0>()->cursor, 60);
+    EXPECT_EQ(second.arg<0>().value->cursor, 60);
 }
 
 TEST_F(BLDiscoveryServiceTest, UpcomingLivesAskForTheGivenPage)
 {
-    using LiveCalls = Calls<std::optional<QList<BLAnthor>>, bool, const QString&>;
+    using LiveCalls = Calls<const BLAnswer<QList<BLAnthor>>&>;
     answer(200, QStringLiteral("ok"),
            R"({"data": [{"userResp": {"id": 3}, "roomResq": {"roomId": 70, "status": 1}}]})");
     for (const qint64 page : {1, 2, 1}) {
         LiveCalls calls;
         service.fetchLivePrewList(page, calls.block());
         ASSERT_TRUE(waitFor(calls));
-        EXPECT_TRUE(calls.arg<1>());
-        ASSERT_EQ(calls.arg<0>()->size(), 1);
-        EXPECT_EQ(calls.arg<0>()->at(0).room().roomID(), 70);
+        EXPECT_TRUE(calls.arg<0>().succeeded());
+        ASSERT_EQ(calls.arg<0>().value->size(), 1);
+        EXPECT_EQ(calls.arg<0>().value->at(0).room().roomID(), 70);
         EXPECT_EQ(lastRequest().path, apiPath("/room/preview_timeline"));
         EXPECT_EQ(lastRequest().field("pageNo"), QString::number(page));
     }

@@ -48,7 +48,9 @@ struct PagedList {
 template<class T>
 BLServiceSupport::BLListCallback<T> into(std::function<void(PagedList::Answer)> sink)
 {
-    return [sink](std::optional<QList<T>> items, bool noMore, bool success, const QString& message) {
+    return [sink](const BLAnswer<BLServiceSupport::BLPage<T>>& answer) {
+        const std::optional<QList<T>> items
+            = answer.value ? std::optional<QList<T>>(answer.value->items) : std::nullopt;
         PagedList::Answer a;
         a.count = 1;
         a.size = items ? items->size() : -1;
@@ -58,9 +60,9 @@ BLServiceSupport::BLListCallback<T> into(std::function<void(PagedList::Answer)> 
             else
                 a.firstId = items->first().roomID();
         }
-        a.noMore = noMore;
-        a.success = success;
-        a.message = message;
+        a.noMore = answer.value && answer.value->noMore;
+        a.success = answer.succeeded();
+        a.message = answer.message;
         sink(a);
     };
 }
@@ -195,13 +197,15 @@ TEST_F(BLListServicesTest, AnUnusableOrFailedPageLeavesThePagingAsItWas)
 TEST_F(BLListServicesTest, FriendEntriesCarryTheirFollowMark)
 {
     answer(200, QStringLiteral("ok"), page(2, 0, true));
-    Calls<std::optional<QList<BLFriend>>, bool, bool, const QString&> calls;
+    Calls<const BLFriendService::ListAnswer&> calls;
     friends.fetchDataForPullDownWithUID(7, true, false, calls.block());
     ASSERT_TRUE(waitFor(calls));
-    ASSERT_EQ(calls.arg<0>()->size(), 2);
-    EXPECT_TRUE(calls.arg<0>()->at(0).isFollow());
-    EXPECT_FALSE(calls.arg<0>()->at(1).isFollow());
-    EXPECT_EQ(calls.arg<0>()->at(1).user().uid(), 101);
+    ASSERT_TRUE(calls.arg<0>().value.has_value());
+    const QList<BLFriend>& items = calls.arg<0>().value->items;
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_TRUE(items.at(0).isFollow());
+    EXPECT_FALSE(items.at(1).isFollow());
+    EXPECT_EQ(items.at(1).user().uid(), 101);
     EXPECT_TRUE(friends.isFollowList());
     EXPECT_EQ(friends.uID(), 7);
 }
@@ -210,14 +214,14 @@ TEST_F(BLListServicesTest, FollowingActsAsTheSignedInUser)
 {
     answer(200, QStringLiteral("关注成功"), "null");
     for (const bool follow : {true, false}) {
-        Calls<bool, const QString&> calls;
+        Calls<const BLAnswer<void>&> calls;
         if (follow)
             friends.followUser(8, calls.block());
         else
             friends.unFollowUser(8, calls.block());
         ASSERT_TRUE(waitFor(calls));
-        EXPECT_TRUE(calls.arg<0>());
-        EXPECT_TRUE(calls.arg<1>().isEmpty()) << "no message on success";
+        EXPECT_TRUE(calls.arg<0>().succeeded());
+        EXPECT_TRUE(calls.arg<0>().message.isEmpty()) << "no message on success";
         EXPECT_EQ(lastRequest().path, apiPath(follow ? "/userrelation/follow" : "/userrelation/unfollow"));
         EXPECT_EQ(lastRequest().field("fromUid"), QStringLiteral("7"));
         EXPECT_EQ(lastRequest().field("toUid"), QStringLiteral("8"));
@@ -238,11 +242,11 @@ TEST_F(BLListServicesTest, FollowStateIsReadFromTheAnswer)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body.constData());
         answer(200, QStringLiteral("ok"), c.body);
-        Calls<bool, bool, const QString&> calls;
+        Calls<const BLAnswer<bool>&> calls;
         friends.fetchFollowStatusFromUser(7, 8, calls.block());
         ASSERT_TRUE(waitFor(calls));
-        EXPECT_EQ(calls.arg<0>(), c.follows);
-        EXPECT_TRUE(calls.arg<1>());
+        EXPECT_EQ(calls.arg<0>().value.value_or(false), c.follows);
+        EXPECT_TRUE(calls.arg<0>().succeeded());
         EXPECT_EQ(lastRequest().field("fromUid"), QStringLiteral("7"));
         EXPECT_EQ(lastRequest().field("toUid"), QStringLiteral("8"));
     }
@@ -251,11 +255,11 @@ TEST_F(BLListServicesTest, FollowStateIsReadFromTheAnswer)
 TEST_F(BLListServicesTest, DeletingALiveReportsTheAnswer)
 {
     answer(409, QStringLiteral("直播中不能删除"), "null");
-    Calls<bool, const QString&> calls;
+    Calls<const BLAnswer<void>&> calls;
     lives.deleteRoom(5, calls.block());
     ASSERT_TRUE(waitFor(calls));
-    EXPECT_FALSE(calls.arg<0>());
-    EXPECT_EQ(calls.arg<1>(), QStringLiteral("直播中不能删除"));
+    EXPECT_FALSE(calls.arg<0>().succeeded());
+    EXPECT_EQ(calls.arg<0>().message, QStringLiteral("直播中不能删除"));
     EXPECT_EQ(lastRequest().path, apiPath("/room/delete"));
     EXPECT_EQ(lastRequest().field("roomId"), QStringLiteral("5"));
 }

@@ -11,7 +11,7 @@ using namespace bltest;
 
 namespace {
 
-using RoomCalls = Calls<bool, std::optional<BLRoom>, const QString&>;
+using RoomCalls = Calls<const BLAnswer<BLRoom>&>;
 
 QImage picture()
 {
@@ -58,12 +58,12 @@ TEST_F(BLLiveServiceTest, StartAndLookUpGiveTheAnsweredRoomOrSayTheRoomInfoIsWro
             RoomCalls calls;
             start(service, calls.block());
             ASSERT_TRUE(waitFor(calls));
-            EXPECT_EQ(calls.arg<0>(), a.success);
-            EXPECT_EQ(calls.arg<2>(), a.message);
-            EXPECT_EQ(calls.arg<1>().has_value(), a.success);
+            EXPECT_EQ(calls.arg<0>().succeeded(), a.success);
+            EXPECT_EQ(calls.arg<0>().message, a.message);
+            EXPECT_EQ(calls.arg<0>().value.has_value(), a.success);
             if (a.success) {
-                EXPECT_EQ(calls.arg<1>()->roomID(), 99);
-                EXPECT_EQ(calls.arg<1>()->title(), QStringLiteral("早安"));
+                EXPECT_EQ(calls.arg<0>().value->roomID(), 99);
+                EXPECT_EQ(calls.arg<0>().value->title(), QStringLiteral("早安"));
             }
             EXPECT_EQ(lastRequest().field("roomId"), QStringLiteral("99"));
         }
@@ -76,8 +76,8 @@ TEST_F(BLLiveServiceTest, UpdatingOnlyTheIntroductionSendsNoPicture)
     RoomCalls calls;
     service.updateLive(5, QImage(), QStringLiteral("新简介"), calls.block());
     ASSERT_TRUE(waitFor(calls));
-    EXPECT_TRUE(calls.arg<0>());
-    EXPECT_EQ(calls.arg<1>()->introduce(), QStringLiteral("新简介"));
+    EXPECT_TRUE(calls.arg<0>().succeeded());
+    EXPECT_EQ(calls.arg<0>().value->introduce(), QStringLiteral("新简介"));
     EXPECT_TRUE(lastRequest().fileParts().isEmpty());
     EXPECT_EQ(lastRequest().field("introduce"), QStringLiteral("新简介"));
 }
@@ -100,14 +100,14 @@ TEST_F(BLLiveServiceTest, AnUpdateOrEndWithoutABodyFailsWithTheServerMessage)
     answer(200, QStringLiteral("已更新"), "{}");
     RoomCalls update;
     service.updateLive(5, QImage(), QStringLiteral("x"), update.block());
-    Calls<bool, std::optional<BLLiveEnd>, const QString&> end;
+    Calls<const BLAnswer<BLLiveEnd>&> end;
     service.anthorEndLive(5, end.block());
     ASSERT_TRUE(waitFor(update));
     ASSERT_TRUE(waitFor(end));
-    EXPECT_FALSE(update.arg<0>());
-    EXPECT_EQ(update.arg<2>(), QStringLiteral("已更新"));
-    EXPECT_FALSE(end.arg<0>());
-    EXPECT_FALSE(end.arg<1>().has_value());
+    EXPECT_FALSE(update.arg<0>().succeeded());
+    EXPECT_EQ(update.arg<0>().message, QStringLiteral("已更新"));
+    EXPECT_FALSE(end.arg<0>().succeeded());
+    EXPECT_FALSE(end.arg<0>().value.has_value());
 }
 
 TEST_F(BLLiveServiceTest, EndingALiveGivesItsFigures)
@@ -115,14 +115,14 @@ TEST_F(BLLiveServiceTest, EndingALiveGivesItsFigures)
     answer(200, QStringLiteral("ok"),
            R"({"roomId": 5, "uid": 7, "costTime": "01:02:03", "likeCount": 12, "watchNumber": 30, "diamonds": 4})");
     for (const bool host : {true, false}) {
-        Calls<bool, std::optional<BLLiveEnd>, const QString&> calls;
+        Calls<const BLAnswer<BLLiveEnd>&> calls;
         if (host)
             service.anthorEndLive(5, calls.block());
         else
             service.audienceEndLive(5, calls.block());
         ASSERT_TRUE(waitFor(calls));
-        ASSERT_TRUE(calls.arg<1>().has_value());
-        const BLLiveEnd& figures = *calls.arg<1>();
+        ASSERT_TRUE(calls.arg<0>().value.has_value());
+        const BLLiveEnd& figures = *calls.arg<0>().value;
         EXPECT_EQ(figures.liveTimeString(), QStringLiteral("01:02:03"));
         EXPECT_EQ(figures.praiseCount(), 12);
         EXPECT_EQ(figures.joinedUserCount(), 30);
@@ -139,7 +139,7 @@ TEST_F(BLLiveServiceTest, RoomCreationWithoutDataAnswersWithAFailure)
     dropped.closeWithoutReply = true;
     for (const CannedReply& reply : {empty, dropped}) {
         answer(reply);
-        Calls<const BLAPIResult&> calls;
+        Calls<const BLAnswer<QJsonValue>&> calls;
         BLRoom room;
         room.setTitle(QStringLiteral("标题"));
         room.setIntroduce(QStringLiteral(""));
@@ -147,22 +147,22 @@ TEST_F(BLLiveServiceTest, RoomCreationWithoutDataAnswersWithAFailure)
         ASSERT_TRUE(waitFor(calls));
         settle();
         EXPECT_EQ(calls.count, 1);
-        EXPECT_FALSE(calls.arg<0>().isSucceeded());
+        EXPECT_FALSE(calls.arg<0>().succeeded());
     }
 }
 
 TEST_F(BLLiveServiceTest, ACreatedRoomIsHandedOnAsItCame)
 {
     answer(200, QStringLiteral("创建成功"), R"({"roomId": 77})");
-    Calls<const BLAPIResult&> calls;
+    Calls<const BLAnswer<QJsonValue>&> calls;
     BLRoom room;
     room.setTitle(QStringLiteral("标题"));
     room.setIntroduce(QStringLiteral("介绍"));
     service.createRoom(room, picture(), calls.block());
     ASSERT_TRUE(waitFor(calls));
-    EXPECT_TRUE(calls.arg<0>().isSucceeded());
-    EXPECT_EQ(calls.arg<0>().message(), QStringLiteral("创建成功"));
-    EXPECT_EQ(BLRoom::parse(calls.arg<0>().data())->roomID(), 77);
+    EXPECT_TRUE(calls.arg<0>().succeeded());
+    EXPECT_EQ(calls.arg<0>().message, QStringLiteral("创建成功"));
+    EXPECT_EQ(BLRoom::parse(*calls.arg<0>().value)->roomID(), 77);
     ASSERT_EQ(lastRequest().fileParts().size(), 1);
     EXPECT_EQ(lastRequest().fileParts()[0].name, QStringLiteral("backPic"));
 }
@@ -170,17 +170,17 @@ TEST_F(BLLiveServiceTest, ACreatedRoomIsHandedOnAsItCame)
 TEST_F(BLLiveServiceTest, LikesAndThePublishedPictureListReportTheAnswer)
 {
     answer(200, QStringLiteral("ok"), R"({"list": ["a.png", "b.png"]})");
-    Calls<bool, const QString&> likes;
+    Calls<const BLAnswer<void>&> likes;
     service.uploadLikeNumberWithRoomID(5, 321, likes.block());
     ASSERT_TRUE(waitFor(likes));
-    EXPECT_TRUE(likes.arg<0>());
+    EXPECT_TRUE(likes.arg<0>().succeeded());
     EXPECT_EQ(lastRequest().field("likes"), QStringLiteral("321"));
 
-    Calls<bool, std::optional<QJsonValue>, const QString&> list;
+    Calls<const BLAnswer<QJsonValue>&> list;
     service.getPictureWithAnchorID(7, 5, list.block());
     ASSERT_TRUE(waitFor(list));
-    EXPECT_TRUE(list.arg<0>());
-    EXPECT_EQ(list.arg<1>(), QJsonValue(QJsonArray{"a.png", "b.png"}));
+    EXPECT_TRUE(list.arg<0>().succeeded());
+    EXPECT_EQ(list.arg<0>().value, QJsonValue(QJsonArray{"a.png", "b.png"}));
 }
 
 TEST_F(BLLiveServiceTest, APictureUploadGivesOnePictureWithTheFirstAddress)
@@ -199,15 +199,15 @@ TEST_F(BLLiveServiceTest, APictureUploadGivesOnePictureWithTheFirstAddress)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         answer(200, QStringLiteral("ok"), c.body);
-        Calls<bool, std::optional<BLSelectPictureViewModel>> calls;
+        Calls<const BLAnswer<BLSelectPictureViewModel>&> calls;
         BLLiveImageService::uploadImage(5, picture(), calls.block());
         ASSERT_TRUE(waitFor(calls));
-        EXPECT_EQ(calls.arg<0>(), c.success);
-        EXPECT_EQ(calls.arg<1>().has_value(), c.success);
+        EXPECT_EQ(calls.arg<0>().succeeded(), c.success);
+        EXPECT_EQ(calls.arg<0>().value.has_value(), c.success);
         if (c.success) {
-            EXPECT_EQ(calls.arg<1>()->imageURL(), QStringLiteral("http://files/x.png"));
-            EXPECT_EQ(calls.arg<1>()->index(), 0);
-            EXPECT_FALSE(calls.arg<1>()->isSelected());
+            EXPECT_EQ(calls.arg<0>().value->imageURL(), QStringLiteral("http://files/x.png"));
+            EXPECT_EQ(calls.arg<0>().value->index(), 0);
+            EXPECT_FALSE(calls.arg<0>().value->isSelected());
         }
         const QList<MultipartPart> files = lastRequest().fileParts();
         ASSERT_EQ(files.size(), 1);
@@ -220,32 +220,32 @@ TEST_F(BLLiveServiceTest, APictureUploadGivesOnePictureWithTheFirstAddress)
 TEST_F(BLLiveServiceTest, APictureListGivesOnePicturePerAddressInOrder)
 {
     answer(200, QStringLiteral("ok"), R"({"picUrls": ["a.png", "b.png", "c.png"]})");
-    Calls<bool, std::optional<QList<BLSelectPictureViewModel>>> calls;
+    Calls<const BLAnswer<QList<BLSelectPictureViewModel>>&> calls;
     BLLiveImageService::fetchImageListWithRoomID(5, calls.block());
     ASSERT_TRUE(waitFor(calls));
-    EXPECT_TRUE(calls.arg<0>());
-    ASSERT_TRUE(calls.arg<1>().has_value());
-    ASSERT_EQ(calls.arg<1>()->size(), 3);
+    EXPECT_TRUE(calls.arg<0>().succeeded());
+    ASSERT_TRUE(calls.arg<0>().value.has_value());
+    ASSERT_EQ(calls.arg<0>().value->size(), 3);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(calls.arg<1>()->at(i).index(), i);
-        EXPECT_EQ(calls.arg<1>()->at(i).imageURL(), QString(QChar('a' + i)) + ".png");
+        EXPECT_EQ(calls.arg<0>().value->at(i).index(), i);
+        EXPECT_EQ(calls.arg<0>().value->at(i).imageURL(), QString(QChar('a' + i)) + ".png");
     }
 
     answer(200, QStringLiteral("ok"), R"({"picUrls": []})");
-    Calls<bool, std::optional<QList<BLSelectPictureViewModel>>> empty;
+    Calls<const BLAnswer<QList<BLSelectPictureViewModel>>&> empty;
     BLLiveImageService::fetchImageListWithRoomID(5, empty.block());
     ASSERT_TRUE(waitFor(empty));
-    EXPECT_FALSE(empty.arg<0>());
-    EXPECT_FALSE(empty.arg<1>().has_value());
+    EXPECT_FALSE(empty.arg<0>().succeeded());
+    EXPECT_FALSE(empty.arg<0>().value.has_value());
 }
 
 TEST_F(BLLiveServiceTest, DeletingAPictureSendsItsAddress)
 {
     answer(200, QStringLiteral("ok"), "null");
-    Calls<bool> calls;
+    Calls<const BLAnswer<void>&> calls;
     BLLiveImageService::deleteImageArray({QStringLiteral("http://files/x.png")}, 5, calls.block());
     ASSERT_TRUE(waitFor(calls));
-    EXPECT_TRUE(calls.arg<0>());
+    EXPECT_TRUE(calls.arg<0>().succeeded());
     EXPECT_EQ(lastRequest().field("picNames"), QStringLiteral("http://files/x.png"));
     EXPECT_EQ(lastRequest().field("roomId"), QStringLiteral("5"));
 }

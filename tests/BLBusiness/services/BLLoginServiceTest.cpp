@@ -9,7 +9,7 @@ using namespace bltest;
 
 namespace {
 
-using UserCalls = Calls<std::optional<BLUser>, bool, const QString&>;
+using UserCalls = Calls<const BLAnswer<BLUser>&>;
 
 const QByteArray kUserBody = R"({"id": 31, "nickname": "晨间电台", "txSign": "sig-31"})";
 
@@ -30,11 +30,11 @@ protected:
 TEST_F(BLLoginServiceTest, SmsCodeIsAskedForThePhoneAndReportsTheServerAnswer)
 {
     answer(200, QStringLiteral("验证码已发送"), "null");
-    Calls<bool, const QString&> calls;
+    Calls<const BLAnswer<void>&> calls;
     EXPECT_FALSE(service.fetchSMSAuthCodeWithPhone(QStringLiteral("13800000001"), calls.block()).isEmpty());
     ASSERT_TRUE(waitFor(calls));
-    EXPECT_TRUE(calls.arg<0>());
-    EXPECT_EQ(calls.arg<1>(), QStringLiteral("验证码已发送"));
+    EXPECT_TRUE(calls.arg<0>().succeeded());
+    EXPECT_EQ(calls.arg<0>().message, QStringLiteral("验证码已发送"));
     EXPECT_EQ(lastRequest().field("mobile"), QStringLiteral("13800000001"));
 }
 
@@ -63,17 +63,17 @@ TEST_F(BLLoginServiceTest, BothLoginsStoreTheAnsweredUserAndTokenBeforeTheCaller
         bool storedWhenAnswered = false;
         UserCalls calls;
         auto record = calls.block();
-        c.start(service, [&](std::optional<BLUser> user, bool ok, const QString& message) {
+        c.start(service, [&](const BLAnswer<BLUser>& answer) {
             storedWhenAnswered = BLUserInfo::isLogined() && BLUserInfo::uid() == 31;
-            record(user, ok, message);
+            record(answer);
         });
         ASSERT_TRUE(waitFor(calls));
         EXPECT_TRUE(calls.onMainThread);
         EXPECT_TRUE(storedWhenAnswered);
-        EXPECT_TRUE(calls.arg<1>());
-        EXPECT_EQ(calls.arg<2>(), QStringLiteral("登录成功"));
-        ASSERT_TRUE(calls.arg<0>().has_value());
-        EXPECT_EQ(calls.arg<0>()->uid(), 31);
+        EXPECT_TRUE(calls.arg<0>().succeeded());
+        EXPECT_EQ(calls.arg<0>().message, QStringLiteral("登录成功"));
+        ASSERT_TRUE(calls.arg<0>().value.has_value());
+        EXPECT_EQ(calls.arg<0>().value->uid(), 31);
         EXPECT_EQ(BLUserInfo::user().name(), QStringLiteral("晨间电台"));
         EXPECT_EQ(BLUserInfo::accessToken(), QStringLiteral("tok-31"));
         EXPECT_EQ(lastRequest().path, apiPath(c.path));
@@ -89,9 +89,9 @@ TEST_F(BLLoginServiceTest, AWrongCodeRemovesTheStoredUserButKeepsTheToken)
     UserCalls calls;
     service.loginWithPhone(QStringLiteral("13800000001"), QStringLiteral("0000"), calls.block());
     ASSERT_TRUE(waitFor(calls));
-    EXPECT_FALSE(calls.arg<0>().has_value());
-    EXPECT_FALSE(calls.arg<1>());
-    EXPECT_EQ(calls.arg<2>(), QStringLiteral("验证码错误"));
+    EXPECT_FALSE(calls.arg<0>().value.has_value());
+    EXPECT_FALSE(calls.arg<0>().succeeded());
+    EXPECT_EQ(calls.arg<0>().message, QStringLiteral("验证码错误"));
     EXPECT_EQ(BLUserInfo::uid(), 0);
     EXPECT_EQ(BLUserInfo::accessToken(), QStringLiteral("old-token"));
 }
@@ -110,9 +110,9 @@ TEST_F(BLLoginServiceTest, ASuccessWithoutAUsableUserIsAFailedLogin)
             else
                 service.loginWithPhone(QStringLiteral("13800000001"), QStringLiteral("1234"), calls.block());
             ASSERT_TRUE(waitFor(calls));
-            EXPECT_FALSE(calls.arg<0>().has_value());
-            EXPECT_FALSE(calls.arg<1>());
-            EXPECT_EQ(calls.arg<2>(), QStringLiteral("数据格式错误"));
+            EXPECT_FALSE(calls.arg<0>().value.has_value());
+            EXPECT_FALSE(calls.arg<0>().succeeded());
+            EXPECT_EQ(calls.arg<0>().message, QStringLiteral("数据格式错误"));
             EXPECT_FALSE(BLUserInfo::isLogined());
             EXPECT_EQ(BLUserInfo::uid(), 0);
         }
@@ -148,7 +148,7 @@ TEST_F(BLLoginServiceTest, LogoutCarriesTheTokenItWasStartedWithAndOutlivesItsSe
     server.setHandler([](const RecordedRequest&) { return loginAnswer("null", "late"); });
     int called = 0;
     auto owner = std::make_unique<BLLoginService>();
-    const QString id = owner->logoutWithCallback([&] { ++called; });
+    const QString id = owner->logoutWithCallback([&](const BLAnswer<>&) { ++called; });
     EXPECT_FALSE(id.isEmpty());
     // The application clears the session and drops the service at once.
     owner.reset();

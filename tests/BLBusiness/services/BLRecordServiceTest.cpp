@@ -10,7 +10,7 @@ using namespace bltest;
 
 namespace {
 
-using ReadCalls = Calls<std::optional<QList<BLRecord>>, bool, const QString&>;
+using ReadCalls = Calls<const BLAnswer<QList<BLRecord>>&>;
 
 const QString kPicturePath = QString::fromLatin1(BLReordContent::kPicturePathKey);
 
@@ -44,11 +44,11 @@ TEST_F(BLRecordServiceTest, APictureRecordIsWrittenWithTheFileNameAsContent)
         record.setIntervalTime(4000);
         record.setType(BLRecord::kTypePicture);
         record.setContentData(QString::fromLatin1(c.address));
-        Calls<bool, const QString&> calls;
+        Calls<const BLAnswer<void>&> calls;
         BLRecordService::writeRecordMessge(record, calls.block());
         ASSERT_TRUE(waitFor(calls));
-        EXPECT_TRUE(calls.arg<0>());
-        EXPECT_EQ(calls.arg<1>(), QStringLiteral("写入成功"));
+        EXPECT_TRUE(calls.arg<0>().succeeded());
+        EXPECT_EQ(calls.arg<0>().message, QStringLiteral("写入成功"));
         const RecordedRequest& request = lastRequest();
         EXPECT_EQ(request.method, QByteArray("POST"));
         EXPECT_EQ(request.path, apiPath("/message/writeMsg"));
@@ -87,8 +87,8 @@ TEST_F(BLRecordServiceTest, ARecordingIsReadWithItsLengthInMinutesRoundedUp)
     BLRecordService::readRecordMessgeRoomID(5, BLRecord::kTypePicture, BLRecordService::totalTimeForDuration(61), 3,
                                             calls.block());
     ASSERT_TRUE(waitFor(calls));
-    EXPECT_TRUE(calls.arg<1>());
-    EXPECT_EQ(calls.arg<0>()->size(), 0);
+    EXPECT_TRUE(calls.arg<0>().succeeded());
+    EXPECT_EQ(calls.arg<0>().value->size(), 0);
     const RecordedRequest& request = lastRequest();
     EXPECT_EQ(request.method, QByteArray("GET"));
     EXPECT_EQ(request.path, apiPath("/message/readMsg"));
@@ -108,9 +108,9 @@ TEST_F(BLRecordServiceTest, RecordsReadBackShowTheirPicturesUnderTheStoredBaseAd
     BLRecordService::readRecordMessgeRoomID(5, 1, 2, 0, calls.block());
     ASSERT_TRUE(waitFor(calls));
     EXPECT_TRUE(calls.onMainThread);
-    EXPECT_TRUE(calls.arg<1>());
-    ASSERT_EQ(calls.arg<0>()->size(), 2);
-    const BLRecord& first = calls.arg<0>()->at(0);
+    EXPECT_TRUE(calls.arg<0>().succeeded());
+    ASSERT_EQ(calls.arg<0>().value->size(), 2);
+    const BLRecord& first = calls.arg<0>().value->at(0);
     EXPECT_EQ(first.intervalTime(), 1000);
     EXPECT_EQ(first.roomID(), 5);
     EXPECT_EQ(first.anthorUID(), 7);
@@ -118,8 +118,8 @@ TEST_F(BLRecordServiceTest, RecordsReadBackShowTheirPicturesUnderTheStoredBaseAd
     ASSERT_TRUE(first.content().has_value());
     EXPECT_EQ(first.content()->pictureURL(), QStringLiteral("x.png"));
     EXPECT_EQ(first.content()->absolutePictureURL(), QStringLiteral("http://files.example/x.png"));
-    EXPECT_EQ(calls.arg<0>()->at(1).intervalTime(), 2500);
-    EXPECT_EQ(calls.arg<0>()->at(1).content()->absolutePictureURL(), QStringLiteral("http://files.example/y.png"));
+    EXPECT_EQ(calls.arg<0>().value->at(1).intervalTime(), 2500);
+    EXPECT_EQ(calls.arg<0>().value->at(1).content()->absolutePictureURL(), QStringLiteral("http://files.example/y.png"));
 }
 
 TEST_F(BLRecordServiceTest, WithoutABaseAddressAPictureHasNoAddress)
@@ -139,8 +139,8 @@ TEST_F(BLRecordServiceTest, AReadAnswerWithoutRecordsSaysThePlaybackDataIsIncomp
         ReadCalls calls;
         BLRecordService::readRecordMessgeRoomID(5, 1, 2, 0, calls.block());
         ASSERT_TRUE(waitFor(calls));
-        EXPECT_FALSE(calls.arg<0>().has_value());
-        EXPECT_FALSE(calls.arg<1>());
-        EXPECT_EQ(calls.arg<2>(), QStringLiteral("回放数据格式不完整"));
+        EXPECT_FALSE(calls.arg<0>().value.has_value());
+        EXPECT_FALSE(calls.arg<0>().succeeded());
+        EXPECT_EQ(calls.arg<0>().message, QStringLiteral("回放数据格式不完整"));
     }
 }

@@ -41,13 +41,16 @@ struct Outcome {
     int count = 0;
     bool success = false;
     QString message;
+    qint64 code = 0;
     bool onMainThread = true;
 
-    void record(bool ok, const QString& text = QString())
+    template<class T>
+    void record(const BLAnswer<T>& answer, bool withMessage = true)
     {
         ++count;
-        success = ok;
-        message = text;
+        success = answer.succeeded();
+        message = withMessage ? answer.message : QString();
+        code = answer.code;
         onMainThread = onMainThread && isMainThread();
     }
 };
@@ -80,163 +83,142 @@ QList<Row> rows()
     const QString shape = BLAPIResult::dataTypeErrorString();
     const QString room = QStringLiteral("房间信息错误");
     const QString record = QStringLiteral("回放数据格式不完整");
-    auto user = [](Outcome& o) { return [&o](std::optional<BLUser>, bool ok, const QString& m) { o.record(ok, m); }; };
-    auto roomAnswer
-        = [](Outcome& o) { return [&o](bool ok, std::optional<BLRoom>, const QString& m) { o.record(ok, m); }; };
-    auto endAnswer
-        = [](Outcome& o) { return [&o](bool ok, std::optional<BLLiveEnd>, const QString& m) { o.record(ok, m); }; };
-    auto result = [](Outcome& o) { return [&o](const BLAPIResult& r) { o.record(r.isSucceeded(), r.message()); }; };
-    auto success = [](Outcome& o) { return [&o](bool ok, const QString& m) { o.record(ok, m); }; };
-    auto feed = [](Outcome& o) {
-        return [&o](std::optional<QList<BLDiscovery>>, bool ok, const QString& m) { o.record(ok, m); };
-    };
-    auto friends = [](Outcome& o) {
-        return [&o](std::optional<QList<BLFriend>>, bool, bool ok, const QString& m) { o.record(ok, m); };
-    };
-    auto rooms = [](Outcome& o) {
-        return [&o](std::optional<QList<BLRoom>>, bool, bool ok, const QString& m) { o.record(ok, m); };
-    };
-    auto goods = [](Outcome& o) {
-        return [&o](std::optional<QList<BLGoods>>, bool ok, const QString& m) { o.record(ok, m); };
-    };
+    // Every service answers in one shape.
+    auto answered = [](Outcome& o) { return [&o](const auto& answer) { o.record(answer); }; };
     BLRoom newRoom;
     newRoom.setTitle(QStringLiteral("t"));
     return {
         {"sms code", "/user/sendValidateCode",
-         [=](Services& s, Outcome& o) { s.login.fetchSMSAuthCodeWithPhone("13800000001", success(o)); }, true, kOk},
+         [=](Services& s, Outcome& o) { s.login.fetchSMSAuthCodeWithPhone("13800000001", answered(o)); }, true, kOk},
         {"phone login", "/user/cellPhoneLogin",
-         [=](Services& s, Outcome& o) { s.login.loginWithPhone("13800000001", "1234", user(o)); }, false, shape},
+         [=](Services& s, Outcome& o) { s.login.loginWithPhone("13800000001", "1234", answered(o)); }, false, shape},
         {"weibo login", "/user/microblogLogin",
-         [=](Services& s, Outcome& o) { s.login.loginWithThirdUser("weibo-token", user(o)); }, false, shape},
+         [=](Services& s, Outcome& o) { s.login.loginWithThirdUser("weibo-token", answered(o)); }, false, shape},
         {"create room", "/room/create",
-         [=](Services& s, Outcome& o) { s.live.createRoom(newRoom, QImage(), result(o)); }, true, kOk},
+         [=](Services& s, Outcome& o) { s.live.createRoom(newRoom, QImage(), answered(o)); }, true, kOk},
         {"update live", "/room/update",
-         [=](Services& s, Outcome& o) { s.live.updateLive(5, QImage(), "简介", roomAnswer(o)); }, false, kOk},
-        {"start live", "/room/start", [=](Services& s, Outcome& o) { s.live.startLive(5, roomAnswer(o)); }, false,
+         [=](Services& s, Outcome& o) { s.live.updateLive(5, QImage(), "简介", answered(o)); }, false, kOk},
+        {"start live", "/room/start", [=](Services& s, Outcome& o) { s.live.startLive(5, answered(o)); }, false,
          room},
-        {"enter live", "/room/countwatcher", [=](Services& s, Outcome& o) { s.live.enterLive(5, result(o)); }, true,
+        {"enter live", "/room/countwatcher", [=](Services& s, Outcome& o) { s.live.enterLive(5, answered(o)); }, true,
          kOk},
-        {"cancel live", "/room/delete", [=](Services& s, Outcome& o) { s.live.cancelLive(5, result(o)); }, true, kOk},
-        {"query room", "/room/queryById", [=](Services& s, Outcome& o) { s.live.queryRoomWithID(5, roomAnswer(o)); },
+        {"cancel live", "/room/delete", [=](Services& s, Outcome& o) { s.live.cancelLive(5, answered(o)); }, true, kOk},
+        {"query room", "/room/queryById", [=](Services& s, Outcome& o) { s.live.queryRoomWithID(5, answered(o)); },
          false, room},
-        {"host ends live", "/room/end", [=](Services& s, Outcome& o) { s.live.anthorEndLive(5, endAnswer(o)); }, false,
+        {"host ends live", "/room/end", [=](Services& s, Outcome& o) { s.live.anthorEndLive(5, answered(o)); }, false,
          kOk},
         {"listener ends live", "/room/audienceEnd",
-         [=](Services& s, Outcome& o) { s.live.audienceEndLive(5, endAnswer(o)); }, false, kOk},
+         [=](Services& s, Outcome& o) { s.live.audienceEndLive(5, answered(o)); }, false, kOk},
         {"likes", "/room/countlikes",
-         [=](Services& s, Outcome& o) { s.live.uploadLikeNumberWithRoomID(5, 9, success(o)); }, true, kOk},
+         [=](Services& s, Outcome& o) { s.live.uploadLikeNumberWithRoomID(5, 9, answered(o)); }, true, kOk},
         {"published picture", "/room/pubPic",
-         [=](Services& s, Outcome& o) { s.live.uploadImage(outcomePicture(), 3, 5, result(o)); }, true, kOk},
+         [=](Services& s, Outcome& o) { s.live.uploadImage(outcomePicture(), 3, 5, answered(o)); }, true, kOk},
         {"published pictures", "/room/pubPicList",
          [=](Services& s, Outcome& o) {
              s.live.getPictureWithAnchorID(
-                 3, 5, [&o](bool ok, std::optional<QJsonValue>, const QString& m) { o.record(ok, m); });
+                 3, 5, answered(o));
          },
          true, kOk},
         {"board upload", "/room/uploadBackgroundPics",
          [](Services&, Outcome& o) {
              BLLiveImageService::uploadImage(5, outcomePicture(),
-                                             [&o](bool ok, std::optional<BLSelectPictureViewModel>) { o.record(ok); });
+                                             [&o](const auto& answer) { o.record(answer, false); });
          },
          false, kNone, false, false},
         {"board list", "/room/queryBackgroundPics",
          [](Services&, Outcome& o) {
              BLLiveImageService::fetchImageListWithRoomID(
-                 5, [&o](bool ok, std::optional<QList<BLSelectPictureViewModel>>) { o.record(ok); });
+                 5, [&o](const auto& answer) { o.record(answer, false); });
          },
          false, kNone, false, false},
         {"board delete", "/room/deleteBackgroundPics",
          [](Services&, Outcome& o) {
-             BLLiveImageService::deleteImageArray({"a.png"}, 5, [&o](bool ok) { o.record(ok); });
+             BLLiveImageService::deleteImageArray({"a.png"}, 5, [&o](const auto& answer) { o.record(answer, false); });
          },
          true, kNone, false, false},
         {"home feed pull-down", "/room/homeTimeline",
-         [=](Services& s, Outcome& o) { s.discovery.fetchDiscoveryListForPullDown(feed(o)); }, true, kOk},
+         [=](Services& s, Outcome& o) { s.discovery.fetchDiscoveryListForPullDown(answered(o)); }, true, kOk},
         {"home feed pull-up", "/room/homeTimeline",
-         [=](Services& s, Outcome& o) { s.discovery.fetchDiscoveryListForPullUpPage(2, feed(o)); }, true, kOk},
+         [=](Services& s, Outcome& o) { s.discovery.fetchDiscoveryListForPullUpPage(2, answered(o)); }, true, kOk},
         {"global feed pull-down", "/room/globalTimeline",
-         [=](Services& s, Outcome& o) { s.discovery.fetchTestDiscoveryListForPullDown(feed(o)); }, true, kOk},
+         [=](Services& s, Outcome& o) { s.discovery.fetchTestDiscoveryListForPullDown(answered(o)); }, true, kOk},
         {"global feed pull-up", "/room/globalTimeline",
-         [=](Services& s, Outcome& o) { s.discovery.fetchTestDiscoveryListForPullUpPage(2, feed(o)); }, true, kOk},
+         [=](Services& s, Outcome& o) { s.discovery.fetchTestDiscoveryListForPullUpPage(2, answered(o)); }, true, kOk},
         {"feed header", "/room/homepage",
          [=](Services& s, Outcome& o) {
-             s.discovery.fetchAdsInfo([&o](std::optional<BLCarousel>, bool ok, const QString& m) { o.record(ok, m); });
+             s.discovery.fetchAdsInfo(answered(o));
          },
          false, kOk},
         {"resident hosts", "/user/queryAnchors",
          [=](Services& s, Outcome& o) {
              s.discovery.fetchAnthorsList(BLDiscoveryService::kNoCursor, 1,
-                                          [&o](std::optional<BLDiscoveryService::AnthorsPage>, bool ok,
-                                               const QString& m) { o.record(ok, m); });
+                                          answered(o));
          },
          false, kOk},
         {"upcoming lives", "/room/preview_timeline",
          [=](Services& s, Outcome& o) {
              s.discovery.fetchLivePrewList(
-                 1, [&o](std::optional<QList<BLAnthor>>, bool ok, const QString& m) { o.record(ok, m); });
+                 1, answered(o));
          },
          false, kOk},
         {"follows pull-down", "/userrelation/getfollows",
-         [=](Services& s, Outcome& o) { s.friends.fetchDataForPullDownWithUID(7, true, true, friends(o)); }, false,
+         [=](Services& s, Outcome& o) { s.friends.fetchDataForPullDownWithUID(7, true, true, answered(o)); }, false,
          shape},
         {"fans pull-up", "/userrelation/getfollowers",
-         [=](Services& s, Outcome& o) { s.friends.fetchDataForDragUpWithCallback(friends(o)); }, false, shape},
-        {"follow", "/userrelation/follow", [=](Services& s, Outcome& o) { s.friends.followUser(8, success(o)); }, true,
+         [=](Services& s, Outcome& o) { s.friends.fetchDataForDragUpWithCallback(answered(o)); }, false, shape},
+        {"follow", "/userrelation/follow", [=](Services& s, Outcome& o) { s.friends.followUser(8, answered(o)); }, true,
          kNone},
-        {"unfollow", "/userrelation/unfollow", [=](Services& s, Outcome& o) { s.friends.unFollowUser(8, success(o)); },
+        {"unfollow", "/userrelation/unfollow", [=](Services& s, Outcome& o) { s.friends.unFollowUser(8, answered(o)); },
          true, kNone},
         {"follow state", "/userrelation/isfollow",
          [=](Services& s, Outcome& o) {
-             s.friends.fetchFollowStatusFromUser(7, 8, [&o](bool, bool ok, const QString& m) { o.record(ok, m); });
+             s.friends.fetchFollowStatusFromUser(7, 8, answered(o));
          },
          false, shape},
         {"user lives pull-down", "/room/liveList",
-         [=](Services& s, Outcome& o) { s.lives.fetchDataForPullDownWithUID(7, true, rooms(o)); }, false, shape},
+         [=](Services& s, Outcome& o) { s.lives.fetchDataForPullDownWithUID(7, true, answered(o)); }, false, shape},
         {"user lives pull-up", "/room/liveList",
-         [=](Services& s, Outcome& o) { s.lives.fetchDataForDragUpWithCallback(rooms(o)); }, false, shape},
-        {"delete live", "/room/delete", [=](Services& s, Outcome& o) { s.lives.deleteRoom(5, success(o)); }, true,
+         [=](Services& s, Outcome& o) { s.lives.fetchDataForDragUpWithCallback(answered(o)); }, false, shape},
+        {"delete live", "/room/delete", [=](Services& s, Outcome& o) { s.lives.deleteRoom(5, answered(o)); }, true,
          kNone},
-        {"profile", "/user/queryUserInfo", [=](Services& s, Outcome& o) { s.me.fetchUserInfoWithUser(7, user(o)); },
+        {"profile", "/user/queryUserInfo", [=](Services& s, Outcome& o) { s.me.fetchUserInfoWithUser(7, answered(o)); },
          false, shape},
         {"profile update", "/user/setUserInfo",
          [=](Services& s, Outcome& o) {
-             s.me.updateUserInfo(BLUser(), [&o](bool ok, std::optional<BLUser>, const QString& m) { o.record(ok, m); });
+             s.me.updateUserInfo(BLUser(), answered(o));
          },
          false, shape},
         {"invite codes", "/user/queryInviteCodes",
          [=](Services& s, Outcome& o) {
              s.invite.fetchInviteCodeWithCallback(
-                 [&o](bool ok, std::optional<QList<BLInviteCode>>, const QString& m) { o.record(ok, m); });
+                 answered(o));
          },
          false, shape},
         {"invite check", "/user/checkInviteCode",
          [=](Services& s, Outcome& o) {
-             s.invite.checkInviteCode("6666", [&o](bool ok, bool, const QString& m) { o.record(ok, m); });
+             s.invite.checkInviteCode("6666", answered(o));
          },
          true, kOk},
-        {"gifts", "/goods/list", [=](Services&, Outcome& o) { BLGoodsService::fetchGiftDataWithForce(true, goods(o)); },
+        {"gifts", "/goods/list", [=](Services&, Outcome& o) { BLGoodsService::fetchGiftDataWithForce(true, answered(o)); },
          false, shape, false},
         {"gold packages", "/goods/list",
-         [=](Services&, Outcome& o) { BLGoodsService::fetchChargeDataWithForce(true, goods(o)); }, false, shape, false},
+         [=](Services&, Outcome& o) { BLGoodsService::fetchChargeDataWithForce(true, answered(o)); }, false, shape, false},
         {"wallet", "/account/balance",
-         [](Services&, Outcome& o) {
-             BLGoodsService::fetchWalletBalanceWithCallback(
-                 [&o](qint64, qint64, bool ok, const QString& m) { o.record(ok, m); });
-         },
+         [=](Services&, Outcome& o) { BLGoodsService::fetchWalletBalanceWithCallback(answered(o)); },
          false, shape, false},
         {"configuration", "/configuration/query",
-         [=](Services&, Outcome& o) { BLConfigService::getConfigWithCallback(result(o)); }, true, kOk, false},
+         [=](Services&, Outcome& o) { BLConfigService::getConfigWithCallback(answered(o)); }, true, kOk, false},
         {"record write", "/message/writeMsg",
          [=](Services&, Outcome& o) {
              BLRecord r;
              r.setContentData("http://h/p.png");
-             BLRecordService::writeRecordMessge(r, success(o));
+             BLRecordService::writeRecordMessge(r, answered(o));
          },
          true, kOk, false},
         {"record read", "/message/readMsg",
          [=](Services&, Outcome& o) {
              BLRecordService::readRecordMessgeRoomID(
-                 5, 1, 2, 0, [&o](std::optional<QList<BLRecord>>, bool ok, const QString& m) { o.record(ok, m); });
+                 5, 1, 2, 0, answered(o));
          },
          false, record, false},
     };
@@ -274,6 +256,7 @@ TEST_F(ServiceOutcomesTest, EveryOperationReportsAServerFailureWithItsMessage)
             EXPECT_EQ(outcome.count, 1);
             EXPECT_TRUE(outcome.onMainThread);
             EXPECT_FALSE(outcome.success);
+            EXPECT_EQ(outcome.code, code) << "the server's code";
             if (row.hasMessage) {
                 EXPECT_EQ(outcome.message, QStringLiteral("服务失败"));
             }
@@ -317,6 +300,7 @@ TEST_F(ServiceOutcomesTest, ASuccessWithABodyOfTheWrongShapeGivesEachServiceItsO
         EXPECT_EQ(outcome.count, 1);
         EXPECT_TRUE(outcome.onMainThread);
         EXPECT_EQ(outcome.success, row.wrongShapeSucceeds);
+        EXPECT_EQ(outcome.code, row.wrongShapeSucceeds ? BLAPIResult::kCodeSuccess : BLAPIResult::kCodeUnusableBody);
         if (row.hasMessage) {
             EXPECT_EQ(outcome.message, row.wrongShapeMessage);
         }

@@ -16,7 +16,7 @@ using namespace bltest;
 
 namespace {
 
-using UserCalls = Calls<std::optional<BLUser>, bool, const QString&>;
+using UserCalls = Calls<const BLAnswer<BLUser>&>;
 
 class ServicesDevServerTest : public ::testing::Test {
 protected:
@@ -55,16 +55,16 @@ protected:
 
     static void signInByPhone(BLLoginService& login, const QString& mobile)
     {
-        Calls<bool, const QString&> code;
+        Calls<const BLAnswer<void>&> code;
         login.fetchSMSAuthCodeWithPhone(mobile, code.block());
         wait(code);
-        ASSERT_TRUE(code.arg<0>()) << code.arg<1>().toStdString();
+        ASSERT_TRUE(code.arg<0>().succeeded()) << code.arg<0>().message.toStdString();
         UserCalls user;
         login.loginWithPhone(mobile, QStringLiteral("1234"), user.block());
         wait(user);
-        ASSERT_TRUE(user.arg<1>()) << user.arg<2>().toStdString();
+        ASSERT_TRUE(user.arg<0>().succeeded()) << user.arg<0>().message.toStdString();
         ASSERT_TRUE(BLUserInfo::isLogined());
-        ASSERT_EQ(BLUserInfo::uid(), user.arg<0>()->uid());
+        ASSERT_EQ(BLUserInfo::uid(), user.arg<0>().value->uid());
     }
 
     static devservertest::DevServerProcess* s_server;
@@ -81,10 +81,10 @@ TEST_F(ServicesDevServerTest, APhoneLoginSignsInAndTheLogoutEndsThatSession)
     ASSERT_FALSE(HasFatalFailure());
 
     BLLiveListService lives;
-    Calls<std::optional<QList<BLRoom>>, bool, bool, const QString&> page;
+    Calls<const BLLiveListService::ListAnswer&> page;
     lives.fetchDataForPullDownWithUID(BLUserInfo::uid(), true, page.block());
     wait(page);
-    EXPECT_TRUE(page.arg<2>()) << page.arg<3>().toStdString();
+    EXPECT_TRUE(page.arg<0>().succeeded()) << page.arg<0>().message.toStdString();
 
     const QString token = BLUserInfo::accessToken();
     login.logoutWithCallback();
@@ -105,12 +105,12 @@ TEST_F(ServicesDevServerTest, APictureTheHostShowedComesBackWithItsAddressForThe
     signInByPhone(login, QStringLiteral("13800000002"));
     ASSERT_FALSE(HasFatalFailure());
 
-    Calls<const BLAPIResult&> config;
+    Calls<const BLAnswer<QJsonValue>&> config;
     BLConfigService::getConfigWithCallback(config.block());
     wait(config);
-    ASSERT_TRUE(config.arg<0>().isSucceeded());
+    ASSERT_TRUE(config.arg<0>().succeeded());
     BLUserDefaultsUtil::setLocalDataObject(
-        config.arg<0>().data().toObject().value(QLatin1String(BLConfigService::kPicturePathKey)),
+        config.arg<0>().value->toObject().value(QLatin1String(BLConfigService::kPicturePathKey)),
         QString::fromLatin1(BLConfigService::kPicturePathKey));
 
     BLLiveService live;
@@ -118,44 +118,44 @@ TEST_F(ServicesDevServerTest, APictureTheHostShowedComesBackWithItsAddressForThe
     planned.setTitle(QStringLiteral("回放测试"));
     planned.setIntroduce(QStringLiteral("一张图"));
     planned.setLiveStartTime(-1);
-    Calls<const BLAPIResult&> created;
+    Calls<const BLAnswer<QJsonValue>&> created;
     live.createRoom(planned, QImage(), created.block());
     wait(created);
-    ASSERT_TRUE(created.arg<0>().isSucceeded()) << created.arg<0>().message().toStdString();
-    const std::optional<BLRoom> room = BLRoom::parse(created.arg<0>().data());
+    ASSERT_TRUE(created.arg<0>().succeeded()) << created.arg<0>().message.toStdString();
+    const std::optional<BLRoom> room = BLRoom::parse(*created.arg<0>().value);
     ASSERT_TRUE(room.has_value());
 
-    Calls<bool, std::optional<BLRoom>, const QString&> started;
+    Calls<const BLAnswer<BLRoom>&> started;
     live.startLive(room->roomID(), started.block());
     wait(started);
-    ASSERT_TRUE(started.arg<0>()) << started.arg<2>().toStdString();
+    ASSERT_TRUE(started.arg<0>().succeeded()) << started.arg<0>().message.toStdString();
 
     QImage image(16, 16, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
-    Calls<bool, std::optional<BLSelectPictureViewModel>> uploaded;
+    Calls<const BLAnswer<BLSelectPictureViewModel>&> uploaded;
     BLLiveImageService::uploadImage(room->roomID(), image, uploaded.block());
     wait(uploaded);
-    ASSERT_TRUE(uploaded.arg<0>());
-    const QString address = uploaded.arg<1>()->imageURL();
+    ASSERT_TRUE(uploaded.arg<0>().succeeded());
+    const QString address = uploaded.arg<0>().value->imageURL();
 
     BLRecord record;
     record.setRoomID(room->roomID());
     record.setAnthorUID(BLUserInfo::uid());
-    record.setLiveRealStartTime(started.arg<1>()->liveRealStartTime());
+    record.setLiveRealStartTime(started.arg<0>().value->liveRealStartTime());
     record.setType(BLRecord::kTypePicture);
     record.setContentData(address);
-    Calls<bool, const QString&> written;
+    Calls<const BLAnswer<void>&> written;
     BLRecordService::writeRecordMessge(record, written.block());
     wait(written);
-    ASSERT_TRUE(written.arg<0>()) << written.arg<1>().toStdString();
+    ASSERT_TRUE(written.arg<0>().succeeded()) << written.arg<0>().message.toStdString();
 
-    Calls<std::optional<QList<BLRecord>>, bool, const QString&> read;
+    Calls<const BLAnswer<QList<BLRecord>>&> read;
     BLRecordService::readRecordMessgeRoomID(room->roomID(), BLRecord::kTypePicture,
                                             BLRecordService::totalTimeForDuration(61), 0, read.block());
     wait(read);
-    ASSERT_TRUE(read.arg<1>()) << read.arg<2>().toStdString();
-    ASSERT_EQ(read.arg<0>()->size(), 1);
-    const BLRecord& back = read.arg<0>()->first();
+    ASSERT_TRUE(read.arg<0>().succeeded()) << read.arg<0>().message.toStdString();
+    ASSERT_EQ(read.arg<0>().value->size(), 1);
+    const BLRecord& back = read.arg<0>().value->first();
     ASSERT_TRUE(back.content().has_value());
     EXPECT_EQ(back.content()->absolutePictureURL(), address);
     EXPECT_GE(back.intervalTime(), 0);

@@ -70,10 +70,10 @@ TEST_F(WeiboLoginAgainstTheService, TheSocialUsersTokenSignsIn)
     EXPECT_EQ(user.rawData.value(QStringLiteral("gender")).toString(), QStringLiteral("f"));
 
     BLLoginService service;
-    bltest::Calls<std::optional<BLUser>, bool, const QString&> signedIn;
+    bltest::Calls<const BLAnswer<BLUser>&> signedIn;
     service.loginWithThirdUser(user.accessToken, signedIn.block());
     ASSERT_TRUE(bltest::waitUntil([&] { return signedIn.count == 1; }, std::chrono::seconds(20)));
-    EXPECT_TRUE(signedIn.arg<1>()) << signedIn.arg<2>().toStdString();
+    EXPECT_TRUE(signedIn.arg<0>().succeeded()) << signedIn.arg<0>().message.toStdString();
     EXPECT_TRUE(BLUserInfo::isLogined());
 }
 

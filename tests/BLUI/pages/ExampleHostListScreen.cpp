@@ -53,11 +53,10 @@ void ExampleHostListScreen::viewDidLoad()
 void ExampleHostListScreen::refresh()
 {
     m_service->fetchAnthorsList(BLDiscoveryService::kNoCursor, 1,
-                                [this](std::optional<BLDiscoveryService::AnthorsPage> hosts, bool success,
-                                       const QString& message) {
-                                    if (!success)
-                                        BLToast::showToast(message);
-                                    showHosts(hosts ? hosts->anthors : QList<BLFriend>());
+                                [this](const BLAnswer<BLDiscoveryService::AnthorsPage>& answer) {
+                                    if (!answer.succeeded())
+                                        BLToast::showToast(answer.message);
+                                    showHosts(answer.value ? answer.value->anthors : QList<BLFriend>());
                                 });
 }
 
