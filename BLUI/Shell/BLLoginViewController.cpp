@@ -365,7 +365,8 @@ void BLLoginViewController::weiboLoginButtonDidClicked()
             if (self->m_runningLogin != RunningLogin::None) {
                 // Another login runs (the phone way, or an earlier Weibo
                 // answer's): it keeps its indicator and its guard, and this
-                // answer is dropped. A Weibo login that ends here is over.
+                // answer is dropped. Against a phone login, the Weibo
+                // attempt is over.
                 spdlog::info("【微博登录】 a Weibo answer came while another login runs and is dropped");
                 if (self->m_runningLogin == RunningLogin::Phone)
                     self->m_isShowSinaLoginLoading = false;
