@@ -12,7 +12,7 @@
 #include "BLUI/Wallet/BLChargeTableViewCell.h"
 #include "BLUI/Wallet/BLChargeTableViewModel.h"
 #include "BLUI/Wallet/BLWalletHeaderView.h"
-#include "BLUI/Wallet/BLWalletSettings.h"
+#include "BLBusiness/Pay/BLWalletSettings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ConstraintLayout.h"
 #include "platform/ui/Label.h"
@@ -49,6 +49,7 @@ void BLChargeViewController::viewDidLoad()
     tableView()->setTableFooterView(footerView());
     fetchData();
     requestResouceData();
+    observeCharges();
     addNavigation();
     setTitle(BLLocalizedString(kTitle));
 }
@@ -72,8 +73,7 @@ QWidget* BLChargeViewController::footerView()
     footer->setObjectName(QStringLiteral("footerView"));
     footer->setBackgroundColor(BLColors::kBackground);
     platform::setFrame(footer, QRectF(0, 0, platform::mainScreenBounds().width(), kFooterHeight));
-    auto* label = BLLabel::labelWithText(BLLocalizedString(kFooterText) + BLWalletSettings::feedbackEmail(), kSmallFont,
-                                         kFooterTextColor);
+    auto* label = BLLabel::labelWithText(BLWalletSettings::chargeHelp(), kSmallFont, kFooterTextColor);
     label->setObjectName(QStringLiteral("footerLabel"));
     platform::addSubview(footer, label);
     platform::Constraints::make(label).left(kTextMargin).right(-kTextMargin).centerY();
@@ -103,6 +103,21 @@ void BLChargeViewController::requestResouceData()
         page->setGoldCount(gold); // 0 after a failure, as the service answers
         page->showHeader();
     });
+}
+
+void BLChargeViewController::observeCharges()
+{
+    // A purchase settled while the page is open (sent again from an earlier
+    // run, say) brings the balance that follows it.
+    m_goldChargedObserver = platform::ObserverToken(platform::NotificationCenter::defaultCenter().addObserver(
+        QString::fromLatin1(BLPayManager::kGoldChargedNotification), [this](const platform::Notification& charged) {
+            if (const std::optional<qint64> gold = BLPayManager::chargedGold(charged)) {
+                setGoldCount(*gold);
+                showHeader();
+            } else {
+                requestResouceData();
+            }
+        }));
 }
 
 platform::TableViewCell* BLChargeViewController::cellForRowAtIndexPath(platform::TableView* table,
