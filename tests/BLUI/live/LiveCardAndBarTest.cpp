@@ -9,12 +9,15 @@
 #include "BLUI/Live/BLLiveLabel.h"
 #include "BLUI/Live/BLLiveToolBar.h"
 #include "BLUI/Common/UIControl+EnlargeEdge.h"
+#include "platform/Fonts.h"
 #include "platform/ui/ConstraintLayout.h"
 #include "sdk/analytics/RecordingAnalyticsClient.h"
 
 #include "support/ScreenHarness.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace std::chrono_literals;
 
@@ -237,6 +240,141 @@ TEST(BLLiveToolBar, EachRoleHasItsOwnSecondEntry)
     hostBar.setDelegate(&silent);
     hostBar.buttonAtIndex(0)->click();
     EXPECT_EQ(silent.calls, 0);
+}
+
+namespace {
+
+// What a button of the bar shows: its normal and highlighted pictures,
+// its normal background and its title, "hidden" when it is not on screen.
+QString look(platform::Button* button)
+{
+    if (!button->isVisible())
+        return QStringLiteral("hidden");
+    QStringList parts{button->imageName(platform::Button::Normal), button->imageName(platform::Button::Highlighted)};
+    if (!button->backgroundImageName(platform::Button::Normal).isEmpty())
+        parts << button->backgroundImageName(platform::Button::Normal);
+    if (!button->currentTitle().isEmpty())
+        parts << button->currentTitle();
+    return parts.join(QLatin1Char(' ')).trimmed();
+}
+
+} // namespace
+
+TEST(BLLiveToolBar, TheConnectTalkStatesRestyleTheirButtonsForEachRole)
+{
+    struct Step {
+        std::function<void(BLLiveToolBar&)> operation;
+        int tag;
+        QString host;
+        QString listener;
+        QString listenerGift; // the listener's second button afterwards
+    };
+    const QString mic = "icon_bro_connect_guest_mic_n icon_bro_connect_guest_mic_p";
+    const QString hangUp = "icon_bro_connect_guest_hang_up_n icon_bro_connect_guest_hang_up_p";
+    const QString introduce = "icon_bro_connect_introuce_n icon_bro_connect_introuce_p";
+    const QString gifts = "icon_bro_connect_guest_gifts_n icon_bro_connect_guest_gifts_p";
+    const QList<Step> steps = {
+        {&BLLiveToolBar::setConnecteTalkStateWaiting, 12, introduce,
+         "icon_bro_connect_add_wait_n icon_bro_connect_add_wait_p", gifts},
+        {&BLLiveToolBar::setConnecteTalkStateNormal, 10, mic, "icon_bro_connect_msgsnd_n icon_bro_connect_msgsnd_p",
+         "hidden"},
+        {&BLLiveToolBar::setConnecteTalkStateNormal, 12, introduce, mic, "hidden"},
+        {&BLLiveToolBar::setConnecteTalkStateSucced, 12, hangUp, hangUp, gifts},
+        {[](BLLiveToolBar& bar) { bar.updateConnecteTalkWithNumber(7); }, 11, "icon_bro_connect_add_wait_after_n 7",
+         "icon_bro_connect_add_wait_after_n 7", "icon_bro_connect_add_wait_after_n 7"},
+    };
+    for (const QString& screen : {QStringLiteral("320x480@2"), QStringLiteral("414x736@3")}) {
+        bltest::WindowHarness h(screen);
+        BLLiveToolBar* bars[2] = {new BLLiveToolBar(true), new BLLiveToolBar(false)};
+        for (auto* bar : bars) {
+            platform::addSubview(h.contentView(), bar);
+            platform::Constraints::make(bar).left(0).right(0).bottom(bar->isAnchor() ? -60 : 0).height(BLLiveToolBar::kHeight);
+        }
+        h.settle(0ms);
+        QList<QRectF> places;
+        for (auto* bar : bars)
+            for (int i = 0; i < 4; ++i)
+                places << platform::frame(bar->buttonAtIndex(i));
+        int index = 0;
+        for (const Step& step : steps) {
+            SCOPED_TRACE(screen.toStdString() + " step " + std::to_string(index++));
+            for (auto* bar : bars) {
+                step.operation(*bar);
+                h.settle(0ms);
+                EXPECT_EQ(look(bar->buttonWithTag(step.tag)), bar->isAnchor() ? step.host : step.listener)
+                    << (bar->isAnchor() ? "host" : "listener");
+            }
+            EXPECT_EQ(look(bars[1]->buttonWithTag(11)), step.listenerGift);
+        }
+        // The waiting number is drawn in black on its background.
+        auto* counter = bars[0]->buttonWithTag(11);
+        EXPECT_EQ(counter->currentTitleColor(), QColor(Qt::black));
+        EXPECT_EQ(counter->title(platform::Button::Highlighted), std::optional<QString>("7"));
+        bars[0]->updateButtonFrame();
+        h.settle(0ms);
+        QList<QRectF> after;
+        for (auto* bar : bars)
+            for (int i = 0; i < 4; ++i)
+                after << platform::frame(bar->buttonAtIndex(i));
+        EXPECT_EQ(after, places) << "no operation moves a button";
+    }
+}
+
+TEST(BLLiveToolBar, ClearingAButtonLeavesNothingOfItsNormalAndHighlightedLook)
+{
+    bltest::WindowHarness h;
+    platform::Button button;
+    button.setImage(platform::Image::named("icon_bro_connect_share_n"));
+    button.setImage(platform::Image::named("icon_bro_connect_share_p"), platform::Button::Highlighted);
+    button.setBackgroundImage(platform::Image::named("icon_bro_connect_add_wait_after_n"));
+    button.setBackgroundImage(platform::Image::named("icon_bro_connect_add_wait_after_n"), platform::Button::Highlighted);
+    button.setTitle("3");
+    button.setTitle("3", platform::Button::Highlighted);
+    button.setBackgroundColor(Qt::red);
+    button.setTitleColor(Qt::black);
+    button.resize(33, 33);
+    BLLiveToolBar::clearButton(&button);
+    for (auto state : {platform::Button::Normal, platform::Button::Highlighted}) {
+        EXPECT_FALSE(button.image(state));
+        EXPECT_FALSE(button.backgroundImage(state));
+        EXPECT_FALSE(button.title(state));
+    }
+    EXPECT_EQ(button.backgroundColor().alpha(), 0);
+    EXPECT_EQ(button.titleColor(platform::Button::Normal)->alpha(), 0);
+    QImage drawn(button.size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    button.render(&drawn, QPoint(), QRegion(), QWidget::RenderFlags());
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            ASSERT_EQ(qAlpha(drawn.pixel(x, y)), 0) << "nothing drawn at " << x << "," << y;
+}
+
+// A picture wider than its 33-point button is shrunk whole, not squeezed.
+TEST(BLLiveToolBar, AButtonsPictureKeepsItsShapeInsideTheButton)
+{
+    for (const QString& screen : {QStringLiteral("320x480@2"), QStringLiteral("375x667@2")}) {
+        bltest::WindowHarness h(screen);
+        auto* bar = new BLLiveToolBar(true);
+        platform::addSubview(h.contentView(), bar);
+        platform::Constraints::make(bar).left(0).right(0).bottom(0).height(BLLiveToolBar::kHeight);
+        h.settle(0ms);
+        QImage wide(132, 66, QImage::Format_ARGB32);
+        wide.fill(Qt::red);
+        for (int i = 0; i < 4; ++i) {
+            auto* button = bar->buttonAtIndex(i);
+            button->setImage(platform::Image(wide, QStringLiteral("wide")));
+            const QRectF shown = button->imageRect();
+            EXPECT_EQ(shown.size(), QSizeF(33, 16.5)) << i;
+            EXPECT_EQ(shown.center(), QRectF(button->rect()).center()) << i;
+            const QImage drawn = h.window().grab().toImage();
+            const qreal ratio = drawn.devicePixelRatio();
+            auto at = [&](double y) {
+                return drawn.pixelColor((button->mapTo(&h.window(), QPointF(16.5, y)) * ratio).toPoint());
+            };
+            EXPECT_EQ(at(16.5), QColor(Qt::red));
+            EXPECT_NE(at(3), QColor(Qt::red)) << "nothing above the shrunk picture";
+        }
+    }
 }
 
 TEST(BLLiveLabel, TheCornerRadiusIsHalfTheHeightAfterEveryResize)
