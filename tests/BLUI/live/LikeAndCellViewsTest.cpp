@@ -4,13 +4,17 @@
 #include "BLUI/Live/BLClikLikeView.h"
 #include "BLUI/Live/BLLiveCommentCell.h"
 #include "BLUI/Live/BLLiveHeadImageCell.h"
+#include "BLUI/Live/BLLiveOnlineUsers.h"
+#include "platform/ui/CollectionView.h"
 #include "platform/ui/Animation.h"
 
 #include "support/WindowHarness.h"
 
 #include <QJsonObject>
 #include <QTest>
+#include <QtMath>
 
+#include <cmath>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -167,13 +171,78 @@ TEST(BLClikLikeView, DrawsItsHeartsItselfAndStopsItsFramesWhenNoneFly)
 TEST(BLLiveHeadImageCell, OffersOneAvatarImageForItsUserToSizeAndFill)
 {
     bltest::WindowHarness h;
-    auto* cell = new BLLiveHeadImageCell(QStringLiteral("cell"));
+    auto* cell = new BLLiveHeadImageCell(QRectF(0, 0, 30, 30), QStringLiteral("cell"));
     platform::addSubview(h.contentView(), cell);
     platform::setFrame(cell, QRectF(0, 0, 30, 30));
     ASSERT_TRUE(cell->headImage());
     EXPECT_EQ(cell->headImage()->objectName(), QStringLiteral("headImage"));
     EXPECT_EQ(cell->headImage()->parentWidget(), cell->contentView());
     EXPECT_EQ(cell->reuseIdentifier(), QStringLiteral("cell"));
+}
+
+namespace {
+
+// Whether the avatar's picture shows at a point of the cell (in points),
+// over a black window.
+bool pictureAt(bltest::WindowHarness& h, QWidget* cell, const QPointF& point)
+{
+    const QImage picture = h.window().grab().toImage();
+    const QColor colour =
+        picture.pixelColor((cell->mapTo(&h.window(), point) * picture.devicePixelRatio()).toPoint());
+    return colour.lightness() > 100;
+}
+
+} // namespace
+
+// The online-user strip's avatars are circles of radius 15, their picture
+// filling the cell and cut round, at every screen size.
+TEST(BLLiveHeadImageCell, TheStripsAvatarsAreCirclesOfHalfTheirWidth)
+{
+    for (const QString& screen : {QStringLiteral("320x480@2"), QStringLiteral("375x667@2"), QStringLiteral("414x736@3")}) {
+        SCOPED_TRACE(screen.toStdString());
+        bltest::WindowHarness h(screen);
+        platform::setBackgroundColor(h.contentView(), Qt::black);
+        auto* strip = new BLLiveOnlineUsers;
+        platform::addSubview(h.contentView(), strip);
+        platform::setFrame(strip, QRectF(150, 65, 140, 30));
+        QList<BLUser> users;
+        for (qint64 id : {1, 2, 3}) {
+            BLUser user;
+            user.setUid(id);
+            users << user;
+        }
+        strip->updateOnlineUsers(users);
+        h.settle();
+        for (int i = 0; i < 3; ++i) {
+            auto* cell = strip->collectionView()->cellForItemAtIndexPath({0, i});
+            ASSERT_TRUE(cell);
+            EXPECT_EQ(platform::frame(cell).size(), QSizeF(30, 30));
+            const QPointF centre(15, 15);
+            for (double angle : {45.0, 135.0, 225.0, 315.0}) {
+                const QPointF direction(std::cos(qDegreesToRadians(angle)), std::sin(qDegreesToRadians(angle)));
+                EXPECT_TRUE(pictureAt(h, cell, centre + direction * 12.5)) << "inside the circle at " << angle;
+                EXPECT_FALSE(pictureAt(h, cell, centre + direction * 17.5)) << "cut off at " << angle;
+            }
+            EXPECT_TRUE(pictureAt(h, cell, QPointF(15, 1))) << "the picture reaches the cell's edges";
+            EXPECT_TRUE(pictureAt(h, cell, QPointF(1, 15)));
+        }
+    }
+}
+
+// A cell keeps the roundness of the size it was made at.
+TEST(BLLiveHeadImageCell, ACellResizedAfterItsCreationKeepsItsFirstRadius)
+{
+    bltest::WindowHarness h;
+    platform::setBackgroundColor(h.contentView(), Qt::black);
+    auto* cell = new BLLiveHeadImageCell(QRectF(0, 0, 40, 40));
+    cell->headImage()->setImage(platform::Image::named(QStringLiteral("pic_default")));
+    platform::addSubview(h.contentView(), cell);
+    platform::setFrame(cell, QRectF(20, 100, 60, 60));
+    h.settle();
+    EXPECT_EQ(platform::frame(cell->headImage()), QRectF(0, 0, 60, 60)) << "pinned to the cell";
+    EXPECT_FALSE(pictureAt(h, cell, QPointF(2, 2))) << "the corner is cut";
+    EXPECT_TRUE(pictureAt(h, cell, QPointF(8, 8))) << "by a radius of 20, not 30";
+    EXPECT_TRUE(pictureAt(h, cell, QPointF(52, 52)));
 }
 
 TEST(BLChatMessage, AStoredChatLineFillsNothingYet)
