@@ -31,13 +31,43 @@ BLLiveLabel::BLLiveLabel(QWidget* parent) : platform::View(parent)
 
 void BLLiveLabel::setText(const QString& text)
 {
-    if (m_textLabel)
+    if (m_textLabel) {
         m_textLabel->setText(text);
+        m_textLabel->show();
+    }
+    // The hidden one is emptied too: the pill is as wide as what it shows.
+    if (m_attributedLabel) {
+        m_attributedLabel->setAttributedText(platform::AttributedString());
+        m_attributedLabel->hide();
+    }
+    updateGeometry();
+}
+
+void BLLiveLabel::setAttributeString(const platform::AttributedString& text)
+{
+    if (!m_attributedLabel) {
+        auto* label = new platform::AttributedLabel;
+        platform::addSubview(this, label);
+        platform::Constraints::make(label)
+            .left(kLeftInset)
+            .right(-kRightInset)
+            .top(kVerticalInset)
+            .bottom(-kVerticalInset);
+        m_attributedLabel = label;
+    }
+    m_attributedLabel->setAttributedText(text);
+    m_attributedLabel->show();
+    if (m_textLabel) {
+        m_textLabel->setText(QString());
+        m_textLabel->hide();
+    }
     updateGeometry();
 }
 
 QString BLLiveLabel::text() const
 {
+    if (m_attributedLabel && !m_attributedLabel->isHidden())
+        return m_attributedLabel->text();
     return m_textLabel ? m_textLabel->text() : QString();
 }
 

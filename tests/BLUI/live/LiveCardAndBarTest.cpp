@@ -391,3 +391,53 @@ TEST(BLLiveLabel, TheCornerRadiusIsHalfTheHeightAfterEveryResize)
     EXPECT_EQ(label->cornerRadius(), 15);
     EXPECT_EQ(label->text(), QStringLiteral("开播时间：03月01日  20:00"));
 }
+
+// A styled text shows each run in its own colour inside the pill's insets;
+// a plain text afterwards replaces it wholly.
+TEST(BLLiveLabel, AStyledTextShowsItsRunsAndAPlainTextReplacesIt)
+{
+    for (const QString& screen : {QStringLiteral("320x480@2"), QStringLiteral("414x736@3")}) {
+        bltest::WindowHarness h(screen);
+        platform::setBackgroundColor(h.contentView(), Qt::black);
+        auto* label = new BLLiveLabel;
+        platform::addSubview(h.contentView(), label);
+        platform::Constraints::make(label).left(20).top(40).height(24);
+        const QString prefix = QStringLiteral("开播时间：");
+        platform::AttributedString styled(prefix + QStringLiteral("03月01日  20:00"), platform::systemFont(12), Qt::white);
+        styled.setColor(int(prefix.size()), int(styled.string().size() - prefix.size()), QColor("#FFDB2E"));
+        label->setAttributeString(styled);
+        h.settle(0ms);
+        EXPECT_EQ(label->text(), styled.string());
+
+        // Columns holding yellow and white text, in points from the pill's
+        // left edge.
+        auto columns = [&](auto isColour) {
+            const QImage picture = h.window().grab().toImage();
+            const qreal ratio = picture.devicePixelRatio();
+            const QPoint origin = (label->mapTo(&h.window(), QPointF(0, 0)) * ratio).toPoint();
+            QList<int> found;
+            for (int x = 0; x < int(label->width() * ratio); ++x)
+                for (int y = 0; y < int(label->height() * ratio); ++y)
+                    if (isColour(picture.pixelColor(origin + QPoint(x, y)))) {
+                        found << int(x / ratio);
+                        break;
+                    }
+            return found;
+        };
+        auto yellow = [](const QColor& c) { return c.red() > 200 && c.green() > 170 && c.blue() < 110; };
+        auto white = [](const QColor& c) { return c.red() > 200 && c.green() > 200 && c.blue() > 200; };
+        const QList<int> yellowColumns = columns(yellow);
+        const QList<int> whiteColumns = columns(white);
+        ASSERT_FALSE(yellowColumns.isEmpty()) << "the date in its own colour";
+        ASSERT_FALSE(whiteColumns.isEmpty());
+        EXPECT_GE(whiteColumns.first(), 10) << "inside the left inset";
+        EXPECT_LT(whiteColumns.last(), yellowColumns.first()) << "the white prefix, then the yellow date";
+        EXPECT_LE(yellowColumns.last(), label->width() - 20) << "inside the right inset";
+
+        label->setText(QStringLiteral("直播未开始"));
+        h.settle(0ms);
+        EXPECT_EQ(label->text(), QStringLiteral("直播未开始"));
+        EXPECT_TRUE(columns(yellow).isEmpty()) << "nothing of the styled text is left";
+        EXPECT_FALSE(columns(white).isEmpty());
+    }
+}
