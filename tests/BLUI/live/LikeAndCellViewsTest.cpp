@@ -3,6 +3,7 @@
 #include "BLUI/Live/BLChatMessage.h"
 #include "BLUI/Live/BLClikLikeView.h"
 #include "BLUI/Live/BLLiveCommentCell.h"
+#include "BLUI/Live/BLLiveConnectMicCell.h"
 #include "BLUI/Live/BLLiveHeadImageCell.h"
 #include "BLUI/Live/BLLiveOnlineUsers.h"
 #include "platform/ui/CollectionView.h"
@@ -243,6 +244,53 @@ TEST(BLLiveHeadImageCell, ACellResizedAfterItsCreationKeepsItsFirstRadius)
     EXPECT_FALSE(pictureAt(h, cell, QPointF(2, 2))) << "the corner is cut";
     EXPECT_TRUE(pictureAt(h, cell, QPointF(8, 8))) << "by a radius of 20, not 30";
     EXPECT_TRUE(pictureAt(h, cell, QPointF(52, 52)));
+}
+
+// The microphone cell: a round avatar as wide as the cell, the hidden
+// selection mark over it, and the name in grey 6 points below, centred.
+TEST(BLLiveConnectMicCell, ARoundAvatarAMarkOverItWhenShownAndTheNameBelow)
+{
+    for (const double side : {60.0, 80.0}) {
+        SCOPED_TRACE(side);
+        bltest::WindowHarness h("320x480@2");
+        platform::setBackgroundColor(h.contentView(), Qt::black);
+        auto* cell = new BLLiveConnectMicCell(QRectF(40, 100, side, side + 30), QStringLiteral("micCell"));
+        platform::addSubview(h.contentView(), cell);
+        cell->headImage()->setImage(platform::Image::named(QStringLiteral("pic_default")));
+        cell->textLabel()->setText(QStringLiteral("小明"));
+        h.settle();
+
+        EXPECT_EQ(platform::frame(cell->headImage()), QRectF(0, 0, side, side));
+        EXPECT_EQ(platform::frame(cell->selectedImage()), QRectF(0, 0, side, side));
+        EXPECT_TRUE(pictureAt(h, cell, QPointF(side / 2, side / 2)));
+        EXPECT_TRUE(pictureAt(h, cell, QPointF(side / 2, 1))) << "the picture reaches the top edge";
+        EXPECT_FALSE(pictureAt(h, cell, QPointF(side * 0.1, side * 0.1))) << "a circle: the corner is cut";
+
+        const QRectF name = platform::frame(cell->textLabel());
+        EXPECT_EQ(name.top(), side + 6);
+        EXPECT_DOUBLE_EQ(name.center().x(), side / 2);
+        const QImage picture = h.window().grab().toImage();
+        const qreal ratio = picture.devicePixelRatio();
+        int grey = 0;
+        for (int y = int((side + 6) * ratio); y < int((side + 6 + name.height()) * ratio); ++y)
+            for (int x = 0; x < int(side * ratio); ++x) {
+                const QColor c = picture.pixelColor((cell->mapTo(&h.window(), QPointF(0, 0)) * ratio).toPoint() + QPoint(x, y));
+                if (std::abs(c.red() - 0x9B) < 8 && std::abs(c.green() - 0x9B) < 8 && std::abs(c.blue() - 0x98) < 8)
+                    ++grey;
+            }
+        EXPECT_GT(grey, 10) << "the name in #9B9B98";
+
+        EXPECT_TRUE(cell->selectedImage()->isHidden());
+        cell->selectedImage()->show();
+        h.settle(0ms);
+        const QImage marked = h.window().grab().toImage();
+        // Above the mark's tick, inside its disc.
+        const QColor centre =
+            marked.pixelColor((cell->mapTo(&h.window(), QPointF(side / 2, side / 4)) * ratio).toPoint());
+        EXPECT_EQ(cell->selectedImage()->imageName(), QStringLiteral("icon_bro_connect_selected"));
+        EXPECT_GT(centre.red(), 200);
+        EXPECT_LT(centre.green(), 130) << "the red mark covers the avatar";
+    }
 }
 
 TEST(BLChatMessage, AStoredChatLineFillsNothingYet)
