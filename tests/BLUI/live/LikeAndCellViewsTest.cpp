@@ -331,6 +331,43 @@ TEST(BLLiveCommentCell, TheIconIsPickedBySenderId)
             << id;
 }
 
+// White comments stay readable over a white host picture: the text after
+// the name casts a dark shadow, a little below the text, on every screen.
+TEST(BLLiveCommentCell, TheWhiteTextCastsAShadowThatShowsOverWhite)
+{
+    for (const QString& screen : {QStringLiteral("320x480@2"), QStringLiteral("375x667@2"), QStringLiteral("414x736@3")}) {
+        SCOPED_TRACE(screen.toStdString());
+        bltest::WindowHarness h(screen);
+        platform::setBackgroundColor(h.contentView(), Qt::white);
+        const double width = platform::mainScreenBounds().width() - 62;
+        auto* cell = new BLLiveCommentCell;
+        platform::addSubview(h.contentView(), cell);
+        cell->setWidth(width);
+        cell->setMessage(commentFrom(QStringLiteral("9"), QStringLiteral("甲"),
+                                     QStringLiteral("今晚聊什么呢，大家都在听吗？这一条评论长得要折成两行才放得下")));
+        platform::setFrame(cell, QRectF(10, 300, width, BLLiveCommentCell::heightForCellWithMessage(cell->message(), width)));
+        h.settle(0ms);
+        auto* label = cell->commentLabel();
+
+        const QImage picture = h.window().grab().toImage();
+        const qreal ratio = picture.devicePixelRatio();
+        const QPoint origin = (label->mapTo(&h.window(), QPointF(0, 0)) * ratio).toPoint();
+        // After the name and its colon: white text, only its shadow shows.
+        const int from = int(std::ceil((label->linkRect().right() + 2) * ratio));
+        int shaded = 0;
+        int darkest = 255;
+        for (int y = 0; y < int(label->height() * ratio); ++y)
+            for (int x = from; x < int(label->width() * ratio); ++x) {
+                const int lightness = picture.pixelColor(origin + QPoint(x, y)).lightness();
+                darkest = std::min(darkest, lightness);
+                if (lightness < 230)
+                    ++shaded;
+            }
+        EXPECT_GT(shaded, 100) << "the comment is readable over white";
+        EXPECT_GE(darkest, 127 - 4) << "the shadow is black at half opacity";
+    }
+}
+
 TEST(BLLiveCommentCell, OnlyTheLeadingNameIsHighlightedAndTappable)
 {
     bltest::WindowHarness h;
