@@ -1,5 +1,6 @@
 #include "platform/ui/TextShadow.h"
 
+#include <QCache>
 #include <QPainter>
 
 #include <algorithm>
@@ -10,42 +11,41 @@ namespace platform {
 
 namespace {
 
-// One pass of a box blur along rows (or columns) of premultiplied pixels.
-void boxBlur(QImage& image, int radius, bool alongRows)
+// One pass of a box blur over a plane of coverage values, along its rows
+// (step 1) or its columns (step = width); `line` is scratch space.
+void boxBlur(std::vector<quint8>& plane, int width, int height, int radius, bool alongRows,
+             std::vector<quint8>& line)
 {
-    const int width = image.width();
-    const int height = image.height();
     const int lines = alongRows ? height : width;
     const int length = alongRows ? width : height;
+    const size_t step = alongRows ? 1 : size_t(width);
     const int span = 2 * radius + 1;
-    std::vector<QRgb> line(static_cast<size_t>(length));
+    line.resize(size_t(length));
     for (int l = 0; l < lines; ++l) {
-        auto pixel = [&](int i) -> QRgb& {
-            return alongRows ? reinterpret_cast<QRgb*>(image.scanLine(l))[i]
-                             : reinterpret_cast<QRgb*>(image.scanLine(i))[l];
-        };
+        quint8* first = plane.data() + (alongRows ? size_t(l) * size_t(width) : size_t(l));
         for (int i = 0; i < length; ++i)
-            line[size_t(i)] = pixel(i);
-        int sum[4] = {0, 0, 0, 0};
-        auto add = [&](int i, int sign) {
-            if (i < 0 || i >= length)
-                return;
-            const QRgb p = line[size_t(i)];
-            sum[0] += sign * qAlpha(p);
-            sum[1] += sign * qRed(p);
-            sum[2] += sign * qGreen(p);
-            sum[3] += sign * qBlue(p);
-        };
-        for (int i = -radius; i < radius; ++i)
-            add(i, 1);
+            line[size_t(i)] = first[size_t(i) * step];
+        int sum = 0;
+        for (int i = 0; i < std::min(radius, length); ++i)
+            sum += line[size_t(i)];
         for (int i = 0; i < length; ++i) {
-            add(i + radius, 1);
-            const int half = span / 2;
-            pixel(i) = qRgba((sum[1] + half) / span, (sum[2] + half) / span, (sum[3] + half) / span,
-                             (sum[0] + half) / span);
-            add(i - radius, -1);
+            if (i + radius < length)
+                sum += line[size_t(i + radius)];
+            first[size_t(i) * step] = quint8((sum + span / 2) / span);
+            if (i - radius >= 0)
+                sum -= line[size_t(i - radius)];
         }
     }
+}
+
+// The shadows drawn lately, shared by every label: the rows of a list that
+// move on by one line each take the picture another row had. Bounded by
+// bytes.
+QCache<QString, QImage>& recentShadows()
+{
+    constexpr qsizetype kBytes = 4 * 1024 * 1024;
+    static QCache<QString, QImage> cache(kBytes);
+    return cache;
 }
 
 } // namespace
@@ -70,18 +70,33 @@ QImage TextShadow::render(const QSize& size, qreal ratio, const std::function<vo
     {
         QPainter painter(&image);
         drawGlyphs(painter);
-        // The glyphs' coverage, in the shadow's colour.
-        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter.fillRect(QRectF(QPointF(0, 0), QSizeF(size)), m_color);
     }
-    // Three box passes come close to the platform's Gaussian blur, whose
-    // deviation is half the radius.
+    // The glyphs' coverage, blurred: three box passes come close to the
+    // platform's Gaussian blur, whose deviation is half the radius.
+    const int width = image.width();
+    const int height = image.height();
+    std::vector<quint8> coverage(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < width; ++x)
+            coverage[size_t(y) * size_t(width) + size_t(x)] = quint8(qAlpha(row[x]));
+    }
     const double sigma = m_blurRadius * ratio / 2;
     const int box = int(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2));
     if (box > 0) {
+        std::vector<quint8> line;
         for (int pass = 0; pass < 3; ++pass) {
-            boxBlur(image, box, true);
-            boxBlur(image, box, false);
+            boxBlur(coverage, width, height, box, true, line);
+            boxBlur(coverage, width, height, box, false, line);
+        }
+    }
+    // In the shadow's colour.
+    const QRgb colour = m_color.rgba();
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const int alpha = coverage[size_t(y) * size_t(width) + size_t(x)] * qAlpha(colour) / 255;
+            row[x] = qPremultiply(qRgba(qRed(colour), qGreen(colour), qBlue(colour), alpha));
         }
     }
     return image;
@@ -92,9 +107,16 @@ void TextShadow::draw(QPainter& painter, const QSize& size, qreal ratio, const Q
 {
     if (isNull() || size.isEmpty())
         return;
-    if (m_cached.isNull() || m_cachedKey != key) {
-        m_cached = render(size, ratio, drawGlyphs);
-        m_cachedKey = key;
+    const QString shadowKey = key + QChar(0)
+        + QStringLiteral("%1 %2 %3").arg(m_color.rgba()).arg(m_blurRadius).arg(ratio);
+    if (m_cached.isNull() || m_cachedKey != shadowKey) {
+        if (const QImage* recent = recentShadows().object(shadowKey)) {
+            m_cached = *recent;
+        } else {
+            m_cached = render(size, ratio, drawGlyphs);
+            recentShadows().insert(shadowKey, new QImage(m_cached), qsizetype(m_cached.sizeInBytes()));
+        }
+        m_cachedKey = shadowKey;
     }
     painter.drawImage(m_offset, m_cached);
 }

@@ -6,7 +6,8 @@
 //     label->setShadow(platform::TextShadow(QColor(0, 0, 0, 128), QPointF(0, 1), 2));
 //
 // The blurred picture is kept while the label's text, font and size stay
-// the same, so repainting a label costs one image draw. Main thread only.
+// the same, so repainting a label costs one image draw, and the last few
+// pictures are shared by all labels. Main thread only.
 #include <QColor>
 #include <QImage>
 #include <QPointF>
