@@ -13,6 +13,17 @@ constexpr double kLeftInset = 10;
 constexpr double kRightInset = 20;
 constexpr double kVerticalInset = 2;
 
+// The plain and the styled text lie at the same insets of the pill.
+void addInsideLiveLabel(QWidget* pill, QWidget* text)
+{
+    platform::addSubview(pill, text);
+    platform::Constraints::make(text)
+        .left(kLeftInset)
+        .right(-kRightInset)
+        .top(kVerticalInset)
+        .bottom(-kVerticalInset);
+}
+
 } // namespace
 
 BLLiveLabel::BLLiveLabel(QWidget* parent) : platform::View(parent)
@@ -20,12 +31,7 @@ BLLiveLabel::BLLiveLabel(QWidget* parent) : platform::View(parent)
     setBackgroundColor(QColor(0, 0, 0, int(255 * kLiveLabelBackgroundAlpha)));
     auto* label = BLLabel::labelWithFontSize(kLiveLabelFontSize, Qt::white);
     label->setObjectName(QStringLiteral("textLabel"));
-    platform::addSubview(this, label);
-    platform::Constraints::make(label)
-        .left(kLeftInset)
-        .right(-kRightInset)
-        .top(kVerticalInset)
-        .bottom(-kVerticalInset);
+    addInsideLiveLabel(this, label);
     m_textLabel = label;
 }
 
@@ -47,12 +53,7 @@ void BLLiveLabel::setAttributeString(const platform::AttributedString& text)
 {
     if (!m_attributedLabel) {
         auto* label = new platform::AttributedLabel;
-        platform::addSubview(this, label);
-        platform::Constraints::make(label)
-            .left(kLeftInset)
-            .right(-kRightInset)
-            .top(kVerticalInset)
-            .bottom(-kVerticalInset);
+        addInsideLiveLabel(this, label);
         m_attributedLabel = label;
     }
     m_attributedLabel->setAttributedText(text);
