@@ -11,6 +11,7 @@
 
 #include "support/WindowHarness.h"
 
+#include <QImage>
 #include <QJsonObject>
 #include <QTest>
 #include <QtMath>

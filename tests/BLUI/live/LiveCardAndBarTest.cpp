@@ -15,6 +15,8 @@
 
 #include "support/ScreenHarness.h"
 
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 #include <functional>

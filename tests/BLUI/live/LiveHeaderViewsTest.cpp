@@ -15,6 +15,8 @@
 
 #include "support/WindowHarness.h"
 
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 using Mode = platform::ImageView::ContentMode;

@@ -14,6 +14,10 @@
 
 #include "support/WindowHarness.h"
 
+#include <QImage>
+
+#include <cmath>
+#include <optional>
 #include <vector>
 
 namespace roomtest {

@@ -10,6 +10,7 @@
 #include "support/ScreenGrab.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QMouseEvent>
 #include <QSignalSpy>
 
