@@ -112,6 +112,12 @@ void Button::setTitleFont(const QFont& font)
     changed();
 }
 
+void Button::setContentMode(ContentMode mode)
+{
+    m_contentMode = mode;
+    update();
+}
+
 void Button::setContentEdgeInsets(const EdgeInsets& insets)
 {
     m_contentInsets = insets;
@@ -143,8 +149,14 @@ void Button::layoutContent(QRectF* imageRect, QRectF* titleRect) const
 {
     const QRectF content = insetRect(QRectF(QPointF(0, 0), QSizeF(size())), m_contentInsets);
     QSizeF imageSize = currentImage().size();
-    imageSize = imageSize.boundedTo(content.size().expandedTo(QSizeF(0, 0)));
-    QSizeF titleSize = titleContentSize();
+    const QSizeF room = content.size().expandedTo(QSizeF(0, 0));
+    if (m_contentMode == ContentMode::ScaleAspectFit && !imageSize.isEmpty()
+        && (imageSize.width() > room.width() || imageSize.height() > room.height()))
+        imageSize.scale(room, Qt::KeepAspectRatio);
+    else
+        imageSize = imageSize.boundedTo(room);
+    // No title takes no room (an empty size would count as -1).
+    QSizeF titleSize = titleContentSize().expandedTo(QSizeF(0, 0));
     titleSize.setWidth(std::min(titleSize.width(), std::max(0.0, content.width() - imageSize.width())));
     titleSize.setHeight(std::min(titleSize.height(), std::max(0.0, content.height())));
     const double left = content.x() + (content.width() - imageSize.width() - titleSize.width()) / 2;

@@ -64,6 +64,12 @@ void Label::setNumberOfLines(int lines)
     update();
 }
 
+void Label::setShadow(const TextShadow& shadow)
+{
+    m_shadow = shadow;
+    update();
+}
+
 void Label::setBackgroundColor(const QColor& color)
 {
     m_backgroundColor = color;
@@ -185,15 +191,23 @@ void Label::paintEvent(QPaintEvent*)
     const Layout layout = layoutText(width());
     if (layout.lines.isEmpty())
         return;
-    painter.setPen(m_textColor);
-    painter.setFont(font());
     const double lh = lineHeight();
     const double total = lh * layout.lines.size();
-    double y = (height() - total) / 2;
-    for (const QString& line : layout.lines) {
-        painter.drawText(QRectF(0, y, width(), lh), int(m_alignment | Qt::AlignVCenter) | Qt::TextSingleLine, line);
-        y += lh;
+    auto drawLines = [&](QPainter& target) {
+        target.setFont(font());
+        double y = (height() - total) / 2;
+        for (const QString& line : layout.lines) {
+            target.drawText(QRectF(0, y, width(), lh), int(m_alignment | Qt::AlignVCenter) | Qt::TextSingleLine, line);
+            y += lh;
+        }
+    };
+    if (!m_shadow.isNull()) {
+        const QString key = layout.lines.join(QChar(0)) + QChar(0) + font().key()
+            + QStringLiteral("%1 %2 %3").arg(width()).arg(height()).arg(int(m_alignment));
+        m_shadow.draw(painter, size(), devicePixelRatioF(), key, drawLines);
     }
+    painter.setPen(m_textColor);
+    drawLines(painter);
 }
 
 } // namespace platform

@@ -15,6 +15,8 @@
 
 #include "support/WindowHarness.h"
 
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 using Mode = platform::ImageView::ContentMode;
@@ -148,9 +150,13 @@ TEST(BLLiveAvatarView, ThePictureSitsInsideTheRingWithTheSpeakingAnimationAround
     h.settle();
     EXPECT_EQ(platform::frame(avatar->imageView()).size(), QSizeF(156, 156));
     EXPECT_EQ(platform::frame(avatar->animateImageView()), QRectF(0, 0, 164, 164));
-    const QRectF speaking = platform::frame(avatar->speakingView());
+    // The halo is wider than the view: it may lie in an ancestor, centred
+    // on the ring all the same.
+    auto* window = &h.window();
+    const QRectF speaking(avatar->speakingView()->mapTo(window, QPointF(0, 0)),
+                          platform::frame(avatar->speakingView()).size());
     EXPECT_EQ(speaking.size(), QSizeF(220, 220));
-    EXPECT_EQ(speaking.center(), QPointF(82, 82));
+    EXPECT_EQ(speaking.center(), avatar->mapTo(window, QPointF(82, 82)));
     EXPECT_TRUE(avatar->speakingView()->isHidden());
 
     EXPECT_TRUE(avatar->speakingView()->imageArray().isEmpty()) << "the frames are read when the host first speaks";
@@ -161,6 +167,59 @@ TEST(BLLiveAvatarView, ThePictureSitsInsideTheRingWithTheSpeakingAnimationAround
     avatar->stopTalking();
     EXPECT_TRUE(avatar->speakingView()->isHidden()) << "stopping hides at once";
     EXPECT_FALSE(avatar->isTalking());
+}
+
+// A picture of four coloured quarters (red, blue, green, yellow clockwise
+// from the top left) turns clockwise with the ring: a quarter turn every
+// 0.375 s, on and on, until stopped.
+TEST(BLLiveAvatarView, TheRingTurnsWithThePictureAFullTurnEveryOneAndAHalfSecondsUntilStopped)
+{
+    bltest::WindowHarness h;
+    auto* avatar = new BLLiveAvatarView(164);
+    platform::addSubview(h.contentView(), avatar);
+    platform::Constraints::make(avatar).left(100).top(100).size(164, 184);
+    QImage quarters(100, 100, QImage::Format_RGB32);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x)
+            quarters.setPixelColor(x, y, y < 50 ? (x < 50 ? Qt::red : Qt::blue) : (x < 50 ? Qt::yellow : Qt::green));
+    avatar->imageView()->setImage(platform::Image(quarters, QStringLiteral("quarters")));
+    h.settle();
+
+    // The colours seen 30 points from the picture's centre towards its top
+    // left, top right, bottom right and bottom left corners.
+    auto corners = [&] {
+        const QImage picture = h.window().grab().toImage();
+        QString seen;
+        for (const QPointF& offset : {QPointF(-30, -30), QPointF(30, -30), QPointF(30, 30), QPointF(-30, 30)}) {
+            const QPointF point = avatar->mapTo(&h.window(), QPointF(82, 82) + offset) * picture.devicePixelRatio();
+            const QColor colour = picture.pixelColor(point.toPoint());
+            const bool red = colour.red() > 200, green = colour.green() > 200, blue = colour.blue() > 200;
+            seen += red && green && !blue ? QLatin1Char('Y')
+                    : red && !green && !blue ? QLatin1Char('R')
+                    : !red && green && !blue ? QLatin1Char('G')
+                    : !red && !green && blue ? QLatin1Char('B')
+                                             : QLatin1Char('-');
+        }
+        return seen;
+    };
+    EXPECT_EQ(corners(), QStringLiteral("RBGY")) << "upright";
+
+    avatar->startAnimation();
+    EXPECT_TRUE(avatar->isRingTurning());
+    EXPECT_EQ(avatar->animateImageView()->imageName(), QStringLiteral("icon_bro_connect_mic_process_n"));
+    h.settle(std::chrono::milliseconds(375));
+    EXPECT_EQ(corners(), QStringLiteral("YRBG")) << "a quarter turn clockwise";
+    h.settle(std::chrono::milliseconds(375));
+    EXPECT_EQ(corners(), QStringLiteral("GYRB")) << "half a turn";
+    h.settle(std::chrono::milliseconds(1500 * 20 + 375));
+    EXPECT_EQ(corners(), QStringLiteral("BGYR")) << "three quarters, twenty turns later";
+
+    avatar->stopAnimation();
+    EXPECT_FALSE(avatar->isRingTurning());
+    EXPECT_TRUE(avatar->animateImageView()->isHidden());
+    EXPECT_EQ(corners(), QStringLiteral("----")) << "the picture goes with the ring";
+    avatar->startAnimation();
+    EXPECT_EQ(corners(), QStringLiteral("RBGY")) << "a new start begins upright";
 }
 
 TEST(BLLiveAlertView, ButtonsShareThePanelWidthAndEveryTapReachesTheHandlerWithItsIndex)

@@ -361,6 +361,34 @@ TEST_F(RoomPicturesTest, TheToolBarsEntriesReportThenOpenTheirViews)
     EXPECT_EQ(clickEvents(), (QStringList{"click_liveroom_pictrue", "click_liveroom_modifyintro", "click_liveroom_share"}));
 }
 
+// The message entry is the bar's leftmost button; a finger on it, for either
+// role, reports the chat event and opens the comment input.
+TEST_F(RoomPicturesTest, TheMessageEntryReportsTheChatAndOpensTheCommentInputForBothRoles)
+{
+    for (const bool asHost : {true, false}) {
+        SCOPED_TRACE(asHost ? "host" : "listener");
+        if (asHost)
+            openAsHost(BLRoom::Living);
+        else
+            openAsListener();
+        platform::Button* entry = nullptr;
+        for (auto* button : h->window().findChildren<platform::Button*>())
+            if (button->isVisible() && button->imageName(platform::Button::Normal) == "icon_bro_connect_msgsnd_n")
+                entry = button;
+        ASSERT_TRUE(entry);
+        auto* input = h->child<platform::TextView>(QStringLiteral("textView"));
+        ASSERT_TRUE(input);
+        EXPECT_FALSE(input->isVisible());
+        BLClick::client().clear();
+        h->tap(entry);
+        settle();
+        EXPECT_EQ(clickEvents(), QStringList{"click_liveroom_chat"});
+        EXPECT_TRUE(input->isVisible());
+        h.reset();
+        settle();
+    }
+}
+
 TEST_F(RoomPicturesTest, AListenerShowsAndClosesTheHostsPictureFromTheRoomsMessages)
 {
     auto* screen = openAsListener(true);
