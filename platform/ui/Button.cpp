@@ -144,9 +144,14 @@ void Button::layoutContent(QRectF* imageRect, QRectF* titleRect) const
     const QRectF content = insetRect(QRectF(QPointF(0, 0), QSizeF(size())), m_contentInsets);
     QSizeF imageSize = currentImage().size();
     imageSize = imageSize.boundedTo(content.size().expandedTo(QSizeF(0, 0)));
+    // The title takes the room beside the image; title insets give room
+    // (negative) or take it (positive), so a title moved under its image
+    // by its insets keeps the button's full width.
     QSizeF titleSize = titleContentSize();
-    titleSize.setWidth(std::min(titleSize.width(), std::max(0.0, content.width() - imageSize.width())));
-    titleSize.setHeight(std::min(titleSize.height(), std::max(0.0, content.height())));
+    const double titleRoom = content.width() - imageSize.width() - m_titleInsets.left - m_titleInsets.right;
+    const double titleHeightRoom = content.height() - m_titleInsets.top - m_titleInsets.bottom;
+    titleSize.setWidth(std::min(titleSize.width(), std::max(0.0, titleRoom)));
+    titleSize.setHeight(std::min(titleSize.height(), std::max(0.0, titleHeightRoom)));
     const double left = content.x() + (content.width() - imageSize.width() - titleSize.width()) / 2;
     auto shift = [](const EdgeInsets& insets) {
         return QPointF((insets.left - insets.right) / 2, (insets.top - insets.bottom) / 2);
