@@ -75,6 +75,29 @@ TEST_F(InviteCodeList, UnusedCodesCanBeSentAndUsedOnesAreInert)
     harness->grab(QStringLiteral("invite-code-list"));
 }
 
+TEST_F(InviteCodeList, RowsAreSeparatedByFullWidthLines)
+{
+    for (const char* screen : {"320x480@2", "375x667@2", "414x736@3"}) {
+        SCOPED_TRACE(screen);
+        page = show<BLInviteCodeViewController>(QString::fromLatin1(screen));
+        waitForAnswers();
+        platform::TableView* table = page->tableView();
+        ASSERT_EQ(table->numberOfRowsInSection(0), 3);
+        QWidget* window = &harness->window();
+        const QImage shown = window->grab().toImage();
+        const double scale = shown.devicePixelRatio();
+        const QColor line(0xED, 0xED, 0xED);
+        for (int row = 0; row < 2; ++row) {
+            const QRectF rect = table->rectForRowAtIndexPath({0, row});
+            const QPointF foot = table->contentView()->mapTo(window, rect.bottomLeft().toPoint() - QPoint(0, 1));
+            const int y = int(foot.y() * scale);
+            for (double x : {1.0, table->width() / 2.0, table->width() - 1.0})
+                EXPECT_EQ(shown.pixelColor(int(x * scale), y), line) << "row " << row << " x " << x;
+            EXPECT_NE(shown.pixelColor(int(table->width() / 2 * scale), y - int(scale)), line) << "a single line";
+        }
+    }
+}
+
 TEST_F(InviteCodeList, EveryAppearanceFetchesAgain)
 {
     open();
