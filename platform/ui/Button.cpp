@@ -133,8 +133,9 @@ void Button::setImageEdgeInsets(const EdgeInsets& insets)
 QSizeF Button::titleContentSize() const
 {
     const QString title = currentTitle();
+    // No title takes no room (an invalid size would count as -1 point).
     if (title.isEmpty())
-        return {};
+        return QSizeF(0, 0);
     const QFontMetricsF metrics(m_titleFont);
     return QSizeF(std::ceil(metrics.horizontalAdvance(title)), std::ceil(metrics.height()));
 }
