@@ -9,6 +9,7 @@
 #include "BLUI/Publish/BLInviteCodeViewController.h"
 #include "platform/automation/AutomationHooks.h"
 #include "platform/automation/PasteboardHook.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Pasteboard.h"
@@ -123,6 +124,28 @@ TEST_F(InviteCodeList, AnEmptyListShowsTheEmptyStateWithoutHeader)
     EXPECT_EQ(empty->label()->text(), QStringLiteral("暂无邀请码"));
     EXPECT_EQ(empty->imageView()->imageName(), QStringLiteral("icon_public_use_empty_page"));
     EXPECT_EQ(harness->child<platform::Label>(QStringLiteral("headerLabel")), nullptr);
+}
+
+TEST_F(InviteCodeList, TheEmptyStatePictureStandsOutOnTheGreyPage)
+{
+    codes = R"({"data": []})";
+    for (const char* screen : {"320x480@2", "375x667@2", "414x736@3"}) {
+        SCOPED_TRACE(screen);
+        page = show<BLInviteCodeViewController>(QString::fromLatin1(screen));
+        waitForAnswers();
+        auto* empty = harness->child<BLTableEmptyView>(QStringLiteral("emptyView"));
+        ASSERT_NE(empty, nullptr);
+        QWidget* window = &harness->window();
+        platform::ImageView* picture = empty->imageView();
+        const QImage shown = window->grab(QRect(picture->mapTo(window, QPoint(0, 0)), picture->size())).toImage();
+        const QColor page = window->grab(QRect(empty->mapTo(window, QPoint(2, 2)), QSize(1, 1))).toImage().pixelColor(0, 0);
+        int distinct = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                distinct += std::abs(qGray(shown.pixel(x, y)) - qGray(page.rgb())) > 24;
+        const double share = double(distinct) / (shown.width() * shown.height());
+        EXPECT_GT(share, 0.2) << "of the picture differs from the page behind it";
+    }
 }
 
 TEST_F(InviteCodeList, NullsAndWrongTypesAreShownOrLeftOutPlainly)
