@@ -34,8 +34,7 @@ public:
     void setContentMode(ContentMode mode);
 
     // The picture is clipped to the bounds with corners of this radius,
-    // drawn with smooth edges (half the side: a round picture). Touches
-    // still reach the whole rectangle.
+    // drawn with smooth edges (half the side: a round picture).
     double cornerRadius() const { return m_cornerRadius; }
     void setCornerRadius(double radius);
 
