@@ -290,7 +290,7 @@ TEST_F(Tables, ACellsOwnInsetCanHideItsSeparator)
     platform::layoutIfNeeded(&table);
     TableViewCell* last = table.cellForRowAtIndexPath({0, 2});
     ASSERT_NE(last, nullptr);
-    last->setSeparatorInset(platform::EdgeInsets{0, 2 * table.width(), 0, 0});
+    last->setSeparatorInset(platform::EdgeInsets{0, 2.0 * table.width(), 0, 0});
     EXPECT_NE(shownAt(table, 100, 30 + 3 * 44 - 1), QColor(0xED, 0xED, 0xED));
     EXPECT_EQ(shownAt(table, 100, 30 + 2 * 44 - 1), QColor(0xED, 0xED, 0xED));
 }
