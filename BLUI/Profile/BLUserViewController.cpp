@@ -154,7 +154,7 @@ QWidget* BLUserViewController::userInfoView()
     auto* avatar = new platform::ImageView(platform::Image::named(QStringLiteral("pic_default")));
     avatar->setObjectName(QStringLiteral("avatarImageView"));
     avatar->setContentMode(platform::ImageView::ContentMode::ScaleAspectFill);
-    avatar->setMask(QRegion(0, 0, int(kUserAvatarSide), int(kUserAvatarSide), QRegion::Ellipse));
+    avatar->setCornerRadius(kUserAvatarSide / 2);
     platform::addSubview(block, avatar);
     platform::Constraints::make(avatar).centerX().top(0).size(kUserAvatarSide, kUserAvatarSide);
     m_avatarImageView = avatar;

@@ -43,7 +43,8 @@ void BLChargeViewController::viewDidLoad()
     BLViewController::viewDidLoad();
     setupTableTarget();
     setupTableView(platform::TableView::Style::Plain);
-    tableView()->setSeparatorStyle(platform::TableView::SeparatorStyle::SingleLine);
+    // Each row draws its own line (inset 40, none under the last row).
+    tableView()->setSeparatorStyle(platform::TableView::SeparatorStyle::None);
     m_walletHeaderView = tableHeaderView();
     tableView()->setTableHeaderView(m_walletHeaderView);
     tableView()->setTableFooterView(footerView());

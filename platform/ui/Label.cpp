@@ -121,12 +121,14 @@ Label::Layout Label::layoutText(double width) const
     layout.setTextOption(option);
     layout.beginLayout();
     QList<QPair<int, int>> spans;
+    QList<double> naturalWidths;
     for (;;) {
         QTextLine line = layout.createLine();
         if (!line.isValid())
             break;
         line.setLineWidth(width);
         spans << qMakePair(line.textStart(), line.textLength());
+        naturalWidths << line.naturalTextWidth();
     }
     layout.endLayout();
     const int limit = m_numberOfLines > 0 ? m_numberOfLines : int(spans.size());
@@ -138,7 +140,9 @@ Label::Layout Label::layoutText(double width) const
             rest.replace(QChar::LineSeparator, QLatin1Char(' '));
             line = metrics.elidedText(rest, Qt::ElideRight, width);
             result.truncated = true;
+            naturalWidths[i] = metrics.horizontalAdvance(line);
         }
+        result.widest = std::max(result.widest, naturalWidths[i]);
         line.remove(QChar::LineSeparator);
         while (line.endsWith(QLatin1Char(' ')) && i + 1 < spans.size())
             line.chop(1);
@@ -169,11 +173,10 @@ QSize Label::sizeHint() const
     double width = m_preferredMaxLayoutWidth;
     if (width <= 0)
         width = std::numeric_limits<int>::max() / 4;
+    // Measured as the wrapping measures, so that a label given its hinted
+    // width keeps its lines (font metrics can come out a point narrower).
     const Layout layout = layoutText(width);
-    double widest = 0;
-    for (const QString& line : layout.lines)
-        widest = std::max(widest, metrics.horizontalAdvance(line));
-    return QSize(int(std::ceil(widest)), int(lineHeight() * layout.lines.size()));
+    return QSize(int(std::ceil(layout.widest)), int(lineHeight() * layout.lines.size()));
 }
 
 int Label::heightForWidth(int width) const

@@ -60,6 +60,8 @@ private:
     struct Layout {
         QStringList lines;
         bool truncated = false;
+        // The widest shown line as the wrapping measured it.
+        double widest = 0;
     };
     Layout layoutText(double width) const;
     double lineHeight() const;

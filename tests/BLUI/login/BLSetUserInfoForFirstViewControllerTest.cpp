@@ -10,6 +10,7 @@
 #include "platform/ui/TextField.h"
 
 #include "BLUI/login/LoginTestSupport.h"
+#include "support/RoundPicture.h"
 #include "support/ScreenGrab.h"
 
 #include <QBuffer>
@@ -187,6 +188,28 @@ TEST_F(FirstLoginPage, ThePickedAvatarGoesAsAHalfQualityJpeg)
     ASSERT_EQ(parts.size(), 1);
     EXPECT_EQ(parts.first().fileName, QStringLiteral("head.png"));
     EXPECT_EQ(parts.first().body, jpeg);
+}
+
+TEST_F(FirstLoginPage, ThePickedAvatarIsAWholeSmoothCircle)
+{
+    for (const char* screen : {"320x480@2", "375x667@2", "414x736@3"}) {
+        SCOPED_TRACE(screen);
+        bltest::ScopedScreen logical(QString::fromLatin1(screen));
+        showPushed();
+        QImage picture(300, 300, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        page->didPickAvatar(picture);
+        settle();
+        platform::Button* avatar = page->avatarButton();
+        const QRectF area(avatar->mapTo(window.get(), QPoint(0, 0)), QSizeF(avatar->size()));
+        const bltest::RoundPicture round = bltest::measureRedRound(window.get(), area);
+        const double side = Page::kAvatarSize;
+        EXPECT_NEAR(round.left, 0, 0.5);
+        EXPECT_NEAR(round.right, side, 0.5) << "not flattened on the right";
+        EXPECT_NEAR(round.top, 0, 0.5);
+        EXPECT_NEAR(round.bottom, side, 0.5);
+        EXPECT_GT(round.blendedRimPixels, int(side)) << "a smooth edge";
+    }
 }
 
 // The JPEG's own luminance table says at what quality it was written:
