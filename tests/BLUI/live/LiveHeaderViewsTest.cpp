@@ -210,6 +210,44 @@ TEST(BLLiveAlertView, ButtonsShareThePanelWidthAndEveryTapReachesTheHandlerWithI
     }
 }
 
+// A pressed outer button takes the panel's rounded bottom corner, and the
+// rounding keeps its 5 points however wide the button is stretched.
+TEST(BLLiveAlertView, APressedButtonRoundsThePanelsCornerAtItsOwnSize)
+{
+    const QString grey = QStringLiteral("#e5e5e5");
+    struct Case {
+        QStringList titles;
+        int pressed;
+        bool leftCorner;
+        bool rightCorner;
+    };
+    for (const Case& c : {Case{{"确定"}, 0, true, true}, Case{{"取消", "确定"}, 0, true, false},
+                          Case{{"取消", "确定"}, 1, false, true}}) {
+        SCOPED_TRACE(c.titles.join(' ').toStdString() + " pressed " + std::to_string(c.pressed));
+        bltest::WindowHarness h;
+        auto* alert = new BLLiveAlertView(QStringLiteral("icon_bro_popup_end"), QStringLiteral("确定结束直播吗？"), c.titles,
+                                          [](BLLiveAlertView*, int) {});
+        platform::addSubview(h.contentView(), alert);
+        platform::Constraints::make(alert).edges();
+        h.settle();
+        platform::Button* button = alert->buttons().at(c.pressed);
+        button->setDown(true);
+        const QImage grab = h.window().grab().toImage();
+        const double scale = grab.devicePixelRatio();
+        const QRect shown(button->mapTo(&h.window(), QPoint()), button->size());
+        const auto colour = [&](int x, int y) { return grab.pixelColor(int(x * scale), int(y * scale)).name(); };
+        const int bottom = shown.bottom();
+        EXPECT_EQ(colour(shown.center().x(), bottom), grey) << "pressed";
+        EXPECT_EQ(colour(shown.left() + 10, bottom), grey) << "the rounding stays 5 points wide";
+        EXPECT_EQ(colour(shown.right() - 10, bottom), grey);
+        // Two points in from the ends (a divider stands at an inner end).
+        EXPECT_EQ(colour(shown.left() + 2, bottom) != grey, c.leftCorner) << "the bottom-left corner";
+        EXPECT_EQ(colour(shown.right() - 2, bottom) != grey, c.rightCorner) << "the bottom-right corner";
+        if (c.titles.size() == 2)
+            h.grab(QStringLiteral("room-alert-pressed-%1").arg(c.pressed));
+    }
+}
+
 TEST(BLLiveShowPictureView, APictureIsPlacedByItsShape)
 {
     struct Case {
