@@ -6,6 +6,8 @@
 
 #include "BLUI/Live/BLClikLikeView.h"
 #include "BLUI/Live/BLLiveCommentCell.h"
+#include "BLUI/Live/BLLiveInfomationView.h"
+#include "BLUI/Live/BLReceiveGiftView.h"
 #include "BLUI/Live/BLLiveRoomHooks.h"
 #include "platform/automation/AutomationHooks.h"
 #include "platform/ui/Keyboard.h"
@@ -45,6 +47,17 @@ protected:
                 comments << object.value("c").toString();
         }
         return comments;
+    }
+    void deliverComment(qint64 uid, const QString& text)
+    {
+        im::Message message;
+        message.sender = QString::number(uid);
+        message.receiver = QString::number(roomId());
+        message.elements.append(im::Element::makeCustom(
+            BLRoomMessage::build(200, {QString::number(uid), QStringLiteral("听众%1").arg(uid), {}}, text)));
+        Realtime::shared().imClient->deliverIncoming({message});
+        settleFakes();
+        bltest::processEvents();
     }
     void deliverFrom(qint64 uid, qint32 type)
     {
@@ -259,10 +272,11 @@ TEST_F(RoomCommentsTest, EachRowIsItsWrappedTextPlusEightPoints)
         << "the label lays out its text as the row was measured";
 }
 
+// On a 480-point screen the list starts below the card's name instead.
 TEST_F(RoomCommentsTest, TheListIs120PointsHighOnA568PointScreenAnd143Elsewhere)
 {
     for (const auto& [screenName, height] : {std::pair{"320x568@2", 120.0}, std::pair{"375x667@2", 143.0},
-                                             std::pair{"320x480@2", 143.0}}) {
+                                             std::pair{"414x736@3", 143.0}, std::pair{"320x480@2", 100.0}}) {
         SCOPED_TRACE(screenName);
         h = std::make_unique<bltest::ScreenHarness>(QString::fromLatin1(screenName));
         listenerRoom();
@@ -359,6 +373,58 @@ TEST_F(RoomCommentsTest, ATapOnTheLikeButtonCountsOneLikeNotAlsoOneForTheContent
     h->tap(screen->clikLikeView());
     EXPECT_EQ(screen->likeNumber(), start + 1);
     EXPECT_EQ(screen->clikLikeView()->heartArray().size(), 1);
+}
+
+// What a listener sees: a full comment list and two gifts in the strip
+// leave the card's avatar, title and name as they were, to the pixel. On
+// the short screens the strip lies over the top of the list; on the taller
+// ones it sits 12 points above the list as drawn.
+TEST_F(RoomCommentsTest, CommentsAndGiftsNeverCoverTheCardsAvatarTitleAndName)
+{
+    for (const char* screenName : {"320x480@2", "320x568@2", "375x667@2", "414x736@3"}) {
+        SCOPED_TRACE(screenName);
+        h = std::make_unique<bltest::ScreenHarness>(QString::fromLatin1(screenName));
+        const bool shortScreen = platform::mainScreenBounds().height() <= 568;
+        BLLiveViewController* screen = listenerRoom();
+        settle(2000ms); // toasts gone
+        auto* card = h->child<BLLiveInfomationView>(QStringLiteral("infoView"));
+        ASSERT_NE(card, nullptr);
+        const auto onScreen = [&](QWidget* view) { return QRect(view->mapTo(&h->window(), QPoint()), view->size()); };
+        const QRect cardParts = onScreen(card->mainAvatarView()) | onScreen(card->introduceLabel())
+                                | onScreen(card->nameLabel());
+        const auto cardPixels = [&] {
+            const QImage grab = h->window().grab().toImage();
+            const double scale = grab.devicePixelRatio();
+            return grab.copy(QRect(cardParts.topLeft() * scale, cardParts.size() * scale));
+        };
+        const QImage before = cardPixels();
+
+        for (int i = 0; i < 12; ++i)
+            deliverComment(9, QStringLiteral("第%1条评论，主播好").arg(i));
+        BLGoods gift;
+        gift.setName(QStringLiteral("咖啡"));
+        gift.setSender(hostUser());
+        screen->receiveGiftView()->receiveGift(gift);
+        screen->receiveGiftView()->receiveGift(gift);
+        settle(600ms);
+        ASSERT_GE(table()->numberOfRowsInSection(0), 12);
+
+        const QRect list = onScreen(table());
+        const QRect strip = onScreen(screen->receiveGiftView());
+        EXPECT_FALSE(list.intersects(cardParts)) << "the comment list";
+        EXPECT_FALSE(strip.intersects(cardParts)) << "the gift strip";
+        EXPECT_EQ(cardPixels(), before) << "the card looks the same with comments and gifts";
+        if (shortScreen) {
+            EXPECT_EQ(strip.top(), cardParts.bottom() + 1 + 7) << "the strip starts 7 points below the name";
+            EXPECT_TRUE(strip.intersects(list)) << "over the top of the list";
+            h->grab(QStringLiteral("room-listener-comments-gifts-") + QString::fromLatin1(screenName).section('@', 0, 0));
+        } else {
+            EXPECT_EQ(strip.bottom() + 1 + 12, list.top()) << "the strip 12 above the list";
+        }
+        m_peer.reset();
+        h.reset();
+        settle();
+    }
 }
 
 } // namespace roomtest
