@@ -427,4 +427,38 @@ TEST_F(RoomCommentsTest, CommentsAndGiftsNeverCoverTheCardsAvatarTitleAndName)
     }
 }
 
+// Emoji in comments show in colour: each of these lines holds more
+// coloured pixels than a line of plain text from the same sender.
+TEST_F(RoomCommentsTest, EmojiInCommentsShowInColour)
+{
+    h = std::make_unique<bltest::ScreenHarness>(QStringLiteral("375x667@2"));
+    listenerRoom();
+    settle(2000ms);
+    const QStringList emoji{QString::fromUtf8("😀"), QString::fromUtf8("👍"), QString::fromUtf8("🎉"),
+                            QString::fromUtf8("🙂"), QString::fromUtf8("✈️")};
+    // The coloured pixels of the newest line, on screen at the list's foot.
+    const auto newestLine = [&](const QString& text) {
+        deliverComment(9, text);
+        settle(600ms);
+        const QImage grab = h->window().grab().toImage();
+        const double scale = grab.devicePixelRatio();
+        const int row = table()->numberOfRowsInSection(0) - 1;
+        const QRectF inTable = table()->rectForRowAtIndexPath({0, row});
+        const QRect shown(table()->mapTo(&h->window(), (inTable.topLeft() - table()->contentOffset()).toPoint()),
+                          inTable.size().toSize());
+        int count = 0;
+        for (int y = int(shown.top() * scale); y <= int(shown.bottom() * scale); ++y)
+            for (int x = int(shown.left() * scale); x <= int(shown.right() * scale); ++x) {
+                const QColor c = grab.pixelColor(x, y);
+                count += c.hsvSaturation() > 120 && c.value() > 120 ? 1 : 0;
+            }
+        return count;
+    };
+    const int plain = newestLine(QStringLiteral("好"));
+    for (const QString& one : emoji)
+        EXPECT_GT(newestLine(QStringLiteral("好") + one), plain + 20) << one.toStdString();
+    EXPECT_GT(newestLine(QString::fromUtf8("😀👍🎉🙂✈️")), plain + 100) << "all five in one comment";
+    h->grab(QStringLiteral("room-comment-emoji-375"));
+}
+
 } // namespace roomtest
