@@ -13,7 +13,10 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 
+#include "support/RoutedHttpServer.h"
 #include "support/WindowHarness.h"
+
+#include <QBuffer>
 
 #include <gtest/gtest.h>
 
@@ -289,6 +292,46 @@ TEST(BLLiveShowPictureView, AnAddressThatIsNotHttpIsNotLoadedAndTheViewFillsTheS
         view->setImageWithUrlString(address);
         EXPECT_EQ(platform::frame(view), QRectF(0, 0, 320, 568)) << address.toStdString();
         EXPECT_TRUE(view->image().isNull());
+    }
+}
+
+// A picture that fails to load: the live room's view clears (full screen,
+// nothing shown), the replay's keeps the picture it showed, in its place.
+TEST(BLLiveShowPictureView, AFailedLoadClearsTheViewOrKeepsThePictureAsAsked)
+{
+    bltest::RoutedHttpServer server;
+    QImage wide(640, 360, QImage::Format_RGB32);
+    wide.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    wide.save(&buffer, "PNG");
+    server.route(QStringLiteral("/wide.png"), {200, "image/png", png});
+    for (const bool keeps : {false, true}) {
+        SCOPED_TRACE(keeps ? "keeps" : "clears");
+        bltest::WindowHarness h("320x568@2");
+        auto* view = new BLLiveShowPictureView;
+        view->setKeepsPictureOnFailure(keeps);
+        platform::addSubview(h.contentView(), view);
+        view->setImageWithUrlString(server.url(QStringLiteral("/wide.png")));
+        ASSERT_TRUE(bltest::waitUntil([&] { return view->image().name() == server.url(QStringLiteral("/wide.png")); }));
+        const QRectF shown = platform::frame(view);
+        EXPECT_EQ(shown.height(), 180);
+
+        view->setImageWithUrlString(server.url(QStringLiteral("/missing.png")));
+        ASSERT_TRUE(bltest::waitUntil([&] { return server.requestCount(QStringLiteral("/missing.png")) == 1; }));
+        bltest::waitUntil([&] { return !keeps && view->image().isNull(); }, std::chrono::milliseconds(300));
+        bltest::processEvents();
+        if (keeps) {
+            EXPECT_EQ(view->image().name(), server.url(QStringLiteral("/wide.png")));
+            EXPECT_EQ(platform::frame(view), shown);
+            const QImage grab = h.window().grab().toImage();
+            const double scale = grab.devicePixelRatio();
+            EXPECT_EQ(grab.pixelColor(int(160 * scale), int(shown.center().y() * scale)), QColor(Qt::red));
+        } else {
+            EXPECT_TRUE(view->image().isNull());
+            EXPECT_EQ(platform::frame(view), QRectF(0, 0, 320, 568));
+        }
     }
 }
 
