@@ -9,7 +9,6 @@
 #include "support/RoutedHttpServer.h"
 #include "support/WindowHarness.h"
 
-#include <QBuffer>
 
 #include <gtest/gtest.h>
 
@@ -64,7 +63,7 @@ struct ColouredPager {
         QJsonArray addresses;
         for (int i = 0; i < colours.size(); ++i) {
             const QString path = QStringLiteral("/p%1.png").arg(i);
-            server.route(path, {200, "image/png", png(size.toSize(), colours[i])});
+            server.route(path, {200, "image/png", bltest::solidPng(size.toSize(), colours[i])});
             addresses.append(server.url(path));
         }
         list = BLSelectPictureViewModel::parseWithSelectImageArray(addresses);
@@ -75,16 +74,6 @@ struct ColouredPager {
         h.settle();
     }
     static QString colourName(long index) { return colours[index].name(); }
-    static QByteArray png(const QSize& size, const QColor& colour)
-    {
-        QImage image(size, QImage::Format_RGB32);
-        image.fill(colour);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return bytes;
-    }
     // The colour a user sees in a column and row of the screen (points)
     // once every page on screen has its picture.
     QString colourAt(int x, int y)

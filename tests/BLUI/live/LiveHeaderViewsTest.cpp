@@ -16,8 +16,6 @@
 #include "support/RoutedHttpServer.h"
 #include "support/WindowHarness.h"
 
-#include <QBuffer>
-
 #include <gtest/gtest.h>
 
 using Mode = platform::ImageView::ContentMode;
@@ -300,13 +298,7 @@ TEST(BLLiveShowPictureView, AnAddressThatIsNotHttpIsNotLoadedAndTheViewFillsTheS
 TEST(BLLiveShowPictureView, AFailedLoadClearsTheViewOrKeepsThePictureAsAsked)
 {
     bltest::RoutedHttpServer server;
-    QImage wide(640, 360, QImage::Format_RGB32);
-    wide.fill(Qt::red);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    wide.save(&buffer, "PNG");
-    server.route(QStringLiteral("/wide.png"), {200, "image/png", png});
+    server.route(QStringLiteral("/wide.png"), {200, "image/png", bltest::solidPng(QSize(640, 360), Qt::red)});
     for (const bool keeps : {false, true}) {
         SCOPED_TRACE(keeps ? "keeps" : "clears");
         bltest::WindowHarness h("320x568@2");

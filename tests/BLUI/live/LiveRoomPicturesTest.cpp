@@ -20,8 +20,6 @@
 #include "platform/ui/VisualEffectView.h"
 #include "support/RoutedHttpServer.h"
 
-#include <QBuffer>
-
 namespace roomtest {
 
 namespace {
@@ -397,13 +395,7 @@ TEST_F(RoomPicturesTest, AListenerShowsAndClosesTheHostsPictureFromTheRoomsMessa
 TEST_F(RoomPicturesTest, NoBlurredAvatarStaysBehindTheHostsPicture)
 {
     bltest::RoutedHttpServer images;
-    QImage avatar(300, 300, QImage::Format_RGB32);
-    avatar.fill(Qt::magenta);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    avatar.save(&buffer, "PNG");
-    images.route(QStringLiteral("/avatar.png"), {200, "image/png", png});
+    images.route(QStringLiteral("/avatar.png"), {200, "image/png", bltest::solidPng(QSize(300, 300), Qt::magenta)});
     api.answers["/room/queryBackgroundPics"] = bltest::CannedReply::envelope(200, QStringLiteral("ok"), pictureList());
     signIn(kHostUid);
     signInRealtime(kHostUid);

@@ -13,8 +13,6 @@
 #include "platform/ui/TextView.h"
 
 #include "support/RoutedHttpServer.h"
-
-#include <QBuffer>
 #include <QTest>
 
 using namespace playbacktest;
@@ -340,13 +338,7 @@ TEST_F(PlayBackTest, PicturesFollowTheTickOnePerTickFromTheHostLayer)
 TEST_F(PlayBackTest, APictureThatFailsToLoadLeavesTheOneBeforeOnShow)
 {
     bltest::RoutedHttpServer pictures;
-    QImage red(750, 1334, QImage::Format_RGB32);
-    red.fill(Qt::red);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    red.save(&buffer, "PNG");
-    pictures.route(QStringLiteral("/pics/p0.png"), {200, "image/png", png});
+    pictures.route(QStringLiteral("/pics/p0.png"), {200, "image/png", bltest::solidPng(QSize(750, 1334), Qt::red)});
     BLUserDefaultsUtil::setLocalDataString(pictures.url(QStringLiteral("/pics/")), QStringLiteral("picturePath"));
     answerRecords({2000, 5000});
     auto* screen = open();
