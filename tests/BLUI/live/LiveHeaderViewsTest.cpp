@@ -13,6 +13,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 
+#include "support/RoutedHttpServer.h"
 #include "support/WindowHarness.h"
 
 #include <QImage>
@@ -269,6 +270,44 @@ TEST(BLLiveAlertView, ButtonsShareThePanelWidthAndEveryTapReachesTheHandlerWithI
     }
 }
 
+// A pressed outer button takes the panel's rounded bottom corner, and the
+// rounding keeps its 5 points however wide the button is stretched.
+TEST(BLLiveAlertView, APressedButtonRoundsThePanelsCornerAtItsOwnSize)
+{
+    const QString grey = QStringLiteral("#e5e5e5");
+    struct Case {
+        QStringList titles;
+        int pressed;
+        bool leftCorner;
+        bool rightCorner;
+    };
+    for (const Case& c : {Case{{"确定"}, 0, true, true}, Case{{"取消", "确定"}, 0, true, false},
+                          Case{{"取消", "确定"}, 1, false, true}}) {
+        SCOPED_TRACE(c.titles.join(' ').toStdString() + " pressed " + std::to_string(c.pressed));
+        bltest::WindowHarness h;
+        auto* alert = new BLLiveAlertView(QStringLiteral("icon_bro_popup_end"), QStringLiteral("确定结束直播吗？"), c.titles,
+                                          [](BLLiveAlertView*, int) {});
+        platform::addSubview(h.contentView(), alert);
+        platform::Constraints::make(alert).edges();
+        h.settle();
+        platform::Button* button = alert->buttons().at(c.pressed);
+        button->setDown(true);
+        const QImage grab = h.window().grab().toImage();
+        const double scale = grab.devicePixelRatio();
+        const QRect shown(button->mapTo(&h.window(), QPoint()), button->size());
+        const auto colour = [&](int x, int y) { return grab.pixelColor(int(x * scale), int(y * scale)).name(); };
+        const int bottom = shown.bottom();
+        EXPECT_EQ(colour(shown.center().x(), bottom), grey) << "pressed";
+        EXPECT_EQ(colour(shown.left() + 10, bottom), grey) << "the rounding stays 5 points wide";
+        EXPECT_EQ(colour(shown.right() - 10, bottom), grey);
+        // Two points in from the ends (a divider stands at an inner end).
+        EXPECT_EQ(colour(shown.left() + 2, bottom) != grey, c.leftCorner) << "the bottom-left corner";
+        EXPECT_EQ(colour(shown.right() - 2, bottom) != grey, c.rightCorner) << "the bottom-right corner";
+        if (c.titles.size() == 2)
+            h.grab(QStringLiteral("room-alert-pressed-%1").arg(c.pressed));
+    }
+}
+
 TEST(BLLiveShowPictureView, APictureIsPlacedByItsShape)
 {
     struct Case {
@@ -310,6 +349,40 @@ TEST(BLLiveShowPictureView, AnAddressThatIsNotHttpIsNotLoadedAndTheViewFillsTheS
         view->setImageWithUrlString(address);
         EXPECT_EQ(platform::frame(view), QRectF(0, 0, 320, 568)) << address.toStdString();
         EXPECT_TRUE(view->image().isNull());
+    }
+}
+
+// A picture that fails to load: the live room's view clears (full screen,
+// nothing shown), the replay's keeps the picture it showed, in its place.
+TEST(BLLiveShowPictureView, AFailedLoadClearsTheViewOrKeepsThePictureAsAsked)
+{
+    bltest::RoutedHttpServer server;
+    server.route(QStringLiteral("/wide.png"), {200, "image/png", bltest::solidPng(QSize(640, 360), Qt::red)});
+    for (const bool keeps : {false, true}) {
+        SCOPED_TRACE(keeps ? "keeps" : "clears");
+        bltest::WindowHarness h("320x568@2");
+        auto* view = new BLLiveShowPictureView;
+        view->setKeepsPictureOnFailure(keeps);
+        platform::addSubview(h.contentView(), view);
+        view->setImageWithUrlString(server.url(QStringLiteral("/wide.png")));
+        ASSERT_TRUE(bltest::waitUntil([&] { return view->image().name() == server.url(QStringLiteral("/wide.png")); }));
+        const QRectF shown = platform::frame(view);
+        EXPECT_EQ(shown.height(), 180);
+
+        view->setImageWithUrlString(server.url(QStringLiteral("/missing.png")));
+        ASSERT_TRUE(bltest::waitUntil([&] { return server.requestCount(QStringLiteral("/missing.png")) == 1; }));
+        bltest::waitUntil([&] { return !keeps && view->image().isNull(); }, std::chrono::milliseconds(300));
+        bltest::processEvents();
+        if (keeps) {
+            EXPECT_EQ(view->image().name(), server.url(QStringLiteral("/wide.png")));
+            EXPECT_EQ(platform::frame(view), shown);
+            const QImage grab = h.window().grab().toImage();
+            const double scale = grab.devicePixelRatio();
+            EXPECT_EQ(grab.pixelColor(int(160 * scale), int(shown.center().y() * scale)), QColor(Qt::red));
+        } else {
+            EXPECT_TRUE(view->image().isNull());
+            EXPECT_EQ(platform::frame(view), QRectF(0, 0, 320, 568));
+        }
     }
 }
 
