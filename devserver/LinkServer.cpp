@@ -27,6 +27,7 @@ LinkServer::LinkServer(qint64 maxBodyBytes, int timeoutMs, QObject* parent)
     , m_timeoutMs(timeoutMs)
     , m_maxLinks(qBound(1, descriptorLimit() - kReservedDescriptors, kMaxLinks))
 {
+    setListenBacklogSize(kListenBacklog);
 }
 
 int LinkServer::openLinks()

@@ -23,6 +23,9 @@ public:
     // Descriptors kept free for the database, stored files and helpers.
     static constexpr int kReservedDescriptors = 64;
     static constexpr int kMaxLinks = 4096;
+    // Connections the kernel completes before the service accepts them: a
+    // burst of clients connecting at once is not cut off.
+    static constexpr int kListenBacklog = 1024;
 
     LinkServer(qint64 maxBodyBytes, int timeoutMs, QObject* parent = nullptr);
 
