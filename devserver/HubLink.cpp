@@ -209,8 +209,11 @@ void HubLink::onText(const QString& text)
     const Request decoded = decodeRequest(text);
     if (decoded.refusal != 0)
         return badFrame(decoded.id, decoded.refusal, decoded.why);
-    if (!m_budget.take(m_clock.elapsed()))
-        return reply(decoded.id, hubcode::kTooManyRequests, {{QLatin1String(hubprotocol::key::kMessage), QStringLiteral("too many requests")}});
+    // A request the byte budget refuses still counts as a request.
+    const qint64 now = m_clock.elapsed();
+    if (!m_requests.take(now) || !m_textBytes.take(now, text.toUtf8().size()))
+        return reply(decoded.id, hubcode::kTooManyRequests,
+                     {{QLatin1String(hubprotocol::key::kMessage), QStringLiteral("too many requests")}});
     emit request(decoded.id, decoded.op, decoded.args);
 }
 

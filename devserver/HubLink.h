@@ -5,7 +5,8 @@
 // the rest of the service; nothing a peer sends can make it throw.
 //
 // What one link may cost the others is bounded: its requests beyond a
-// burst and a steady rate are answered kTooManyRequests and not acted on;
+// burst and a steady rate, in number or in bytes, are answered
+// kTooManyRequests and not acted on;
 // a link that does not sign in within its deadline is closed, and one
 // quiet for too long is pinged and dropped when even that gets no answer.
 #include "devserver/RequestBudget.h"
@@ -29,11 +30,15 @@ class HubLink : public QObject {
 public:
     // A link that sent this many frames that could not be read is closed.
     static constexpr int kMaxBadFrames = 20;
-    // Requests a link may make: a burst of kRequestBurst, then
-    // kRequestsPerSecond (a member tapping likes as fast as a finger can
-    // makes 20 a second).
-    static constexpr int kRequestBurst = 200;
-    static constexpr int kRequestsPerSecond = 50;
+    // What a link may ask of the hub: a burst of kRequestBurst requests
+    // and kTextBurstBytes of them, then kRequestsPerSecond and
+    // kTextBytesPerSecond. A member tapping likes as fast as a finger can
+    // makes 20 requests of some 100 bytes a second; what a member sends,
+    // the hub sends to every other member.
+    static constexpr qint64 kRequestBurst = 1000;
+    static constexpr qint64 kRequestsPerSecond = 200;
+    static constexpr qint64 kTextBurstBytes = 1024 * 1024;
+    static constexpr qint64 kTextBytesPerSecond = 64 * 1024;
     // A link must sign in this soon after it opened (or after it was signed
     // out); a link the peer has sent nothing on for kQuietMs is pinged, and
     // dropped when it stays quiet for kQuietMs more.
@@ -113,7 +118,8 @@ private:
     bool m_closed = false;
     qint64 m_behindSinceMs = 0;
     QElapsedTimer m_clock;
-    RequestBudget m_budget{kRequestBurst, kRequestsPerSecond};
+    RequestBudget m_requests{kRequestBurst, kRequestsPerSecond};
+    RequestBudget m_textBytes{kTextBurstBytes, kTextBytesPerSecond};
     QTimer m_signInDeadline;
     QTimer m_quietCheck;
     qint64 m_quietMs = kQuietMs;

@@ -8,12 +8,12 @@ namespace {
 constexpr qint64 kUnit = 1000;
 } // namespace
 
-RequestBudget::RequestBudget(int burst, int perSecond)
-    : m_capacity(qint64(burst) * kUnit), m_perSecond(perSecond), m_left(m_capacity)
+RequestBudget::RequestBudget(qint64 burst, qint64 perSecond)
+    : m_capacity(burst * kUnit), m_perSecond(perSecond), m_left(m_capacity)
 {
 }
 
-bool RequestBudget::take(qint64 nowMs)
+bool RequestBudget::take(qint64 nowMs, qint64 cost)
 {
     // A clock that steps back refills nothing.
     if (m_started && nowMs > m_lastMs)
@@ -21,9 +21,9 @@ bool RequestBudget::take(qint64 nowMs)
     if (!m_started || nowMs > m_lastMs)
         m_lastMs = nowMs;
     m_started = true;
-    if (m_left < kUnit)
+    if (m_left < cost * kUnit)
         return false;
-    m_left -= kUnit;
+    m_left -= cost * kUnit;
     return true;
 }
 

@@ -1,5 +1,5 @@
-// What one link may ask of a hub: a burst at once, then a steady rate, on
-// the caller's clock.
+// What one link may ask of a hub: a burst at once, then a steady rate, in
+// requests or in bytes, on the caller's clock.
 #include "devserver/RequestBudget.h"
 
 #include <gtest/gtest.h>
@@ -39,4 +39,14 @@ TEST(RequestBudget, TakesABurstThenRefillsAtItsRate)
     };
     for (const Step& step : steps)
         EXPECT_EQ(taken(budget, step.asked, step.atMs), step.taken) << "at " << step.atMs;
+}
+
+TEST(RequestBudget, TakesWholeCostsOrNothing)
+{
+    RequestBudget bytes(1000, 100);
+    EXPECT_TRUE(bytes.take(0, 600));
+    EXPECT_FALSE(bytes.take(0, 600)) << "400 left";
+    EXPECT_TRUE(bytes.take(0, 400)) << "nothing was taken by the refusal";
+    EXPECT_FALSE(bytes.take(1000, 101));
+    EXPECT_TRUE(bytes.take(1000, 100));
 }

@@ -1,7 +1,8 @@
 // A member that floods its room cuts nobody else off: the hub takes a
 // bounded number of its frames per turn, answers its requests past the
-// link's budget with 4029, and judges the other members' links on what
-// their sockets would not take, not on what one turn queued for them.
+// link's budget (here: their bytes) with 4029, and judges the other
+// members' links on what their sockets would not take, not on what one
+// turn queued for them.
 #include "HubClient.h"
 
 #include "devserver/HubLink.h"
@@ -58,6 +59,7 @@ TEST(HubBursts, TwoMembersFloodingARoomCutNobodyOffAndArePacedByTheirBudget)
     // as it can.
     constexpr int kBurst = 400;
     const QByteArray data(8 * 1024, 'x');
+    const qint64 requestBytes = sendFrame(groupId, 1000, data).toUtf8().size();
     for (int i = 0; i < kBurst; ++i) {
         for (RoomMember* flooder : flooders)
             flooder->link.sendText(sendFrame(groupId, 1000 + i, data));
@@ -72,7 +74,7 @@ TEST(HubBursts, TwoMembersFloodingARoomCutNobodyOffAndArePacedByTheirBudget)
             ASSERT_TRUE(code == 0 || code == kTooManyRequests) << code;
             (code == 0 ? accepted[f] : refused) += 1;
         }
-        EXPECT_GE(accepted[f], devserver::HubLink::kRequestBurst) << "a burst within the budget is taken whole";
+        EXPECT_GE(accepted[f], devserver::HubLink::kTextBurstBytes / requestBytes) << "a burst within the budget is taken whole";
         EXPECT_GT(refused, 0) << "the rest waits for the budget";
     }
 
