@@ -15,7 +15,8 @@
 //
 // The limits per address and in all can be spent by a spray and then hold
 // back everybody they cover; that is their price. Codes spent that way come
-// back within the hour; a session outlives them.
+// back within the hour, wrong tries within the day; users signed in already
+// keep their sessions.
 //
 // A code that signed in counts against none of them: only the number's
 // owner can have used it. Every table is bounded and makes room by
