@@ -304,8 +304,14 @@ void AppDelegate::didReceiveLocalNotification(const QVariantMap& userInfo)
 {
     spdlog::info("didReceiveLocalNotification = {}",
                  QJsonDocument(QJsonObject::fromVariantMap(userInfo)).toJson(QJsonDocument::Compact).toStdString());
+    // The flag is for this tap's own jump: a tap the router drops (nobody
+    // signed in, an unusable payload) must not open the next offline
+    // payload instead.
+    const bool openedBefore = m_openFromNotificationBar;
     m_openFromNotificationBar = true;
     BLRemoteNotificationUtil::startNotificationDetailDic(userInfo);
+    if (m_openFromNotificationBar)
+        m_openFromNotificationBar = openedBefore;
 }
 
 void AppDelegate::didRegisterForRemoteNotificationsWithDeviceToken(const QByteArray& deviceToken)

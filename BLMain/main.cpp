@@ -11,6 +11,7 @@
 #include "BLUI/Live/BLLiveRoomHooks.h"
 #include "BLUI/Share/BLSocialStandIns.h"
 #include "BLUI/Wallet/BLWalletSetup.h"
+#include "platform/DeviceFacts.h"
 #include "platform/Dispatch.h"
 #include "platform/Profile.h"
 #include "platform/UrlEntry.h"
@@ -56,6 +57,8 @@ int main(int argc, char** argv)
     const BLCommandLine options = BLCommandLine::parse(app.arguments());
     if (!options.error.isEmpty())
         return fail(options.error);
+    if (const std::optional<QString> screenError = platform::DeviceFacts::screenError())
+        return fail(*screenError);
     if (!options.profile.isEmpty())
         platform::Profile::setDirectory(options.profile);
     if (!platform::Profile::ensureDirectory(platform::Profile::directory()))

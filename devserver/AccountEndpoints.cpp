@@ -31,13 +31,17 @@ ApiReply AccountEndpoints::sendValidateCode(ApiRequest& request)
     if (!isMobileNumber(mobile))
         throw ApiError(Code::BadInput, QStringLiteral("手机号码格式错误"));
     QString code;
-    switch (ctx.sms.issue(mobile, nowMs(), &code)) {
+    switch (ctx.sms.issue(mobile, request.clientAddress(), nowMs(), &code)) {
     case SmsCodes::Issue::Sent:
         break;
     case SmsCodes::Issue::TooSoon:
         throw ApiError(Code::TooManyAttempts, QStringLiteral("验证码发送太频繁，请一分钟后再试"));
     case SmsCodes::Issue::DailyLimit:
         throw ApiError(Code::TooManyAttempts, QStringLiteral("今日获取验证码次数已达上限，请明天再试"));
+    case SmsCodes::Issue::AddressLimit:
+        throw ApiError(Code::TooManyAttempts, QStringLiteral("获取验证码次数过多，请一小时后再试"));
+    case SmsCodes::Issue::Busy:
+        throw ApiError(Code::TooManyAttempts, QStringLiteral("验证码发送繁忙，请稍后再试"));
     }
     // The stand-in's way of delivering the SMS: the operator reads the log.
     qInfo("devserver: SMS code for %s***%s is %s", qPrintable(mobile.left(3)), qPrintable(mobile.right(4)),
@@ -54,7 +58,7 @@ ApiReply AccountEndpoints::cellPhoneLogin(ApiRequest& request)
     static const QRegularExpression fourDigits(QStringLiteral("^[0-9]{4}$"));
     if (!isMobileNumber(mobile) || !fourDigits.match(code).hasMatch())
         throw ApiError(Code::BadInput, QStringLiteral("手机号或者验证码格式错误"));
-    switch (ctx.sms.consume(mobile, code, nowMs())) {
+    switch (ctx.sms.consume(mobile, request.clientAddress(), code, nowMs())) {
     case SmsCodes::Check::Accepted:
         break;
     case SmsCodes::Check::Wrong:
@@ -66,7 +70,10 @@ ApiReply AccountEndpoints::cellPhoneLogin(ApiRequest& request)
     case SmsCodes::Check::Locked:
         throw ApiError(Code::TooManyAttempts, QStringLiteral("验证码错误次数过多，请重新获取"));
     case SmsCodes::Check::Blocked:
+    case SmsCodes::Check::AddressBlocked:
         throw ApiError(Code::TooManyAttempts, QStringLiteral("验证码错误次数过多，请明天再试"));
+    case SmsCodes::Check::Busy:
+        throw ApiError(Code::TooManyAttempts, QStringLiteral("验证码登录繁忙，请稍后再试"));
     }
     const qint64 uid = ctx.db.transaction([&] {
         const auto existing = ctx.users.byPhone(mobile);

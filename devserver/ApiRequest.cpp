@@ -28,10 +28,17 @@ bool apiRequestIsWholeNumber(QStringView text)
 } // namespace
 
 ApiRequest::ApiRequest(QString path, QHash<QString, QString> fields, QList<MultipartPart> files, QByteArray token,
-                       qint64 user)
+                       qint64 user, QString clientAddress)
     : m_path(std::move(path)), m_fields(std::move(fields)), m_files(std::move(files)), m_token(std::move(token)),
-      m_user(user)
+      m_user(user), m_clientAddress(std::move(clientAddress))
 {
+}
+
+QString ApiRequest::addressText(const QHostAddress& address)
+{
+    bool mapped = false;
+    const quint32 v4 = address.toIPv4Address(&mapped);
+    return mapped ? QHostAddress(v4).toString() : address.toString();
 }
 
 std::optional<QString> ApiRequest::optionalText(const QString& name, int maxLength) const

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QHostAddress>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -17,12 +18,17 @@ public:
     static constexpr int kDefaultMaxText = 256;
 
     ApiRequest(QString path, QHash<QString, QString> fields, QList<MultipartPart> files, QByteArray token,
-               qint64 user);
+               qint64 user, QString clientAddress = {});
+
+    // The client's address as limits per address count it: an IPv4 address
+    // written as IPv6 counts as the IPv4 one.
+    static QString addressText(const QHostAddress& address);
 
     const QString& path() const { return m_path; }
     const QByteArray& token() const { return m_token; }
     // The signed-in user, 0 when the request carried no live session.
     qint64 user() const { return m_user; }
+    const QString& clientAddress() const { return m_clientAddress; }
 
     bool has(const QString& name) const { return m_fields.contains(name); }
     QString text(const QString& name, int maxLength = kDefaultMaxText) const;
@@ -46,6 +52,7 @@ private:
     QList<MultipartPart> m_files;
     QByteArray m_token;
     qint64 m_user = 0;
+    QString m_clientAddress;
 };
 
 } // namespace devserver

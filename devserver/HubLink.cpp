@@ -24,8 +24,62 @@ HubLink::HubLink(std::unique_ptr<WebSocketLink> socket, qint64 maxMessageBytes, 
         if (m_closed)
             return;
         m_closed = true;
+        m_signInDeadline.stop();
+        m_quietCheck.stop();
         emit closed();
     });
+    m_clock.start();
+    m_signInDeadline.setSingleShot(true);
+    m_quietCheck.setSingleShot(true);
+    connect(&m_signInDeadline, &QTimer::timeout, this, &HubLink::onSignInDeadline);
+    connect(&m_quietCheck, &QTimer::timeout, this, &HubLink::checkQuiet);
+    setDeadlines(kSignInDeadlineMs, kQuietMs);
+}
+
+void HubLink::setDeadlines(qint64 signInMs, qint64 quietMs)
+{
+    m_quietMs = quietMs;
+    m_signInDeadline.setInterval(std::chrono::milliseconds(signInMs));
+    if (uid == 0)
+        m_signInDeadline.start();
+    m_quietCheck.start(std::chrono::milliseconds(quietMs));
+}
+
+void HubLink::noteSignIn()
+{
+    const bool signedIn = uid != 0;
+    if (signedIn == m_socket->isSignedIn())
+        return;
+    m_socket->setSignedIn(signedIn);
+    if (signedIn)
+        m_signInDeadline.stop();
+    else if (!m_closed)
+        m_signInDeadline.start();
+}
+
+void HubLink::onSignInDeadline()
+{
+    if (uid == 0)
+        close(WebSocketFrames::kPolicyViolated, QStringLiteral("not signed in"));
+}
+
+void HubLink::checkQuiet()
+{
+    if (m_closed)
+        return;
+    noteSignIn();
+    const qint64 quiet = m_socket->quietMs();
+    if (quiet < m_quietMs) {
+        m_pinged = false;
+        m_quietCheck.start(std::chrono::milliseconds(m_quietMs - quiet));
+    } else if (!m_pinged) {
+        // A live client answers with a pong, which counts as hearing from it.
+        m_pinged = true;
+        m_socket->ping({});
+        m_quietCheck.start(std::chrono::milliseconds(m_quietMs));
+    } else {
+        drop();
+    }
 }
 
 HubLink::~HubLink()
@@ -76,8 +130,8 @@ QByteArray HubLink::binaryFrame(const QByteArray& data)
 
 void HubLink::sendTextFrame(const QByteArray& frame)
 {
-    if (!m_closed && m_socket->bytesToWrite() > kMaxBacklogBytes)
-        dropSlowPeer();
+    if (!m_closed && isBehind(kMaxBacklogBytes))
+        drop();
     if (!m_closed)
         m_socket->sendFrame(frame);
 }
@@ -88,9 +142,16 @@ void HubLink::sendBinaryFrame(const QByteArray& frame)
         m_socket->sendFrame(frame);
 }
 
+bool HubLink::isBehind(qint64 backlogLimit)
+{
+    // Cheap while little waits; otherwise the kernel is offered what waits
+    // before the peer is judged.
+    return m_socket->bytesToWrite() > backlogLimit && m_socket->refusedBytes() > backlogLimit;
+}
+
 bool HubLink::keepsUp(qint64 backlogLimit)
 {
-    if (m_socket->bytesToWrite() <= backlogLimit) {
+    if (!isBehind(backlogLimit)) {
         m_behindSinceMs = 0;
         return true;
     }
@@ -98,15 +159,17 @@ bool HubLink::keepsUp(qint64 backlogLimit)
     if (m_behindSinceMs == 0)
         m_behindSinceMs = now;
     else if (now - m_behindSinceMs > kMaxBehindMs)
-        dropSlowPeer();
+        drop();
     return false;
 }
 
-void HubLink::dropSlowPeer()
+void HubLink::drop()
 {
     // Later, not inside the fan-out loop that found it behind: closing
     // takes the link out of its rooms and groups.
     m_closed = true;
+    m_signInDeadline.stop();
+    m_quietCheck.stop();
     QMetaObject::invokeMethod(m_socket.get(), &WebSocketLink::abort, Qt::QueuedConnection);
     QMetaObject::invokeMethod(this, [this] { emit closed(); }, Qt::QueuedConnection);
 }
@@ -146,6 +209,11 @@ void HubLink::onText(const QString& text)
     const Request decoded = decodeRequest(text);
     if (decoded.refusal != 0)
         return badFrame(decoded.id, decoded.refusal, decoded.why);
+    // A request the byte budget refuses still counts as a request.
+    const qint64 now = m_clock.elapsed();
+    if (!m_requests.take(now) || !m_textBytes.take(now, text.toUtf8().size()))
+        return reply(decoded.id, hubcode::kTooManyRequests,
+                     {{QLatin1String(hubprotocol::key::kMessage), QStringLiteral("too many requests")}});
     emit request(decoded.id, decoded.op, decoded.args);
 }
 
@@ -163,7 +231,7 @@ void HubLink::badFrame(qint64 id, int code, const QString& why)
 
 void HubOps::dispatch(HubLink* link, qint64 id, const QString& op, const QJsonObject& args) const
 {
-    try {
+    const auto run = [&] {
         if (op == QLatin1String(hubprotocol::op::kPing))
             return link->reply(id, hubcode::kOk);
         if (op == QLatin1String(hubprotocol::op::kLogin))
@@ -174,10 +242,14 @@ void HubOps::dispatch(HubLink* link, qint64 id, const QString& op, const QJsonOb
         if (it == signedIn.constEnd())
             return link->reply(id, hubcode::kUnknownOp);
         (*it)(link, id, args);
+    };
+    try {
+        run();
     } catch (const std::exception& failure) {
         qWarning("devserver: %s %s failed: %s", hubName, qPrintable(op.left(32)), failure.what());
         link->reply(id, internalError);
     }
+    link->noteSignIn();
 }
 
 HubLink* HubOps::attach(std::unique_ptr<WebSocketLink> socket, qint64 maxMessageBytes, QObject* hub) const

@@ -3,12 +3,21 @@
 // text frames, answers them, pushes events and binary frames, and closes a
 // link that keeps sending garbage. Everything runs on the main thread, like
 // the rest of the service; nothing a peer sends can make it throw.
+//
+// What one link may cost the others is bounded: its requests beyond a
+// burst and a steady rate, in number or in bytes, are answered
+// kTooManyRequests and not acted on;
+// a link that does not sign in within its deadline is closed, and one
+// quiet for too long is pinged and dropped when even that gets no answer.
+#include "devserver/RequestBudget.h"
 #include "devserver/WebSocketLink.h"
 #include "hubprotocol/HubProtocol.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QJsonObject>
 #include <QObject>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -21,10 +30,27 @@ class HubLink : public QObject {
 public:
     // A link that sent this many frames that could not be read is closed.
     static constexpr int kMaxBadFrames = 20;
-    // What a link may have queued towards a peer that reads slowly: past
-    // the first, audio frames for it are dropped; past the second, or when
-    // it has dropped audio for kMaxBehindMs on end, the link is closed. The
-    // other members never wait for it.
+    // What a link may ask of the hub: a burst of kRequestBurst requests
+    // and kTextBurstBytes of them, then kRequestsPerSecond and
+    // kTextBytesPerSecond. A member tapping likes as fast as a finger can
+    // makes 20 requests of some 100 bytes a second; what a member sends,
+    // the hub sends to every other member.
+    static constexpr qint64 kRequestBurst = 1000;
+    static constexpr qint64 kRequestsPerSecond = 200;
+    static constexpr qint64 kTextBurstBytes = 1024 * 1024;
+    static constexpr qint64 kTextBytesPerSecond = 64 * 1024;
+    // A link must sign in this soon after it opened (or after it was signed
+    // out); a link the peer has sent nothing on for kQuietMs is pinged, and
+    // dropped when it stays quiet for kQuietMs more.
+    static constexpr qint64 kSignInDeadlineMs = 15000;
+    static constexpr qint64 kQuietMs = 30000;
+    // What a link may have queued towards a peer that reads slowly, counted
+    // once the kernel would not take it: past the first, audio frames for
+    // it are dropped; past the second, or when it has dropped audio for
+    // kMaxBehindMs on end, the link is closed. What waits for the end of
+    // the turn does not count until the kernel has refused it, so a burst
+    // that the members read as it comes cuts nobody off. The other members
+    // never wait for a slow one.
     static constexpr qint64 kAudioBacklogBytes = 100 * 3856; // 2 s of audio
     static constexpr qint64 kMaxBacklogBytes = 1024 * 1024;
     static constexpr qint64 kMaxBehindMs = 5000;
@@ -33,6 +59,12 @@ public:
 
     HubLink(std::unique_ptr<WebSocketLink> socket, qint64 maxMessageBytes, QObject* parent = nullptr);
     ~HubLink() override;
+
+    // Other deadlines than kSignInDeadlineMs and kQuietMs (tests), from now.
+    void setDeadlines(qint64 signInMs, qint64 quietMs);
+    // Tells the link's socket whether the hub has signed it in, and starts
+    // the sign-in deadline again when it was signed out.
+    void noteSignIn();
 
     void reply(qint64 id, int code, QJsonObject results = {});
     void event(const QString& name, QJsonObject body = {});
@@ -75,12 +107,23 @@ private:
     void badFrame(qint64 id, int code, const QString& why);
     // False (and the link closing) when the peer is too far behind.
     bool keepsUp(qint64 backlogLimit);
-    void dropSlowPeer();
+    // Whether more than this waits that the kernel would not take.
+    bool isBehind(qint64 backlogLimit);
+    void drop();
+    void onSignInDeadline();
+    void checkQuiet();
 
     std::unique_ptr<WebSocketLink> m_socket;
     int m_badFrames = 0;
     bool m_closed = false;
     qint64 m_behindSinceMs = 0;
+    QElapsedTimer m_clock;
+    RequestBudget m_requests{kRequestBurst, kRequestsPerSecond};
+    RequestBudget m_textBytes{kTextBurstBytes, kTextBytesPerSecond};
+    QTimer m_signInDeadline;
+    QTimer m_quietCheck;
+    qint64 m_quietMs = kQuietMs;
+    bool m_pinged = false;
 };
 
 // The ops of a hub, as a table: `ping` answers 0 at any time, `login` runs

@@ -135,7 +135,8 @@ void LinkGuard::upgrade(qsizetype headBytes)
         m_socket->commitTransaction();
     m_socket->skip(headBytes);
     m_socket->write(handshake.switchingAnswer());
-    emit webSocketOpened(new WebSocketLink(m_socket, handshake.path(), m_socket->parent()));
+    m_webSocket = new WebSocketLink(m_socket, handshake.path(), m_socket->parent());
+    emit webSocketOpened(m_webSocket);
 }
 
 void LinkGuard::onTimeout()

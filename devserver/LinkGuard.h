@@ -15,6 +15,7 @@
 #include "devserver/HttpFraming.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QTimer>
@@ -35,6 +36,8 @@ public:
     // Between requests on an HTTP link (a WebSocket is never idle).
     bool isIdle() const;
     bool isOpen() const { return !m_closed; }
+    // The WebSocket this link became, while it lasts.
+    WebSocketLink* webSocket() const { return m_webSocket; }
     qint64 idleSinceMs() const { return m_idleSinceMs; }
     // Closes the link at once (the oldest idle link making room).
     void close();
@@ -54,6 +57,7 @@ private:
     void upgrade(qsizetype headBytes);
 
     QTcpSocket* m_socket;
+    QPointer<WebSocketLink> m_webSocket;
     HttpFraming m_framing;
     QTimer m_timer;
     int m_timeoutMs;

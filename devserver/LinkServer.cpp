@@ -27,6 +27,7 @@ LinkServer::LinkServer(qint64 maxBodyBytes, int timeoutMs, QObject* parent)
     , m_timeoutMs(timeoutMs)
     , m_maxLinks(qBound(1, descriptorLimit() - kReservedDescriptors, kMaxLinks))
 {
+    setListenBacklogSize(kListenBacklog);
 }
 
 int LinkServer::openLinks()
@@ -45,6 +46,30 @@ LinkGuard* LinkServer::oldestIdle() const
     return oldest;
 }
 
+WebSocketLink* LinkServer::oldestUnsignedWebSocket() const
+{
+    // Links are listed in the order they were accepted.
+    for (const QPointer<LinkGuard>& link : m_links) {
+        WebSocketLink* webSocket = link && link->isOpen() ? link->webSocket() : nullptr;
+        if (webSocket && !webSocket->isSignedIn())
+            return webSocket;
+    }
+    return nullptr;
+}
+
+bool LinkServer::makeRoom()
+{
+    if (LinkGuard* idle = oldestIdle()) {
+        idle->close();
+        return true;
+    }
+    if (WebSocketLink* webSocket = oldestUnsignedWebSocket()) {
+        webSocket->abort();
+        return true;
+    }
+    return false;
+}
+
 void LinkServer::incomingConnection(qintptr descriptor)
 {
     auto* socket = new QTcpSocket(this);
@@ -54,13 +79,9 @@ void LinkServer::incomingConnection(qintptr descriptor)
     }
     auto* guard = new LinkGuard(socket, m_maxBody, m_timeoutMs, m_webSocketPaths);
     connect(guard, &LinkGuard::webSocketOpened, this, &LinkServer::webSocketOpened);
-    if (openLinks() >= m_maxLinks) {
-        if (LinkGuard* idle = oldestIdle()) {
-            idle->close();
-        } else {
-            guard->refuse(503);
-            return;
-        }
+    if (openLinks() >= m_maxLinks && !makeRoom()) {
+        guard->refuse(503);
+        return;
     }
     m_links.append(guard);
     addPendingConnection(socket);

@@ -1,9 +1,10 @@
 #pragma once
 // The listening socket of the front end: every accepted link gets a
 // LinkGuard before Qt HttpServer sees it, and open links are capped below
-// the process's descriptor limit. At the cap a new link closes the link
-// that has been idle longest; when none is idle, the new link is answered
-// 503 and closed. Accepting never stops. Upgrades to the WebSocket paths
+// the process's descriptor limit. At the cap a new link closes the HTTP
+// link that has been idle longest, or else the oldest WebSocket that no hub
+// has signed in; when there is neither, the new link is answered 503 and
+// closed. Accepting never stops. Upgrades to the WebSocket paths
 // come out as WebSocketLinks (webSocketOpened()).
 #include <QList>
 #include <QPointer>
@@ -22,6 +23,9 @@ public:
     // Descriptors kept free for the database, stored files and helpers.
     static constexpr int kReservedDescriptors = 64;
     static constexpr int kMaxLinks = 4096;
+    // Connections the kernel completes before the service accepts them: a
+    // burst of clients connecting at once is not cut off.
+    static constexpr int kListenBacklog = 1024;
 
     LinkServer(qint64 maxBodyBytes, int timeoutMs, QObject* parent = nullptr);
 
@@ -38,7 +42,10 @@ protected:
 
 private:
     int openLinks();
+    // Closes the link that is to make room for a new one; false when none may.
+    bool makeRoom();
     LinkGuard* oldestIdle() const;
+    WebSocketLink* oldestUnsignedWebSocket() const;
 
     qint64 m_maxBody;
     int m_timeoutMs;

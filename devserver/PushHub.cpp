@@ -1,8 +1,5 @@
 #include "devserver/PushHub.h"
 
-#include "devserver/Sessions.h"
-
-#include <QCryptographicHash>
 #include <QRegularExpression>
 
 namespace devserver {
@@ -12,11 +9,6 @@ namespace {
 namespace pushWire = hubprotocol::push;
 
 constexpr int kMaxDeviceTokenLength = 128;
-
-QByteArray secretDigest(const QString& secret)
-{
-    return QCryptographicHash::hash(secret.toUtf8(), QCryptographicHash::Sha256);
-}
 
 } // namespace
 
@@ -56,10 +48,13 @@ void PushHub::login(HubLink* link, qint64 id, const QJsonObject& args)
 {
     if (hubargs::text(args, pushWire::arg::kAppId) != m_app.id || hubargs::text(args, pushWire::arg::kAppKey) != m_app.key)
         return link->reply(id, pushWire::code::kUnknownApp);
-    const auto client = clientFor(args);
-    if (!client)
-        return link->reply(id, pushWire::code::kInternalError);
-    const auto& [clientId, secret] = *client;
+    const PushClientIds::Granted granted =
+        m_clients.signIn(hubargs::text(args, pushWire::arg::kClientId), hubargs::text(args, pushWire::arg::kSecret),
+                         [this](const QString& clientId) { return m_online.contains(clientId); });
+    if (!granted.forgotten.isEmpty())
+        forget(granted.forgotten);
+    const QString& clientId = granted.id;
+    const QString& secret = granted.secret;
 
     // A link signing in again lets go of the id it had.
     if (const QString previous = m_clientOf.take(link); !previous.isEmpty() && m_online.value(previous) == link)
@@ -76,22 +71,13 @@ void PushHub::login(HubLink* link, qint64 id, const QJsonObject& args)
     deliverWaiting(clientId, link);
 }
 
-std::optional<std::pair<QString, QString>> PushHub::clientFor(const QJsonObject& args)
+void PushHub::forget(const QString& clientId)
 {
-    const QString presented = hubargs::text(args, pushWire::arg::kClientId);
-    const QString secret = hubargs::text(args, pushWire::arg::kSecret);
-    const auto known = m_secretDigests.constFind(presented);
-    if (known != m_secretDigests.constEnd() && !secret.isEmpty() && *known == secretDigest(secret))
-        return std::pair{presented, secret};
-    if (m_secretDigests.size() >= kMaxClients)
-        return std::nullopt;
-    QString fresh;
-    do
-        fresh = QString::fromLatin1(Sessions::randomToken().left(32));
-    while (m_secretDigests.contains(fresh));
-    const QString freshSecret = QString::fromLatin1(Sessions::randomToken());
-    m_secretDigests.insert(fresh, secretDigest(freshSecret));
-    return std::pair{fresh, freshSecret};
+    if (const auto waiting = m_waiting.constFind(clientId); waiting != m_waiting.constEnd()) {
+        m_waitingCount -= int(waiting->size());
+        m_waiting.erase(waiting);
+    }
+    m_deviceTokens.remove(clientId);
 }
 
 void PushHub::reportDeviceToken(HubLink* link, qint64 id, const QJsonObject& args)

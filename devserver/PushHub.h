@@ -6,9 +6,12 @@
 // gets a fresh one, so nobody takes over another device's payloads. Payloads
 // sent to an id whose client is not connected wait (at most
 // kMaxWaitingPerClient for one id, kMaxWaiting in all) and go out, marked
-// offline, right after its next sign-in. State lives in memory for the life
-// of the process. Protocol: PROTOCOL.md.
+// offline, right after its next sign-in. At most kMaxClients ids are kept:
+// a new one makes room by forgetting an id not online, those that never
+// came back first (PushClientIds), with what waits for it. State lives in
+// memory for the life of the process. Protocol: PROTOCOL.md.
 #include "devserver/HubLink.h"
+#include "devserver/PushClientIds.h"
 
 #include "hubprotocol/PushHubProtocol.h"
 
@@ -32,8 +35,7 @@ public:
     };
     static constexpr int kMaxWaitingPerClient = 100;
     static constexpr int kMaxWaiting = 10000;
-    // Client ids handed out in one run; past it a sign-in without a known
-    // id is refused.
+    // Client ids kept at once; past it a new one makes room.
     static constexpr int kMaxClients = 100000;
 
     explicit PushHub(App app, QObject* parent = nullptr);
@@ -64,14 +66,14 @@ private:
     void login(HubLink* link, qint64 id, const QJsonObject& args);
     void reportDeviceToken(HubLink* link, qint64 id, const QJsonObject& args);
     void onClosed(HubLink* link);
-    // The id the sign-in keeps, or a new one with its secret.
-    std::optional<std::pair<QString, QString>> clientFor(const QJsonObject& args);
+    // Forgets an id that made room for a new one, with what waits for it.
+    void forget(const QString& clientId);
     void deliver(HubLink* link, const Waiting& waiting, bool offline);
     void deliverWaiting(const QString& clientId, HubLink* link);
 
     App m_app;
     HubOps m_ops;
-    QHash<QString, QByteArray> m_secretDigests;
+    PushClientIds m_clients{kMaxClients};
     QHash<QString, HubLink*> m_online;
     QHash<HubLink*, QString> m_clientOf;
     QHash<QString, std::deque<Waiting>> m_waiting;

@@ -1,12 +1,17 @@
 #pragma once
-// Counts events per key (a phone number, a user id) over a sliding window
-// and says when a key has had its share. Memory stays bounded: a key holds
-// at most `maxEvents` times, and the number of keys is capped; when the
-// table is full, keys whose events have all left the window make room, and
-// while none has, new keys are refused.
+// Counts events per key (a phone number, a client address, a user id) over
+// a sliding window and says when a key has had its share. Memory stays
+// bounded and every call takes the same time however full the table is: a
+// key holds at most `maxEvents` times, and the number of keys is capped;
+// a new key in a full table makes room by forgetting the key whose latest
+// event is the oldest. Filling the table therefore never locks anybody
+// out; it only lets the forgotten keys start afresh, which the caller's
+// wider limits (per address, in all) bound.
 #include <QHash>
 #include <QList>
 #include <QString>
+
+#include <list>
 
 namespace devserver {
 
@@ -16,23 +21,29 @@ public:
 
     RateLimiter(int maxEvents, qint64 windowMs, int maxKeys = kDefaultMaxKeys);
 
-    // True while the key has had fewer than maxEvents in the window (and
-    // the table has room for it).
+    // True while the key has had fewer than maxEvents in the window.
     bool allows(const QString& key, qint64 nowMs);
     void record(const QString& key, qint64 nowMs);
     // Takes back the key's latest event (it turned out not to count).
     void forgetLatest(const QString& key);
     void clear(const QString& key);
     void clearAll();
+    int keyCount() const { return int(m_keys.size()); }
 
 private:
+    struct Key {
+        QList<qint64> times;
+        // Where the key stands in m_byLatest.
+        std::list<QString>::iterator place;
+    };
     void dropOld(QList<qint64>& times, qint64 nowMs) const;
-    bool makeRoom(qint64 nowMs);
 
     int m_maxEvents;
     qint64 m_windowMs;
     int m_maxKeys;
-    QHash<QString, QList<qint64>> m_events;
+    QHash<QString, Key> m_keys;
+    // Keys by their latest event, oldest first.
+    std::list<QString> m_byLatest;
 };
 
 } // namespace devserver

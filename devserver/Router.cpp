@@ -80,7 +80,8 @@ ApiRequest Router::decode(const QHttpServerRequest& request, const QString& path
             throw ApiError(Code::BadInput, QStringLiteral("参数重复：%1").arg(key));
         fields.insert(key, value);
     }
-    return ApiRequest(path, std::move(fields), std::move(files), headerValue(request, "x-auth-token"), user);
+    return ApiRequest(path, std::move(fields), std::move(files), headerValue(request, "x-auth-token"), user,
+                      ApiRequest::addressText(request.remoteAddress()));
 }
 
 HttpReply Router::answer(const QHttpServerRequest& request, const QString& path)

@@ -7,7 +7,6 @@ namespace devserver {
 
 namespace {
 constexpr auto kBase64Url = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
-constexpr qsizetype kMaxSignedTokenBytes = 64 * 1024;
 } // namespace
 
 QByteArray SignedToken::mac(const QByteArray& secret, const QByteArray& signedPart)
@@ -21,9 +20,9 @@ QByteArray SignedToken::make(const QByteArray& secret, const QJsonObject& payloa
     return body + '.' + mac(secret, body);
 }
 
-std::optional<QJsonObject> SignedToken::open(const QByteArray& secret, const QByteArray& token)
+std::optional<QJsonObject> SignedToken::open(const QByteArray& secret, const QByteArray& token, qsizetype maxBytes)
 {
-    if (token.size() > kMaxSignedTokenBytes)
+    if (token.size() > maxBytes)
         return std::nullopt;
     const qsizetype dot = token.indexOf('.');
     if (dot <= 0 || token.indexOf('.', dot + 1) >= 0)

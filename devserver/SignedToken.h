@@ -14,7 +14,11 @@ public:
 
     // The payload when the signature matches (compared in constant time) and
     // the text is well formed; nothing otherwise.
-    static std::optional<QJsonObject> open(const QByteArray& secret, const QByteArray& token);
+    static constexpr qsizetype kMaxTokenBytes = 64 * 1024;
+    // Nothing for a token over maxBytes: a store receipt is the one kind
+    // allowed to be larger.
+    static std::optional<QJsonObject> open(const QByteArray& secret, const QByteArray& token,
+                                           qsizetype maxBytes = kMaxTokenBytes);
 
     static bool equalInConstantTime(const QByteArray& a, const QByteArray& b);
 

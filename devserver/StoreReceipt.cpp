@@ -9,7 +9,10 @@
 namespace devserver {
 
 namespace {
-constexpr qsizetype kMaxTransactions = 1000;
+// A receipt lists every purchase of the account, so a long-lived one is
+// large: as many as the client's largest receipt (8 MiB) can hold.
+constexpr qsizetype kMaxTransactions = 100'000;
+constexpr qsizetype kMaxFileBytes = 8 * 1024 * 1024;
 constexpr qsizetype kMaxIdLength = 64;
 } // namespace
 
@@ -32,7 +35,7 @@ std::optional<QList<StoreReceipt::Transaction>> StoreReceipt::verify(const QStri
                                                      QByteArray::AbortOnBase64DecodingErrors);
     if (!file || receiptParameter.isEmpty())
         return std::nullopt;
-    const auto payload = SignedToken::open(m_secret, file.decoded.trimmed());
+    const auto payload = SignedToken::open(m_secret, file.decoded.trimmed(), kMaxFileBytes);
     if (!payload)
         return std::nullopt;
     const QJsonValue list = payload->value("transactions");

@@ -17,7 +17,8 @@
 namespace devserver {
 
 namespace {
-constexpr int kMaxReceiptChars = 512 * 1024;
+// The Base64 text of the largest receipt the client sends (8 MiB).
+constexpr int kMaxReceiptChars = (8 * 1024 * 1024 + 2) / 3 * 4;
 constexpr int kMaxNoticeFieldChars = 20;
 constexpr int kMaxTradeNoChars = 64;
 constexpr int kMaxSignatureChars = 160;

@@ -44,7 +44,7 @@ bool WebSocketFrames::isValidCloseCode(quint16 code)
     return (code >= 1000 && code <= 1003) || (code >= 1007 && code <= 1014) || (code >= 3000 && code <= 4999);
 }
 
-QList<WebSocketFrames::Message> WebSocketFrames::feed(QByteArrayView bytes)
+QList<WebSocketFrames::Message> WebSocketFrames::feed(QByteArrayView bytes, qsizetype maxFrames)
 {
     QList<Message> out;
     if (m_finished)
@@ -52,13 +52,15 @@ QList<WebSocketFrames::Message> WebSocketFrames::feed(QByteArrayView bytes)
     m_pending.append(bytes);
     // Frames are taken from the front; the buffer is moved once per feed.
     qsizetype taken = 0;
-    while (!m_finished) {
+    qsizetype frames = 0;
+    while (!m_finished && frames < maxFrames) {
         const QByteArrayView rest = QByteArrayView(m_pending).sliced(taken);
         Header header;
         if (readHeader(rest, &header, &out) != HeaderState::Whole || rest.size() - header.size < header.length)
             break;
         QByteArray payload = rest.sliced(header.size, header.length).toByteArray();
         taken += header.size + header.length;
+        ++frames;
         for (qsizetype i = 0; i < payload.size(); ++i)
             payload[i] = char(payload[i] ^ header.mask[i % 4]);
         takeFrame(header, std::move(payload), &out);
@@ -67,6 +69,7 @@ QList<WebSocketFrames::Message> WebSocketFrames::feed(QByteArrayView bytes)
         m_pending.clear();
     else
         m_pending.remove(0, taken);
+    m_hasMore = frames == maxFrames && !m_pending.isEmpty();
     return out;
 }
 

@@ -23,10 +23,13 @@
 // - a close frame's payload is empty or a valid code and its reason: else
 //   1002.
 // After a close frame or a failure the reader reads nothing more. It buffers
-// at most one frame's header and a message up to the limit.
+// what it was fed and has not taken apart yet, and a message up to the
+// limit.
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
+
+#include <limits>
 
 namespace devserver {
 
@@ -57,8 +60,12 @@ public:
 
     void setMaxMessageBytes(qint64 bytes) { m_maxMessage = bytes; }
     // Reads these bytes; the messages and control frames they completed, in
-    // order. A close or a failure is the last thing it ever returns.
-    QList<Message> feed(QByteArrayView bytes);
+    // order, at most maxFrames of them: the frames after those wait in the
+    // reader for the next feed, with or without new bytes. A close or a
+    // failure is the last thing it ever returns.
+    QList<Message> feed(QByteArrayView bytes, qsizetype maxFrames = std::numeric_limits<qsizetype>::max());
+    // The last feed stopped at maxFrames with more bytes left to take apart.
+    bool hasMore() const { return m_hasMore; }
     bool isFinished() const { return m_finished; }
 
     // One unmasked, unfragmented frame, as a server sends it.
@@ -91,6 +98,7 @@ private:
     QByteArray m_message;
     Opcode m_messageOpcode = Opcode::Continuation; // Continuation: no message under way
     bool m_finished = false;
+    bool m_hasMore = false;
 };
 
 } // namespace devserver

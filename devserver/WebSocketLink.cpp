@@ -18,10 +18,16 @@ WebSocketLink::WebSocketLink(QTcpSocket* socket, QString path, QObject* parent)
     // acknowledged the one before (Nagle), which it may delay by tens of
     // milliseconds: a room message paced behind another waited for that.
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    connect(m_socket, &QTcpSocket::readyRead, this, &WebSocketLink::readFrames);
+    m_socket->setReadBufferSize(kReadAheadBytes);
+    m_heard.start();
+    connect(m_socket, &QTcpSocket::readyRead, this, [this] {
+        // Frames left over from an earlier turn are read first.
+        if (!m_readPosted)
+            readFrames();
+    });
     connect(m_socket, &QTcpSocket::disconnected, this, &WebSocketLink::onDisconnected);
     // Bytes that came with the handshake are read once the owner listens.
-    QMetaObject::invokeMethod(this, &WebSocketLink::readFrames, Qt::QueuedConnection);
+    readLater();
 }
 
 WebSocketLink::~WebSocketLink()
@@ -34,6 +40,19 @@ WebSocketLink::~WebSocketLink()
 qint64 WebSocketLink::bytesToWrite() const
 {
     return m_socket->bytesToWrite() + m_pending.size();
+}
+
+qint64 WebSocketLink::refusedBytes()
+{
+    flushPending();
+    m_socket->flush();
+    return m_socket->bytesToWrite();
+}
+
+void WebSocketLink::ping(const QByteArray& payload)
+{
+    if (!m_closeSent && !m_gone)
+        write(WebSocketFrames::encode(WebSocketFrames::Opcode::Ping, payload.left(WebSocketFrames::kMaxControlPayload)));
 }
 
 void WebSocketLink::sendTextMessage(const QString& text)
@@ -105,16 +124,35 @@ void WebSocketLink::sendClose(quint16 code, QByteArrayView reason)
                                              : WebSocketFrames::encodeClose(code, reason));
 }
 
+void WebSocketLink::readLater()
+{
+    if (std::exchange(m_readPosted, true))
+        return;
+    QMetaObject::invokeMethod(this, &WebSocketLink::readFrames, Qt::QueuedConnection);
+}
+
 void WebSocketLink::readFrames()
 {
+    m_readPosted = false;
     if (m_gone || m_frames.isFinished())
         return;
-    const QByteArray bytes = m_socket->readAll();
-    for (const WebSocketFrames::Message& message : m_frames.feed(bytes)) {
+    // New bytes only once the frames read before are handled: the rest
+    // waits with the socket, whose full buffer leaves it in the kernel.
+    QByteArray bytes;
+    if (!m_frames.hasMore())
+        bytes = m_socket->read(kReadAheadBytes);
+    if (!bytes.isEmpty())
+        m_heard.restart();
+    for (const WebSocketFrames::Message& message : m_frames.feed(bytes, kMaxFramesPerTurn)) {
         onMessage(message);
         if (m_gone)
             return;
     }
+    // A read that filled its share may have emptied the socket's buffer
+    // without asking the kernel for more: the next read asks.
+    if (!m_frames.isFinished()
+        && (m_frames.hasMore() || m_socket->bytesAvailable() > 0 || bytes.size() == kReadAheadBytes))
+        readLater();
 }
 
 void WebSocketLink::onMessage(const WebSocketFrames::Message& message)
@@ -163,6 +201,7 @@ void WebSocketLink::farewell()
         });
     }
     disconnect(m_socket, &QTcpSocket::readyRead, this, nullptr);
+    m_socket->setReadBufferSize(0);
     connect(m_socket, &QTcpSocket::readyRead, this, [this] { m_socket->skip(m_socket->bytesAvailable()); });
     m_socket->skip(m_socket->bytesAvailable());
     QTimer::singleShot(kFarewellMs, m_socket, &QTcpSocket::abort);

@@ -9,6 +9,11 @@
 //
 // Frames leave as soon as they are written (no Nagle delay on the socket).
 //
+// A link handles at most kMaxFramesPerTurn of the client's frames in one
+// turn of the event loop and takes the rest in later turns, after what the
+// hubs sent for the first ones has gone out; it reads no further ahead than
+// kReadAheadBytes, so a client that sends faster than that waits in TCP.
+//
 // Lifetime: the link owns its socket. It emits disconnected() once, when the
 // socket is gone for whatever reason; the owner deletes the link then
 // (later, not inside the signal). Everything runs on the thread of the
@@ -21,6 +26,7 @@
 // after kFarewellMs.
 #include "devserver/WebSocketFrames.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
@@ -37,6 +43,8 @@ public:
     // Pongs wait when this much is queued already: a client that pings
     // without reading does not grow the service.
     static constexpr qint64 kMaxPongBacklogBytes = 64 * 1024;
+    static constexpr qsizetype kMaxFramesPerTurn = 16;
+    static constexpr qint64 kReadAheadBytes = 128 * 1024;
 
     // Takes the socket (and becomes its parent); the bytes it still has to
     // read are the first of the WebSocket.
@@ -54,10 +62,22 @@ public:
     void close(quint16 code, const QString& reason);
     // Drops the link at once.
     void abort();
-    // What is written but not yet taken by the kernel.
+    // What is written but not yet taken by the kernel, what waits for the
+    // end of this turn included.
     qint64 bytesToWrite() const;
+    // Hands what is written to the kernel now, as far as it takes it; what
+    // it would not take.
+    qint64 refusedBytes();
     // Writes what waits for the end of the turn (LinkWriteBatch does).
     void flushPending();
+    // How long the client has sent nothing.
+    qint64 quietMs() const { return m_heard.elapsed(); }
+    // Whether a hub has signed the link in (links that have not are the
+    // first to make room when links run short).
+    bool isSignedIn() const { return m_signedIn; }
+    void setSignedIn(bool signedIn) { m_signedIn = signedIn; }
+    // A ping frame with this payload (at most 125 bytes).
+    void ping(const QByteArray& payload);
 
 signals:
     void textMessageReceived(const QString& text);
@@ -66,6 +86,8 @@ signals:
 
 private:
     void readFrames();
+    // Reads the frames left over in a later turn.
+    void readLater();
     void write(const QByteArray& bytes);
     // Straight to the kernel while the socket's own buffer is empty (no
     // extra turn of the event loop); the socket buffers the rest.
@@ -80,8 +102,11 @@ private:
     QString m_path;
     WebSocketFrames m_frames;
     QByteArray m_pending; // written during this turn
+    QElapsedTimer m_heard;
     bool m_closeSent = false;
     bool m_gone = false;
+    bool m_readPosted = false;
+    bool m_signedIn = false;
 };
 
 } // namespace devserver

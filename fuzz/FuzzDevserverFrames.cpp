@@ -1,7 +1,8 @@
 // What a link of the stand-in service reads before anything else does: the
 // HTTP request framing on bytes split anywhere (the verdict must not depend
 // on the split), the opening handshake of an upgrade, the WebSocket frames
-// of a hub link (the same messages however the bytes are split), and the
+// of a hub link (the same messages however the bytes are split and however
+// few frames are taken at a time), and the
 // hubs' reading of a text frame as a request and a sign-in.
 #include "devserver/HttpFraming.h"
 #include "devserver/HubLink.h"
@@ -39,12 +40,21 @@ void checkWebSocketFrames(QByteArrayView bytes, qsizetype split)
     devserver::WebSocketFrames parts(kLimit);
     QList<devserver::WebSocketFrames::Message> twice = parts.feed(bytes.first(split));
     twice += parts.feed(bytes.sliced(split));
-    if (once.size() != twice.size())
+    // A few frames at a time, as a hub link takes them per turn.
+    devserver::WebSocketFrames capped(kLimit);
+    const qsizetype share = 1 + split % 16;
+    QList<devserver::WebSocketFrames::Message> paced = capped.feed(bytes, share);
+    while (capped.hasMore())
+        paced += capped.feed({}, share);
+    if (once.size() != twice.size() || paced.size() != once.size())
         __builtin_trap();
     for (qsizetype i = 0; i < once.size(); ++i) {
         const auto& a = once[i];
         const auto& b = twice[i];
+        const auto& c = paced[i];
         if (a.kind != b.kind || a.payload != b.payload || a.code != b.code)
+            __builtin_trap();
+        if (a.kind != c.kind || a.payload != c.payload || a.code != c.code)
             __builtin_trap();
         if (a.kind == devserver::WebSocketFrames::Kind::Text && !QByteArrayView(a.payload).isValidUtf8())
             __builtin_trap();

@@ -36,6 +36,9 @@ constexpr int kOk = 0;
 // Not a JSON object with a whole-number id and an op.
 constexpr int kBadRequest = 4000;
 constexpr int kUnknownOp = 4001;
+// The link made more requests than the hub takes from one link (a burst,
+// then a steady rate; PROTOCOL.md): this one was not acted on.
+constexpr int kTooManyRequests = 4029;
 // The sign-in's signature is genuine but expired, or anything else than
 // a valid signature of that user.
 constexpr int kSignatureExpired = 70001;

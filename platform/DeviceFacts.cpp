@@ -25,12 +25,18 @@ constexpr int kMinimumOsMajor = 8;
 constexpr int kMaxScale = 3;
 constexpr const char* kDeviceIdFile = "device-id";
 
-// The phone screens the layouts were drawn for, in points.
-constexpr std::array<std::pair<int, int>, 4> kSupportedScreens{{
-    {320, 480},
-    {320, 568},
-    {375, 667},
-    {414, 736},
+// The phone screens the layouts were drawn for, in points, with the scale
+// of the phone that has each.
+struct SupportedScreen {
+    int width;
+    int height;
+    int phoneScale;
+};
+constexpr std::array<SupportedScreen, 4> kSupportedScreens{{
+    {320, 480, 2},
+    {320, 568, 2},
+    {375, 667, 2},
+    {414, 736, 3},
 }};
 
 QMutex g_deviceIdMutex;
@@ -66,18 +72,31 @@ bool anyInterfaceUp()
 
 std::optional<ScreenSize> DeviceFacts::parseScreen(const QString& text)
 {
-    static const QRegularExpression pattern(QStringLiteral(R"(^\s*(\d{1,4})x(\d{1,4})@(\d)\s*$)"));
+    static const QRegularExpression pattern(QStringLiteral(R"(^\s*(\d{1,4})x(\d{1,4})(?:@(\d))?\s*$)"));
     const QRegularExpressionMatch match = pattern.match(text);
     if (!match.hasMatch())
         return std::nullopt;
-    const ScreenSize size{match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt()};
-    if (size.scale < 1 || size.scale > kMaxScale)
-        return std::nullopt;
-    for (const auto& [width, height] : kSupportedScreens) {
-        if (size.width == width && size.height == height)
-            return size;
+    const int width = match.captured(1).toInt();
+    const int height = match.captured(2).toInt();
+    for (const SupportedScreen& supported : kSupportedScreens) {
+        if (width != supported.width || height != supported.height)
+            continue;
+        const int scale = match.hasCaptured(3) ? match.captured(3).toInt() : supported.phoneScale;
+        if (scale < 1 || scale > kMaxScale)
+            return std::nullopt;
+        return ScreenSize{width, height, scale};
     }
     return std::nullopt;
+}
+
+std::optional<QString> DeviceFacts::screenError()
+{
+    const QString configured = qEnvironmentVariable("BL_SCREEN");
+    if (configured.isEmpty() || parseScreen(configured))
+        return std::nullopt;
+    return QStringLiteral("BL_SCREEN=%1 is not a supported screen: use 320x480, 320x568, 375x667 or 414x736, "
+                          "optionally with a scale of 1 to 3 (375x667@2)")
+        .arg(configured);
 }
 
 ScreenSize DeviceFacts::screen()

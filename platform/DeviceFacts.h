@@ -18,10 +18,14 @@ struct ScreenSize {
 
 class DeviceFacts {
 public:
-    // BL_SCREEN ("WxH@S"), default 375x667@2. Sizes 320x480, 320x568,
-    // 375x667 and 414x736 with scale 1 to 3; anything else gives the default.
+    // BL_SCREEN ("WxH@S", or "WxH" with the scale of that size's phone:
+    // 2, and 3 for 414x736), default 375x667@2. Sizes 320x480, 320x568,
+    // 375x667 and 414x736 with scale 1 to 3. Anything else gives the
+    // default here; the client refuses to start with it (screenError()).
     static ScreenSize screen();
     static std::optional<ScreenSize> parseScreen(const QString& text);
+    // Why BL_SCREEN cannot be used, or nothing when it is unset or usable.
+    static std::optional<QString> screenError();
 
     // BL_OS_VERSION, default "9.3"; a version below 8.0 or unreadable gives
     // the default.

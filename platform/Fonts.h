@@ -1,7 +1,8 @@
 #pragma once
 // The system font: sizes are given in points and become pixel sizes, since
 // the window draws logical points 1:1; the family is the system sans, with
-// Noto Sans CJK first so that Chinese texts render.
+// Noto Sans CJK first so that Chinese texts render, then Noto Color Emoji so
+// that emoji render in colour.
 #include <QFont>
 
 namespace platform {

@@ -1,5 +1,6 @@
 #include "platform/StoreCatalogue.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -64,8 +65,21 @@ void StoreCatalogue::setPath(const std::optional<QString>& path)
 
 QString StoreCatalogue::path()
 {
-    QMutexLocker lock(&s_catalogueMutex);
-    return s_path ? *s_path : qEnvironmentVariable(kSetting);
+    {
+        QMutexLocker lock(&s_catalogueMutex);
+        if (s_path)
+            return *s_path;
+    }
+    const QString configured = qEnvironmentVariable(kSetting);
+    return configured.isEmpty() ? QDir(standInDataFolder()).filePath(QStringLiteral("store-catalogue.json"))
+                                : configured;
+}
+
+QString StoreCatalogue::standInDataFolder()
+{
+    const QString runFolder = qEnvironmentVariable(kRunFolderSetting);
+    return QDir(runFolder.isEmpty() ? QDir::homePath() + QStringLiteral("/.local/share/bemolive/run") : runFolder)
+        .filePath(QStringLiteral("devserver"));
 }
 
 } // namespace platform

@@ -1,7 +1,10 @@
 #include "platform/StoreReceiptFile.h"
 
 #include "platform/Profile.h"
+#include "platform/StoreCatalogue.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,6 +14,13 @@
 
 namespace platform {
 
+namespace {
+
+// A secret file longer than this is not one the service wrote.
+constexpr qint64 kMaxSecretBytes = 4096;
+
+} // namespace
+
 QString StoreReceiptFile::path()
 {
     return Profile::filePath(QStringLiteral("store/receipt"));
@@ -18,7 +28,13 @@ QString StoreReceiptFile::path()
 
 QByteArray StoreReceiptFile::secret()
 {
-    return qgetenv(kSecretSetting);
+    const QByteArray configured = qgetenv(kSecretSetting);
+    if (!configured.isEmpty())
+        return configured;
+    QFile kept(QDir(StoreCatalogue::standInDataFolder()).filePath(QStringLiteral("store.secret")));
+    if (!kept.open(QIODevice::ReadOnly) || kept.size() > kMaxSecretBytes)
+        return {};
+    return kept.readAll().trimmed();
 }
 
 QByteArray StoreReceiptFile::contents(const QList<PaymentTransaction>& purchases, const QByteArray& secret)

@@ -7,7 +7,9 @@
 //   + "." + hex(HMAC-SHA256(secret, base64url-part))
 //
 // The secret is the setting BL_DEV_STORE_SECRET (the service's
-// --store-secret). The file is a secret itself: mode 0600, never logged.
+// --store-secret), else the store secret that scripts/run's stand-in
+// service keeps beside its catalogue (StoreCatalogue::standInDataFolder()).
+// The file is a secret itself: mode 0600, never logged.
 #include "platform/StoreTypes.h"
 
 #include <QByteArray>

@@ -203,6 +203,9 @@ void BLLiveRoomFlow::enterRoomComplete(int code)
         m_chatGroupCode = code;
         return enterRoomSucceed();
     }
+    // A host is never told that the host is away: 10003 on the host's own
+    // entry is a failed entry like any other (the failure toast, no chat-only
+    // wait for a 105 that only the host could send).
     if (code == sdk::audio::code::kHostAbsent && !isAnchor()) {
         // Chat only, until the live starts (105).
         spdlog::warn("【直播间】the host is not in the audio room yet");

@@ -4,6 +4,7 @@
 #include "BLBusiness/Pay/BLAlipayManager.h"
 #include "BLBusiness/Pay/BLInAppPurchase.h"
 #include "BLBusiness/Pay/BLPendingPurchases.h"
+#include "BLBusiness/Pay/BLWalletSettings.h"
 #include "BLBusiness/Session/BLUserInfo.h"
 #include "BLCore/BLToast.h"
 #include "platform/Dispatch.h"
@@ -20,7 +21,6 @@
 namespace {
 
 constexpr const char* kKeyPayStatus = "payStatus";
-constexpr qint64 kMaxReceiptBytes = 384 * 1024; // the service takes 512 KiB of Base64
 
 // A goods id is a decimal number above 0; anything else is no goods of ours.
 std::optional<qint64> goodsIdOf(const QString& productId)
@@ -35,8 +35,13 @@ std::optional<qint64> goodsIdOf(const QString& productId)
 QString readReceipt()
 {
     QFile file(platform::StoreReceiptFile::path());
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxReceiptBytes)
+    if (!file.open(QIODevice::ReadOnly))
         return {};
+    if (file.size() > BLPayManager::kMaxReceiptBytes) {
+        spdlog::error("【内购】the store receipt has {} bytes, more than the {} a charge can carry", file.size(),
+                      BLPayManager::kMaxReceiptBytes);
+        return {};
+    }
     return QString::fromLatin1(file.readAll().toBase64());
 }
 
@@ -128,10 +133,13 @@ void BLPayManager::completPurchase(bool purchased, platform::PaymentQueue& queue
     BLPendingPurchases::Record record{readReceipt(), BLUserInfo::accessToken(), BLUserInfo::uidString(),
                                       transaction.transactionIdentifier, transaction.productIdentifier};
     if (record.receipt.isEmpty() || record.token.isEmpty() || record.transactionId.isEmpty()) {
-        // Left unfinished: the store delivers it again at the next start.
-        spdlog::warn("【内购】purchase {} kept with the store: receipt {}, token {}",
-                     record.transactionId.toStdString(), record.receipt.isEmpty() ? "missing" : "present",
-                     record.token.isEmpty() ? "missing" : "present");
+        // Charged but not credited: left unfinished, the store delivers it
+        // again at the next start. The user hears of it, and whom to ask.
+        spdlog::error("【内购】purchase {} is paid but cannot be credited now and stays with the store: receipt {}, "
+                      "token {}",
+                      record.transactionId.toStdString(), record.receipt.isEmpty() ? "missing" : "present",
+                      record.token.isEmpty() ? "missing" : "present");
+        BLToast::showToast(BLWalletSettings::chargeHelp());
         return;
     }
     BLPendingPurchases::store(record);
@@ -152,14 +160,32 @@ bool BLPayManager::settles(const BLAPIResult& result)
     return payStatus == 0 || payStatus == -1;
 }
 
+void BLPayManager::announceCharge(const BLAPIResult& result)
+{
+    QVariantMap userInfo;
+    const QJsonValue gold = result.data().toObject().value(QLatin1String(kChargedGoldKey));
+    if (gold.isDouble() && gold.toDouble() >= 0 && gold.toDouble() == double(gold.toInteger()))
+        userInfo.insert(QString::fromLatin1(kChargedGoldKey), gold.toInteger());
+    platform::dispatch::onMain([userInfo] {
+        platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(kGoldChargedNotification), nullptr,
+                                                           userInfo);
+    });
+}
+
+std::optional<qint64> BLPayManager::chargedGold(const platform::Notification& notification)
+{
+    const QVariant gold = notification.userInfo.value(QString::fromLatin1(kChargedGoldKey));
+    if (!gold.isValid())
+        return std::nullopt;
+    return gold.toLongLong();
+}
+
 void BLPayManager::sendCharge(qint64 goodsId, const QString& receipt, const QString& transactionId)
 {
     BLAPIManager::createOrderForChargeWithGoodsID(goodsId, receipt, [transactionId](const BLAPIResult& result) {
         if (settles(result)) {
             BLPendingPurchases::remove(transactionId);
-            platform::dispatch::onMain([] {
-                platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(kGoldChargedNotification));
-            });
+            announceCharge(result);
         } else {
             spdlog::info("【内购】charge of transaction {} not settled: code {}", transactionId.toStdString(),
                          result.code());

@@ -34,6 +34,7 @@
 namespace platform {
 class SerialQueue;
 class Timer;
+struct Notification;
 }
 class BLInAppPurchase;
 
@@ -48,7 +49,14 @@ public:
     static constexpr double kVerifyReceiptInterval = 30.0;
     // Posted on the main thread when a charge order settles: the wallet
     // holds the new gold from then on (the store's approval comes earlier).
+    // When the answer carries the balance, the notification's user info
+    // holds it under "gold" (read it with chargedGold()).
     static constexpr const char* kGoldChargedNotification = "gold_charged";
+    static constexpr const char* kChargedGoldKey = "gold";
+    // The largest store receipt sent: a receipt lists every purchase made
+    // with the store account and grows with each; 8 MiB of it in Base64
+    // still fits the service's 12 MiB request.
+    static constexpr qint64 kMaxReceiptBytes = 8 * 1024 * 1024;
     // Log texts of the transaction states.
     static constexpr const char* kLogPurchasing = "正在请求付费信息";
     static constexpr const char* kLogPurchased = "交易完成";
@@ -79,11 +87,14 @@ public:
     // The settlement rule of a charge order's answer: whether it settles
     // the purchase.
     static bool settles(const BLAPIResult& result);
+    // The balance a gold-charged notification carries, if any.
+    static std::optional<qint64> chargedGold(const platform::Notification& notification);
 
 private:
     void completPurchase(bool purchased, platform::PaymentQueue& queue, const platform::PaymentTransaction& transaction);
     void sendCharge(qint64 goodsId, const QString& receipt, const QString& transactionId);
     static void showProgress(bool finished, const std::optional<QString>& message);
+    static void announceCharge(const BLAPIResult& result);
 
     std::unique_ptr<platform::SerialQueue> m_iapQueue;
     std::unique_ptr<platform::Timer> m_verifyReceiptTimer;

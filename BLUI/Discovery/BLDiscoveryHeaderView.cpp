@@ -3,6 +3,10 @@
 #include "BLUI/Common/BLColors.h"
 #include "BLUI/Common/BLDiscoveryLivingImageView.h"
 #include "BLUI/Discovery/BLDiscoveryDecoration.h"
+#include "platform/ui/ConstraintLayout.h"
+#include "platform/ui/ImageView.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -24,6 +28,8 @@ void BLDiscoveryHeaderView::prepare()
     auto* drawing = new BLDiscoveryLivingImageView;
     drawing->setObjectName(QStringLiteral("animatingImageView"));
     drawing->setupLoadingImageArrayWithDuration(kAnimationDuration);
+    // The frames are a small spinner: shown at their own size, not stretched.
+    drawing->imageView()->setContentMode(platform::ImageView::ContentMode::Center);
     platform::addSubview(this, drawing);
     m_animatingImageView = drawing;
 }
@@ -37,7 +43,12 @@ void BLDiscoveryHeaderView::placeSubviews()
     // Reaches up past the top of the screen, ending at the header's foot.
     const double screenHeight = platform::mainScreenBounds().height();
     platform::setFrame(m_loadingBgView, QRectF(0, own.height() - screenHeight, own.width(), screenHeight));
-    platform::setFrame(m_animatingImageView, QRectF(0, 0, BLDiscoveryDecoration::width(), own.height()));
+    const double width = BLDiscoveryDecoration::width();
+    platform::setFrame(m_animatingImageView, QRectF(0, 0, width, own.height()));
+    // The spinner sits in the middle of the part on screen, also where the
+    // drawing's strip is wider than the screen.
+    platform::Constraints::remake(m_animatingImageView->imageView())
+        .left(0).top(0).bottom(0).width(std::min(width, own.width()));
 }
 
 void BLDiscoveryHeaderView::setState(State state)

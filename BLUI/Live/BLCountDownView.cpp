@@ -22,12 +22,22 @@ QRectF scaledAround(const QPointF& centre, double scale)
     return QRectF(centre - QPointF(size.width() / 2, size.height() / 2), size);
 }
 
+// The stage holds the digit at its largest.
+constexpr QSizeF kStageSize = kDigitSize * kStartScale;
+
 } // namespace
 
 BLCountDownView::BLCountDownView(QWidget* parent) : platform::View(parent)
 {
     setObjectName(QStringLiteral("countDownOverlay"));
     setBackgroundColor(QColor(0, 0, 0, int(255 * kBackgroundAlpha)));
+    // The digits spring inside a stage that stays in the middle of the
+    // overlay: the count starts as soon as the overlay is made, before its
+    // owner gives it its size, and a digit placed around the middle of the
+    // unsized overlay would be drawn outside the disc.
+    m_stage = new platform::View(this);
+    m_stage->setBackgroundColor(Qt::transparent);
+    centreStage();
     setupSubViews();
     startCount();
 }
@@ -38,7 +48,7 @@ void BLCountDownView::setupSubViews()
 {
     for (int n = kFirstDigit; n >= 1; --n) {
         auto* imageView =
-            new platform::ImageView(platform::Image::named(QStringLiteral("pic_countdown_%1").arg(n)), this);
+            new platform::ImageView(platform::Image::named(QStringLiteral("pic_countdown_%1").arg(n)), m_stage);
         imageView->setObjectName(QStringLiteral("countDownDigit"));
         imageView->hide();
         m_imageArray << imageView;
@@ -69,7 +79,7 @@ void BLCountDownView::startCount()
 // digit follows when it ends, whether or not it ran to the end.
 void BLCountDownView::shakeToShow(platform::ImageView* imageView)
 {
-    const QPointF centre(width() / 2.0, height() / 2.0);
+    const QPointF centre(kStageSize.width() / 2, kStageSize.height() / 2);
     platform::setFrame(imageView, scaledAround(centre, kStartScale));
     QPointer<BLCountDownView> self(this);
     QPointer<platform::ImageView> digit(imageView);
@@ -102,6 +112,18 @@ void BLCountDownView::animationDidStop()
     if (auto digit = m_imageArray.takeFirst())
         platform::removeFromSuperview(digit);
     startCount();
+}
+
+void BLCountDownView::centreStage()
+{
+    const QPointF centre(width() / 2.0, height() / 2.0);
+    platform::setFrame(m_stage, QRectF(centre - QPointF(kStageSize.width() / 2, kStageSize.height() / 2), kStageSize));
+}
+
+void BLCountDownView::resizeEvent(QResizeEvent* event)
+{
+    platform::View::resizeEvent(event);
+    centreStage();
 }
 
 void BLCountDownView::mousePressEvent(QMouseEvent* event)

@@ -33,14 +33,17 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void setupSubViews();
+    void centreStage();
     void startCount();
     void shakeToShow(platform::ImageView* imageView);
     void animationDidStop();
 
     QPointer<platform::ViewController> m_parentVC;
+    QPointer<platform::View> m_stage;
     QList<QPointer<platform::ImageView>> m_imageArray;
     QPointer<platform::ImageView> m_shown;
 };

@@ -21,8 +21,30 @@ constexpr const char* kPanelImage = "icon_cancel_live_cpm";
 constexpr const char* kSingleHighlight = "btn_alert_all_active";
 constexpr const char* kLeftHighlight = "btn_alert_left_active";
 constexpr const char* kRightHighlight = "btn_alert_right_active";
+// The pressed pictures round the panel's bottom corners: their caps
+// (top, left, bottom, right) keep the rounding at its own size however
+// wide the button is.
+constexpr platform::EdgeInsets kSingleHighlightCaps{0, 5, 5, 5};
+constexpr platform::EdgeInsets kLeftHighlightCaps{0, 5, 5, 0};
+constexpr platform::EdgeInsets kRightHighlightCaps{0, 0, 5, 5};
 // The panel's shape while its picture is missing.
 constexpr QSizeF kFallbackPanelSize(270, 200);
+
+// The pressed background of button i of n: the outer buttons take the
+// panel's corners, a middle one a plain colour.
+platform::Image highlightedBackground(int i, int count)
+{
+    const auto capped = [](const char* name, const platform::EdgeInsets& caps) {
+        return platform::Image::named(QString::fromUtf8(name)).resizableImageWithCapInsets(caps);
+    };
+    if (count == 1)
+        return capped(kSingleHighlight, kSingleHighlightCaps);
+    if (i == 0)
+        return capped(kLeftHighlight, kLeftHighlightCaps);
+    if (i == count - 1)
+        return capped(kRightHighlight, kRightHighlightCaps);
+    return platform::Image(BLImage::imageWithColor(BLColors::kLine, QSizeF(1, 1)));
+}
 
 } // namespace
 
@@ -69,18 +91,7 @@ BLLiveAlertView::BLLiveAlertView(const QString& imageName, const QString& messag
         button->setTitleFont(BLFont::fontOfSize(kLiveAlertViewFontSize));
         button->setTitleColor(BLColors::kText, platform::Button::Normal);
         button->setTitleColor(BLColors::kTextSecondary, platform::Button::Highlighted);
-        if (count == 1)
-            button->setBackgroundImage(platform::Image::named(QString::fromUtf8(kSingleHighlight)),
-                                       platform::Button::Highlighted);
-        else if (i == 0)
-            button->setBackgroundImage(platform::Image::named(QString::fromUtf8(kLeftHighlight)),
-                                       platform::Button::Highlighted);
-        else if (i == count - 1)
-            button->setBackgroundImage(platform::Image::named(QString::fromUtf8(kRightHighlight)),
-                                       platform::Button::Highlighted);
-        else
-            button->setBackgroundImage(platform::Image(BLImage::imageWithColor(BLColors::kLine, QSizeF(1, 1))),
-                                       platform::Button::Highlighted);
+        button->setBackgroundImage(highlightedBackground(i, count), platform::Button::Highlighted);
         platform::addSubview(panel, button);
         QPointer<BLLiveAlertView> self(this);
         BLControl::addActionHandler(button, [self, shared, i](platform::Control*) {

@@ -4,6 +4,11 @@
 // speaking animation (an endless frame sequence) that the room switches on
 // while the host speaks.
 //
+// The speaking halo is wider than the view and rises above the card it sits
+// in, and it must not be cut by either: while it shows, it lives in the
+// nearest ancestor that holds it whole, stacked just under the branch that
+// holds this view, and follows this view's place and visibility there.
+//
 //     auto* avatar = new BLLiveAvatarView(164);
 //     platform::setImageWithURL(avatar->imageView(), url, platform::Image::named("pic_default"));
 //     avatar->startTalking();      // idempotent
@@ -41,21 +46,31 @@ public:
     // Ends the speaking animation's frame timer.
     void stopTimer();
 
-    // The turning ring around the picture; nothing in the rooms uses it.
+    // The ring turning with the picture inside it, a full turn every 1.5 s
+    // until stopped; nothing in the rooms uses it. Stopping hides the ring
+    // and the picture with it.
+    static constexpr double kTurnSeconds = 1.5;
     void startAnimation();
     void stopAnimation();
-    bool isRingTurning() const { return m_ringTurning; }
+    bool isRingTurning() const;
 
     // Runs on a tap anywhere on the view.
     void addActionHandler(std::function<void()> handler) { m_touchedBlock = std::move(handler); }
     const std::function<void()>& touchedBlock() const { return m_touchedBlock; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    QRectF haloRect() const;
+    QWidget* haloHost() const;
+    void placeSpeakingView();
+
     double m_imageSize;
     QPointer<BLDiscoveryLivingImageView> m_speakingView;
     QPointer<platform::ImageView> m_animateImageView;
     QPointer<platform::ImageView> m_imageView;
     QPointer<platform::Label> m_label;
     std::function<void()> m_touchedBlock;
-    bool m_ringTurning = false;
+    bool m_talking = false;
 };

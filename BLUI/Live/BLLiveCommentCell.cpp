@@ -5,11 +5,17 @@
 
 #include <spdlog/spdlog.h>
 
+#include <cmath>
+
 namespace {
 
 constexpr const char* kTextColor = "#FFFFFF";
 constexpr const char* kNameColor = "#fcb932";
 constexpr int kIconCount = 5;
+// Keeps the white text readable over a light host picture.
+constexpr double kShadowAlpha = 0.5;
+constexpr QPointF kShadowOffset(0, 1);
+constexpr double kShadowBlur = 2;
 
 } // namespace
 
@@ -27,6 +33,7 @@ BLLiveCommentCell::BLLiveCommentCell(Style style, const QString& reuseIdentifier
     label->setFont(platform::systemFont(kFontSize));
     label->setTextColor(BLColor::colorWithHexString(QString::fromLatin1(kTextColor)));
     label->setLinkColor(BLColor::colorWithHexString(QString::fromLatin1(kNameColor)));
+    label->setShadow(platform::TextShadow(QColor(0, 0, 0, int(std::lround(255 * kShadowAlpha))), kShadowOffset, kShadowBlur));
     platform::addSubview(contentView(), label);
     connect(label, &platform::LinkLabel::linkTapped, this, &BLLiveCommentCell::nameTapped);
     m_commentLabel = label;

@@ -13,6 +13,17 @@ constexpr double kLeftInset = 10;
 constexpr double kRightInset = 20;
 constexpr double kVerticalInset = 2;
 
+// The plain and the styled text lie at the same insets of the pill.
+void addInsideLiveLabel(QWidget* pill, QWidget* text)
+{
+    platform::addSubview(pill, text);
+    platform::Constraints::make(text)
+        .left(kLeftInset)
+        .right(-kRightInset)
+        .top(kVerticalInset)
+        .bottom(-kVerticalInset);
+}
+
 } // namespace
 
 BLLiveLabel::BLLiveLabel(QWidget* parent) : platform::View(parent)
@@ -20,24 +31,44 @@ BLLiveLabel::BLLiveLabel(QWidget* parent) : platform::View(parent)
     setBackgroundColor(QColor(0, 0, 0, int(255 * kLiveLabelBackgroundAlpha)));
     auto* label = BLLabel::labelWithFontSize(kLiveLabelFontSize, Qt::white);
     label->setObjectName(QStringLiteral("textLabel"));
-    platform::addSubview(this, label);
-    platform::Constraints::make(label)
-        .left(kLeftInset)
-        .right(-kRightInset)
-        .top(kVerticalInset)
-        .bottom(-kVerticalInset);
+    addInsideLiveLabel(this, label);
     m_textLabel = label;
 }
 
 void BLLiveLabel::setText(const QString& text)
 {
-    if (m_textLabel)
+    if (m_textLabel) {
         m_textLabel->setText(text);
+        m_textLabel->show();
+    }
+    // The hidden one is emptied too: the pill is as wide as what it shows.
+    if (m_attributedLabel) {
+        m_attributedLabel->setAttributedText(platform::AttributedString());
+        m_attributedLabel->hide();
+    }
+    updateGeometry();
+}
+
+void BLLiveLabel::setAttributeString(const platform::AttributedString& text)
+{
+    if (!m_attributedLabel) {
+        auto* label = new platform::AttributedLabel;
+        addInsideLiveLabel(this, label);
+        m_attributedLabel = label;
+    }
+    m_attributedLabel->setAttributedText(text);
+    m_attributedLabel->show();
+    if (m_textLabel) {
+        m_textLabel->setText(QString());
+        m_textLabel->hide();
+    }
     updateGeometry();
 }
 
 QString BLLiveLabel::text() const
 {
+    if (m_attributedLabel && !m_attributedLabel->isHidden())
+        return m_attributedLabel->text();
     return m_textLabel ? m_textLabel->text() : QString();
 }
 

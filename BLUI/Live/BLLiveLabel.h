@@ -1,6 +1,9 @@
 #pragma once
 // A translucent dark pill with one line of white text (the room's start
-// time). Its corner radius is half its height at every size.
+// time), or of text styled run by run. Its corner radius is half its height
+// at every size.
+#include "platform/ui/AttributedLabel.h"
+#include "platform/ui/AttributedString.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -14,7 +17,11 @@ class BLLiveLabel : public platform::View {
 public:
     explicit BLLiveLabel(QWidget* parent = nullptr);
 
+    // Each replaces what the pill showed.
     void setText(const QString& text);
+    // Shown in its own fonts and colours, in the same place as a plain text.
+    void setAttributeString(const platform::AttributedString& text);
+    // The text shown, plain or styled.
     QString text() const;
     platform::Label* textLabel() const { return m_textLabel; }
 
@@ -23,4 +30,6 @@ protected:
 
 private:
     QPointer<platform::Label> m_textLabel;
+    // Made by the first styled text.
+    QPointer<platform::AttributedLabel> m_attributedLabel;
 };

@@ -18,7 +18,6 @@ public:
     {
         auto* cell = static_cast<BLLiveHeadImageCell*>(
             view->dequeueReusableCellWithReuseIdentifier(QString::fromLatin1(kCellIdentifier), path));
-        platform::setFrame(cell->headImage(), QRectF(QPointF(), QSizeF(kAvatarSide, kAvatarSide)));
         platform::setImageWithURL(cell->headImage(), m_strip.m_userArray.at(path.row).headImageURL(),
                                   platform::Image::named(QStringLiteral("pic_default")));
         return cell;
@@ -61,7 +60,10 @@ BLLiveOnlineUsers::BLLiveOnlineUsers(QWidget* parent) : platform::View(parent), 
     view->setShowsVerticalScrollIndicator(false);
     view->setShowsHorizontalScrollIndicator(false);
     view->registerCellClass(QString::fromLatin1(kCellIdentifier),
-                            [](const QString& identifier) { return new BLLiveHeadImageCell(identifier); });
+                            [](const QString& identifier) {
+                                // Made at the item's size: its roundness is fixed then.
+                                return new BLLiveHeadImageCell(QRectF(0, 0, kAvatarSide, kAvatarSide), identifier);
+                            });
     view->setDataSource(m_source.get());
     view->setCollectionDelegate(m_source.get());
     platform::addSubview(this, view);

@@ -1,9 +1,15 @@
 #pragma once
 // The slider of the playback's progress bar: a value between a minimum and
-// a maximum, a red track up to the thumb and a pale one after it. A touch
-// anywhere on it takes the thumb there; it reports the touch going down,
-// the value moving under the finger and the finger lifting, inside the
-// slider or outside it.
+// a maximum, a red track up to the thumb and a pale one after it. It
+// reports the touch going down, the value moving under the finger and the
+// finger lifting, inside the slider or outside it.
+//
+// A touch anywhere on it takes the thumb there, not only a drag of the
+// thumb: a replay runs as long as its live did (an hour is common), the
+// 16-point thumb is a small target at the foot of the screen, and a touch
+// on the track is the quick way to a part the listener wants to hear
+// again. The touch goes through the same touch-down and lift as a drag,
+// so the screen seeks there just as after a drag.
 #include "platform/ui/Image.h"
 
 #include <QColor>

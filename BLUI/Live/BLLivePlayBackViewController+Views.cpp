@@ -70,6 +70,11 @@ void BLLivePlayBackViewController::setupViews()
 
     auto* picture = new BLLiveShowPictureView;
     picture->setObjectName(QStringLiteral("pptImageView"));
+    // A record whose picture fails to load leaves the one before it on
+    // show: the replay goes on with the picture the host last showed. (The
+    // live room clears its picture view instead: a listener is not left
+    // looking at a picture the host has moved on from.)
+    picture->setKeepsPictureOnFailure(true);
     platform::addSubview(view(), picture);
     platform::setFrame(picture, platform::mainScreenBounds());
     picture->setHidden(true);

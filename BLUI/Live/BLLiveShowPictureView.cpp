@@ -46,16 +46,29 @@ void BLLiveShowPictureView::setImageWithUrlString(const QString& urlString)
     if (!isWebAddress(urlString)) {
         spdlog::warn("【直播间】a picture address that is not http or https was not loaded");
         platform::cancelImageLoad(this);
-        return resetImage(platform::Image());
+        return loadFailed();
     }
     QPointer<BLLiveShowPictureView> self(this);
     platform::setImageWithURL(
         this, urlString, image(),
         [self, urlString](const QImage& loaded, bool succeeded) {
-            if (self)
-                self->resetImage(succeeded ? platform::Image(loaded, urlString) : platform::Image());
+            if (!self)
+                return;
+            if (succeeded)
+                self->resetImage(platform::Image(loaded, urlString));
+            else
+                self->loadFailed();
         },
         {decodePixelSize(), Qt::KeepAspectRatio});
+}
+
+void BLLiveShowPictureView::loadFailed()
+{
+    if (m_keepsPictureOnFailure) {
+        // The loader showed the placeholder, the picture that was on show.
+        return;
+    }
+    resetImage(platform::Image());
 }
 
 QSize BLLiveShowPictureView::decodePixelSize() const

@@ -7,7 +7,8 @@
 //     auto* picture = new BLLiveShowPictureView;
 //     picture->setImageWithUrlString(address);   // http or https only
 //
-// A failed or refused load takes the full-screen frame and shows nothing.
+// A failed or refused load takes the full-screen frame and shows nothing,
+// as the live room wants; a replay asks to keep the picture on show instead.
 #include "platform/ui/ImageView.h"
 
 #include <QRectF>
@@ -33,6 +34,10 @@ public:
 
     // Loads the picture, keeping the current one as placeholder meanwhile.
     void setImageWithUrlString(const QString& urlString);
+    // Whether a failed or refused load leaves the picture on show (off by
+    // default: the view is cleared).
+    void setKeepsPictureOnFailure(bool keeps) { m_keepsPictureOnFailure = keeps; }
+    bool keepsPictureOnFailure() const { return m_keepsPictureOnFailure; }
     // Fits the view to the picture and shows it.
     void resetImage(const platform::Image& image);
 
@@ -45,5 +50,8 @@ public:
     QSize decodePixelSize() const;
 
 private:
+    void loadFailed();
+
     QSize m_maxPixelSize;
+    bool m_keepsPictureOnFailure = false;
 };

@@ -9,6 +9,9 @@
 //
 // The message button sits 12 points from the left; the other three share
 // the rightmost 135 points of the main screen's width in equal slots.
+//
+// The connect-talk operations restyle the buttons for a microphone
+// hand-over between host and listener; nothing in the rooms calls them yet.
 #include "BLUI/Live/BLLiveToolBarDelegate.h"
 #include "platform/WeakDelegate.h"
 #include "platform/ui/Button.h"
@@ -41,9 +44,26 @@ public:
     // buttons show only their pictures).
     const QStringList& titles() const { return m_titles; }
     platform::Button* buttonAtIndex(int index) const;
+    platform::Button* buttonWithTag(int tag) const { return buttonAtIndex(tag - kTagBase); }
     // The left edge of the button at the index for a bar as wide as the
     // screen.
     static double buttonLeft(int index, int count, double screenWidth);
+
+    // A listener's introduction button becomes the waiting mark.
+    void setConnecteTalkStateWaiting();
+    // The host's message button or a listener's introduction button becomes
+    // the microphone; a listener's gift button hides.
+    void setConnecteTalkStateNormal();
+    // The introduction button becomes the hang-up; a listener's gift button
+    // shows again.
+    void setConnecteTalkStateSucced();
+    // The second button shows the number of those waiting.
+    void updateConnecteTalkWithNumber(long number);
+    // The buttons keep their places.
+    void updateButtonFrame() {}
+    // Removes the images, backgrounds and titles of the normal and
+    // highlighted states and clears the background and title colours.
+    static void clearButton(platform::Button* button);
 
 private:
     void setUpSubViews();

@@ -209,7 +209,10 @@ void BLLiveViewController::showChargeAlert()
 }
 
 // The order went through: the room hears of it when the gift can be shown.
-// The balance drops in any case, since the gold is spent either way.
+// The balance drops in any case, also for a gift without a name or a
+// picture that is not announced: the service has taken the gold, and a
+// balance left as it was would let the next gift through the check only
+// for the order to be refused.
 void BLLiveViewController::giftBought(BLGoods gift)
 {
     gift.setSender(BLUserInfo::user());

@@ -195,8 +195,10 @@ void BLLiveViewController::liveVCWillClosed()
         m_receiveGiftView->close();
     detachCommentTableView();
     platform::IdleTimer::setDisabled(false);
+    // Every notification the room observes ends here, the wallet's too.
     m_activeObserver.reset();
     m_tokenErrorObserver.reset();
+    m_goldChargedObserver.reset();
 }
 
 void BLLiveViewController::close()

@@ -67,6 +67,8 @@ void BLLiveViewController::setupShowImagesView()
 
 void BLLiveViewController::setupPictureView()
 {
+    // A picture that fails to load clears the view (the replay keeps the
+    // picture before it instead).
     auto* picture = new BLLiveShowPictureView;
     picture->hide();
     platform::addSubview(view(), picture);

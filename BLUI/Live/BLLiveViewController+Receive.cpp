@@ -4,6 +4,7 @@
 #include "BLUI/Live/BLLiveViewController.h"
 
 #include "BLBusiness/Session/BLUserInfo.h"
+#include "BLCore/BLClick.h"
 #include "BLCore/BLLocalization.h"
 #include "BLCore/BLToast.h"
 #include "realtime/BLRoomMessage.h"
@@ -113,6 +114,7 @@ void BLLiveViewController::itemClickedAtIndex(int index, platform::Button*)
 {
     switch (index) {
     case 0:
+        BLClick::event(QStringLiteral("click_liveroom_chat"));
         return showTextView();
     case 1:
         if (m_isAnchor)

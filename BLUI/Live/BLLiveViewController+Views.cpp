@@ -14,6 +14,7 @@
 #include "BLUI/Live/BLLiveLabel.h"
 #include "BLUI/Live/BLLiveStateView.h"
 #include "BLUI/Live/BLLiveToolBar.h"
+#include "BLUI/Live/BLReceiveGiftView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ConstraintLayout.h"
 #include "platform/ui/ImageLoading.h"
@@ -31,6 +32,11 @@ constexpr double kCountIconSide = 16;
 constexpr double kCountFontSize = 12;
 constexpr double kStartTimeHeight = 24;
 constexpr double kStartTimeBelowCard = 16;
+// The short screens, and how far below the card's name the comment list
+// (480) and the gift strip (480 and 568) start there: see keepCardClear.
+constexpr double kSmallestScreenHeight = 480;
+constexpr double kTallestShortScreenHeight = 568;
+constexpr double kShortScreenGapBelowName = 7;
 
 constexpr const char* kLiveViewsOnAirTitle = "直播中";
 constexpr const char* kNotStartedTitle = "直播未开始";
@@ -157,8 +163,32 @@ void BLLiveViewController::setupRoomContent(QWidget* parent)
     setupStartTimeLabel(parent);
 
     setupGiftView();
+    keepCardClear();
 }
 
+// The room's measures were drawn for taller screens. The card's avatar,
+// title and name end 323 points from the top; on a 480-point screen the
+// comment list (143 high, its bottom 50 above the screen's) would start at
+// 287, over the title and name, and on 480- and 568-point screens the gift
+// strip, 12 above the list, would cover the avatar or the title. There the
+// list starts 7 points below the name on a 480-point screen (100 high
+// instead of 143), and the strip starts on that same line, over the top of
+// the list, for the 3 seconds a gift shows. Nothing else moves, and the
+// taller screens keep the measures as drawn.
+void BLLiveViewController::keepCardClear()
+{
+    const double screenHeight = platform::mainScreenBounds().height();
+    if (screenHeight > kTallestShortScreenHeight || !m_infoView)
+        return;
+    const double belowName = BLLiveInfomationView::kAvatarHeight + BLLiveInfomationView::kTitleHeight
+                             + BLLiveInfomationView::kNameHeight + kShortScreenGapBelowName;
+    if (screenHeight == kSmallestScreenHeight && m_commentTableView)
+        platform::Constraints::make(m_commentTableView).top(platform::topOf(m_infoView), belowName);
+    if (m_receiveGiftView) {
+        const double stripHeight = BLReceiveGiftView::kRowHeight * BLReceiveGiftView::kVisibleRows;
+        platform::Constraints::make(m_receiveGiftView).bottom(platform::topOf(m_infoView), belowName + stripHeight);
+    }
+}
 QString BLLiveViewController::stateTitle() const
 {
     const bool onAir = m_room.startNow() || m_room.roomState() == BLRoom::Living;

@@ -247,6 +247,7 @@ private:
     void setupRoomContent(QWidget* parent);
     void setupStartTimeLabel(QWidget* parent);
     void setCloseButton();
+    void keepCardClear();
     QString stateTitle() const;
 
     // Entering and starting (+Enter.cpp).

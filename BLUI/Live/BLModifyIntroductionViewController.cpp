@@ -165,31 +165,48 @@ void BLModifyIntroductionViewController::moveTextBottom(double bottom)
 
 void BLModifyIntroductionViewController::leftButtonDidClick()
 {
-    if (auto* navigation = navigationController())
+    leave();
+}
+
+// The page pops itself once, and only from the top of its stack: a tap or
+// an answer that comes while it slides out would otherwise pop the room
+// under it, and the room's leaving ends a host's live.
+void BLModifyIntroductionViewController::leave()
+{
+    if (m_leaving)
+        return;
+    m_leaving = true;
+    auto* navigation = navigationController();
+    if (navigation && navigation->topViewController() == this)
         navigation->popViewController(true);
 }
 
+// One save at a time, none once the page is leaving. An answer that comes
+// after "取消" still hands the saved room back, since the server holds it.
 void BLModifyIntroductionViewController::rightButtonDidClick()
 {
-    if (!m_textView || !m_service)
+    if (!m_textView || !m_service || m_saving || m_leaving)
         return;
     const QString introduce = BLString::trimStringReturnEmptyStringIfNil(m_textView->text());
     if (introduce.isEmpty())
         return;
+    m_saving = true;
     QPointer<BLModifyIntroductionViewController> self(this);
     m_service->updateLive(m_room.roomID(), QImage(), introduce,
                           [self](const BLAnswer<BLRoom>& answer) {
                               if (!self)
                                   return;
+                              self->m_saving = false;
                               if (!answer.succeeded() || !answer.value) {
-                                  BLToast::showToast(BLLocalizedString(QString::fromUtf8(kFailure)), self->view());
+                                  if (!self->m_leaving)
+                                      BLToast::showToast(BLLocalizedString(QString::fromUtf8(kFailure)), self->view());
                                   return;
                               }
                               if (self->m_block) {
                                   const CallBack block = self->m_block;
                                   block(*answer.value);
                               }
-                              if (self && self->navigationController())
-                                  self->navigationController()->popViewController(true);
+                              if (self)
+                                  self->leave();
                           });
 }

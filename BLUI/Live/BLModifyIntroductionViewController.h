@@ -11,8 +11,9 @@
 // live service; blank text is never sent, and after the first edit it
 // disables the button. Success hands the room as the server now holds it
 // to the callback and pops the page; failure shows "修改直播间简介失败" and
-// keeps the text. The page stays usable while the request runs, and an
-// answer that arrives after the page has gone changes nothing.
+// keeps the text. The page stays usable while the request runs (a second
+// "保存" waits for its answer), and an answer that arrives after the page
+// has gone changes nothing. The page pops itself once, whatever the taps.
 //
 // Lifetime and threads: main thread. The live service is the page's child;
 // keyboard notifications are observed while the page is on screen.
@@ -68,12 +69,15 @@ private:
     void keyboardDidShow(const platform::Notification& notification);
     void keyboardWillHide();
     void moveTextBottom(double bottom);
+    void leave();
 
     BLRoom m_room;
     QPointer<platform::TextView> m_textView;
     QPointer<BLLiveService> m_service;
     QPointer<platform::Button> m_saveButton;
     CallBack m_block;
+    bool m_saving = false;
+    bool m_leaving = false;
 
     platform::ObserverToken m_didShow;
     platform::ObserverToken m_willHide;

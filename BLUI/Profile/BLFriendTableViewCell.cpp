@@ -4,6 +4,8 @@
 #include "BLUI/Common/BLMetrics.h"
 #include "BLUI/Common/UILabel+BL.h"
 #include "BLUI/Profile/BLFollowButton.h"
+#include "BLUI/Profile/BLFormatText.h"
+#include "BLUI/Shell/BLSetUserInfoForFirstViewController.h"
 #include "platform/ui/ConstraintLayout.h"
 #include "platform/ui/ImageLoading.h"
 #include "platform/ui/ImageView.h"
@@ -46,7 +48,7 @@ void BLFriendTableViewCell::initializeOnCellLoaded()
         .right(platform::leftOf(follow), -kTextGap);
     m_titleLabel = title;
 
-    auto* subTitle = BLLabel::labelWithFontSize(BLMetrics::kDetailFontSize, BLColors::kTextSecondary);
+    auto* subTitle = BLLabel::labelWithFontSize(BLMetrics::kDetailFontSize, BLColors::kTextHint);
     subTitle->setObjectName(QStringLiteral("subTitleLabel"));
     platform::addSubview(contentView(), subTitle);
     platform::Constraints::make(subTitle).left(platform::leftOf(title)).top(platform::bottomOf(title), kTextGap)
@@ -63,7 +65,12 @@ void BLFriendTableViewCell::initializeOnCellLoaded()
 
 void BLFriendTableViewCell::setupCell(const BLFriendRowNode& node)
 {
-    m_titleLabel->setText(node.title());
+    // A user who has not set a nickname yet shows the nickname field's
+    // placeholder, in its colour, rather than a blank row.
+    const bool named = !node.title().isEmpty();
+    m_titleLabel->setText(named ? node.title()
+                                : BLFormatText::localized(BLSetUserInfoForFirstViewController::kNamePlaceholder));
+    m_titleLabel->setTextColor(named ? BLColors::kText : BLColors::kLine);
     m_subTitleLabel->setText(node.subTitle());
     platform::setImageWithURL(m_avatarImageView, node.avatarURL(),
                               platform::Image::named(QString::fromUtf8(kAvatarPlaceholder)));

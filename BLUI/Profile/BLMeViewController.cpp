@@ -1,5 +1,6 @@
 #include "BLUI/Profile/BLMeViewController.h"
 
+#include "BLBusiness/Pay/BLPayManager.h"
 #include "BLBusiness/Services/BLLiveListService.h"
 #include "BLBusiness/Session/BLUserInfo.h"
 #include "BLCore/BLClick.h"
@@ -51,6 +52,23 @@ void BLMeViewController::viewDidLoad()
     m_resetUserObserver = platform::ObserverToken(platform::NotificationCenter::defaultCenter().addObserver(
         QString::fromLatin1(BLLoginViewController::kBLLoginSuccessedNotificationKey),
         [this](const auto&) { resetUser(); }));
+    m_goldChargedObserver = platform::ObserverToken(platform::NotificationCenter::defaultCenter().addObserver(
+        QString::fromLatin1(BLPayManager::kGoldChargedNotification),
+        [this](const platform::Notification& charged) { showChargedGold(charged); }));
+}
+
+void BLMeViewController::showChargedGold(const platform::Notification& charged)
+{
+    const std::optional<qint64> gold = BLPayManager::chargedGold(charged);
+    std::optional<BLUser>& user = mutableUser();
+    if (!gold || !user) {
+        fetchUserInfo(); // the service's own count, now that it has the gold
+        return;
+    }
+    BLStatisticInfo info = user->statisticInfo().value_or(BLStatisticInfo());
+    info.setGold(*gold);
+    user->setStatisticInfo(info);
+    setupStatisticInfo();
 }
 
 void BLMeViewController::viewWillAppear(bool animated)

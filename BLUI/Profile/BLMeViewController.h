@@ -6,7 +6,9 @@
 //
 // The user comes from the session store at load and again on every
 // login-success notification, for the whole life of the page; the profile
-// answers replace it as on every user page.
+// answers replace it as on every user page. A settled gold charge brings
+// the new balance to the gold count at once (the charge page closes at
+// the store's approval, before the service has credited the gold).
 #include "BLUI/Profile/BLUserViewController.h"
 
 #include "platform/NotificationCenter.h"
@@ -44,6 +46,8 @@ private:
     void handleLongPressForFree(const BLLiveListRowNodePtr& node);
     void deleteRow(const BLLiveListRowNodePtr& node);
     void push(platform::ViewController* page);
+    void showChargedGold(const platform::Notification& charged);
 
     platform::ObserverToken m_resetUserObserver;
+    platform::ObserverToken m_goldChargedObserver;
 };

@@ -20,6 +20,12 @@
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/TextView.h"
+
+#include <QFontMetricsF>
+#include <QTextDocument>
+
+#include <cmath>
 
 namespace {
 
@@ -157,6 +163,7 @@ void BLUserInfoViewController::setupViews()
     summary->setPlaceholderColor(BLColors::kLine);
     summary->setPlaceholderFont(BLFont::fontOfSize(16));
     summary->setFocusPolicy(Qt::ClickFocus);
+    showOneWholeLine(summary);
     summary->setDelegate(this);
     platform::addSubview(view(), summary);
     platform::Constraints::make(summary).centerX().top(platform::bottomOf(m_nicknameLengthLabel), 16)
@@ -173,6 +180,17 @@ void BLUserInfoViewController::setupViews()
     m_womanButton = newSexButton("womanButton", "icon_data_woman", "女");
     platform::Constraints::make(m_womanButton).left(platform::centerXOf(view()), 50)
         .top(platform::bottomOf(summaryLine), 30).size(50, 40);
+}
+
+void BLUserInfoViewController::showOneWholeLine(platform::TextView* textView)
+{
+    // The field is one line and a bit high: show exactly one line, centred,
+    // so that no line is cut through, and the text scrolls line by line to
+    // the one being typed.
+    textView->document()->setDocumentMargin(0);
+    const double lineHeight = std::ceil(QFontMetricsF(textView->font()).height());
+    const double inset = std::max(0.0, std::floor((kFieldHeight - lineHeight) / 2));
+    textView->setTextContainerInset({inset, 0, kFieldHeight - lineHeight - inset, 0});
 }
 
 platform::View* BLUserInfoViewController::newLine(QWidget* below, double gap)

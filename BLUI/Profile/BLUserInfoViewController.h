@@ -75,6 +75,7 @@ public:
 private:
     void setupViews();
     void setupContent(const BLUser& user);
+    static void showOneWholeLine(platform::TextView* textView);
     platform::View* newLine(QWidget* below, double gap);
     platform::Label* newCounter(QWidget* line, int remaining);
     platform::Button* newSexButton(const char* name, const char* image, const char* title);

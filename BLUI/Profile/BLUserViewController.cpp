@@ -154,7 +154,7 @@ QWidget* BLUserViewController::userInfoView()
     auto* avatar = new platform::ImageView(platform::Image::named(QStringLiteral("pic_default")));
     avatar->setObjectName(QStringLiteral("avatarImageView"));
     avatar->setContentMode(platform::ImageView::ContentMode::ScaleAspectFill);
-    avatar->setMask(QRegion(0, 0, int(kUserAvatarSide), int(kUserAvatarSide), QRegion::Ellipse));
+    avatar->setCornerRadius(kUserAvatarSide / 2);
     platform::addSubview(block, avatar);
     platform::Constraints::make(avatar).centerX().top(0).size(kUserAvatarSide, kUserAvatarSide);
     m_avatarImageView = avatar;
@@ -468,23 +468,18 @@ void BLUserViewController::goLiveRoom(const BLRoom& room)
 
 void BLUserViewController::openCountPage(platform::Button* button)
 {
-    // The wallet pages show the count this page knows until the service's
-    // own answer comes.
-    const BLStatisticInfo counts = m_user ? m_user->statisticInfo().value_or(BLStatisticInfo()) : BLStatisticInfo();
+    // The wallet pages load the balance themselves: the profile's counts
+    // may be older than the wallet.
     if (button == m_followButton || button == m_fanButton) {
         const bool followList = button == m_followButton;
         startFrendListPageIsFollowList(followList);
         showPage(new BLFriendViewController(followList));
     } else if (button == m_glodButton) {
         startGoldPage();
-        auto* page = new BLChargeViewController;
-        page->setGoldCount(counts.gold());
-        showPage(page);
+        showPage(new BLChargeViewController);
     } else if (button == m_diamondButton) {
         startDiamondPage();
-        auto* page = new BLDiamondViewController;
-        page->setDiamondCount(counts.diamond());
-        showPage(page);
+        showPage(new BLDiamondViewController);
     }
 }
 

@@ -22,6 +22,7 @@ namespace {
 constexpr double kHeaderFontSize = 12;
 constexpr double kInviteCodeHeaderInset = 12;
 constexpr const char* kCellIdentifier = "id";
+constexpr QColor kInviteCodeSeparatorColor = BLColors::rgb(0xEDEDED);
 
 } // namespace
 
@@ -39,6 +40,9 @@ void BLInviteCodeViewController::viewDidLoad()
     setupTableTarget();
     setupTableView(platform::TableView::Style::Plain);
     tableView()->setSeparatorStyle(platform::TableView::SeparatorStyle::SingleLine);
+    // The lines run from edge to edge.
+    tableView()->setSeparatorColor(kInviteCodeSeparatorColor);
+    tableView()->setSeparatorInset({});
     m_header = BLLiveTableHeaderView::headerWithRefreshingBlock([this] { fetchDataForPullDown(); });
     platform::setRefreshHeader(tableView(), m_header);
     addNavigation();

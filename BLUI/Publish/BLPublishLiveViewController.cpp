@@ -9,7 +9,6 @@
 #include "BLCore/NSDictionary+BL.h"
 #include "BLCore/UIFont+BL.h"
 #include "BLUI/Common/BLColors.h"
-#include "BLUI/Common/BLTextView.h"
 #include "BLUI/Common/UIButton+BL.h"
 #include "BLUI/Common/UIControl+BL.h"
 #include "BLUI/Common/UILabel+BL.h"
@@ -92,8 +91,7 @@ void BLPublishLiveViewController::setupSubViews()
 {
     setupCover();
     m_nameTextView = addTextView("nameTextView", kTitlePlaceholder);
-    auto* nameBox = m_nameTextView->parentWidget();
-    platform::Constraints::make(nameBox)
+    platform::Constraints::make(m_nameTextView)
         .left(kTitleLeft)
         .right(-kPublishLiveTitleRight)
         .top(platform::topOf(m_coverButton), 0)
@@ -101,9 +99,9 @@ void BLPublishLiveViewController::setupSubViews()
 
     m_introduceTextView = addTextView("introduceTextView", kIntroducePlaceholder);
     m_introduceTextView->setBackgroundColor(BLColors::withAlpha(Qt::white, kIntroduceAlpha));
-    platform::Constraints::make(m_introduceTextView->parentWidget())
+    platform::Constraints::make(m_introduceTextView)
         .left(platform::leftOf(m_coverButton), 0)
-        .right(platform::rightOf(nameBox), 0)
+        .right(platform::rightOf(m_nameTextView), 0)
         .top(platform::bottomOf(m_coverButton), kIntroduceTop)
         .height(kIntroduceHeight);
 
@@ -132,9 +130,7 @@ void BLPublishLiveViewController::setupCover()
 
 platform::TextView* BLPublishLiveViewController::addTextView(const char* name, const char* placeholder)
 {
-    auto* box = new BLTextView;
-    box->setObjectName(QString::fromLatin1(name) + QStringLiteral("Box"));
-    platform::TextView* field = box->textView();
+    auto* field = new platform::TextView;
     field->setObjectName(QString::fromLatin1(name));
     field->setFont(BLFont::fontOfSize(kPublishLiveFontSize));
     field->setTextColor(Qt::white);
@@ -142,24 +138,26 @@ platform::TextView* BLPublishLiveViewController::addTextView(const char* name, c
     field->setTintColor(BLColors::kTheme);
     // Focus comes from a touch, never from the window's activation.
     field->setFocusPolicy(Qt::ClickFocus);
-    box->setPlaceholder(BLLocalizedString(placeholder));
-    box->setPlaceholderTextColor(BLColors::withAlpha(Qt::white, kPlaceholderAlpha));
-    box->setDelegate(this);
-    platform::addSubview(view(), box);
+    // The text view's own placeholder: it wraps where one line is too
+    // narrow (the title on a 320-point screen).
+    field->setPlaceholder(BLLocalizedString(placeholder));
+    field->setPlaceholderColor(BLColors::withAlpha(Qt::white, kPlaceholderAlpha));
+    field->setPlaceholderFont(field->font());
+    field->setDelegate(this);
+    platform::addSubview(view(), field);
     return field;
 }
 
 void BLPublishLiveViewController::setupRows()
 {
-    QWidget* nameBox = m_nameTextView->parentWidget();
     m_timeView = new BLLiveActionLabel;
     m_timeView->setObjectName(QStringLiteral("timeView"));
     m_timeView->imageView()->setImageNamed(QString::fromLatin1(kTimeIcon));
     m_timeView->nameLabel()->setText(BLLocalizedString(kNowText));
     platform::addSubview(view(), m_timeView);
     platform::Constraints::make(m_timeView)
-        .left(platform::leftOf(nameBox), 0)
-        .top(platform::bottomOf(nameBox), 0)
+        .left(platform::leftOf(m_nameTextView), 0)
+        .top(platform::bottomOf(m_nameTextView), 0)
         .bottom(platform::bottomOf(m_coverButton), 0);
     m_timeView->addAction([this] { showDatePicker(); });
 
@@ -195,7 +193,7 @@ void BLPublishLiveViewController::setupPublishButton()
     platform::Constraints::make(button)
         .left(kSideInset)
         .right(-kSideInset)
-        .top(platform::bottomOf(m_introduceTextView->parentWidget()), kButtonTop)
+        .top(platform::bottomOf(m_introduceTextView), kButtonTop)
         .height(kPublishLiveButtonHeight);
     BLControl::addActionHandler(button, [this](platform::Control*) { clickPublishButton(); });
     m_publishButton = button;

@@ -328,9 +328,9 @@ void BLLoginViewController::loginWithPhone(const QString& phone, const QString& 
         BLToast::showToast(BLLocalizedString(kBadInputToast));
         return;
     }
-    if (m_isLoggingIn)
+    if (m_runningLogin != RunningLogin::None)
         return;
-    m_isLoggingIn = true;
+    m_runningLogin = RunningLogin::Phone;
     if (m_phoneLoginView)
         m_phoneLoginView->resignFirstResponderForPhoneLoginView();
     BLToast::showProgress(BLLocalizedString(kLoggingInProgress));
@@ -342,7 +342,7 @@ void BLLoginViewController::loginWithPhone(const QString& phone, const QString& 
             self->loginSDKFromSina(false, *answer.value);
             return;
         }
-        self->m_isLoggingIn = false;
+        self->m_runningLogin = RunningLogin::None;
         BLToast::hideProgress();
         BLToast::showToast(answer.message);
     });
@@ -352,7 +352,7 @@ void BLLoginViewController::loginWithPhone(const QString& phone, const QString& 
 
 void BLLoginViewController::weiboLoginButtonDidClicked()
 {
-    if (m_isLoggingIn)
+    if (m_runningLogin != RunningLogin::None)
         return;
     m_isTapWeibo = true;
     m_isShowSinaLoginLoading = true;
@@ -362,6 +362,16 @@ void BLLoginViewController::weiboLoginButtonDidClicked()
         [self](std::optional<BLSocialUser> user, const BLSocialResult& result) {
             if (!self)
                 return;
+            if (self->m_runningLogin != RunningLogin::None) {
+                // Another login runs (the phone way, or an earlier Weibo
+                // answer's): it keeps its indicator and its guard, and this
+                // answer is dropped. Against a phone login, the Weibo
+                // attempt is over.
+                spdlog::info("【微博登录】 a Weibo answer came while another login runs and is dropped");
+                if (self->m_runningLogin == RunningLogin::Phone)
+                    self->m_isShowSinaLoginLoading = false;
+                return;
+            }
             if (!result.isSucceeded() || !user) {
                 self->endWeiboLoading(kWeiboAuthFailedToast);
                 return;
@@ -377,13 +387,11 @@ void BLLoginViewController::weiboAuthorised(const QString& accessToken)
 {
     // The authorisation may still be waited for without blocking the phone
     // path; from here on a login runs.
-    if (m_isLoggingIn)
-        return;
     if (accessToken.isEmpty()) {
         endWeiboLoading(kWeiboLoginFailedToast);
         return;
     }
-    m_isLoggingIn = true;
+    m_runningLogin = RunningLogin::Weibo;
     QPointer<BLLoginViewController> self(this);
     m_loginService->loginWithThirdUser(accessToken, [self](const BLAnswer<BLUser>& answer) {
         if (!self)
@@ -399,7 +407,7 @@ void BLLoginViewController::weiboAuthorised(const QString& accessToken)
 
 void BLLoginViewController::endWeiboLoading(const char* toast)
 {
-    m_isLoggingIn = false;
+    m_runningLogin = RunningLogin::None;
     m_isShowSinaLoginLoading = false;
     BLToast::hideProgress();
     BLToast::showToast(BLLocalizedString(toast));
@@ -410,21 +418,29 @@ void BLLoginViewController::becomeAtive()
     if (!m_isTapWeibo)
         return;
     // An authorisation abandoned in the Weibo client must not leave the
-    // indicator up; the task goes with the screen.
+    // indicator up. Each return gets its own hide, and the tasks go with the
+    // screen.
+    m_weiboReturnTasks.remove_if([](const platform::ScheduledTask& task) { return !task.isPending(); });
     QPointer<BLLoginViewController> self(this);
-    m_weiboReturnTask.schedule(kWeiboReturnTimeout, [self] {
-        if (!self)
-            return;
-        self->m_isShowSinaLoginLoading = false;
-        BLToast::hideProgress();
+    m_weiboReturnTasks.emplace_back().schedule(kWeiboReturnTimeout, [self] {
+        if (self)
+            self->hideWeiboLoadingAfterReturn();
     });
+}
+
+void BLLoginViewController::hideWeiboLoadingAfterReturn()
+{
+    m_isShowSinaLoginLoading = false;
+    // A phone login's indicator is its own; it goes with that login's answer.
+    if (m_runningLogin != RunningLogin::Phone)
+        BLToast::hideProgress();
 }
 
 // ---- Real-time sign-in -----------------------------------------------------
 
 void BLLoginViewController::loginSDKFromSina(bool fromSina, const BLUser& user)
 {
-    m_isLoggingIn = true;
+    m_runningLogin = fromSina ? RunningLogin::Weibo : RunningLogin::Phone;
     const QString uid = QString::number(user.uid());
     QPointer<BLLoginViewController> self(this);
     // The result may come on a thread of the real-time services.
@@ -438,7 +454,7 @@ void BLLoginViewController::loginSDKFromSina(bool fromSina, const BLUser& user)
 
 void BLLoginViewController::didSignIn(bool fromSina, const BLUser& user, int code)
 {
-    m_isLoggingIn = false;
+    m_runningLogin = RunningLogin::None;
     m_isShowSinaLoginLoading = false;
     BLToast::hideProgress();
     if (code == kSignInSucceeded || code == kSignInAlreadyOnline) {

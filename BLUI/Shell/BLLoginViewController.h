@@ -17,6 +17,7 @@
 #include <QPointer>
 
 #include <chrono>
+#include <list>
 
 class BLLoginService;
 
@@ -94,12 +95,16 @@ private:
     void didSignIn(bool fromSina, const BLUser& user, int code);
     void weiboAuthorised(const QString& accessToken);
     void endWeiboLoading(const char* toast);
+    void hideWeiboLoadingAfterReturn();
     static bool isShortScreen();
+
+    // The login on its way (server login, then the real-time sign-in);
+    // while one runs, taps on either way in wait.
+    enum class RunningLogin { None, Phone, Weibo };
 
     bool m_isTapWeibo = false;
     bool m_isShowSinaLoginLoading = false;
-    // A login is on its way (server or real-time sign-in): taps wait.
-    bool m_isLoggingIn = false;
+    RunningLogin m_runningLogin = RunningLogin::None;
     QPointer<BLPhoneLoginView> m_phoneLoginView;
     QPointer<BLLoginService> m_loginService;
     QPointer<platform::LinkLabel> m_agreementLabel;
@@ -107,5 +112,6 @@ private:
     QPointer<platform::Button> m_weiboButton;
     platform::ObserverToken m_becomeActiveObserver;
     BLKeyboardObserver m_keyboardObserver;
-    platform::ScheduledTask m_weiboReturnTask;
+    // One hide for each return to the application, each on its own clock.
+    std::list<platform::ScheduledTask> m_weiboReturnTasks;
 };

@@ -12,7 +12,7 @@
 #include "BLUI/Wallet/BLChargeTableViewCell.h"
 #include "BLUI/Wallet/BLChargeTableViewModel.h"
 #include "BLUI/Wallet/BLWalletHeaderView.h"
-#include "BLUI/Wallet/BLWalletSettings.h"
+#include "BLBusiness/Pay/BLWalletSettings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ConstraintLayout.h"
 #include "platform/ui/Label.h"
@@ -43,12 +43,14 @@ void BLChargeViewController::viewDidLoad()
     BLViewController::viewDidLoad();
     setupTableTarget();
     setupTableView(platform::TableView::Style::Plain);
-    tableView()->setSeparatorStyle(platform::TableView::SeparatorStyle::SingleLine);
+    // Each row draws its own line (inset 40, none under the last row).
+    tableView()->setSeparatorStyle(platform::TableView::SeparatorStyle::None);
     m_walletHeaderView = tableHeaderView();
     tableView()->setTableHeaderView(m_walletHeaderView);
     tableView()->setTableFooterView(footerView());
     fetchData();
     requestResouceData();
+    observeCharges();
     addNavigation();
     setTitle(BLLocalizedString(kTitle));
 }
@@ -72,8 +74,7 @@ QWidget* BLChargeViewController::footerView()
     footer->setObjectName(QStringLiteral("footerView"));
     footer->setBackgroundColor(BLColors::kBackground);
     platform::setFrame(footer, QRectF(0, 0, platform::mainScreenBounds().width(), kFooterHeight));
-    auto* label = BLLabel::labelWithText(BLLocalizedString(kFooterText) + BLWalletSettings::feedbackEmail(), kSmallFont,
-                                         kFooterTextColor);
+    auto* label = BLLabel::labelWithText(BLWalletSettings::chargeHelp(), kSmallFont, kFooterTextColor);
     label->setObjectName(QStringLiteral("footerLabel"));
     platform::addSubview(footer, label);
     platform::Constraints::make(label).left(kTextMargin).right(-kTextMargin).centerY();
@@ -103,6 +104,21 @@ void BLChargeViewController::requestResouceData()
         page->setGoldCount(answer.value ? answer.value->gold : 0); // 0 after a failure
         page->showHeader();
     });
+}
+
+void BLChargeViewController::observeCharges()
+{
+    // A purchase settled while the page is open (sent again from an earlier
+    // run, say) brings the balance that follows it.
+    m_goldChargedObserver = platform::ObserverToken(platform::NotificationCenter::defaultCenter().addObserver(
+        QString::fromLatin1(BLPayManager::kGoldChargedNotification), [this](const platform::Notification& charged) {
+            if (const std::optional<qint64> gold = BLPayManager::chargedGold(charged)) {
+                setGoldCount(*gold);
+                showHeader();
+            } else {
+                requestResouceData();
+            }
+        }));
 }
 
 platform::TableViewCell* BLChargeViewController::cellForRowAtIndexPath(platform::TableView* table,

@@ -8,7 +8,9 @@
 //
 // Answers reach the page only while it exists: the purchase callback holds
 // it weakly, as do the service answers.
+#include "BLBusiness/Pay/BLWalletSettings.h"
 #include "BLUI/Common/BLViewController.h"
+#include "platform/NotificationCenter.h"
 
 #include <QPointer>
 
@@ -25,7 +27,7 @@ public:
     static constexpr const char* kSectionLeft = "充值";
     static constexpr const char* kSectionRight = "应用内支付";
     static constexpr const char* kPriceFormat = "¥%1";
-    static constexpr const char* kFooterText = "充值遇到问题请联系 ";
+    static constexpr const char* kFooterText = BLWalletSettings::kChargeHelpText;
     static constexpr const char* kLogoImage = "icon_gold_recharge_card";
     static constexpr double kFooterHeight = 33;
 
@@ -50,7 +52,9 @@ public:
 
 private:
     void showHeader();
+    void observeCharges();
 
     qint64 m_goldCount = 0;
     QPointer<BLWalletHeaderView> m_walletHeaderView;
+    platform::ObserverToken m_goldChargedObserver;
 };

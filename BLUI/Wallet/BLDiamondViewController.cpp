@@ -5,7 +5,7 @@
 #include "BLUI/Common/BLColors.h"
 #include "BLUI/Common/UILabel+BL.h"
 #include "BLUI/Wallet/BLWalletHeaderView.h"
-#include "BLUI/Wallet/BLWalletSettings.h"
+#include "BLBusiness/Pay/BLWalletSettings.h"
 #include "platform/ui/ConstraintLayout.h"
 #include "platform/ui/Label.h"
 

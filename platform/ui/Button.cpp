@@ -112,6 +112,12 @@ void Button::setTitleFont(const QFont& font)
     changed();
 }
 
+void Button::setContentMode(ContentMode mode)
+{
+    m_contentMode = mode;
+    update();
+}
+
 void Button::setContentEdgeInsets(const EdgeInsets& insets)
 {
     m_contentInsets = insets;
@@ -133,8 +139,9 @@ void Button::setImageEdgeInsets(const EdgeInsets& insets)
 QSizeF Button::titleContentSize() const
 {
     const QString title = currentTitle();
+    // No title takes no room (an invalid size would count as -1 point).
     if (title.isEmpty())
-        return {};
+        return QSizeF(0, 0);
     const QFontMetricsF metrics(m_titleFont);
     return QSizeF(std::ceil(metrics.horizontalAdvance(title)), std::ceil(metrics.height()));
 }
@@ -143,10 +150,20 @@ void Button::layoutContent(QRectF* imageRect, QRectF* titleRect) const
 {
     const QRectF content = insetRect(QRectF(QPointF(0, 0), QSizeF(size())), m_contentInsets);
     QSizeF imageSize = currentImage().size();
-    imageSize = imageSize.boundedTo(content.size().expandedTo(QSizeF(0, 0)));
+    const QSizeF room = content.size().expandedTo(QSizeF(0, 0));
+    if (m_contentMode == ContentMode::ScaleAspectFit && !imageSize.isEmpty()
+        && (imageSize.width() > room.width() || imageSize.height() > room.height()))
+        imageSize.scale(room, Qt::KeepAspectRatio);
+    else
+        imageSize = imageSize.boundedTo(room);
+    // The title takes the room beside the image; title insets give room
+    // (negative) or take it (positive), so a title moved under its image
+    // by its insets keeps the button's full width.
     QSizeF titleSize = titleContentSize();
-    titleSize.setWidth(std::min(titleSize.width(), std::max(0.0, content.width() - imageSize.width())));
-    titleSize.setHeight(std::min(titleSize.height(), std::max(0.0, content.height())));
+    const double titleRoom = content.width() - imageSize.width() - m_titleInsets.left - m_titleInsets.right;
+    const double titleHeightRoom = content.height() - m_titleInsets.top - m_titleInsets.bottom;
+    titleSize.setWidth(std::min(titleSize.width(), std::max(0.0, titleRoom)));
+    titleSize.setHeight(std::min(titleSize.height(), std::max(0.0, titleHeightRoom)));
     const double left = content.x() + (content.width() - imageSize.width() - titleSize.width()) / 2;
     auto shift = [](const EdgeInsets& insets) {
         return QPointF((insets.left - insets.right) / 2, (insets.top - insets.bottom) / 2);

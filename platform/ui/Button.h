@@ -4,7 +4,9 @@
 // without its own value shows the normal one), a background colour, and
 // the image left of the title, the pair centred, each moved by its edge
 // insets the way the platform does (by half the difference of opposite
-// insets). It keeps the names of its images so tests can check them.
+// insets). An image larger than the content area is squeezed into it, or,
+// with the aspect-fit content mode, shrunk whole keeping its shape. It keeps
+// the names of its images so tests can check them.
 #include "platform/ui/Control.h"
 #include "platform/ui/Image.h"
 
@@ -57,6 +59,10 @@ public:
     QFont titleFont() const { return m_titleFont; }
     void setTitleFont(const QFont& font);
 
+    enum class ContentMode { ScaleToFill, ScaleAspectFit };
+    ContentMode contentMode() const { return m_contentMode; }
+    void setContentMode(ContentMode mode);
+
     EdgeInsets contentEdgeInsets() const { return m_contentInsets; }
     void setContentEdgeInsets(const EdgeInsets& insets);
     EdgeInsets titleEdgeInsets() const { return m_titleInsets; }
@@ -90,6 +96,7 @@ private:
     std::array<std::optional<Image>, 4> m_backgrounds;
     QColor m_backgroundColor;
     QFont m_titleFont;
+    ContentMode m_contentMode = ContentMode::ScaleToFill;
     EdgeInsets m_contentInsets;
     EdgeInsets m_titleInsets;
     EdgeInsets m_imageInsets;

@@ -68,6 +68,19 @@ Image Image::stretchableImage(int leftCapWidth, int topCapHeight) const
     return stretched;
 }
 
+Image Image::resizableImageWithCapInsets(const EdgeInsets& capInsets) const
+{
+    Image resizable = *this;
+    if (m_image.isNull())
+        return resizable;
+    const QSizeF points = size();
+    const double left = std::clamp(capInsets.left, 0.0, points.width());
+    const double top = std::clamp(capInsets.top, 0.0, points.height());
+    resizable.m_caps = QMarginsF(left, top, std::clamp(capInsets.right, 0.0, points.width() - left),
+                                 std::clamp(capInsets.bottom, 0.0, points.height() - top));
+    return resizable;
+}
+
 void Image::draw(QPainter& painter, const QRectF& target) const
 {
     if (target.isEmpty())

@@ -4,6 +4,8 @@
 // the assets folder at the screen's scale and are cached by name; a name
 // that is not found gives a placeholder image (drawn as a neutral box) and
 // is logged once.
+#include "platform/ui/Geometry.h"
+
 #include <QImage>
 #include <QMarginsF>
 #include <QRectF>
@@ -36,6 +38,9 @@ public:
     // and the top; the right and bottom caps are what is left past a middle
     // of one pixel.
     Image stretchableImage(int leftCapWidth, int topCapHeight) const;
+    // The same with each cap given, in points (the platform's resizable
+    // form): the edges keep their size, the middle stretches.
+    Image resizableImageWithCapInsets(const EdgeInsets& capInsets) const;
     // The caps in points; all zero for an image drawn whole.
     QMarginsF capInsets() const { return m_caps; }
 

@@ -3,6 +3,7 @@
 #include "platform/Timer.h"
 
 #include <QPainter>
+#include <QPainterPath>
 
 namespace platform {
 
@@ -118,6 +119,12 @@ QSize ImageView::sizeHint() const
     return QSize(int(std::ceil(size.width())), int(std::ceil(size.height())));
 }
 
+void ImageView::setCornerRadius(double radius)
+{
+    m_cornerRadius = radius;
+    update();
+}
+
 void ImageView::paintEvent(QPaintEvent*)
 {
     const Image& image = shownImage();
@@ -145,8 +152,14 @@ void ImageView::paintEvent(QPaintEvent*)
             break;
         }
     }
-    if (m_contentMode == ContentMode::ScaleAspectFill)
+    if (m_cornerRadius > 0) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath rounded;
+        rounded.addRoundedRect(bounds, m_cornerRadius, m_cornerRadius);
+        painter.setClipPath(rounded);
+    } else if (m_contentMode == ContentMode::ScaleAspectFill) {
         painter.setClipRect(bounds);
+    }
     image.draw(painter, target);
 }
 

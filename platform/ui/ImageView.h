@@ -33,6 +33,11 @@ public:
     ContentMode contentMode() const { return m_contentMode; }
     void setContentMode(ContentMode mode);
 
+    // The picture is clipped to the bounds with corners of this radius,
+    // drawn with smooth edges (half the side: a round picture).
+    double cornerRadius() const { return m_cornerRadius; }
+    void setCornerRadius(double radius);
+
     // Frame animation: the frames play over `duration` seconds (0: 1/30 s
     // a frame), `repeatCount` times (0: until stopped). While it plays, the
     // frames are shown instead of the image.
@@ -62,6 +67,7 @@ private:
 
     Image m_image;
     ContentMode m_contentMode = ContentMode::ScaleToFill;
+    double m_cornerRadius = 0;
     QList<Image> m_animationImages;
     double m_animationDuration = 0;
     int m_repeatCount = 0;

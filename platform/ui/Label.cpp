@@ -64,6 +64,12 @@ void Label::setNumberOfLines(int lines)
     update();
 }
 
+void Label::setShadow(const TextShadow& shadow)
+{
+    m_shadow = shadow;
+    update();
+}
+
 void Label::setBackgroundColor(const QColor& color)
 {
     m_backgroundColor = color;
@@ -115,12 +121,14 @@ Label::Layout Label::layoutText(double width) const
     layout.setTextOption(option);
     layout.beginLayout();
     QList<QPair<int, int>> spans;
+    QList<double> naturalWidths;
     for (;;) {
         QTextLine line = layout.createLine();
         if (!line.isValid())
             break;
         line.setLineWidth(width);
         spans << qMakePair(line.textStart(), line.textLength());
+        naturalWidths << line.naturalTextWidth();
     }
     layout.endLayout();
     const int limit = m_numberOfLines > 0 ? m_numberOfLines : int(spans.size());
@@ -132,7 +140,9 @@ Label::Layout Label::layoutText(double width) const
             rest.replace(QChar::LineSeparator, QLatin1Char(' '));
             line = metrics.elidedText(rest, Qt::ElideRight, width);
             result.truncated = true;
+            naturalWidths[i] = metrics.horizontalAdvance(line);
         }
+        result.widest = std::max(result.widest, naturalWidths[i]);
         line.remove(QChar::LineSeparator);
         while (line.endsWith(QLatin1Char(' ')) && i + 1 < spans.size())
             line.chop(1);
@@ -163,11 +173,10 @@ QSize Label::sizeHint() const
     double width = m_preferredMaxLayoutWidth;
     if (width <= 0)
         width = std::numeric_limits<int>::max() / 4;
+    // Measured as the wrapping measures, so that a label given its hinted
+    // width keeps its lines (font metrics can come out a point narrower).
     const Layout layout = layoutText(width);
-    double widest = 0;
-    for (const QString& line : layout.lines)
-        widest = std::max(widest, metrics.horizontalAdvance(line));
-    return QSize(int(std::ceil(widest)), int(lineHeight() * layout.lines.size()));
+    return QSize(int(std::ceil(layout.widest)), int(lineHeight() * layout.lines.size()));
 }
 
 int Label::heightForWidth(int width) const
@@ -185,15 +194,23 @@ void Label::paintEvent(QPaintEvent*)
     const Layout layout = layoutText(width());
     if (layout.lines.isEmpty())
         return;
-    painter.setPen(m_textColor);
-    painter.setFont(font());
     const double lh = lineHeight();
     const double total = lh * layout.lines.size();
-    double y = (height() - total) / 2;
-    for (const QString& line : layout.lines) {
-        painter.drawText(QRectF(0, y, width(), lh), int(m_alignment | Qt::AlignVCenter) | Qt::TextSingleLine, line);
-        y += lh;
+    auto drawLines = [&](QPainter& target) {
+        target.setFont(font());
+        double y = (height() - total) / 2;
+        for (const QString& line : layout.lines) {
+            target.drawText(QRectF(0, y, width(), lh), int(m_alignment | Qt::AlignVCenter) | Qt::TextSingleLine, line);
+            y += lh;
+        }
+    };
+    if (!m_shadow.isNull()) {
+        const QString key = layout.lines.join(QChar(0)) + QChar(0) + font().key()
+            + QStringLiteral("%1 %2 %3").arg(width()).arg(height()).arg(int(m_alignment));
+        m_shadow.draw(painter, size(), devicePixelRatioF(), key, drawLines);
     }
+    painter.setPen(m_textColor);
+    drawLines(painter);
 }
 
 } // namespace platform

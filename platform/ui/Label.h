@@ -4,7 +4,10 @@
 // numberOfLines lines (0: no limit), wrapping at word boundaries or anywhere
 // (Chinese text has no spaces), and cuts the last line with an ellipsis
 // when the text does not fit. Like the platform's label it lets touches
-// through by default and centres its text vertically.
+// through by default and centres its text vertically. It may cast a shadow
+// (none by default).
+#include "platform/ui/TextShadow.h"
+
 #include <QColor>
 #include <QFont>
 #include <QString>
@@ -32,6 +35,8 @@ public:
     void setNumberOfLines(int lines);
     QColor backgroundColor() const { return m_backgroundColor; }
     void setBackgroundColor(const QColor& color);
+    const TextShadow& shadow() const { return m_shadow; }
+    void setShadow(const TextShadow& shadow);
     // The width a multi-line label wraps at when asked for its size before
     // it has a width of its own (0: its current width, else one line).
     double preferredMaxLayoutWidth() const { return m_preferredMaxLayoutWidth; }
@@ -55,6 +60,8 @@ private:
     struct Layout {
         QStringList lines;
         bool truncated = false;
+        // The widest shown line as the wrapping measured it.
+        double widest = 0;
     };
     Layout layoutText(double width) const;
     double lineHeight() const;
@@ -65,6 +72,7 @@ private:
     Qt::Alignment m_alignment = Qt::AlignLeft;
     int m_numberOfLines = 1;
     double m_preferredMaxLayoutWidth = 0;
+    TextShadow m_shadow;
 };
 
 } // namespace platform

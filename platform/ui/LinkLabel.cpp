@@ -52,6 +52,12 @@ void LinkLabel::setFont(const QFont& font)
     QWidget::setFont(font);
 }
 
+void LinkLabel::setShadow(const TextShadow& shadow)
+{
+    m_shadow = shadow;
+    update();
+}
+
 void LinkLabel::setTextColor(const QColor& color)
 {
     m_textColor = color;
@@ -237,8 +243,14 @@ void LinkLabel::paintEvent(QPaintEvent*)
     if (m_text.isEmpty())
         return;
     QPainter painter(this);
-    painter.setPen(m_textColor);
     const auto layout = layoutText(width(), height());
+    if (!m_shadow.isNull()) {
+        const QString key = m_text + QChar(0) + font().key() + QChar(0)
+            + QStringLiteral("%1 %2 %3 %4").arg(width()).arg(height()).arg(int(m_alignment)).arg(m_numberOfLines);
+        m_shadow.draw(painter, size(), devicePixelRatioF(), key,
+                      [&](QPainter& glyphs) { layout->draw(&glyphs, QPointF(0, 0)); });
+    }
+    painter.setPen(m_textColor);
     QList<QTextLayout::FormatRange> formats;
     if (m_linkRange.length > 0) {
         QTextLayout::FormatRange link;

@@ -7,9 +7,10 @@
 // elsewhere pass to the views behind, as a plain label's do.
 //
 // The text wraps at word boundaries or anywhere when numberOfLines is 0,
-// and stays on one line when it is 1; it is centred vertically. Main
-// thread only.
+// and stays on one line when it is 1; it is centred vertically. It may cast
+// a shadow (none by default). Main thread only.
 #include "platform/ui/TextEditing.h"
+#include "platform/ui/TextShadow.h"
 
 #include <QColor>
 #include <QFont>
@@ -51,6 +52,9 @@ public:
     void setTextAlignment(Qt::Alignment alignment); // horizontal part only
     int numberOfLines() const { return m_numberOfLines; }
     void setNumberOfLines(int lines); // 1 or 0 (as many as needed)
+    // Under the whole text, the tappable range included.
+    const TextShadow& shadow() const { return m_shadow; }
+    void setShadow(const TextShadow& shadow);
 
     // Whether a touch is down on the range now.
     bool isLinkHighlighted() const { return m_pressed; }
@@ -95,6 +99,7 @@ private:
     Qt::Alignment m_alignment = Qt::AlignLeft;
     int m_numberOfLines = 1;
     bool m_pressed = false;
+    TextShadow m_shadow;
 };
 
 } // namespace platform

@@ -106,12 +106,22 @@ void PickerView::spinComponentToRow(int component, int row)
         d->didSelectRow(this, m_columns[component].selected, component);
 }
 
+double PickerView::componentWidth(int component) const
+{
+    return m_delegate ? m_delegate->widthForComponent(const_cast<PickerView*>(this), component)
+                      : width() / double(m_columns.size());
+}
+
 QRectF PickerView::rectForComponent(int component) const
 {
-    double x = 0;
+    // Columns narrower together than the wheel sit in its middle, as the
+    // phone's wheel puts them.
+    double total = 0;
+    for (int c = 0; c < m_columns.size(); ++c)
+        total += componentWidth(c);
+    double x = std::max(0.0, (width() - total) / 2);
     for (int c = 0; c < m_columns.size(); ++c) {
-        const double w = m_delegate ? m_delegate->widthForComponent(const_cast<PickerView*>(this), c)
-                                    : width() / double(m_columns.size());
+        const double w = componentWidth(c);
         if (c == component)
             return QRectF(x, 0, w, height());
         x += w;

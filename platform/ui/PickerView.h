@@ -55,7 +55,8 @@ public:
     // The title shown for a row (asked of the delegate when the column was
     // loaded).
     QString titleForRow(int row, int component) const;
-    // The column's area in the picker.
+    // The column's area in the picker; columns narrower together than the
+    // picker sit in its middle.
     QRectF rectForComponent(int component) const;
 
     // A user's turn of the column that comes to rest on the row: selects it
@@ -78,6 +79,7 @@ private:
     };
     void loadColumn(int component);
     int componentAt(double x) const;
+    double componentWidth(int component) const;
 
     WeakDelegate<PickerViewDataSource> m_dataSource;
     WeakDelegate<PickerViewDelegate> m_delegate;

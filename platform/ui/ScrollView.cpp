@@ -198,15 +198,34 @@ void ScrollView::updateScroller()
         m_scroller->setSnapPositionsX(QList<qreal>());
 }
 
+// A flick of a paging view moves one page, however fast the finger was:
+// the kinetic scroll that would carry on past the neighbour of the page the
+// drag began on ends at that neighbour instead.
+void ScrollView::keepFlickWithinOnePage()
+{
+    if (!m_pagingEnabled || !m_scroller || width() <= 0)
+        return;
+    const QPointF final = m_scroller->finalPosition();
+    const double page = width();
+    const double startPage = std::round(m_dragStartOffset.x() / page);
+    const double finalPage = std::round(final.x() / page);
+    const double allowed = std::clamp(finalPage, startPage - 1, startPage + 1);
+    if (allowed == finalPage)
+        return;
+    m_scroller->scrollTo(clampedOffset(QPointF(allowed * page, final.y())), int(kAnimationDuration * 1000));
+}
+
 void ScrollView::scrollerStateChanged(int state)
 {
     switch (QScroller::State(state)) {
     case QScroller::Dragging:
         m_scrollerDriving = true;
+        m_dragStartOffset = m_offset;
         beginDragging();
         break;
     case QScroller::Scrolling:
         if (m_dragging) {
+            keepFlickWithinOnePage();
             m_dragging = false;
             m_panState = PanState::Ended;
             emit panStateChanged(m_panState);
@@ -359,7 +378,7 @@ void ScrollView::scrollRectToPosition(const QRectF& rect, ScrollPosition positio
         target.setY(rect.top());
         break;
     case ScrollPosition::Middle:
-        target.setY(rect.center().y() - height() / 2);
+        target.setY(rect.center().y() - height() / 2.0);
         break;
     case ScrollPosition::Bottom:
         target.setY(rect.bottom() - height());
@@ -368,7 +387,9 @@ void ScrollView::scrollRectToPosition(const QRectF& rect, ScrollPosition positio
         target.setX(rect.left());
         break;
     case ScrollPosition::CenteredHorizontally:
-        target.setX(rect.center().x() - width() / 2);
+        // Half of an odd width is not a whole point: an offset rounded the
+        // other way shows a sliver of the neighbour.
+        target.setX(rect.center().x() - width() / 2.0);
         break;
     case ScrollPosition::Right:
         target.setX(rect.right() - width());

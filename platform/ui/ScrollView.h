@@ -134,6 +134,7 @@ private:
     void startGlide(const QPointF& target, bool followClamp, bool decelerating);
     void glideStep();
     void scrollerStateChanged(int state);
+    void keepFlickWithinOnePage();
 
     QWidget* m_contentView = nullptr;
     WeakDelegate<ScrollViewDelegate> m_delegate;
@@ -165,6 +166,8 @@ private:
     ScheduledTask m_endDeceleration;
     QPointer<QScroller> m_scroller;
     bool m_scrollerDriving = false;
+    // Where the finger's drag began (a flick pages from there).
+    QPointF m_dragStartOffset;
 };
 
 } // namespace platform

@@ -9,6 +9,8 @@ namespace platform {
 
 namespace {
 const QColor kSelectedGrey(0xD9, 0xD9, 0xD9);
+// One pixel of the phone's screen.
+constexpr double kTableSeparatorHeight = 0.5;
 } // namespace
 
 // ---- TableViewCell ---------------------------------------------------------
@@ -40,6 +42,35 @@ void TableViewCell::resizeEvent(QResizeEvent* event)
     setFrame(m_contentView, bounds(this));
     if (m_selectedBackground)
         setFrame(m_selectedBackground, bounds(this));
+    updateSeparator();
+}
+
+void TableViewCell::setSeparatorInset(std::optional<EdgeInsets> insets)
+{
+    m_separatorInset = insets;
+    updateSeparator();
+}
+
+void TableViewCell::updateSeparator()
+{
+    TableView* table = tableView();
+    if (!table || table->separatorStyle() != TableView::SeparatorStyle::SingleLine) {
+        if (m_separator)
+            m_separator->hide();
+        return;
+    }
+    if (!m_separator) {
+        m_separator = new View(this);
+        m_separator->setObjectName(QStringLiteral("separatorView"));
+        setUserInteractionEnabled(m_separator, false);
+    }
+    const EdgeInsets insets = m_separatorInset.value_or(table->separatorInset());
+    const double length = width() - insets.left - insets.right;
+    m_separator->setBackgroundColor(table->separatorColor());
+    setFrame(m_separator,
+             QRectF(insets.left, height() - kTableSeparatorHeight, std::max(0.0, length), kTableSeparatorHeight));
+    m_separator->setVisible(length > 0);
+    m_separator->raise();
 }
 
 void TableViewCell::setSelectionStyle(SelectionStyle style)
@@ -154,6 +185,32 @@ TableView::TableView(Style style, QWidget* parent)
 }
 
 TableView::~TableView() = default;
+
+void TableView::setSeparatorStyle(SeparatorStyle style)
+{
+    m_separatorStyle = style;
+    updateSeparators();
+}
+
+void TableView::setSeparatorColor(const QColor& color)
+{
+    m_separatorColor = color;
+    updateSeparators();
+}
+
+void TableView::setSeparatorInset(const EdgeInsets& insets)
+{
+    m_separatorInset = insets;
+    updateSeparators();
+}
+
+void TableView::updateSeparators()
+{
+    for (const auto& cell : std::as_const(m_visible)) {
+        if (cell)
+            cell->updateSeparator();
+    }
+}
 
 void TableView::setTableDelegate(TableViewDelegate* delegate)
 {
@@ -544,6 +601,7 @@ void TableView::tile()
             if (cell->parentWidget() != contentView())
                 cell->setParent(contentView());
             setFrame(cell, rect);
+            cell->updateSeparator();
             cell->setSelected(m_selected && *m_selected == path);
             cell->show();
             cell->lower();

@@ -14,6 +14,7 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TapTracker.h"
 
+#include <QColor>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -57,6 +58,15 @@ public:
     int accessoryType() const { return m_accessoryType; }
     void setAccessoryType(int type) { m_accessoryType = type; }
 
+    // The cell's own separator insets in place of the table's (a left
+    // inset past the cell's width hides its line); unset, the table's.
+    std::optional<EdgeInsets> separatorInset() const { return m_separatorInset; }
+    void setSeparatorInset(std::optional<EdgeInsets> insets);
+    // The line along the cell's bottom edge, over its content, while the
+    // table's separator style is SingleLine; null until first needed.
+    QWidget* separatorView() const { return m_separator; }
+    void updateSeparator();
+
     // Called when the table hands the cell out again.
     virtual void prepareForReuse() {}
 
@@ -79,6 +89,8 @@ private:
     bool m_selected = false;
     bool m_highlighted = false;
     int m_accessoryType = 0;
+    std::optional<EdgeInsets> m_separatorInset;
+    QPointer<View> m_separator;
     TapTracker m_tap;
 };
 
@@ -133,6 +145,8 @@ public:
     using CellFactory = std::function<TableViewCell*(const QString& reuseIdentifier)>;
 
     static constexpr double kDefaultRowHeight = 44;
+    static constexpr QColor kDefaultSeparatorColor = QColor(0xC8, 0xC7, 0xCC);
+    static constexpr EdgeInsets kDefaultSeparatorInset = {0, 15, 0, 0};
 
     explicit TableView(Style style = Style::Plain, QWidget* parent = nullptr);
     ~TableView() override;
@@ -151,8 +165,15 @@ public:
     void setSectionHeaderHeight(double height) { m_sectionHeaderHeight = height; }
     double sectionFooterHeight() const { return m_sectionFooterHeight; }
     void setSectionFooterHeight(double height) { m_sectionFooterHeight = height; }
+    // The lines between rows: each cell draws one along its bottom edge,
+    // in the separator colour, its left and right ends inset by the
+    // separator insets (top and bottom unused).
     SeparatorStyle separatorStyle() const { return m_separatorStyle; }
-    void setSeparatorStyle(SeparatorStyle style) { m_separatorStyle = style; }
+    void setSeparatorStyle(SeparatorStyle style);
+    QColor separatorColor() const { return m_separatorColor; }
+    void setSeparatorColor(const QColor& color);
+    EdgeInsets separatorInset() const { return m_separatorInset; }
+    void setSeparatorInset(const EdgeInsets& insets);
     bool allowsSelection() const { return m_allowsSelection; }
     void setAllowsSelection(bool allows) { m_allowsSelection = allows; }
 
@@ -233,6 +254,7 @@ private:
     bool isValid(const IndexPath& indexPath) const;
     void clearSectionViews();
     void relayoutKeepingSelection(std::optional<IndexPath> selected);
+    void updateSeparators();
     void placeTableHeaderAndFooter();
 
     Style m_style;
@@ -242,6 +264,8 @@ private:
     double m_sectionHeaderHeight = 0;
     double m_sectionFooterHeight = 0;
     SeparatorStyle m_separatorStyle = SeparatorStyle::SingleLine;
+    QColor m_separatorColor = kDefaultSeparatorColor;
+    EdgeInsets m_separatorInset = kDefaultSeparatorInset;
     bool m_allowsSelection = true;
     QPointer<QWidget> m_tableHeader;
     QPointer<QWidget> m_tableFooter;

@@ -5,6 +5,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -23,6 +24,12 @@ TextView::TextView(QWidget* parent)
 void TextView::setText(const QString& text)
 {
     setPlainText(text);
+    // As on the phone, the cursor ends after the new text: a delegate that
+    // cuts the text while the user types keeps the user typing at its end.
+    // A text only shown is read from its start.
+    moveCursor(QTextCursor::End);
+    if (isReadOnly())
+        verticalScrollBar()->setValue(0);
 }
 
 void TextView::setEditable(bool editable)

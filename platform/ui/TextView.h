@@ -40,7 +40,8 @@ public:
     void setDelegate(TextViewDelegate* delegate) { m_delegate.reset(delegate); }
 
     QString text() const { return toPlainText(); }
-    // No delegate question, no textViewDidChange.
+    // No delegate question, no textViewDidChange; the cursor goes to the
+    // end.
     void setText(const QString& text);
 
     bool isEditable() const { return !isReadOnly(); }

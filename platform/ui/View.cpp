@@ -88,6 +88,10 @@ void setBackgroundColor(QWidget* view, const QColor& color)
     QPalette palette = view->palette();
     palette.setColor(QPalette::Window, color);
     view->setPalette(palette);
+    // A widget without a role of its own takes its parent's: inside a
+    // button that is the button colour of the style, which would be filled
+    // instead of this colour.
+    view->setBackgroundRole(QPalette::Window);
     view->setAutoFillBackground(true);
 }
 

@@ -222,10 +222,19 @@ void VisualEffectView::moveEvent(QMoveEvent* event)
 bool VisualEffectView::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    if (s_capturing || (type != QEvent::Paint && type != QEvent::Move && type != QEvent::Resize)
-        || !watched->isWidgetType())
+    if (s_capturing || !watched->isWidgetType())
         return false;
     auto* widget = static_cast<QWidget*>(watched);
+    if (type == QEvent::Hide || type == QEvent::Show) {
+        // A view behind that comes or goes changes the picture even when
+        // nothing behind repaints: the area it leaves lies under this view,
+        // which paints it all, so its parent is not asked to paint there.
+        if (liesBehind(widget))
+            scheduleWholeRefresh();
+        return false;
+    }
+    if (type != QEvent::Paint && type != QEvent::Move && type != QEvent::Resize)
+        return false;
     if (type != QEvent::Paint) {
         // An ancestor that moves or changes size carries this view along.
         if (widget->isAncestorOf(this))

@@ -6,7 +6,7 @@
 // Widgets cannot sample what is painted behind them, so the view renders
 // that part of the window into an image of its own and blurs it. It takes
 // a new copy when it is shown, moved or resized, and when a view behind it
-// repaints, at most once per display frame; after a repaint behind only
+// repaints, is shown or is hidden, at most once per display frame; after a repaint behind only
 // the repainted part is looked at again, and the blur is redone only when
 // that part shows something else. Main thread only.
 #include <QImage>

@@ -9,6 +9,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QScroller>
 #include <QStringDecoder>
 #include <QTextDocument>
 
@@ -40,6 +41,10 @@ WebView::WebView(QWidget* parent)
     setOpenLinks(false);
     setOpenExternalLinks(false);
     setFrameShape(QFrame::NoFrame);
+    // A phone page has no scroll bar: it moves under the finger.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScroller::grabGesture(viewport(), QScroller::LeftMouseButtonGesture);
     connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& link) { linkClicked(link); });
 }
 

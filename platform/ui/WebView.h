@@ -1,10 +1,11 @@
 #pragma once
 // The platform's web view, as far as the client needs one: a page fetched
 // over http or https with Qt Network (or read from the bundled resources)
-// and shown in a QTextBrowser, with the page's <title> as the document
-// title. Any other scheme, and files outside the bundled resources, are
-// refused: the load fails. Links in the page load the same way, asking the
-// delegate first. Scripts do not run; only "document.title" is answered.
+// and shown in a QTextBrowser without scroll bars (it scrolls under the
+// finger), with the page's <title> as the document title. Any other
+// scheme, and files outside the bundled resources, are refused: the load
+// fails. Links in the page load the same way, asking the delegate first.
+// Scripts do not run; only "document.title" is answered.
 // Main thread only.
 #include "platform/WeakDelegate.h"
 

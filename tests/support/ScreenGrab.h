@@ -5,6 +5,7 @@
 #include "support/ScopedEnv.h"
 #include "support/TestSupport.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QDir>
 #include <QImage>
@@ -32,6 +33,18 @@ inline QString grabToPng(QWidget* view, const QString& name)
     QDir().mkpath(folder);
     const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
     return view->grab().toImage().save(path, "PNG") ? path : QString();
+}
+
+// A picture of one colour as PNG bytes, for a loopback server to hand out.
+inline QByteArray solidPng(const QSize& size, const QColor& colour)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
 // The four logical screens the client supports, as BL_SCREEN texts.

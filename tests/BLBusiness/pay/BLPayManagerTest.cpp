@@ -9,6 +9,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/SerialQueue.h"
 #include "platform/StoreReceiptFile.h"
+#include "support/LogCapture.h"
 #include "support/LoopbackHttpServer.h"
 
 #include "PayTestSupport.h"
@@ -350,6 +351,92 @@ TEST_F(BLPayManagerTest, APurchaseTheStoreKeptThroughAKillIsStoredAndSentByTheNe
     }
     EXPECT_TRUE(platform::PaymentQueue::defaultQueue().transactions().isEmpty());
     ASSERT_EQ(pendingIds().size(), 1) << "the order failed: the record stays";
+}
+
+// The settled charge carries the balance the service answered, for the
+// pages that show it.
+TEST_F(BLPayManagerTest, ASettledChargeAnnouncesTheBalanceTheServiceAnswered)
+{
+    signIn(7, QStringLiteral("token-7"));
+    const struct {
+        const char* body;
+        std::optional<qint64> gold;
+    } cases[] = {
+        {R"({"payStatus": 0, "golds": 330, "gold": 830})", 830},
+        {R"({"payStatus": 0})", std::nullopt},
+        {R"({"payStatus": 0, "gold": "830"})", std::nullopt},
+        {R"({"payStatus": 0, "gold": -3})", std::nullopt},
+    };
+    ManualTime time;
+    BLPayManager manager;
+    std::optional<platform::Notification> announced;
+    const platform::ObserverToken observer(platform::NotificationCenter::defaultCenter().addObserver(
+        QString::fromLatin1(BLPayManager::kGoldChargedNotification),
+        [&](const platform::Notification& notification) { announced = notification; }));
+    for (const auto& c : cases) {
+        announced.reset();
+        BLPendingPurchases::store(record(QStringLiteral("mine"), QStringLiteral("token-7"), QStringLiteral("7")));
+        answerOrders(CannedReply::envelope(200, QStringLiteral("充值成功"), c.body));
+        time.advance(30s);
+        ASSERT_TRUE(waitUntil([&] { return announced.has_value(); })) << c.body;
+        EXPECT_EQ(BLPayManager::chargedGold(*announced), c.gold) << c.body;
+    }
+}
+
+// A purchase the store has charged but the manager cannot send is not
+// left in silence: an error in the log, and the user is told whom to ask.
+// A receipt of many purchases is still sent.
+TEST_F(BLPayManagerTest, APaidPurchaseThatCannotBeCreditedIsToldToTheUserAndLoggedAsAnError)
+{
+    const struct {
+        const char* name;
+        bool signedIn;
+        qint64 receiptBytes; // 0: the store's own
+        bool sent;
+    } cases[] = {
+        {"a receipt of many purchases", true, 600 * 1024, true},
+        {"a receipt past any store's", true, BLPayManager::kMaxReceiptBytes + 1, false},
+        {"nobody signed in", false, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearStore();
+        hud.toasts.clear();
+        BLUserInfo::saveAccessToken(QString());
+        BLUserInfo::removeUser();
+        // Approved while no manager listens: the next one hears of it.
+        platform::StoreScript::scriptNextPayment(platform::PaymentOutcome::Approve);
+        platform::PaymentQueue::defaultQueue().addPayment({QStringLiteral("101"), {}, {}, QStringLiteral("6")});
+        ASSERT_TRUE(waitUntil([] {
+            const auto kept = platform::PaymentQueue::defaultQueue().transactions();
+            return !kept.isEmpty() && kept.first().transactionState == PaymentState::Purchased;
+        }));
+        if (c.receiptBytes > 0) {
+            QFile receipt(platform::StoreReceiptFile::path());
+            ASSERT_TRUE(receipt.open(QIODevice::WriteOnly));
+            receipt.write(QByteArray(c.receiptBytes, 'r'));
+        }
+        if (c.signedIn)
+            signIn(7, QStringLiteral("token-7"));
+        const int before = orderCount();
+        LogCapture log;
+        BLPayManager manager;
+        if (c.sent) {
+            ASSERT_TRUE(waitUntil([&] { return orderCount() == before + 1; }));
+            settle();
+            EXPECT_EQ(server.requests().last().field("receipt")->size(), (c.receiptBytes + 2) / 3 * 4);
+            EXPECT_TRUE(hud.toasts.isEmpty());
+            EXPECT_TRUE(log.errors().isEmpty());
+            EXPECT_TRUE(platform::PaymentQueue::defaultQueue().transactions().isEmpty());
+            continue;
+        }
+        ASSERT_TRUE(waitUntil([&] { return !hud.toasts.isEmpty(); }));
+        settle();
+        EXPECT_EQ(hud.toasts, QStringList{QStringLiteral("充值遇到问题请联系 feedback@bemolive.com")});
+        EXPECT_FALSE(log.errors().isEmpty()) << log.text().toStdString();
+        EXPECT_EQ(orderCount(), before);
+        EXPECT_EQ(platform::PaymentQueue::defaultQueue().transactions().size(), 1) << "kept with the store";
+    }
 }
 
 } // namespace

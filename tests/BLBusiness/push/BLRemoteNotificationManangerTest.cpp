@@ -9,6 +9,7 @@
 #include <spdlog/sinks/ringbuffer_sink.h>
 #include <spdlog/spdlog.h>
 
+#include <limits>
 #include <thread>
 
 using namespace bltest;
@@ -190,27 +191,54 @@ TEST_F(PushTest, TappingTheNotificationRoutesThePayloadWhileSignedIn)
     platform::LocalNotifications::shared().setTapHandler({});
 }
 
-TEST_F(PushTest, MalformedPayloadsNeverCrash)
+// Payloads of the wrong shape: what cannot be read as a JSON object is
+// dropped in any state; what can is read as leniently as every model is
+// (numbers and JSON texts in strings), and then does what its type asks:
+// in the background a room payload schedules its text, offline the router
+// gets the model (and opens nothing for a type it does not know).
+TEST_F(PushTest, MalformedPayloadsAreDroppedOrReadAsTheirTypeAsks)
 {
     startPush();
-    state = State::Background;
     QByteArray nested;
     for (int i = 0; i < 5000; ++i)
         nested += "{\"a\":";
-    const QList<QByteArray> payloads{
-        QByteArray(1 << 20, 'x'),
-        nested,
-        compact({{"type", "1"}, {"content", "c"}, {"roomInfo", kRoom}}),
-        compact({{"type", 1}, {"content", 5}, {"roomInfo", QJsonArray{1, 2}}}),
-        compact({{"type", 2}, {"roomInfo", "{\"roomId\": 5}"}}),
-        compact({{"type", 1e300}, {"roomInfo", "not json"}}),
-        compact({{"type", QJsonArray{}}, {"content", QJsonObject{}}}),
+    const struct {
+        const char* name;
+        QByteArray payload;
+        std::optional<QString> backgroundNotification; // none: nothing is scheduled
+        std::optional<qint64> offlineJumpType;          // none: the router hears nothing
+        qint64 offlineRoomId;                           // -1: the jump has no room
+    } cases[] = {
+        {"a megabyte of text", QByteArray(1 << 20, 'x'), std::nullopt, std::nullopt, -1},
+        {"objects nested too deep", nested, std::nullopt, std::nullopt, -1},
+        {"the type as a text", compact({{"type", "1"}, {"content", "c"}, {"roomInfo", kRoom}}), QStringLiteral("c"), 1, 42},
+        {"a number for the text, a list for the room",
+         compact({{"type", 1}, {"content", 5}, {"roomInfo", QJsonArray{1, 2}}}), QStringLiteral("5"), 1, -1},
+        {"the room as a JSON text", compact({{"type", 2}, {"roomInfo", "{\"roomId\": 5}"}}), QString(), 2, 5},
+        {"a type past every integer", compact({{"type", 1e300}, {"roomInfo", "not json"}}), std::nullopt,
+         std::numeric_limits<qint64>::max(), -1},
+        {"a list for the type", compact({{"type", QJsonArray{}}, {"content", QJsonObject{}}}), std::nullopt, 0, -1},
     };
-    for (const QByteArray& payload : payloads) {
-        deliver(payload, false);
-        deliver(payload, true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        jumps.clear();
+        platform::LocalNotifications::shared().cancelAllLocalNotifications();
+        state = State::Background;
+        deliver(c.payload, false);
+        ASSERT_EQ(scheduled().size(), c.backgroundNotification ? 1 : 0);
+        if (c.backgroundNotification)
+            EXPECT_EQ(scheduled().first().alertBody, *c.backgroundNotification);
+        EXPECT_TRUE(jumps.isEmpty());
+
+        state = State::Active;
+        deliver(c.payload, true);
+        ASSERT_EQ(jumps.size(), c.offlineJumpType ? 1 : 0);
+        if (c.offlineJumpType) {
+            EXPECT_EQ(jumps.first().jumpType(), *c.offlineJumpType);
+            EXPECT_EQ(jumps.first().room() ? jumps.first().room()->roomID() : -1, c.offlineRoomId);
+        }
+        EXPECT_EQ(loginPosts, 0);
     }
-    SUCCEED() << "every payload was handled without a crash";
 }
 
 TEST_F(PushTest, TheApplicationKeyAndSecretAreNeverLogged)

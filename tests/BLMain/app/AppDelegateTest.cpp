@@ -1,6 +1,7 @@
 #include "AppDelegateFixture.h"
 
 #include "BLBusiness/API/BLAPICoreManager.h"
+#include "BLBusiness/Push/BLRemoteNotificationMananger.h"
 #include "BLBusiness/Social/BLSocialManager.h"
 #include "BLCore/BLLogUtil.h"
 #include "BLCore/BLUserDefaultsUtil.h"
@@ -16,6 +17,8 @@
 #include "support/TestSupport.h"
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <spdlog/spdlog.h>
 
@@ -314,6 +317,52 @@ TEST_F(AppDelegateTest, LaunchFromANotificationIsRemembered)
     launch({{QString::fromLatin1(AppDelegate::kLaunchOptionsRemoteNotificationKey),
              QVariantMap{{QStringLiteral("type"), 1}}}});
     EXPECT_TRUE(app->openFromNotificationBar());
+}
+
+// A tapped notification that cannot be followed (nobody signed in, a web
+// page payload without a web address) is dropped whole: after the next
+// sign-in the first offline payload opens nothing either.
+TEST_F(AppDelegateTest, ATapOnANotificationThatOpensNothingLeavesNoJumpForLater)
+{
+    BLRemoteNotificationMananger::setEnvironment(
+        {nullptr, [] { return BLRemoteNotificationMananger::ApplicationState::Active; },
+         [](const BLRemoteNotification& remote) { BLJumpUtil::jumpWithRemote(remote, nullptr); }});
+    const QVariantMap room{{QStringLiteral("type"), 1},
+                           {QStringLiteral("content"), QStringLiteral("直播开始了")},
+                           {QStringLiteral("roomInfo"), QVariantMap{{QStringLiteral("roomId"), 5}}}};
+    const struct {
+        const char* name;
+        bool signedIn;
+        QVariantMap tapped;
+    } cases[] = {
+        {"signed out", false, room},
+        {"a web page that is no web address", true,
+         QVariantMap{{QStringLiteral("type"), 4}, {QStringLiteral("content"), QStringLiteral("file:///etc/passwd")}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.signedIn)
+            storeSignedInUser();
+        launch();
+        settle();
+        app->didReceiveLocalNotification(c.tapped);
+        EXPECT_FALSE(app->openFromNotificationBar());
+
+        storeSignedInUser();
+        server.clear();
+        const QByteArray offline = QJsonDocument(QJsonObject::fromVariantMap(room)).toJson(QJsonDocument::Compact);
+        BLRemoteNotificationMananger::sharedManager().didReceivePayloadData(offline, QStringLiteral("task"),
+                                                                           QStringLiteral("msg"), true,
+                                                                           QStringLiteral("app"));
+        settle();
+        bltest::waitUntil([] { return false; }, 200ms);
+        EXPECT_TRUE(requestsTo(QStringLiteral("/room/queryById")).isEmpty());
+        BLApplicationDelegate::setShared(nullptr);
+        app.reset();
+        BLUserInfo::saveAccessToken(QString());
+        BLUserInfo::removeUser();
+    }
+    BLRemoteNotificationMananger::setEnvironment({});
 }
 
 TEST_F(AppDelegateTest, AMemoryWarningEmptiesTheImageCacheInMemoryAndOnDisk)

@@ -66,6 +66,32 @@ TEST_P(RefreshViews, TheHeaderGrowsAndAnimatesOnlyWhileRefreshingOnce)
     EXPECT_EQ(header->loadingBgView()->backgroundColor(), QColor(Qt::transparent));
 }
 
+TEST_P(RefreshViews, TheRefreshDrawingIsASpinnerOfItsOwnSizeInTheMiddle)
+{
+    header->beginRefreshing();
+    harness.settle(std::chrono::milliseconds(10));
+    const QRect area(header->mapTo(&harness.window(), QPoint(0, 0)), header->size());
+    const QImage drawn = harness.window().grab(area).toImage();
+    // The drawing's red stroke (an arc of the spinner): where it reaches,
+    // in points.
+    QRect red;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QColor c = drawn.pixelColor(x, y);
+            if (c.red() > 200 && c.green() < 150 && c.blue() < 150)
+                red |= QRect(x, y, 1, 1);
+        }
+    }
+    ASSERT_FALSE(red.isEmpty()) << "the drawing shows";
+    const double ratio = drawn.devicePixelRatio();
+    const QRectF reach(red.x() / ratio, red.y() / ratio, red.width() / ratio, red.height() / ratio);
+    EXPECT_LE(reach.width(), 40);
+    EXPECT_LE(reach.height(), 40);
+    const double middle = platform::mainScreenBounds().width() / 2;
+    EXPECT_GE(reach.left(), middle - 20) << "within the 40 points in the middle of the screen";
+    EXPECT_LE(reach.right(), middle + 20);
+}
+
 TEST_P(RefreshViews, TheFooterSaysWhatLettingGoWillDo)
 {
     const QList<std::pair<State, QString>> cases = {
@@ -91,5 +117,6 @@ TEST_P(RefreshViews, TheFooterSaysWhatLettingGoWillDo)
 }
 
 INSTANTIATE_TEST_SUITE_P(RefreshViews, RefreshViews,
-                         ::testing::Values(QStringLiteral("320x480@2"), QStringLiteral("414x736@3")),
+                         ::testing::Values(QStringLiteral("320x480@2"), QStringLiteral("375x667@2"),
+                                           QStringLiteral("414x736@3")),
                          [](const auto& info) { return info.param.section(QLatin1Char('@'), 0, 0).toStdString(); });

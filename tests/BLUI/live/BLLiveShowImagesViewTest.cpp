@@ -4,8 +4,11 @@
 #include "BLUI/Live/BLLiveShowImagesView.h"
 
 #include "platform/automation/SyntheticTouch.h"
+#include "platform/ui/ConstraintLayout.h"
 
+#include "support/RoutedHttpServer.h"
 #include "support/WindowHarness.h"
+
 
 #include <gtest/gtest.h>
 
@@ -45,6 +48,65 @@ struct Viewer {
 
     bltest::WindowHarness h{QStringLiteral("320x568@2")};
     Recorder recorder;
+    BLLiveShowImagesView* viewer = nullptr;
+};
+
+// A full-screen pager of the phone's width, its pictures screen-shaped and
+// each of one colour, served from a loopback server.
+struct ColouredPager {
+    static inline const QList<QColor> colours{Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::cyan, Qt::magenta};
+
+    explicit ColouredPager(const QString& screen)
+        : h(screen)
+    {
+        const QSizeF size = platform::mainScreenBounds().size();
+        QJsonArray addresses;
+        for (int i = 0; i < colours.size(); ++i) {
+            const QString path = QStringLiteral("/p%1.png").arg(i);
+            server.route(path, {200, "image/png", bltest::solidPng(size.toSize(), colours[i])});
+            addresses.append(server.url(path));
+        }
+        list = BLSelectPictureViewModel::parseWithSelectImageArray(addresses);
+        viewer = new BLLiveShowImagesView;
+        platform::addSubview(h.contentView(), viewer);
+        platform::Constraints::make(viewer).edges();
+        viewer->setDelegate(&recorder);
+        h.settle();
+    }
+    static QString colourName(long index) { return colours[index].name(); }
+    // The colour a user sees in a column and row of the screen (points)
+    // once every page on screen has its picture.
+    QString colourAt(int x, int y)
+    {
+        auto* collection = viewer->collectionView();
+        bltest::waitUntil([&] {
+            for (const platform::IndexPath& item : collection->indexPathsForVisibleItems()) {
+                auto* cell = static_cast<BLLiveShowImagesCell*>(collection->cellForItemAtIndexPath(item));
+                if (cell->imageView()->image().name() != list[item.item()].imageURL())
+                    return false;
+            }
+            return true;
+        });
+        const QImage grab = h.window().grab().toImage();
+        const double scale = grab.devicePixelRatio();
+        return grab.pixelColor(int(x * scale), int(y * scale)).name();
+    }
+    // A finger flicked sideways across the middle of the screen; waits for
+    // the pager to come to rest.
+    void flick(double dx, int ms)
+    {
+        const QPointF from(dx < 0 ? 300 : 60, 300);
+        bool lifted = false;
+        platform::SyntheticTouch::drag(&h.window(), from, from + QPointF(dx, 0), ms, [&](bool) { lifted = true; });
+        bltest::waitUntil([&] { return lifted; }, std::chrono::seconds(3));
+        auto* pager = viewer->collectionView();
+        bltest::waitUntil([&] { return !pager->isDragging() && !pager->isDecelerating(); }, std::chrono::seconds(3));
+    }
+
+    bltest::WindowHarness h;
+    bltest::RoutedHttpServer server;
+    Recorder recorder;
+    QList<BLSelectPictureViewModel> list;
     BLLiveShowImagesView* viewer = nullptr;
 };
 
@@ -152,4 +214,42 @@ TEST(BLLiveShowImagesView, APageHoldsNoMorePixelsThanTheScreenHas)
     EXPECT_EQ(held.name(), QStringLiteral("https://127.0.0.1:1/large.jpg"));
     EXPECT_EQ(platform::frame(cell->imageView()).size(), QSizeF(320, 240)) << "placed by the picture's shape";
     delete cell;
+}
+
+
+// A quick flick over a third of the screen moves one page, either way, as
+// a paging view on the phone does: the picture after the next is never
+// skipped, so every picture the host passes reaches the listeners.
+TEST(BLLiveShowImagesView, AQuickFlickMovesOnePage)
+{
+    const struct {
+        double dx;
+        long page;
+    } cases[] = {{-250, 3}, {250, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dx);
+        ColouredPager pager(QStringLiteral("375x667@2"));
+        pager.viewer->updateImagesWithArray(pager.list, 2);
+        pager.h.settle();
+        pager.recorder.sent.clear();
+        pager.flick(c.dx, 300);
+        EXPECT_EQ(pager.viewer->collectionView()->contentOffset().x(), c.page * 375.0);
+        EXPECT_EQ(pager.viewer->currentIndex(), c.page);
+        EXPECT_EQ(pager.recorder.sent, QStringList{pager.list[c.page].imageURL()});
+    }
+}
+
+// On a screen of odd width the picture on screen reaches its right edge:
+// no column of the next picture shows there, after a fill or a flick.
+TEST(BLLiveShowImagesView, NoSliverOfTheNextPictureAtTheRightEdge)
+{
+    ColouredPager pager(QStringLiteral("375x667@2"));
+    for (long index : {1L, 2L, 3L}) {
+        pager.viewer->updateImagesWithArray(pager.list, index);
+        pager.h.settle();
+        EXPECT_EQ(pager.colourAt(374, 333), ColouredPager::colourName(index)) << index;
+        EXPECT_EQ(pager.colourAt(0, 333), ColouredPager::colourName(index)) << index;
+    }
+    pager.flick(-250, 300);
+    EXPECT_EQ(pager.colourAt(374, 333), ColouredPager::colourName(4));
 }

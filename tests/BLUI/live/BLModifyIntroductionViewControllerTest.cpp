@@ -32,6 +32,8 @@ protected:
             return bltest::CannedReply::envelope(200);
         });
         h.show<BLViewController>();
+        if (underRoom)
+            h.show<BLViewController>();
         BLRoom room;
         room.setRoomID(kRoomId);
         room.setIntroduce(QStringLiteral("旧的简介"));
@@ -69,6 +71,27 @@ protected:
     bltest::ScreenHarness h{QStringLiteral("320x568@2")};
     QPointer<BLModifyIntroductionViewController> editor;
     QList<BLRoom> saved;
+    bool underRoom = false;
+};
+
+struct TapCase {
+    const char* taps;
+    int requests;
+};
+
+std::ostream& operator<<(std::ostream& out, const TapCase& c)
+{
+    return out << c.taps;
+}
+
+// The editor as the room pushes it: home page, room, editor.
+class ModifyIntroductionOverRoom : public ModifyIntroduction, public ::testing::WithParamInterface<TapCase> {
+protected:
+    void SetUp() override
+    {
+        underRoom = true;
+        ModifyIntroduction::SetUp();
+    }
 };
 
 } // namespace
@@ -153,3 +176,33 @@ TEST_F(ModifyIntroduction, AnAnswerAfterThePageHasGoneChangesNothing)
     EXPECT_TRUE(saved.isEmpty());
     EXPECT_EQ(h.navigationController()->viewControllers().size(), 1);
 }
+
+// Taps that come before the answer, or while the page slides out, leave the
+// room where it is: one save, one pop.
+TEST_P(ModifyIntroductionOverRoom, OneSaveAndOnePopWhateverTheTaps)
+{
+    h.type(QStringLiteral("textView"), QStringLiteral("新的简介"));
+    // No time passes between the steps: a tap after the answer or after
+    // "取消" lands while the page slides out, and so does a late answer.
+    const auto letAnswersIn = [] {
+        bltest::waitUntil([] { return BLHttpRequestManager::instance().runningRequestCount() == 0; });
+        bltest::processEvents();
+    };
+    for (const QString& step : QString::fromLatin1(GetParam().taps).split(' ')) {
+        if (step == QLatin1String("answer"))
+            letAnswersIn();
+        else
+            h.tap(step == QLatin1String("save") ? QStringLiteral("saveButton") : QStringLiteral("cancelButton"));
+    }
+    letAnswersIn();
+    h.settle();
+    EXPECT_EQ(updates().size(), GetParam().requests);
+    EXPECT_EQ(saved.size(), GetParam().requests) << "the saved room reaches the room once";
+    EXPECT_EQ(h.navigationController()->viewControllers().size(), 2) << "the room stays";
+    EXPECT_TRUE(editor.isNull());
+}
+
+INSTANTIATE_TEST_SUITE_P(Taps, ModifyIntroductionOverRoom,
+                         ::testing::Values(TapCase{"save save", 1}, TapCase{"save answer save", 1},
+                                           TapCase{"save cancel", 1}, TapCase{"save answer cancel", 1},
+                                           TapCase{"cancel save", 0}));

@@ -3,14 +3,20 @@
 #include "BLUI/Live/BLChatMessage.h"
 #include "BLUI/Live/BLClikLikeView.h"
 #include "BLUI/Live/BLLiveCommentCell.h"
+#include "BLUI/Live/BLLiveConnectMicCell.h"
 #include "BLUI/Live/BLLiveHeadImageCell.h"
+#include "BLUI/Live/BLLiveOnlineUsers.h"
+#include "platform/ui/CollectionView.h"
 #include "platform/ui/Animation.h"
 
 #include "support/WindowHarness.h"
 
+#include <QImage>
 #include <QJsonObject>
 #include <QTest>
+#include <QtMath>
 
+#include <cmath>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -167,13 +173,125 @@ TEST(BLClikLikeView, DrawsItsHeartsItselfAndStopsItsFramesWhenNoneFly)
 TEST(BLLiveHeadImageCell, OffersOneAvatarImageForItsUserToSizeAndFill)
 {
     bltest::WindowHarness h;
-    auto* cell = new BLLiveHeadImageCell(QStringLiteral("cell"));
+    auto* cell = new BLLiveHeadImageCell(QRectF(0, 0, 30, 30), QStringLiteral("cell"));
     platform::addSubview(h.contentView(), cell);
     platform::setFrame(cell, QRectF(0, 0, 30, 30));
     ASSERT_TRUE(cell->headImage());
     EXPECT_EQ(cell->headImage()->objectName(), QStringLiteral("headImage"));
     EXPECT_EQ(cell->headImage()->parentWidget(), cell->contentView());
     EXPECT_EQ(cell->reuseIdentifier(), QStringLiteral("cell"));
+}
+
+namespace {
+
+// Whether the avatar's picture shows at a point of the cell (in points),
+// over a black window.
+bool pictureAt(bltest::WindowHarness& h, QWidget* cell, const QPointF& point)
+{
+    const QImage picture = h.window().grab().toImage();
+    const QColor colour =
+        picture.pixelColor((cell->mapTo(&h.window(), point) * picture.devicePixelRatio()).toPoint());
+    return colour.lightness() > 100;
+}
+
+} // namespace
+
+// The online-user strip's avatars are circles of radius 15, their picture
+// filling the cell and cut round, at every screen size.
+TEST(BLLiveHeadImageCell, TheStripsAvatarsAreCirclesOfHalfTheirWidth)
+{
+    for (const QString& screen : {QStringLiteral("320x480@2"), QStringLiteral("375x667@2"), QStringLiteral("414x736@3")}) {
+        SCOPED_TRACE(screen.toStdString());
+        bltest::WindowHarness h(screen);
+        platform::setBackgroundColor(h.contentView(), Qt::black);
+        auto* strip = new BLLiveOnlineUsers;
+        platform::addSubview(h.contentView(), strip);
+        platform::setFrame(strip, QRectF(150, 65, 140, 30));
+        QList<BLUser> users;
+        for (qint64 id : {1, 2, 3}) {
+            BLUser user;
+            user.setUid(id);
+            users << user;
+        }
+        strip->updateOnlineUsers(users);
+        h.settle();
+        for (int i = 0; i < 3; ++i) {
+            auto* cell = strip->collectionView()->cellForItemAtIndexPath({0, i});
+            ASSERT_TRUE(cell);
+            EXPECT_EQ(platform::frame(cell).size(), QSizeF(30, 30));
+            const QPointF centre(15, 15);
+            for (double angle : {45.0, 135.0, 225.0, 315.0}) {
+                const QPointF direction(std::cos(qDegreesToRadians(angle)), std::sin(qDegreesToRadians(angle)));
+                EXPECT_TRUE(pictureAt(h, cell, centre + direction * 12.5)) << "inside the circle at " << angle;
+                EXPECT_FALSE(pictureAt(h, cell, centre + direction * 17.5)) << "cut off at " << angle;
+            }
+            EXPECT_TRUE(pictureAt(h, cell, QPointF(15, 1))) << "the picture reaches the cell's edges";
+            EXPECT_TRUE(pictureAt(h, cell, QPointF(1, 15)));
+        }
+    }
+}
+
+// A cell keeps the roundness of the size it was made at.
+TEST(BLLiveHeadImageCell, ACellResizedAfterItsCreationKeepsItsFirstRadius)
+{
+    bltest::WindowHarness h;
+    platform::setBackgroundColor(h.contentView(), Qt::black);
+    auto* cell = new BLLiveHeadImageCell(QRectF(0, 0, 40, 40));
+    cell->headImage()->setImage(platform::Image::named(QStringLiteral("pic_default")));
+    platform::addSubview(h.contentView(), cell);
+    platform::setFrame(cell, QRectF(20, 100, 60, 60));
+    h.settle();
+    EXPECT_EQ(platform::frame(cell->headImage()), QRectF(0, 0, 60, 60)) << "pinned to the cell";
+    EXPECT_FALSE(pictureAt(h, cell, QPointF(2, 2))) << "the corner is cut";
+    EXPECT_TRUE(pictureAt(h, cell, QPointF(8, 8))) << "by a radius of 20, not 30";
+    EXPECT_TRUE(pictureAt(h, cell, QPointF(52, 52)));
+}
+
+// The microphone cell: a round avatar as wide as the cell, the hidden
+// selection mark over it, and the name in grey 6 points below, centred.
+TEST(BLLiveConnectMicCell, ARoundAvatarAMarkOverItWhenShownAndTheNameBelow)
+{
+    for (const double side : {60.0, 80.0}) {
+        SCOPED_TRACE(side);
+        bltest::WindowHarness h("320x480@2");
+        platform::setBackgroundColor(h.contentView(), Qt::black);
+        auto* cell = new BLLiveConnectMicCell(QRectF(40, 100, side, side + 30), QStringLiteral("micCell"));
+        platform::addSubview(h.contentView(), cell);
+        cell->headImage()->setImage(platform::Image::named(QStringLiteral("pic_default")));
+        cell->textLabel()->setText(QStringLiteral("小明"));
+        h.settle();
+
+        EXPECT_EQ(platform::frame(cell->headImage()), QRectF(0, 0, side, side));
+        EXPECT_EQ(platform::frame(cell->selectedImage()), QRectF(0, 0, side, side));
+        EXPECT_TRUE(pictureAt(h, cell, QPointF(side / 2, side / 2)));
+        EXPECT_TRUE(pictureAt(h, cell, QPointF(side / 2, 1))) << "the picture reaches the top edge";
+        EXPECT_FALSE(pictureAt(h, cell, QPointF(side * 0.1, side * 0.1))) << "a circle: the corner is cut";
+
+        const QRectF name = platform::frame(cell->textLabel());
+        EXPECT_EQ(name.top(), side + 6);
+        EXPECT_DOUBLE_EQ(name.center().x(), side / 2);
+        const QImage picture = h.window().grab().toImage();
+        const qreal ratio = picture.devicePixelRatio();
+        int grey = 0;
+        for (int y = int((side + 6) * ratio); y < int((side + 6 + name.height()) * ratio); ++y)
+            for (int x = 0; x < int(side * ratio); ++x) {
+                const QColor c = picture.pixelColor((cell->mapTo(&h.window(), QPointF(0, 0)) * ratio).toPoint() + QPoint(x, y));
+                if (std::abs(c.red() - 0x9B) < 8 && std::abs(c.green() - 0x9B) < 8 && std::abs(c.blue() - 0x98) < 8)
+                    ++grey;
+            }
+        EXPECT_GT(grey, 10) << "the name in #9B9B98";
+
+        EXPECT_TRUE(cell->selectedImage()->isHidden());
+        cell->selectedImage()->show();
+        h.settle(0ms);
+        const QImage marked = h.window().grab().toImage();
+        // Above the mark's tick, inside its disc.
+        const QColor centre =
+            marked.pixelColor((cell->mapTo(&h.window(), QPointF(side / 2, side / 4)) * ratio).toPoint());
+        EXPECT_EQ(cell->selectedImage()->imageName(), QStringLiteral("icon_bro_connect_selected"));
+        EXPECT_GT(centre.red(), 200);
+        EXPECT_LT(centre.green(), 130) << "the red mark covers the avatar";
+    }
 }
 
 TEST(BLChatMessage, AStoredChatLineFillsNothingYet)
@@ -212,6 +330,43 @@ TEST(BLLiveCommentCell, TheIconIsPickedBySenderId)
         EXPECT_EQ(BLLiveCommentCell::iconName(QString::fromLatin1(id)),
                   QStringLiteral("icon_bro_connect_head%1").arg(icon))
             << id;
+}
+
+// White comments stay readable over a white host picture: the text after
+// the name casts a dark shadow, a little below the text, on every screen.
+TEST(BLLiveCommentCell, TheWhiteTextCastsAShadowThatShowsOverWhite)
+{
+    for (const QString& screen : {QStringLiteral("320x480@2"), QStringLiteral("375x667@2"), QStringLiteral("414x736@3")}) {
+        SCOPED_TRACE(screen.toStdString());
+        bltest::WindowHarness h(screen);
+        platform::setBackgroundColor(h.contentView(), Qt::white);
+        const double width = platform::mainScreenBounds().width() - 62;
+        auto* cell = new BLLiveCommentCell;
+        platform::addSubview(h.contentView(), cell);
+        cell->setWidth(width);
+        cell->setMessage(commentFrom(QStringLiteral("9"), QStringLiteral("甲"),
+                                     QStringLiteral("今晚聊什么呢，大家都在听吗？这一条评论长得要折成两行才放得下")));
+        platform::setFrame(cell, QRectF(10, 300, width, BLLiveCommentCell::heightForCellWithMessage(cell->message(), width)));
+        h.settle(0ms);
+        auto* label = cell->commentLabel();
+
+        const QImage picture = h.window().grab().toImage();
+        const qreal ratio = picture.devicePixelRatio();
+        const QPoint origin = (label->mapTo(&h.window(), QPointF(0, 0)) * ratio).toPoint();
+        // After the name and its colon: white text, only its shadow shows.
+        const int from = int(std::ceil((label->linkRect().right() + 2) * ratio));
+        int shaded = 0;
+        int darkest = 255;
+        for (int y = 0; y < int(label->height() * ratio); ++y)
+            for (int x = from; x < int(label->width() * ratio); ++x) {
+                const int lightness = picture.pixelColor(origin + QPoint(x, y)).lightness();
+                darkest = std::min(darkest, lightness);
+                if (lightness < 230)
+                    ++shaded;
+            }
+        EXPECT_GT(shaded, 100) << "the comment is readable over white";
+        EXPECT_GE(darkest, 127 - 4) << "the shadow is black at half opacity";
+    }
 }
 
 TEST(BLLiveCommentCell, OnlyTheLeadingNameIsHighlightedAndTappable)

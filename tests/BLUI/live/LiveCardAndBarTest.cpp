@@ -9,12 +9,17 @@
 #include "BLUI/Live/BLLiveLabel.h"
 #include "BLUI/Live/BLLiveToolBar.h"
 #include "BLUI/Common/UIControl+EnlargeEdge.h"
+#include "platform/Fonts.h"
 #include "platform/ui/ConstraintLayout.h"
 #include "sdk/analytics/RecordingAnalyticsClient.h"
 
 #include "support/ScreenHarness.h"
 
+#include <QImage>
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace std::chrono_literals;
 
@@ -239,6 +244,141 @@ TEST(BLLiveToolBar, EachRoleHasItsOwnSecondEntry)
     EXPECT_EQ(silent.calls, 0);
 }
 
+namespace {
+
+// What a button of the bar shows: its normal and highlighted pictures,
+// its normal background and its title, "hidden" when it is not on screen.
+QString look(platform::Button* button)
+{
+    if (!button->isVisible())
+        return QStringLiteral("hidden");
+    QStringList parts{button->imageName(platform::Button::Normal), button->imageName(platform::Button::Highlighted)};
+    if (!button->backgroundImageName(platform::Button::Normal).isEmpty())
+        parts << button->backgroundImageName(platform::Button::Normal);
+    if (!button->currentTitle().isEmpty())
+        parts << button->currentTitle();
+    return parts.join(QLatin1Char(' ')).trimmed();
+}
+
+} // namespace
+
+TEST(BLLiveToolBar, TheConnectTalkStatesRestyleTheirButtonsForEachRole)
+{
+    struct Step {
+        std::function<void(BLLiveToolBar&)> operation;
+        int tag;
+        QString host;
+        QString listener;
+        QString listenerGift; // the listener's second button afterwards
+    };
+    const QString mic = "icon_bro_connect_guest_mic_n icon_bro_connect_guest_mic_p";
+    const QString hangUp = "icon_bro_connect_guest_hang_up_n icon_bro_connect_guest_hang_up_p";
+    const QString introduce = "icon_bro_connect_introuce_n icon_bro_connect_introuce_p";
+    const QString gifts = "icon_bro_connect_guest_gifts_n icon_bro_connect_guest_gifts_p";
+    const QList<Step> steps = {
+        {&BLLiveToolBar::setConnecteTalkStateWaiting, 12, introduce,
+         "icon_bro_connect_add_wait_n icon_bro_connect_add_wait_p", gifts},
+        {&BLLiveToolBar::setConnecteTalkStateNormal, 10, mic, "icon_bro_connect_msgsnd_n icon_bro_connect_msgsnd_p",
+         "hidden"},
+        {&BLLiveToolBar::setConnecteTalkStateNormal, 12, introduce, mic, "hidden"},
+        {&BLLiveToolBar::setConnecteTalkStateSucced, 12, hangUp, hangUp, gifts},
+        {[](BLLiveToolBar& bar) { bar.updateConnecteTalkWithNumber(7); }, 11, "icon_bro_connect_add_wait_after_n 7",
+         "icon_bro_connect_add_wait_after_n 7", "icon_bro_connect_add_wait_after_n 7"},
+    };
+    for (const QString& screen : {QStringLiteral("320x480@2"), QStringLiteral("414x736@3")}) {
+        bltest::WindowHarness h(screen);
+        BLLiveToolBar* bars[2] = {new BLLiveToolBar(true), new BLLiveToolBar(false)};
+        for (auto* bar : bars) {
+            platform::addSubview(h.contentView(), bar);
+            platform::Constraints::make(bar).left(0).right(0).bottom(bar->isAnchor() ? -60 : 0).height(BLLiveToolBar::kHeight);
+        }
+        h.settle(0ms);
+        QList<QRectF> places;
+        for (auto* bar : bars)
+            for (int i = 0; i < 4; ++i)
+                places << platform::frame(bar->buttonAtIndex(i));
+        int index = 0;
+        for (const Step& step : steps) {
+            SCOPED_TRACE(screen.toStdString() + " step " + std::to_string(index++));
+            for (auto* bar : bars) {
+                step.operation(*bar);
+                h.settle(0ms);
+                EXPECT_EQ(look(bar->buttonWithTag(step.tag)), bar->isAnchor() ? step.host : step.listener)
+                    << (bar->isAnchor() ? "host" : "listener");
+            }
+            EXPECT_EQ(look(bars[1]->buttonWithTag(11)), step.listenerGift);
+        }
+        // The waiting number is drawn in black on its background.
+        auto* counter = bars[0]->buttonWithTag(11);
+        EXPECT_EQ(counter->currentTitleColor(), QColor(Qt::black));
+        EXPECT_EQ(counter->title(platform::Button::Highlighted), std::optional<QString>("7"));
+        bars[0]->updateButtonFrame();
+        h.settle(0ms);
+        QList<QRectF> after;
+        for (auto* bar : bars)
+            for (int i = 0; i < 4; ++i)
+                after << platform::frame(bar->buttonAtIndex(i));
+        EXPECT_EQ(after, places) << "no operation moves a button";
+    }
+}
+
+TEST(BLLiveToolBar, ClearingAButtonLeavesNothingOfItsNormalAndHighlightedLook)
+{
+    bltest::WindowHarness h;
+    platform::Button button;
+    button.setImage(platform::Image::named("icon_bro_connect_share_n"));
+    button.setImage(platform::Image::named("icon_bro_connect_share_p"), platform::Button::Highlighted);
+    button.setBackgroundImage(platform::Image::named("icon_bro_connect_add_wait_after_n"));
+    button.setBackgroundImage(platform::Image::named("icon_bro_connect_add_wait_after_n"), platform::Button::Highlighted);
+    button.setTitle("3");
+    button.setTitle("3", platform::Button::Highlighted);
+    button.setBackgroundColor(Qt::red);
+    button.setTitleColor(Qt::black);
+    button.resize(33, 33);
+    BLLiveToolBar::clearButton(&button);
+    for (auto state : {platform::Button::Normal, platform::Button::Highlighted}) {
+        EXPECT_FALSE(button.image(state));
+        EXPECT_FALSE(button.backgroundImage(state));
+        EXPECT_FALSE(button.title(state));
+    }
+    EXPECT_EQ(button.backgroundColor().alpha(), 0);
+    EXPECT_EQ(button.titleColor(platform::Button::Normal)->alpha(), 0);
+    QImage drawn(button.size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    button.render(&drawn, QPoint(), QRegion(), QWidget::RenderFlags());
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            ASSERT_EQ(qAlpha(drawn.pixel(x, y)), 0) << "nothing drawn at " << x << "," << y;
+}
+
+// A picture wider than its 33-point button is shrunk whole, not squeezed.
+TEST(BLLiveToolBar, AButtonsPictureKeepsItsShapeInsideTheButton)
+{
+    for (const QString& screen : {QStringLiteral("320x480@2"), QStringLiteral("375x667@2")}) {
+        bltest::WindowHarness h(screen);
+        auto* bar = new BLLiveToolBar(true);
+        platform::addSubview(h.contentView(), bar);
+        platform::Constraints::make(bar).left(0).right(0).bottom(0).height(BLLiveToolBar::kHeight);
+        h.settle(0ms);
+        QImage wide(132, 66, QImage::Format_ARGB32);
+        wide.fill(Qt::red);
+        for (int i = 0; i < 4; ++i) {
+            auto* button = bar->buttonAtIndex(i);
+            button->setImage(platform::Image(wide, QStringLiteral("wide")));
+            const QRectF shown = button->imageRect();
+            EXPECT_EQ(shown.size(), QSizeF(33, 16.5)) << i;
+            EXPECT_EQ(shown.center(), QRectF(button->rect()).center()) << i;
+            const QImage drawn = h.window().grab().toImage();
+            const qreal ratio = drawn.devicePixelRatio();
+            auto at = [&](double y) {
+                return drawn.pixelColor((button->mapTo(&h.window(), QPointF(16.5, y)) * ratio).toPoint());
+            };
+            EXPECT_EQ(at(16.5), QColor(Qt::red));
+            EXPECT_NE(at(3), QColor(Qt::red)) << "nothing above the shrunk picture";
+        }
+    }
+}
+
 TEST(BLLiveLabel, TheCornerRadiusIsHalfTheHeightAfterEveryResize)
 {
     bltest::WindowHarness h;
@@ -252,4 +392,54 @@ TEST(BLLiveLabel, TheCornerRadiusIsHalfTheHeightAfterEveryResize)
     h.settle(0ms);
     EXPECT_EQ(label->cornerRadius(), 15);
     EXPECT_EQ(label->text(), QStringLiteral("开播时间：03月01日  20:00"));
+}
+
+// A styled text shows each run in its own colour inside the pill's insets;
+// a plain text afterwards replaces it wholly.
+TEST(BLLiveLabel, AStyledTextShowsItsRunsAndAPlainTextReplacesIt)
+{
+    for (const QString& screen : {QStringLiteral("320x480@2"), QStringLiteral("414x736@3")}) {
+        bltest::WindowHarness h(screen);
+        platform::setBackgroundColor(h.contentView(), Qt::black);
+        auto* label = new BLLiveLabel;
+        platform::addSubview(h.contentView(), label);
+        platform::Constraints::make(label).left(20).top(40).height(24);
+        const QString prefix = QStringLiteral("开播时间：");
+        platform::AttributedString styled(prefix + QStringLiteral("03月01日  20:00"), platform::systemFont(12), Qt::white);
+        styled.setColor(int(prefix.size()), int(styled.string().size() - prefix.size()), QColor("#FFDB2E"));
+        label->setAttributeString(styled);
+        h.settle(0ms);
+        EXPECT_EQ(label->text(), styled.string());
+
+        // Columns holding yellow and white text, in points from the pill's
+        // left edge.
+        auto columns = [&](auto isColour) {
+            const QImage picture = h.window().grab().toImage();
+            const qreal ratio = picture.devicePixelRatio();
+            const QPoint origin = (label->mapTo(&h.window(), QPointF(0, 0)) * ratio).toPoint();
+            QList<int> found;
+            for (int x = 0; x < int(label->width() * ratio); ++x)
+                for (int y = 0; y < int(label->height() * ratio); ++y)
+                    if (isColour(picture.pixelColor(origin + QPoint(x, y)))) {
+                        found << int(x / ratio);
+                        break;
+                    }
+            return found;
+        };
+        auto yellow = [](const QColor& c) { return c.red() > 200 && c.green() > 170 && c.blue() < 110; };
+        auto white = [](const QColor& c) { return c.red() > 200 && c.green() > 200 && c.blue() > 200; };
+        const QList<int> yellowColumns = columns(yellow);
+        const QList<int> whiteColumns = columns(white);
+        ASSERT_FALSE(yellowColumns.isEmpty()) << "the date in its own colour";
+        ASSERT_FALSE(whiteColumns.isEmpty());
+        EXPECT_GE(whiteColumns.first(), 10) << "inside the left inset";
+        EXPECT_LT(whiteColumns.last(), yellowColumns.first()) << "the white prefix, then the yellow date";
+        EXPECT_LE(yellowColumns.last(), label->width() - 20) << "inside the right inset";
+
+        label->setText(QStringLiteral("直播未开始"));
+        h.settle(0ms);
+        EXPECT_EQ(label->text(), QStringLiteral("直播未开始"));
+        EXPECT_TRUE(columns(yellow).isEmpty()) << "nothing of the styled text is left";
+        EXPECT_FALSE(columns(white).isEmpty());
+    }
 }

@@ -13,7 +13,10 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 
+#include "support/RoutedHttpServer.h"
 #include "support/WindowHarness.h"
+
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -148,9 +151,13 @@ TEST(BLLiveAvatarView, ThePictureSitsInsideTheRingWithTheSpeakingAnimationAround
     h.settle();
     EXPECT_EQ(platform::frame(avatar->imageView()).size(), QSizeF(156, 156));
     EXPECT_EQ(platform::frame(avatar->animateImageView()), QRectF(0, 0, 164, 164));
-    const QRectF speaking = platform::frame(avatar->speakingView());
+    // The halo is wider than the view: it may lie in an ancestor, centred
+    // on the ring all the same.
+    auto* window = &h.window();
+    const QRectF speaking(avatar->speakingView()->mapTo(window, QPointF(0, 0)),
+                          platform::frame(avatar->speakingView()).size());
     EXPECT_EQ(speaking.size(), QSizeF(220, 220));
-    EXPECT_EQ(speaking.center(), QPointF(82, 82));
+    EXPECT_EQ(speaking.center(), avatar->mapTo(window, QPointF(82, 82)));
     EXPECT_TRUE(avatar->speakingView()->isHidden());
 
     EXPECT_TRUE(avatar->speakingView()->imageArray().isEmpty()) << "the frames are read when the host first speaks";
@@ -161,6 +168,59 @@ TEST(BLLiveAvatarView, ThePictureSitsInsideTheRingWithTheSpeakingAnimationAround
     avatar->stopTalking();
     EXPECT_TRUE(avatar->speakingView()->isHidden()) << "stopping hides at once";
     EXPECT_FALSE(avatar->isTalking());
+}
+
+// A picture of four coloured quarters (red, blue, green, yellow clockwise
+// from the top left) turns clockwise with the ring: a quarter turn every
+// 0.375 s, on and on, until stopped.
+TEST(BLLiveAvatarView, TheRingTurnsWithThePictureAFullTurnEveryOneAndAHalfSecondsUntilStopped)
+{
+    bltest::WindowHarness h;
+    auto* avatar = new BLLiveAvatarView(164);
+    platform::addSubview(h.contentView(), avatar);
+    platform::Constraints::make(avatar).left(100).top(100).size(164, 184);
+    QImage quarters(100, 100, QImage::Format_RGB32);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x)
+            quarters.setPixelColor(x, y, y < 50 ? (x < 50 ? Qt::red : Qt::blue) : (x < 50 ? Qt::yellow : Qt::green));
+    avatar->imageView()->setImage(platform::Image(quarters, QStringLiteral("quarters")));
+    h.settle();
+
+    // The colours seen 30 points from the picture's centre towards its top
+    // left, top right, bottom right and bottom left corners.
+    auto corners = [&] {
+        const QImage picture = h.window().grab().toImage();
+        QString seen;
+        for (const QPointF& offset : {QPointF(-30, -30), QPointF(30, -30), QPointF(30, 30), QPointF(-30, 30)}) {
+            const QPointF point = avatar->mapTo(&h.window(), QPointF(82, 82) + offset) * picture.devicePixelRatio();
+            const QColor colour = picture.pixelColor(point.toPoint());
+            const bool red = colour.red() > 200, green = colour.green() > 200, blue = colour.blue() > 200;
+            seen += red && green && !blue ? QLatin1Char('Y')
+                    : red && !green && !blue ? QLatin1Char('R')
+                    : !red && green && !blue ? QLatin1Char('G')
+                    : !red && !green && blue ? QLatin1Char('B')
+                                             : QLatin1Char('-');
+        }
+        return seen;
+    };
+    EXPECT_EQ(corners(), QStringLiteral("RBGY")) << "upright";
+
+    avatar->startAnimation();
+    EXPECT_TRUE(avatar->isRingTurning());
+    EXPECT_EQ(avatar->animateImageView()->imageName(), QStringLiteral("icon_bro_connect_mic_process_n"));
+    h.settle(std::chrono::milliseconds(375));
+    EXPECT_EQ(corners(), QStringLiteral("YRBG")) << "a quarter turn clockwise";
+    h.settle(std::chrono::milliseconds(375));
+    EXPECT_EQ(corners(), QStringLiteral("GYRB")) << "half a turn";
+    h.settle(std::chrono::milliseconds(1500 * 20 + 375));
+    EXPECT_EQ(corners(), QStringLiteral("BGYR")) << "three quarters, twenty turns later";
+
+    avatar->stopAnimation();
+    EXPECT_FALSE(avatar->isRingTurning());
+    EXPECT_TRUE(avatar->animateImageView()->isHidden());
+    EXPECT_EQ(corners(), QStringLiteral("----")) << "the picture goes with the ring";
+    avatar->startAnimation();
+    EXPECT_EQ(corners(), QStringLiteral("RBGY")) << "a new start begins upright";
 }
 
 TEST(BLLiveAlertView, ButtonsShareThePanelWidthAndEveryTapReachesTheHandlerWithItsIndex)
@@ -210,6 +270,44 @@ TEST(BLLiveAlertView, ButtonsShareThePanelWidthAndEveryTapReachesTheHandlerWithI
     }
 }
 
+// A pressed outer button takes the panel's rounded bottom corner, and the
+// rounding keeps its 5 points however wide the button is stretched.
+TEST(BLLiveAlertView, APressedButtonRoundsThePanelsCornerAtItsOwnSize)
+{
+    const QString grey = QStringLiteral("#e5e5e5");
+    struct Case {
+        QStringList titles;
+        int pressed;
+        bool leftCorner;
+        bool rightCorner;
+    };
+    for (const Case& c : {Case{{"确定"}, 0, true, true}, Case{{"取消", "确定"}, 0, true, false},
+                          Case{{"取消", "确定"}, 1, false, true}}) {
+        SCOPED_TRACE(c.titles.join(' ').toStdString() + " pressed " + std::to_string(c.pressed));
+        bltest::WindowHarness h;
+        auto* alert = new BLLiveAlertView(QStringLiteral("icon_bro_popup_end"), QStringLiteral("确定结束直播吗？"), c.titles,
+                                          [](BLLiveAlertView*, int) {});
+        platform::addSubview(h.contentView(), alert);
+        platform::Constraints::make(alert).edges();
+        h.settle();
+        platform::Button* button = alert->buttons().at(c.pressed);
+        button->setDown(true);
+        const QImage grab = h.window().grab().toImage();
+        const double scale = grab.devicePixelRatio();
+        const QRect shown(button->mapTo(&h.window(), QPoint()), button->size());
+        const auto colour = [&](int x, int y) { return grab.pixelColor(int(x * scale), int(y * scale)).name(); };
+        const int bottom = shown.bottom();
+        EXPECT_EQ(colour(shown.center().x(), bottom), grey) << "pressed";
+        EXPECT_EQ(colour(shown.left() + 10, bottom), grey) << "the rounding stays 5 points wide";
+        EXPECT_EQ(colour(shown.right() - 10, bottom), grey);
+        // Two points in from the ends (a divider stands at an inner end).
+        EXPECT_EQ(colour(shown.left() + 2, bottom) != grey, c.leftCorner) << "the bottom-left corner";
+        EXPECT_EQ(colour(shown.right() - 2, bottom) != grey, c.rightCorner) << "the bottom-right corner";
+        if (c.titles.size() == 2)
+            h.grab(QStringLiteral("room-alert-pressed-%1").arg(c.pressed));
+    }
+}
+
 TEST(BLLiveShowPictureView, APictureIsPlacedByItsShape)
 {
     struct Case {
@@ -251,6 +349,40 @@ TEST(BLLiveShowPictureView, AnAddressThatIsNotHttpIsNotLoadedAndTheViewFillsTheS
         view->setImageWithUrlString(address);
         EXPECT_EQ(platform::frame(view), QRectF(0, 0, 320, 568)) << address.toStdString();
         EXPECT_TRUE(view->image().isNull());
+    }
+}
+
+// A picture that fails to load: the live room's view clears (full screen,
+// nothing shown), the replay's keeps the picture it showed, in its place.
+TEST(BLLiveShowPictureView, AFailedLoadClearsTheViewOrKeepsThePictureAsAsked)
+{
+    bltest::RoutedHttpServer server;
+    server.route(QStringLiteral("/wide.png"), {200, "image/png", bltest::solidPng(QSize(640, 360), Qt::red)});
+    for (const bool keeps : {false, true}) {
+        SCOPED_TRACE(keeps ? "keeps" : "clears");
+        bltest::WindowHarness h("320x568@2");
+        auto* view = new BLLiveShowPictureView;
+        view->setKeepsPictureOnFailure(keeps);
+        platform::addSubview(h.contentView(), view);
+        view->setImageWithUrlString(server.url(QStringLiteral("/wide.png")));
+        ASSERT_TRUE(bltest::waitUntil([&] { return view->image().name() == server.url(QStringLiteral("/wide.png")); }));
+        const QRectF shown = platform::frame(view);
+        EXPECT_EQ(shown.height(), 180);
+
+        view->setImageWithUrlString(server.url(QStringLiteral("/missing.png")));
+        ASSERT_TRUE(bltest::waitUntil([&] { return server.requestCount(QStringLiteral("/missing.png")) == 1; }));
+        bltest::waitUntil([&] { return !keeps && view->image().isNull(); }, std::chrono::milliseconds(300));
+        bltest::processEvents();
+        if (keeps) {
+            EXPECT_EQ(view->image().name(), server.url(QStringLiteral("/wide.png")));
+            EXPECT_EQ(platform::frame(view), shown);
+            const QImage grab = h.window().grab().toImage();
+            const double scale = grab.devicePixelRatio();
+            EXPECT_EQ(grab.pixelColor(int(160 * scale), int(shown.center().y() * scale)), QColor(Qt::red));
+        } else {
+            EXPECT_TRUE(view->image().isNull());
+            EXPECT_EQ(platform::frame(view), QRectF(0, 0, 320, 568));
+        }
     }
 }
 

@@ -96,6 +96,20 @@ TEST_F(ProgressViewTest, AValueOf59Point9IsReportedAs59)
     EXPECT_EQ(listener.calls, (QStringList{"begin", "end 59"}));
 }
 
+// A touch on the track, away from the thumb, takes the thumb there and
+// reports as a drag would: the replay seeks to that place.
+TEST_F(ProgressViewTest, ATapOnTheTrackTakesTheThumbThere)
+{
+    bar->setupWithDuration(100);
+    bar->updateWithCurrent(10);
+    QTest::mouseClick(bar->slider(), Qt::LeftButton, {}, sliderPoint(0.6));
+    EXPECT_NEAR(bar->slider()->value(), 60, 1);
+    ASSERT_EQ(listener.calls.size(), 2);
+    EXPECT_EQ(listener.calls[0], "begin");
+    EXPECT_TRUE(listener.calls[1].startsWith("end 59") || listener.calls[1].startsWith("end 60"))
+        << listener.calls[1].toStdString();
+}
+
 TEST_F(ProgressViewTest, ADragMovesTheThumbButNotTheElapsedLabelAndALetGoOutsideStillReports)
 {
     bar->setupWithDuration(100);

@@ -6,6 +6,8 @@
 
 #include "BLUI/Live/BLClikLikeView.h"
 #include "BLUI/Live/BLLiveCommentCell.h"
+#include "BLUI/Live/BLLiveInfomationView.h"
+#include "BLUI/Live/BLReceiveGiftView.h"
 #include "BLUI/Live/BLLiveRoomHooks.h"
 #include "platform/automation/AutomationHooks.h"
 #include "platform/ui/Keyboard.h"
@@ -45,6 +47,17 @@ protected:
                 comments << object.value("c").toString();
         }
         return comments;
+    }
+    void deliverComment(qint64 uid, const QString& text)
+    {
+        im::Message message;
+        message.sender = QString::number(uid);
+        message.receiver = QString::number(roomId());
+        message.elements.append(im::Element::makeCustom(
+            BLRoomMessage::build(200, {QString::number(uid), QStringLiteral("听众%1").arg(uid), {}}, text)));
+        Realtime::shared().imClient->deliverIncoming({message});
+        settleFakes();
+        bltest::processEvents();
     }
     void deliverFrom(qint64 uid, qint32 type)
     {
@@ -259,10 +272,11 @@ TEST_F(RoomCommentsTest, EachRowIsItsWrappedTextPlusEightPoints)
         << "the label lays out its text as the row was measured";
 }
 
+// On a 480-point screen the list starts below the card's name instead.
 TEST_F(RoomCommentsTest, TheListIs120PointsHighOnA568PointScreenAnd143Elsewhere)
 {
     for (const auto& [screenName, height] : {std::pair{"320x568@2", 120.0}, std::pair{"375x667@2", 143.0},
-                                             std::pair{"320x480@2", 143.0}}) {
+                                             std::pair{"414x736@3", 143.0}, std::pair{"320x480@2", 100.0}}) {
         SCOPED_TRACE(screenName);
         h = std::make_unique<bltest::ScreenHarness>(QString::fromLatin1(screenName));
         listenerRoom();
@@ -359,6 +373,92 @@ TEST_F(RoomCommentsTest, ATapOnTheLikeButtonCountsOneLikeNotAlsoOneForTheContent
     h->tap(screen->clikLikeView());
     EXPECT_EQ(screen->likeNumber(), start + 1);
     EXPECT_EQ(screen->clikLikeView()->heartArray().size(), 1);
+}
+
+// What a listener sees: a full comment list and two gifts in the strip
+// leave the card's avatar, title and name as they were, to the pixel. On
+// the short screens the strip lies over the top of the list; on the taller
+// ones it sits 12 points above the list as drawn.
+TEST_F(RoomCommentsTest, CommentsAndGiftsNeverCoverTheCardsAvatarTitleAndName)
+{
+    for (const char* screenName : {"320x480@2", "320x568@2", "375x667@2", "414x736@3"}) {
+        SCOPED_TRACE(screenName);
+        h = std::make_unique<bltest::ScreenHarness>(QString::fromLatin1(screenName));
+        const bool shortScreen = platform::mainScreenBounds().height() <= 568;
+        BLLiveViewController* screen = listenerRoom();
+        settle(2000ms); // toasts gone
+        auto* card = h->child<BLLiveInfomationView>(QStringLiteral("infoView"));
+        ASSERT_NE(card, nullptr);
+        const auto onScreen = [&](QWidget* view) { return QRect(view->mapTo(&h->window(), QPoint()), view->size()); };
+        const QRect cardParts = onScreen(card->mainAvatarView()) | onScreen(card->introduceLabel())
+                                | onScreen(card->nameLabel());
+        const auto cardPixels = [&] {
+            const QImage grab = h->window().grab().toImage();
+            const double scale = grab.devicePixelRatio();
+            return grab.copy(QRect(cardParts.topLeft() * scale, cardParts.size() * scale));
+        };
+        const QImage before = cardPixels();
+
+        for (int i = 0; i < 12; ++i)
+            deliverComment(9, QStringLiteral("第%1条评论，主播好").arg(i));
+        BLGoods gift;
+        gift.setName(QStringLiteral("咖啡"));
+        gift.setSender(hostUser());
+        screen->receiveGiftView()->receiveGift(gift);
+        screen->receiveGiftView()->receiveGift(gift);
+        settle(600ms);
+        ASSERT_GE(table()->numberOfRowsInSection(0), 12);
+
+        const QRect list = onScreen(table());
+        const QRect strip = onScreen(screen->receiveGiftView());
+        EXPECT_FALSE(list.intersects(cardParts)) << "the comment list";
+        EXPECT_FALSE(strip.intersects(cardParts)) << "the gift strip";
+        EXPECT_EQ(cardPixels(), before) << "the card looks the same with comments and gifts";
+        if (shortScreen) {
+            EXPECT_EQ(strip.top(), cardParts.bottom() + 1 + 7) << "the strip starts 7 points below the name";
+            EXPECT_TRUE(strip.intersects(list)) << "over the top of the list";
+            h->grab(QStringLiteral("room-listener-comments-gifts-") + QString::fromLatin1(screenName).section('@', 0, 0));
+        } else {
+            EXPECT_EQ(strip.bottom() + 1 + 12, list.top()) << "the strip 12 above the list";
+        }
+        m_peer.reset();
+        h.reset();
+        settle();
+    }
+}
+
+// Emoji in comments show in colour: each of these lines holds more
+// coloured pixels than a line of plain text from the same sender.
+TEST_F(RoomCommentsTest, EmojiInCommentsShowInColour)
+{
+    h = std::make_unique<bltest::ScreenHarness>(QStringLiteral("375x667@2"));
+    listenerRoom();
+    settle(2000ms);
+    const QStringList emoji{QString::fromUtf8("😀"), QString::fromUtf8("👍"), QString::fromUtf8("🎉"),
+                            QString::fromUtf8("🙂"), QString::fromUtf8("✈️")};
+    // The coloured pixels of the newest line, on screen at the list's foot.
+    const auto newestLine = [&](const QString& text) {
+        deliverComment(9, text);
+        settle(600ms);
+        const QImage grab = h->window().grab().toImage();
+        const double scale = grab.devicePixelRatio();
+        const int row = table()->numberOfRowsInSection(0) - 1;
+        const QRectF inTable = table()->rectForRowAtIndexPath({0, row});
+        const QRect shown(table()->mapTo(&h->window(), (inTable.topLeft() - table()->contentOffset()).toPoint()),
+                          inTable.size().toSize());
+        int count = 0;
+        for (int y = int(shown.top() * scale); y <= int(shown.bottom() * scale); ++y)
+            for (int x = int(shown.left() * scale); x <= int(shown.right() * scale); ++x) {
+                const QColor c = grab.pixelColor(x, y);
+                count += c.hsvSaturation() > 120 && c.value() > 120 ? 1 : 0;
+            }
+        return count;
+    };
+    const int plain = newestLine(QStringLiteral("好"));
+    for (const QString& one : emoji)
+        EXPECT_GT(newestLine(QStringLiteral("好") + one), plain + 20) << one.toStdString();
+    EXPECT_GT(newestLine(QString::fromUtf8("😀👍🎉🙂✈️")), plain + 100) << "all five in one comment";
+    h->grab(QStringLiteral("room-comment-emoji-375"));
 }
 
 } // namespace roomtest

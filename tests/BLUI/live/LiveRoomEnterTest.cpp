@@ -179,6 +179,44 @@ TEST_F(RoomTest, TheHostsStartCountsDownEntersThreeSecondsLaterAndGoesOnAir)
     EXPECT_EQ(h->child<BLCountDownView>("countDownOverlay"), nullptr);
 }
 
+// The overlay is made before the room sizes it: the "3" still springs in
+// the middle of the disc over the avatar, at every screen size.
+class CountDownAtSizes : public RoomTest, public ::testing::WithParamInterface<QString> {};
+
+TEST_P(CountDownAtSizes, TheThreeSpringsInTheMiddleOfTheDisc)
+{
+    h = std::make_unique<bltest::ScreenHarness>(GetParam());
+    signIn(kHostUid);
+    signInRealtime(kHostUid);
+    auto* screen = open(room(BLRoom::NotStarted, false, 300));
+    screen->startLive();
+    h->settle(std::chrono::milliseconds(500));
+    auto* overlay = h->child<BLCountDownView>("countDownOverlay");
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_EQ(overlay->shownImageName(), QStringLiteral("pic_countdown_3"));
+    const QRectF disc(overlay->mapTo(&h->window(), QPoint()), overlay->size());
+    EXPECT_EQ(disc.size(), QSizeF(164, 164));
+    auto* digit = h->child("countDownDigit");
+    ASSERT_NE(digit, nullptr);
+    const QRectF shown(digit->mapTo(&h->window(), QPoint()), digit->size());
+    EXPECT_TRUE(disc.contains(shown)) << "the digit lies inside the disc";
+    EXPECT_NEAR(shown.center().x(), disc.center().x(), 1);
+    EXPECT_NEAR(shown.center().y(), disc.center().y(), 1);
+    // What the host sees: the white digit on the dark disc.
+    const QImage grab = h->window().grab().toImage();
+    const double scale = grab.devicePixelRatio();
+    int white = 0;
+    for (int y = int(disc.top() * scale); y < int(disc.bottom() * scale); ++y)
+        for (int x = int(disc.left() * scale); x < int(disc.right() * scale); ++x)
+            white += QColor(grab.pixel(x, y)).lightness() > 240 ? 1 : 0;
+    EXPECT_GT(white, 100) << "white pixels of the digit in the disc";
+    h->grab(QStringLiteral("room-host-countdown-") + GetParam().section('@', 0, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, CountDownAtSizes,
+                         ::testing::Values(QStringLiteral("320x480@2"), QStringLiteral("375x667@2"),
+                                           QStringLiteral("414x736@3")));
+
 TEST_F(RoomTest, AFailedStartShowsTheAnswerAndTheLiveStaysNotStarted)
 {
     api.fail("/room/start", QStringLiteral("直播还没到开始时间"));

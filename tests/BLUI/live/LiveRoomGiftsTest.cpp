@@ -178,6 +178,24 @@ TEST_F(RoomGiftsTest, GoldChargedWhileInTheRoomReachesThePanelAndPaysTheNextGift
     EXPECT_EQ(orders(), 1);
 }
 
+// Closed down when the live ended, the room lies under the finish page:
+// gold charged from there on is not its business any more.
+TEST_F(RoomGiftsTest, AClosedDownRoomNoLongerFollowsChargedGold)
+{
+    Peer host;
+    BLLiveViewController* screen = openAsListener();
+    host.send(103);
+    ASSERT_TRUE(bltest::waitUntil([&] { return screen->isClosedDown(); }));
+    settle();
+    ASSERT_EQ(topScreenName(), QStringLiteral("BLFinishLiveViewController"));
+    api.paths.clear();
+    setGold(60);
+    platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(BLPayManager::kGoldChargedNotification));
+    settle();
+    EXPECT_EQ(api.paths.count(QStringLiteral("/account/balance")), 0);
+    EXPECT_EQ(screen->goldCount(), 0);
+}
+
 TEST_F(RoomGiftsTest, BeforeTheFirstBalanceEveryPricedGiftAsksToCharge)
 {
     Peer host;

@@ -14,6 +14,10 @@
 
 #include "support/WindowHarness.h"
 
+#include <QImage>
+
+#include <cmath>
+#include <optional>
 #include <vector>
 
 namespace roomtest {
@@ -151,6 +155,126 @@ TEST_F(RoomOnlineTest, TheStripLocksTheListenersPageWhileItDragsAndReleasesItAtR
     EXPECT_FALSE(screen->scrollView()->isScrollEnabled());
     view->collectionDelegate()->scrollViewDidEndDecelerating(view);
     EXPECT_TRUE(screen->scrollView()->isScrollEnabled());
+}
+
+// The room of one role on a screen of the size; a listener's host holds
+// the chat group.
+class RoomCardLookTest : public RoomOnlineTest {
+protected:
+    BLLiveInfomationView* openCard(const QString& screen, bool asHost, qint64 state)
+    {
+        h.reset();
+        settle();
+        h = std::make_unique<bltest::ScreenHarness>(screen);
+        if (asHost) {
+            m_peer.reset();
+            signIn(kHostUid);
+            signInRealtime(kHostUid);
+        } else {
+            if (!m_peer)
+                m_peer.emplace();
+            signIn(kListenerUid);
+        }
+        open(room(state, asHost && state == BLRoom::Living));
+        settle();
+        return h->child<BLLiveInfomationView>(QStringLiteral("infoView"));
+    }
+    QImage grab() { return h->window().grab().toImage(); }
+    // The pixel under a point of the view, in the window's picture.
+    QColor pixelAt(const QImage& picture, const QWidget* view, const QPointF& point)
+    {
+        const QPointF inWindow = view->mapTo(&h->window(), point);
+        return picture.pixelColor((inWindow * picture.devicePixelRatio()).toPoint());
+    }
+    QRectF rectInWindow(const QWidget* view)
+    {
+        return QRectF(view->mapTo(&h->window(), QPointF(0, 0)), QSizeF(view->size()));
+    }
+
+    std::optional<Peer> m_peer;
+};
+
+const QStringList kCardScreens{"320x480@2", "375x667@2", "414x736@3"};
+
+// The ring is white at 12 % over whatever lies behind the card, for both
+// roles, before the start (under the 164-point count-down) and on air.
+TEST_F(RoomCardLookTest, TheRingIsTheSameTranslucentWhiteForHostAndListener)
+{
+    for (const QString& screen : kCardScreens) {
+        for (const bool asHost : {true, false}) {
+            for (const qint64 state : {qint64(BLRoom::NotStarted), qint64(BLRoom::Living)}) {
+                SCOPED_TRACE((screen + (asHost ? " host" : " listener") + " state " + QString::number(state))
+                                 .toStdString());
+                auto* card = openCard(screen, asHost, state);
+                ASSERT_TRUE(card);
+                auto* ring = card->mainAvatarView()->animateImageView();
+                const QImage picture = grab();
+                for (const QPointF& band : {QPointF(2, 82), QPointF(162, 82), QPointF(82, 162)}) {
+                    // Just outside the ring, on the same side.
+                    const QPointF outside = QPointF(82, 82) + (band - QPointF(82, 82)) * (88.0 / 80.0);
+                    const QColor behind = pixelAt(picture, ring, outside);
+                    const QColor shown = pixelAt(picture, ring, band);
+                    for (auto channel : {&QColor::red, &QColor::green, &QColor::blue}) {
+                        const double expected = 0.88 * (behind.*channel)() + 0.12 * 255;
+                        EXPECT_NEAR((shown.*channel)(), expected, 8)
+                            << "at " << band.x() << "," << band.y() << ": " << shown.name().toStdString()
+                            << " over " << behind.name().toStdString();
+                    }
+                }
+            }
+        }
+    }
+}
+
+// While the host speaks the halo stands round the avatar whole: past the
+// avatar's sides and above the card, nothing of it in the corners of its
+// square.
+TEST_F(RoomCardLookTest, TheSpeakingHaloIsARoundRingNotCutByTheAvatarOrTheCard)
+{
+    for (const QString& screen : kCardScreens) {
+        for (const bool asHost : {true, false}) {
+            SCOPED_TRACE((screen + (asHost ? " host" : " listener")).toStdString());
+            auto* card = openCard(screen, asHost, BLRoom::Living);
+            ASSERT_TRUE(card);
+            auto* avatar = card->mainAvatarView();
+            const QImage silent = grab();
+            card->startSpeakingAnimation();
+            bltest::processEvents();
+            const QImage speaking = grab();
+            h->grab(QStringLiteral("room-speaking-%1-%2").arg(screen.section('@', 0, 0), asHost ? "host" : "listener"));
+            const double ratio = speaking.devicePixelRatio();
+
+            const QRectF avatarRect = rectInWindow(avatar);
+            const QRectF cardRect = rectInWindow(card);
+            const QPointF centre = avatarRect.topLeft() + QPointF(82, 82);
+            int left = 0, right = 0, above = 0, corners = 0;
+            for (int y = 0; y < speaking.height(); ++y) {
+                for (int x = 0; x < speaking.width(); ++x) {
+                    const QColor a = silent.pixelColor(x, y);
+                    const QColor b = speaking.pixelColor(x, y);
+                    if (std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 24)
+                        continue;
+                    const QPointF p(x / ratio, y / ratio);
+                    const double distance = std::hypot(p.x() - centre.x(), p.y() - centre.y());
+                    if (distance > 112)
+                        ++corners;
+                    else if (p.y() < cardRect.top())
+                        ++above;
+                    else if (p.x() < avatarRect.left())
+                        ++left;
+                    else if (p.x() > avatarRect.right())
+                        ++right;
+                }
+            }
+            EXPECT_GT(left, 20) << "past the avatar's left side";
+            EXPECT_GT(right, 20) << "past the avatar's right side";
+            EXPECT_GT(above, 20) << "above the card's top";
+            EXPECT_EQ(corners, 0) << "round, inside its 220 points";
+            card->stopSpeakingAnimation();
+            bltest::processEvents();
+            EXPECT_EQ(grab(), silent) << "gone again when the host stops";
+        }
+    }
 }
 
 struct Taps final : QObject, BLLiveOnlineUsersDelegate {

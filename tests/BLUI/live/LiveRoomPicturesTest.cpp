@@ -17,6 +17,8 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ImageLoading.h"
 #include "platform/ui/TextView.h"
+#include "platform/ui/VisualEffectView.h"
+#include "support/RoutedHttpServer.h"
 
 namespace roomtest {
 
@@ -361,6 +363,34 @@ TEST_F(RoomPicturesTest, TheToolBarsEntriesReportThenOpenTheirViews)
     EXPECT_EQ(clickEvents(), (QStringList{"click_liveroom_pictrue", "click_liveroom_modifyintro", "click_liveroom_share"}));
 }
 
+// The message entry is the bar's leftmost button; a finger on it, for either
+// role, reports the chat event and opens the comment input.
+TEST_F(RoomPicturesTest, TheMessageEntryReportsTheChatAndOpensTheCommentInputForBothRoles)
+{
+    for (const bool asHost : {true, false}) {
+        SCOPED_TRACE(asHost ? "host" : "listener");
+        if (asHost)
+            openAsHost(BLRoom::Living);
+        else
+            openAsListener();
+        platform::Button* entry = nullptr;
+        for (auto* button : h->window().findChildren<platform::Button*>())
+            if (button->isVisible() && button->imageName(platform::Button::Normal) == "icon_bro_connect_msgsnd_n")
+                entry = button;
+        ASSERT_TRUE(entry);
+        auto* input = h->child<platform::TextView>(QStringLiteral("textView"));
+        ASSERT_TRUE(input);
+        EXPECT_FALSE(input->isVisible());
+        BLClick::client().clear();
+        h->tap(entry);
+        settle();
+        EXPECT_EQ(clickEvents(), QStringList{"click_liveroom_chat"});
+        EXPECT_TRUE(input->isVisible());
+        h.reset();
+        settle();
+    }
+}
+
 TEST_F(RoomPicturesTest, AListenerShowsAndClosesTheHostsPictureFromTheRoomsMessages)
 {
     auto* screen = openAsListener(true);
@@ -399,6 +429,41 @@ TEST_F(RoomPicturesTest, AFollowStillOnItsWayWhenTheRoomGoesLeavesNoIndicator)
     h->navigationController()->setViewControllers({new BLViewController}, false);
     settle();
     EXPECT_FALSE(hud.progressShown) << "the touch-blocking indicator went with its screen";
+}
+
+// The room's backdrop is the host's avatar, blurred. With a picture on
+// screen it is hidden, and no blurred copy of it stays behind the picture
+// (here one that does not load, so the screen behind it shows).
+TEST_F(RoomPicturesTest, NoBlurredAvatarStaysBehindTheHostsPicture)
+{
+    bltest::RoutedHttpServer images;
+    images.route(QStringLiteral("/avatar.png"), {200, "image/png", bltest::solidPng(QSize(300, 300), Qt::magenta)});
+    api.answers["/room/queryBackgroundPics"] = bltest::CannedReply::envelope(200, QStringLiteral("ok"), pictureList());
+    signIn(kHostUid);
+    signInRealtime(kHostUid);
+    BLUser host = hostUser();
+    host.setHeadImageURL(images.url(QStringLiteral("/avatar.png")));
+    auto* screen = open(room(BLRoom::Living, true), true, host);
+    auto* blur = h->window().findChild<platform::VisualEffectView*>();
+    ASSERT_NE(blur, nullptr);
+    // What the host sees below the card, where nothing stands in front.
+    const auto tintBelowCard = [&] {
+        const QImage grab = h->window().grab().toImage();
+        const double scale = grab.devicePixelRatio();
+        return grab.pixelColor(int(187 * scale), int(420 * scale)).hsvSaturation();
+    };
+    ASSERT_TRUE(bltest::waitUntil([&] { return platform::imageURL(h->child("backgorundImage")) == images.url("/avatar.png")
+                                               && !h->child<platform::ImageView>("backgorundImage")->image().isPlaceholder(); }));
+    bltest::waitUntil([&] { return blur->backdropCount() > 1; }, std::chrono::seconds(1));
+    ASSERT_GT(tintBelowCard(), 100) << "the blurred avatar behind the room";
+
+    bltest::waitUntil([&] { return false; }, std::chrono::milliseconds(100)); // the copy settles
+    const int copies = blur->backdropCount();
+    screen->showImages(BLSelectPictureViewModel::parseWithSelectImageArray(QJsonArray::fromStringList(kPictures)), 1);
+    ASSERT_TRUE(h->child("backgorundImage")->isHidden());
+    bltest::waitUntil([&] { return blur->backdropCount() > copies; }, std::chrono::seconds(1));
+    EXPECT_LT(tintBelowCard(), 30) << "no blurred avatar behind the picture";
+    h->grab(QStringLiteral("room-host-picture-backdrop-375"));
 }
 
 } // namespace roomtest

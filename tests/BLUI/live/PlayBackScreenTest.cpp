@@ -12,6 +12,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextView.h"
 
+#include "support/RoutedHttpServer.h"
 #include <QTest>
 
 // Inside the fixture's namespace rather than using it: a using-directive
@@ -332,6 +333,34 @@ TEST_F(PlayBackTest, PicturesFollowTheTickOnePerTickFromTheHostLayer)
     EXPECT_EQ(screen->pictureAddress(), picture(0));
     tickAt(6.0);
     EXPECT_EQ(screen->pictureAddress(), picture(1));
+}
+
+// A record whose picture does not load leaves the picture before it on
+// show, where it was; the next record that loads replaces it.
+TEST_F(PlayBackTest, APictureThatFailsToLoadLeavesTheOneBeforeOnShow)
+{
+    bltest::RoutedHttpServer pictures;
+    pictures.route(QStringLiteral("/pics/p0.png"), {200, "image/png", bltest::solidPng(QSize(750, 1334), Qt::red)});
+    BLUserDefaultsUtil::setLocalDataString(pictures.url(QStringLiteral("/pics/")), QStringLiteral("picturePath"));
+    answerRecords({2000, 5000});
+    auto* screen = open();
+    playThrough(8);
+    auto* picture = child<platform::ImageView>(QStringLiteral("pptImageView"));
+    tickAt(2.0);
+    ASSERT_TRUE(bltest::waitUntil([&] { return picture->image().name() == pictures.url(QStringLiteral("/pics/p0.png")); }));
+
+    tickAt(6.0);
+    EXPECT_EQ(screen->pictureAddress(), pictures.url(QStringLiteral("/pics/p1.png")));
+    ASSERT_TRUE(bltest::waitUntil([&] { return pictures.requestCount(QStringLiteral("/pics/p1.png")) == 1; }));
+    // The failed answer's time to arrive: a cleared view would show by then.
+    bltest::waitUntil([&] { return picture->image().name() != pictures.url(QStringLiteral("/pics/p0.png")); },
+                      std::chrono::milliseconds(500));
+    EXPECT_TRUE(visible("pptImageView"));
+    EXPECT_EQ(picture->image().name(), pictures.url(QStringLiteral("/pics/p0.png")));
+    const QImage grab = h->window().grab().toImage();
+    const double scale = grab.devicePixelRatio();
+    EXPECT_EQ(grab.pixelColor(int(187 * scale), int(333 * scale)), QColor(Qt::red)) << "the picture before stays";
+    h->grab(QStringLiteral("playback-failed-picture-375"));
 }
 
 TEST_F(PlayBackTest, TheEndRewindsToTheStartPausedWithTheHostLayerAndThePlayImage)

@@ -301,6 +301,34 @@ TEST_P(LoginLayout, DistancesFollowTheScreenHeight)
     EXPECT_FALSE(bltest::grabToPng(window.get(), QStringLiteral("login-") + GetParam().section('@', 0, 0)).isEmpty());
 }
 
+TEST_P(LoginLayout, TheWeiboButtonShowsItsWholePictureAboveItsTitle)
+{
+    bltest::ScopedScreen logical(GetParam());
+    auto* screen = new BLLoginViewController;
+    show(screen);
+    platform::layoutIfNeeded(screen->view());
+    platform::Button* weibo = screen->weiboButton();
+    const QRectF bounds(QPointF(0, 0), platform::frame(weibo).size());
+    const QRectF image = weibo->imageRect();
+    const QRectF title = weibo->titleRect();
+    EXPECT_EQ(image.size(), QSizeF(44, 44));
+    EXPECT_TRUE(bounds.contains(image)) << "picture at x " << image.x();
+    EXPECT_DOUBLE_EQ(image.center().x(), bounds.center().x());
+    EXPECT_GE(title.width(), QFontMetricsF(weibo->titleFont()).horizontalAdvance(QStringLiteral("微博")));
+    EXPECT_DOUBLE_EQ(title.center().x(), bounds.center().x());
+    EXPECT_GE(title.top(), image.bottom()) << "the title lies under the picture";
+    EXPECT_TRUE(bounds.contains(title));
+
+    // The title's letters are really drawn under the picture.
+    QWidget* shown = weibo->window();
+    const QImage drawn = shown->grab(QRect(weibo->mapTo(shown, QPoint(0, 0)), weibo->size())).toImage();
+    int dark = 0;
+    for (int y = int(image.bottom() * drawn.devicePixelRatio()); y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            dark += qGray(drawn.pixel(x, y)) < 128;
+    EXPECT_GT(dark, 20);
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, LoginLayout, ::testing::ValuesIn(bltest::logicalScreens()),
                          [](const auto& info) { return info.param.section(QLatin1Char('@'), 0, 0).toStdString(); });
 

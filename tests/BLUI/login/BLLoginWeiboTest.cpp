@@ -167,3 +167,61 @@ TEST_F(WeiboLogin, TheReturnTimeoutGoesWithTheScreen)
     EXPECT_TRUE(hud.progressShown);
     BLToast::hideProgress();
 }
+
+TEST_F(WeiboLogin, EachReturnToTheApplicationHidesTheIndicatorElevenSecondsLaterOnItsOwn)
+{
+    tap(screen->weiboButton());
+    becomeActive();
+    time.advance(5s);
+    becomeActive();
+    time.advance(6100ms);
+    EXPECT_FALSE(hud.progressShown) << "the first return's hide is not moved by the second return";
+    EXPECT_FALSE(screen->isShowSinaLoginLoading());
+    BLToast::showProgress(QStringLiteral("登录中..."));
+    time.advance(5s);
+    EXPECT_FALSE(hud.progressShown) << "the second return hides its own eleven seconds later";
+}
+
+// A phone login started while the Weibo authorisation is still out: the
+// Weibo answer, whatever it says, leaves the phone login its indicator and
+// its guard against a second tap.
+TEST_F(WeiboLogin, AWeiboAnswerDuringAPhoneLoginLeavesThatLoginItsIndicatorAndGuard)
+{
+    for (const bool authorised : {false, true}) {
+        SCOPED_TRACE(authorised ? "authorised" : "authorisation failed");
+        screen = new BLLoginViewController;
+        show(screen);
+        server.clear();
+        hud.toasts.clear();
+        server.setHandler([](const RecordedRequest&) {
+            CannedReply reply;
+            reply.hang = true; // the phone login stays on its way
+            return reply;
+        });
+        tap(screen->weiboButton());
+        screen->loginWithPhone(QStringLiteral("13800138000"), QStringLiteral("4821"));
+        ASSERT_TRUE(bltest::waitUntil([&] { return requestsTo(QStringLiteral("/user/cellPhoneLogin")).size() == 1; }));
+        weibo->answer(authorised);
+        settle();
+        EXPECT_TRUE(hud.progressShown);
+        EXPECT_EQ(hud.progressTexts.last(), QStringLiteral("登录中..."));
+        EXPECT_FALSE(screen->isShowSinaLoginLoading());
+        EXPECT_FALSE(hud.toasts.contains(QStringLiteral("微博授权失败")));
+
+        // A second tap on either way in starts nothing.
+        screen->loginWithPhone(QStringLiteral("13800138000"), QStringLiteral("4821"));
+        tap(screen->weiboButton());
+        EXPECT_TRUE(weibo->pending.isEmpty());
+        bltest::waitUntil([] { return false; }, 200ms);
+        EXPECT_EQ(requestsTo(QStringLiteral("/user/cellPhoneLogin")).size(), 1);
+        EXPECT_TRUE(requestsTo(QStringLiteral("/user/microblogLogin")).isEmpty());
+
+        // A return to the application does not take the phone login's
+        // indicator away.
+        becomeActive();
+        time.advance(12s);
+        EXPECT_TRUE(hud.progressShown);
+        BLToast::hideProgress();
+        settle();
+    }
+}

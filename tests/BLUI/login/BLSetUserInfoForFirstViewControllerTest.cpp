@@ -1,6 +1,5 @@
 // The first-login profile page: the nickname rule, the avatar, the save and
 // the way into the application, and the keyboard on small screens.
-#include "BLCore/UIImage+BL.h"
 #include "BLUI/Common/BLActionSheet.h"
 #include "BLUI/Common/BLViewController.h"
 #include "BLUI/Shell/BLSetUserInfoForFirstViewController.h"
@@ -11,6 +10,7 @@
 #include "platform/ui/TextField.h"
 
 #include "BLUI/login/LoginTestSupport.h"
+#include "support/RoundPicture.h"
 #include "support/ScreenGrab.h"
 
 #include <QBuffer>
@@ -55,6 +55,38 @@ protected:
 
     QPointer<Page> page;
 };
+
+// The luminance quantisation table of the JPEG standard, row by row.
+const QList<int> kStandardLuminanceTable{
+    16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,  //
+    14, 13, 16, 24, 40,  57,  69,  56,  14, 17, 22, 29, 51,  87,  80,  62,  //
+    18, 22, 37, 56, 68,  109, 103, 77,  24, 35, 55, 64, 81,  104, 113, 92,  //
+    49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99,
+};
+
+// The first 8-bit quantisation table (table 0) of a JPEG, row by row; empty
+// when there is none.
+QList<int> luminanceTable(const QByteArray& jpeg)
+{
+    static constexpr int kZigzag[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
+                                        12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
+                                        35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
+                                        58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+    const auto byte = [&jpeg](qsizetype i) { return int(quint8(jpeg.at(i))); };
+    qsizetype at = 2; // after the start marker
+    while (at + 4 <= jpeg.size() && byte(at) == 0xFF) {
+        const int marker = byte(at + 1);
+        const qsizetype length = byte(at + 2) * 256 + byte(at + 3);
+        if (marker == 0xDB && byte(at + 4) == 0 && at + 4 + 1 + 64 <= jpeg.size()) {
+            QList<int> table(64);
+            for (int i = 0; i < 64; ++i)
+                table[kZigzag[i]] = byte(at + 5 + i);
+            return table;
+        }
+        at += 2 + length;
+    }
+    return {};
+}
 
 } // namespace
 
@@ -158,6 +190,30 @@ TEST_F(FirstLoginPage, ThePickedAvatarGoesAsAHalfQualityJpeg)
     EXPECT_EQ(parts.first().body, jpeg);
 }
 
+TEST_F(FirstLoginPage, ThePickedAvatarIsAWholeSmoothCircle)
+{
+    for (const char* screen : {"320x480@2", "375x667@2", "414x736@3"}) {
+        SCOPED_TRACE(screen);
+        bltest::ScopedScreen logical(QString::fromLatin1(screen));
+        showPushed();
+        QImage picture(300, 300, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        page->didPickAvatar(picture);
+        settle();
+        platform::Button* avatar = page->avatarButton();
+        const QRectF area(avatar->mapTo(window.get(), QPoint(0, 0)), QSizeF(avatar->size()));
+        const bltest::RoundPicture round = bltest::measureRedRound(window.get(), area);
+        const double side = Page::kAvatarSize;
+        EXPECT_NEAR(round.left, 0, 0.5);
+        EXPECT_NEAR(round.right, side, 0.5) << "not flattened on the right";
+        EXPECT_NEAR(round.top, 0, 0.5);
+        EXPECT_NEAR(round.bottom, side, 0.5);
+        EXPECT_GT(round.blendedRimPixels, int(side)) << "a smooth edge";
+    }
+}
+
+// The JPEG's own luminance table says at what quality it was written:
+// quality 50 is the one that writes the standard table unscaled.
 TEST_F(FirstLoginPage, TheAvatarIsEncodedAtQualityOneHalf)
 {
     showPushed();
@@ -166,8 +222,12 @@ TEST_F(FirstLoginPage, TheAvatarIsEncodedAtQualityOneHalf)
         for (int x = 0; x < picture.width(); ++x)
             picture.setPixelColor(x, y, QColor(x * 2, y * 2, (x * y) % 256));
     page->didPickAvatar(picture);
-    EXPECT_EQ(page->user().avatarData(), BLImage::jpegData(picture, 50));
-    EXPECT_NE(page->user().avatarData(), BLImage::jpegData(picture, 100));
+
+    const QByteArray jpeg = page->user().avatarData();
+    ASSERT_TRUE(jpeg.startsWith("\xFF\xD8")) << "a JPEG";
+    EXPECT_EQ(luminanceTable(jpeg), kStandardLuminanceTable);
+    const QImage decoded = QImage::fromData(jpeg, "JPEG");
+    ASSERT_EQ(decoded.size(), picture.size());
 }
 
 TEST_F(FirstLoginPage, AFailedSaveKeepsNicknameAndAvatar)

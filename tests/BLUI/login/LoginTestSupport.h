@@ -19,12 +19,11 @@
 #include "sdk/audio/FakeAVContext.h"
 #include "sdk/im/FakeIMClient.h"
 
+#include "support/LogCapture.h"
 #include "support/RecordingHud.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
-#include <spdlog/sinks/ringbuffer_sink.h>
-#include <spdlog/spdlog.h>
 
 #include <atomic>
 #include <memory>
@@ -100,30 +99,7 @@ inline std::shared_ptr<sdk::im::FakeIMClient> signInFake()
     return client;
 }
 
-// Log lines written while it lives.
-class LogCapture {
-public:
-    LogCapture() : m_sink(std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(500))
-    {
-        spdlog::default_logger()->sinks().push_back(m_sink);
-    }
-    ~LogCapture()
-    {
-        auto& sinks = spdlog::default_logger()->sinks();
-        sinks.erase(std::remove(sinks.begin(), sinks.end(), m_sink), sinks.end());
-    }
-    QStringList lines() const
-    {
-        QStringList all;
-        for (const std::string& line : m_sink->last_formatted())
-            all << QString::fromStdString(line);
-        return all;
-    }
-    QString text() const { return lines().join(QLatin1Char('\n')); }
-
-private:
-    std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> m_sink;
-};
+using bltest::LogCapture;
 
 // A scripted API server, a clean session and manual time for each test.
 class ScreenTest : public ::testing::Test {

@@ -9,12 +9,17 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextView.h"
+#include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 
 #include "support/RoutedHttpServer.h"
 #include "support/ScreenHarness.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTest>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <spdlog/spdlog.h>
@@ -92,6 +97,41 @@ TEST_F(WebScreens, TheBundledAgreementPageOpensFromItsPath)
     open(page.fileName());
     ASSERT_TRUE(finishedLoading());
     EXPECT_EQ(barTitle(), QStringLiteral("用户协议"));
+}
+
+TEST_F(WebScreens, ALongPageScrollsUnderTheFingerWithoutAScrollBar)
+{
+    QTemporaryDir assets;
+    QFile page(QDir(assets.path()).filePath(QStringLiteral("protocol_config.html")));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<html><head><title>用户协议</title></head><body>");
+    for (int i = 1; i <= 60; ++i)
+        page.write(QStringLiteral("<p>第%1条 条款</p>").arg(i).toUtf8());
+    page.write("</body></html>");
+    page.close();
+    const bltest::ScopedEnv assetsDir("BL_ASSETS_DIR", assets.path().toUtf8());
+    open(page.fileName());
+    ASSERT_TRUE(finishedLoading());
+    platform::WebView* web = screen->webView();
+    QScrollBar* bar = web->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the page is longer than the screen";
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_FALSE(web->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(web->viewport()->width(), web->width()) << "no bar takes room from the page";
+
+    // A finger moving up drags the page along.
+    QWidget* surface = web->viewport();
+    QPoint at = surface->rect().center() + QPoint(0, 100);
+    QTest::mousePress(surface, Qt::LeftButton, {}, at);
+    for (int step = 0; step < 10; ++step) {
+        at -= QPoint(0, 20);
+        QTest::qWait(20);
+        QMouseEvent move(QEvent::MouseMove, at, surface->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(surface, &move);
+    }
+    QTest::mouseRelease(surface, Qt::LeftButton, {}, at);
+    EXPECT_TRUE(bltest::waitUntil([&] { return bar->value() > 0; })) << "the page scrolled";
+    EXPECT_FALSE(bar->isVisible());
 }
 
 struct EscapeCase {

@@ -181,6 +181,32 @@ TEST_P(FriendCellSizes, TheCellShowsTheNodeAndPlacesItsViews)
     EXPECT_EQ(cell->followButton()->currentTitle(), QStringLiteral("已关注"));
 }
 
+// A fan who has not set a nickname yet is no blank row: the nickname's
+// placeholder shows in its grey; the introduction is in the hint grey.
+TEST(FriendCell, AUserWithoutNicknameShowsTheNicknamePlaceholder)
+{
+    bltest::ScreenHarness harness(QStringLiteral("375x667@2"));
+    std::unique_ptr<BLFriendTableViewCell> cell(
+        BLBaseTableViewCell::loadCellFromCodeWithReuseIdentifier<BLFriendTableViewCell>(QStringLiteral("id")));
+    const struct {
+        const char* nickname;
+        const char* shown;
+        QColor colour;
+    } cases[] = {
+        {"", "设置个昵称吧", BLColors::rgb(0xC7C7C7)},
+        {"老周", "老周", BLColors::rgb(0x2B2727)},
+    };
+    for (const auto& c : cases) {
+        BLFriendRowNode node;
+        node.setTitle(QString::fromUtf8(c.nickname));
+        node.setSubTitle(QStringLiteral("每晚十点"));
+        cell->setupCell(node);
+        EXPECT_EQ(cell->titleLabel()->text(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(cell->titleLabel()->textColor(), c.colour) << c.shown;
+        EXPECT_EQ(cell->subTitleLabel()->textColor(), BLColors::rgb(0x9B9B98));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BLFriendTableViewCell, FriendCellSizes,
                          ::testing::Values(QStringLiteral("320x480@2"), QStringLiteral("375x667@2"),
                                            QStringLiteral("414x736@3")),

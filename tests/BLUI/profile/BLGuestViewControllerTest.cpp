@@ -14,6 +14,7 @@
 #include "platform/ui/Refresh.h"
 
 #include "ProfileTestSupport.h"
+#include "support/RoundPicture.h"
 
 // Inside the fixture's namespace rather than using it: a using-directive
 // would reach the files after this one in a unity batch.
@@ -75,6 +76,28 @@ TEST_F(GuestPage, TheHeaderShowsTheProfileCountsAndLivesTitle)
     EXPECT_EQ(page->tableView()->numberOfRowsInSection(0), 3);
     EXPECT_TRUE(page->footer()->isHidden()) << "3 rooms: no more pages";
     harness.grab(QStringLiteral("profile-guest-320"));
+}
+
+TEST_F(GuestPage, TheAvatarIsAWholeSmoothCircle)
+{
+    for (const char* screen : {"320x480@2", "375x667@2", "414x736@3"}) {
+        SCOPED_TRACE(screen);
+        bltest::ScreenHarness harness(QString::fromLatin1(screen));
+        auto* page = showPage(harness);
+        QImage picture(300, 300, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        platform::ImageView* avatar = page->avatarImageView();
+        avatar->setImage(platform::Image(picture));
+        harness.settle();
+        QWidget* window = &harness.window();
+        const QRectF area(avatar->mapTo(window, QPoint(0, 0)), QSizeF(avatar->size()));
+        const bltest::RoundPicture round = bltest::measureRedRound(window, area);
+        EXPECT_NEAR(round.left, 0, 0.5);
+        EXPECT_NEAR(round.right, 80, 0.5);
+        EXPECT_NEAR(round.top, 0, 0.5);
+        EXPECT_NEAR(round.bottom, 80, 0.5);
+        EXPECT_GT(round.blendedRimPixels, 80) << "a smooth edge";
+    }
 }
 
 struct ProfileCase {

@@ -1,6 +1,7 @@
 // The own tab: the signed-in user's page with its bar buttons, the
 // invite-code row, lives reloaded on every appearance, deleting a free
 // live by a long press, and the stored user re-read on every login.
+#include "BLBusiness/Pay/BLPayManager.h"
 #include "BLUI/Common/BLTableTarget.h"
 #include "BLUI/Profile/BLFriendViewController.h"
 #include "BLUI/Profile/BLStandInViewController.h"
@@ -8,6 +9,8 @@
 #include "BLUI/Profile/BLSettingViewController.h"
 #include "BLUI/Profile/BLUserInfoViewController.h"
 #include "BLUI/Shell/BLLoginViewController.h"
+#include "BLUI/Wallet/BLChargeViewController.h"
+#include "BLUI/Wallet/BLDiamondViewController.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ui/AttributedLabel.h"
 #include "platform/ui/Label.h"
@@ -49,6 +52,10 @@ protected:
     void pressRow(bltest::ScreenHarness& harness, BLMeViewController* tab, int index)
     {
         longPress(harness, visibleCell(tab->tableView(), index));
+    }
+    static QString goldText(BLMeViewController* tab)
+    {
+        return tab->glodButton()->findChild<platform::AttributedLabel*>(QStringLiteral("glodButtonTitleLabel"))->text();
     }
 };
 
@@ -185,6 +192,62 @@ TEST_F(OwnTab, CountsAndRowsOpenTheirPagesWithTheirEvents)
     ASSERT_NE(fans, nullptr);
     EXPECT_FALSE(fans->isFollowList());
     harness.grab(QStringLiteral("profile-own-414"));
+}
+
+// The charge page closes at the store's approval; the service credits the
+// gold a moment later, and the own page shows it then, without leaving
+// the tab.
+TEST_F(OwnTab, ASettledChargeShowsTheNewGoldAtOnce)
+{
+    const struct {
+        const char* name;
+        QVariantMap userInfo;
+    } cases[] = {
+        {"the balance comes with the settlement", {{QString::fromLatin1(BLPayManager::kChargedGoldKey), 830}}},
+        {"the profile is asked again", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        answer(QStringLiteral("/user/queryUserInfo"),
+               QJsonDocument(userJson(kSignedInUid, QStringLiteral("自己"), 2, 5)).toJson(QJsonDocument::Compact));
+        bltest::ScreenHarness harness("375x667@2");
+        auto* tab = showTab(harness);
+        ASSERT_TRUE(waitFor(harness, [&] { return goldText(tab) == QStringLiteral("5\n金币"); }));
+        QJsonObject credited = userJson(kSignedInUid, QStringLiteral("自己"), 2, 5);
+        QJsonObject counts = credited.value(QStringLiteral("statisticInfo")).toObject();
+        counts.insert(QStringLiteral("gold"), 830);
+        credited.insert(QStringLiteral("statisticInfo"), counts);
+        answer(QStringLiteral("/user/queryUserInfo"), QJsonDocument(credited).toJson(QJsonDocument::Compact));
+        platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(BLPayManager::kGoldChargedNotification),
+                                                           nullptr, c.userInfo);
+        EXPECT_TRUE(waitFor(harness, [&] { return goldText(tab) == QStringLiteral("830\n金币"); })) << goldText(tab).toStdString();
+    }
+}
+
+// The wallet pages load the balance themselves: until it answers they
+// show 0, never the profile's older counts.
+TEST_F(OwnTab, TheWalletPagesOpenWithoutTheProfilesCounts)
+{
+    handlers.insert(QStringLiteral("/account/balance"), [](const bltest::RecordedRequest&) {
+        Reply reply;
+        reply.hang = true;
+        return reply;
+    });
+    answer(QStringLiteral("/goods/list"), R"({"list": []})");
+    bltest::ScreenHarness harness("375x667@2");
+    auto* tab = showTab(harness);
+    auto* navigation = harness.navigationController();
+    for (const char* button : {"glodButton", "diamondButton"}) {
+        harness.tap(QString::fromLatin1(button));
+        harness.settle();
+        ASSERT_EQ(navigation->viewControllers().size(), 2) << button;
+        const auto* amount = navigation->topViewController()->view()->findChild<platform::Label*>(
+            QStringLiteral("themeAmountLabel"));
+        ASSERT_NE(amount, nullptr) << button;
+        EXPECT_EQ(amount->text(), QStringLiteral(" 0")) << button;
+        navigation->popToViewController(tab, false);
+        harness.settle();
+    }
 }
 
 } // namespace profiletest

@@ -8,6 +8,9 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 
+#include <QScrollBar>
+#include <QTextCursor>
+
 #include "ProfileTestSupport.h"
 
 // Inside the fixture's namespace rather than using it: a using-directive
@@ -79,6 +82,16 @@ TEST_F(ProfileEditing, TheIntroductionKeepsItsFirst30Units)
     editor->summaryTextView()->setText(QString(40, QLatin1Char('x')));
     editor->textViewDidChange(editor->summaryTextView());
     EXPECT_EQ(editor->summaryTextView()->text().size(), 30);
+    EXPECT_EQ(editor->summaryLengthLabel()->text(), QStringLiteral("还可以输入0个字"));
+}
+
+TEST_F(ProfileEditing, TypingPastTheIntroductionLimitKeepsTheFirst30InOrder)
+{
+    bltest::ScreenHarness harness("375x667@2");
+    auto* editor = showEditor(harness, userNamed(QStringLiteral("名")));
+    harness.type(QStringLiteral("summaryTextView"), QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ1234567"));
+    EXPECT_EQ(editor->summaryTextView()->text(), QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ1234"));
+    EXPECT_EQ(editor->summaryTextView()->selectedRange(), (platform::TextRange{30, 0}));
     EXPECT_EQ(editor->summaryLengthLabel()->text(), QStringLiteral("还可以输入0个字"));
 }
 
@@ -164,5 +177,56 @@ INSTANTIATE_TEST_SUITE_P(Screens, KeyboardMoves,
                          ::testing::Values(KeyboardCase{"320x480@2", true, -60}, KeyboardCase{"320x480@2", false, 20},
                                            KeyboardCase{"320x568@2", true, 30}, KeyboardCase{"320x568@2", false, 94},
                                            KeyboardCase{"375x667@2", true, 94}, KeyboardCase{"414x736@3", true, 94}));
+
+namespace {
+
+// The lines of the text view that are only partly in sight, as "first
+// character of the line" numbers. Lines are laid out at fractions of a
+// point, so a point of overlap is no cut.
+QList<int> linesCutByTheEdge(platform::TextView* view)
+{
+    QList<int> cut;
+    const QRect sight = view->viewport()->rect().intersected(view->viewport()->visibleRegion().boundingRect());
+    int lastTop = INT_MIN;
+    for (int position = 0; position <= view->text().size(); ++position) {
+        QTextCursor cursor(view->document());
+        cursor.setPosition(position);
+        const QRect line = view->cursorRect(cursor);
+        if (line.top() == lastTop)
+            continue;
+        lastTop = line.top();
+        const int inSight = sight.intersected(line).height();
+        if (inSight > 1 && inSight < line.height() - 1)
+            cut << position;
+    }
+    return cut;
+}
+
+} // namespace
+
+TEST_F(ProfileEditing, TheIntroductionShowsWholeLinesAndTheLineBeingTyped)
+{
+    for (const char* screen : {"320x480@2", "375x667@2", "414x736@3"}) {
+        SCOPED_TRACE(screen);
+        bltest::ScreenHarness harness(QString::fromLatin1(screen));
+        const QString twoLines(30, QChar(0x7B80));
+        auto* editor = showEditor(harness, userNamed(QStringLiteral("名"), 0, twoLines));
+        platform::TextView* summary = editor->summaryTextView();
+        EXPECT_EQ(linesCutByTheEdge(summary), QList<int>()) << "as loaded";
+
+        harness.type(QStringLiteral("summaryTextView"), twoLines.left(25));
+        harness.settle();
+        EXPECT_EQ(linesCutByTheEdge(summary), QList<int>()) << "typed";
+        const QRect typing = summary->cursorRect();
+        EXPECT_GE(summary->viewport()->rect().intersected(typing).height(), typing.height() - 1)
+            << "the line being typed is in sight";
+
+        summary->moveCursor(QTextCursor::Start);
+        harness.settle();
+        EXPECT_EQ(linesCutByTheEdge(summary), QList<int>()) << "back on the first line";
+        EXPECT_EQ(platform::frame(summary).height(), 40);
+        harness.grab(QStringLiteral("profile-introduction-%1").arg(QString::fromLatin1(screen).left(3)));
+    }
+}
 
 } // namespace profiletest

@@ -26,10 +26,10 @@ protected:
     QList<std::pair<QString, double>> answers;
 
     // Opens a picker with the clock on the local wall time given.
-    void openAt(const QDateTime& local)
+    void openAt(const QDateTime& local, const QString& screen = QStringLiteral("375x667@2"))
     {
         harness.reset(); // its clock goes before the next one comes
-        harness = std::make_unique<bltest::WindowHarness>(QStringLiteral("375x667@2"));
+        harness = std::make_unique<bltest::WindowHarness>(screen);
         harness->time.setNowMs(local.toMSecsSinceEpoch());
         picker = new BLDatePicker([this](const QString& text, double seconds) { answers.append({text, seconds}); });
         platform::addSubview(harness->contentView(), picker);
@@ -165,3 +165,45 @@ TEST_F(DatePicker, ADaylightSavingWeekNeitherSkipsNorDoublesADay)
 }
 
 } // namespace
+
+namespace {
+
+// Where the wheel draws the black of its chosen rows, in window points:
+// the left and right ends of that ink along the selection band.
+std::pair<double, double> chosenInk(bltest::WindowHarness& harness, platform::PickerView* wheel)
+{
+    QWidget* window = &harness.window();
+    const QRect area(wheel->mapTo(window, QPoint(0, wheel->height() / 2 - 10)), QSize(wheel->width(), 20));
+    const QImage shown = window->grab(area).toImage();
+    int first = -1;
+    int last = -1;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            if (qGray(shown.pixel(x, y)) < 80) {
+                first = first < 0 ? x : std::min(first, x);
+                last = std::max(last, x);
+            }
+        }
+    }
+    const double scale = shown.devicePixelRatio();
+    return {area.left() + first / scale, area.left() + (last + 1) / scale};
+}
+
+} // namespace
+
+TEST_F(DatePicker, TheLoneNowColumnSitsInTheMiddleOfThePanel)
+{
+    for (const char* screen : {"320x480@2", "375x667@2", "414x736@3"}) {
+        SCOPED_TRACE(screen);
+        openAt(shanghai(3, 1, 14, 35), QString::fromLatin1(screen));
+        const auto [left, right] = chosenInk(*harness, wheel());
+        const double middle = platform::mainScreenBounds().width() / 2;
+        EXPECT_NEAR((left + right) / 2, middle, 1.5) << "\"现在\" from " << left << " to " << right;
+
+        // Three columns of a third each fill the panel.
+        chooseDay(1);
+        harness->settle();
+        EXPECT_NEAR(wheel()->rectForComponent(0).left(), 0, 0.01);
+        EXPECT_NEAR(wheel()->rectForComponent(2).right(), wheel()->width(), 0.5);
+    }
+}

@@ -9,6 +9,7 @@
 #include "BLUI/Publish/BLInviteCodeViewController.h"
 #include "platform/automation/AutomationHooks.h"
 #include "platform/automation/PasteboardHook.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Pasteboard.h"
@@ -75,6 +76,29 @@ TEST_F(InviteCodeList, UnusedCodesCanBeSentAndUsedOnesAreInert)
     harness->grab(QStringLiteral("invite-code-list"));
 }
 
+TEST_F(InviteCodeList, RowsAreSeparatedByFullWidthLines)
+{
+    for (const char* screen : {"320x480@2", "375x667@2", "414x736@3"}) {
+        SCOPED_TRACE(screen);
+        page = show<BLInviteCodeViewController>(QString::fromLatin1(screen));
+        waitForAnswers();
+        platform::TableView* table = page->tableView();
+        ASSERT_EQ(table->numberOfRowsInSection(0), 3);
+        QWidget* window = &harness->window();
+        const QImage shown = window->grab().toImage();
+        const double scale = shown.devicePixelRatio();
+        const QColor line(0xED, 0xED, 0xED);
+        for (int row = 0; row < 2; ++row) {
+            const QRectF rect = table->rectForRowAtIndexPath({0, row});
+            const QPointF foot = table->contentView()->mapTo(window, rect.bottomLeft().toPoint() - QPoint(0, 1));
+            const int y = int(foot.y() * scale);
+            for (double x : {1.0, table->width() / 2.0, table->width() - 1.0})
+                EXPECT_EQ(shown.pixelColor(int(x * scale), y), line) << "row " << row << " x " << x;
+            EXPECT_NE(shown.pixelColor(int(table->width() / 2 * scale), y - int(scale)), line) << "a single line";
+        }
+    }
+}
+
 TEST_F(InviteCodeList, EveryAppearanceFetchesAgain)
 {
     open();
@@ -100,6 +124,28 @@ TEST_F(InviteCodeList, AnEmptyListShowsTheEmptyStateWithoutHeader)
     EXPECT_EQ(empty->label()->text(), QStringLiteral("暂无邀请码"));
     EXPECT_EQ(empty->imageView()->imageName(), QStringLiteral("icon_public_use_empty_page"));
     EXPECT_EQ(harness->child<platform::Label>(QStringLiteral("headerLabel")), nullptr);
+}
+
+TEST_F(InviteCodeList, TheEmptyStatePictureStandsOutOnTheGreyPage)
+{
+    codes = R"({"data": []})";
+    for (const char* screen : {"320x480@2", "375x667@2", "414x736@3"}) {
+        SCOPED_TRACE(screen);
+        page = show<BLInviteCodeViewController>(QString::fromLatin1(screen));
+        waitForAnswers();
+        auto* empty = harness->child<BLTableEmptyView>(QStringLiteral("emptyView"));
+        ASSERT_NE(empty, nullptr);
+        QWidget* window = &harness->window();
+        platform::ImageView* picture = empty->imageView();
+        const QImage shown = window->grab(QRect(picture->mapTo(window, QPoint(0, 0)), picture->size())).toImage();
+        const QColor page = window->grab(QRect(empty->mapTo(window, QPoint(2, 2)), QSize(1, 1))).toImage().pixelColor(0, 0);
+        int distinct = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                distinct += std::abs(qGray(shown.pixel(x, y)) - qGray(page.rgb())) > 24;
+        const double share = double(distinct) / (shown.width() * shown.height());
+        EXPECT_GT(share, 0.2) << "of the picture differs from the page behind it";
+    }
 }
 
 TEST_F(InviteCodeList, NullsAndWrongTypesAreShownOrLeftOutPlainly)

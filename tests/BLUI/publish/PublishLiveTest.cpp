@@ -273,13 +273,13 @@ TEST_P(PublishLiveSizes, TheFormKeepsItsPlacesAndThePriceRowStaysHidden)
     const QRectF screen = platform::mainScreenBounds();
     const QRectF cover = platform::frame(page->coverButton());
     EXPECT_EQ(cover, QRectF(24, 70, 98, 98));
-    const QRectF title = platform::frame(page->nameTextView()->parentWidget());
+    const QRectF title = platform::frame(page->nameTextView());
     EXPECT_EQ(title, QRectF(138, 70, screen.width() - 138 - 25, 98 - 22));
     const QRectF time = platform::frame(page->timeView());
     EXPECT_DOUBLE_EQ(time.left(), 138);
     EXPECT_DOUBLE_EQ(time.top(), title.bottom());
     EXPECT_DOUBLE_EQ(time.bottom(), cover.bottom());
-    const QRectF introduce = platform::frame(page->introduceTextView()->parentWidget());
+    const QRectF introduce = platform::frame(page->introduceTextView());
     EXPECT_EQ(introduce, QRectF(24, cover.bottom() + 20, title.right() - 24, 136));
     const QRectF publish = platform::frame(page->publishButton());
     EXPECT_EQ(publish, QRectF(24, introduce.bottom() + 14, screen.width() - 48, 44));
@@ -290,6 +290,59 @@ TEST_P(PublishLiveSizes, TheFormKeepsItsPlacesAndThePriceRowStaysHidden)
 
 INSTANTIATE_TEST_SUITE_P(Screens, PublishLiveSizes, ::testing::ValuesIn(publishtest::kScreens),
                          [](const auto& info) { return info.param.section(QLatin1Char('@'), 0, 0).toStdString(); });
+
+struct PlaceholderCase {
+    const char* screen;
+    int lines;
+};
+
+class TitlePlaceholder : public PublishLive, public ::testing::WithParamInterface<PlaceholderCase> {};
+
+// Bands of rows, top to bottom, where the light grey of a placeholder is
+// drawn in the picture.
+static QList<std::pair<int, int>> lightBands(const QImage& picture)
+{
+    QList<std::pair<int, int>> bands;
+    for (int y = 0; y < picture.height(); ++y) {
+        bool ink = false;
+        for (int x = 0; x < picture.width() && !ink; ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            ink = c.red() > 130 && c.green() > 130 && c.blue() > 130;
+        }
+        if (!ink)
+            continue;
+        if (!bands.isEmpty() && bands.last().second == y - 1)
+            bands.last().second = y;
+        else
+            bands.append({y, y});
+    }
+    return bands;
+}
+
+TEST_P(TitlePlaceholder, TheTitlePlaceholderWrapsWholeWhereOneLineIsTooNarrow)
+{
+    open(QString::fromLatin1(GetParam().screen));
+    platform::TextView* title = page->nameTextView();
+    QWidget* window = &harness->window();
+    title->clearFocus();
+    settle();
+    const QImage shown = window->grab(QRect(title->mapTo(window, QPoint(0, 0)), title->size())).toImage();
+    // Glyph rows are separated by a few empty rows; bands closer than that
+    // belong to one line.
+    QList<std::pair<int, int>> lines;
+    for (const auto& band : lightBands(shown)) {
+        if (!lines.isEmpty() && band.first - lines.last().second < 4 * shown.devicePixelRatio())
+            lines.last().second = band.second;
+        else
+            lines.append(band);
+    }
+    EXPECT_EQ(lines.size(), GetParam().lines) << "\"输入直播间标题，燃！\" shows whole";
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, TitlePlaceholder,
+                         ::testing::Values(PlaceholderCase{"320x480@2", 2}, PlaceholderCase{"375x667@2", 1},
+                                           PlaceholderCase{"414x736@3", 1}),
+                         [](const auto& info) { return std::string(info.param.screen).substr(0, 7); });
 
 TEST_F(PublishLive, TheTimeRowIsAsWideAsItsParts)
 {

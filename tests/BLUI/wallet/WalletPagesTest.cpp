@@ -2,6 +2,7 @@
 // service's, 0 after a failure), the package rows and their layout, the
 // footers, a failed list, and a purchase that closes the page.
 #include "BLBusiness/API/BLAPIFilter.h"
+#include "BLBusiness/Pay/BLPayManager.h"
 #include "BLBusiness/Pay/BLPendingPurchases.h"
 #include "BLBusiness/Session/BLUserInfo.h"
 #include "BLCore/BLHttpRequestManager.h"
@@ -186,6 +187,24 @@ TEST_P(WalletPagesTest, TheDiamondPageShowsTheReceivedDiamondsUnderItsHeader)
     page->requestResouceData();
     ASSERT_TRUE(bltest::waitUntil([&] { return page->diamondCount() == 0; }));
     EXPECT_EQ(h.child<platform::Label>("themeAmountLabel")->text(), QStringLiteral(" 0"));
+}
+
+// A purchase settled while the page is open (one sent again from an
+// earlier run) brings its balance to the header; without one the page
+// asks the service.
+TEST_P(WalletPagesTest, ASettledChargeWhileThePageIsOpenShowsTheNewBalance)
+{
+    bltest::ScreenHarness h(QString::fromLatin1(GetParam()));
+    showCharge(h, 0);
+    ASSERT_EQ(h.child<platform::Label>("themeAmountLabel")->text(), QStringLiteral(" 500"));
+    auto& center = platform::NotificationCenter::defaultCenter();
+    const QString charged = QString::fromLatin1(BLPayManager::kGoldChargedNotification);
+    center.post(charged, nullptr, {{QString::fromLatin1(BLPayManager::kChargedGoldKey), 830}});
+    EXPECT_EQ(h.child<platform::Label>("themeAmountLabel")->text(), QStringLiteral(" 830"));
+    balance = CannedReply::envelope(200, QStringLiteral("ok"), R"({"gold": 1160, "diamond": 42})");
+    center.post(charged);
+    EXPECT_TRUE(bltest::waitUntil(
+        [&] { return h.child<platform::Label>("themeAmountLabel")->text() == QStringLiteral(" 1160"); }));
 }
 
 TEST_P(WalletPagesTest, AHeaderWithoutTitleOrAmountShowsDashes)

@@ -1,5 +1,6 @@
-// Guessing an SMS code or an invite code is bounded: codes per number, wrong
-// tries per number across its codes, failed invite-code checks per user.
+// Guessing an SMS code or an invite code is bounded: codes per number and
+// per client address, wrong tries per number across its codes, failed
+// invite-code checks per user.
 // The fixed test code does not lift the limits; a development control does.
 #include "devserver/SmsCodes.h"
 #include "devserver/UserEndpoints.h"
@@ -30,8 +31,11 @@ void aMinuteLater()
     ASSERT_EQ(api().post("/dev/limits/reset", {{"resendOnly", "1"}}).code, 200);
 }
 
+// Every client of the tests shares one address: the limits per address
+// start afresh for each test.
 class GuessingLimits : public ::testing::Test {
 protected:
+    void SetUp() override { ASSERT_EQ(api().post("/dev/limits/reset").code, 200); }
     void TearDown() override { api().post("/dev/limits/reset"); }
 };
 
@@ -87,6 +91,24 @@ TEST_F(GuessingLimits, WrongTriesAcrossCodesLockTheNumberEvenForTheRightCode)
     ASSERT_EQ(api().post("/dev/limits/reset").code, 200);
     ASSERT_EQ(askCode(mobile).code, 200);
     EXPECT_EQ(login(mobile, SharedServer::kSmsCode).code, 200) << "a day later";
+}
+
+TEST_F(GuessingLimits, CodesThatDoNotSignInAreCappedPerClientAddressOverAllNumbers)
+{
+    for (int i = 0; i < SmsCodes::kMaxCodesPerAddressPerHour; ++i)
+        ASSERT_EQ(askCode(SharedServer::get().nextMobile()).code, 200) << i;
+    const Answer refused = askCode(SharedServer::get().nextMobile());
+    EXPECT_EQ(refused.code, 429);
+    EXPECT_EQ(refused.msg, QString::fromUtf8("获取验证码次数过多，请一小时后再试"));
+}
+
+TEST_F(GuessingLimits, CodesThatSignedInDoNotCountAgainstTheAddress)
+{
+    for (int i = 0; i < 2 * SmsCodes::kMaxCodesPerAddressPerHour; ++i) {
+        const QString mobile = SharedServer::get().nextMobile();
+        ASSERT_EQ(askCode(mobile).code, 200) << i;
+        ASSERT_EQ(login(mobile, SharedServer::kSmsCode).code, 200) << i;
+    }
 }
 
 TEST_F(GuessingLimits, FailedInviteCodeChecksAreCappedPerUser)

@@ -1,7 +1,9 @@
 // What a link may send and how long it may take: framing errors, oversized
 // bodies and header lines are answered at once and the link closed; idle and
 // half-sent links are closed after the link timeout; open links are capped
-// below the descriptor limit, the oldest idle one making room.
+// below the descriptor limit, the oldest idle one, or else the oldest
+// WebSocket nobody signed in on, making room.
+#include "devserver/TxSign.h"
 #include "devserver/support/ApiClient.h"
 #include "devserver/support/DevServerProcess.h"
 #include "devserver/support/RawLink.h"
@@ -143,6 +145,47 @@ TEST(Links, OpenLinksAreCappedBelowTheDescriptorLimitAndNewClientsGetIn)
     for (auto& link : idle)
         closed += link->waitClosed(20) ? 1 : 0;
     EXPECT_GE(closed, 150 - 96) << "the oldest idle links made room";
+    EXPECT_EQ(limited.stop(), 0);
+}
+
+TEST(Links, WebSocketsThatNeverSignInMakeRoomForNewClientsAndSignedInOnesStay)
+{
+    // 160 descriptors leave room for 96 links.
+    DevServerProcess limited;
+    limited.setOpenFilesLimit(160);
+    ASSERT_TRUE(limited.start());
+    QUrl url = limited.baseUrl();
+    url.setScheme("ws");
+    url.setPath("/ws/im");
+    const auto open = [&](QWebSocket& socket) {
+        socket.open(url);
+        return bltest::waitUntil([&] { return socket.state() != QAbstractSocket::ConnectingState; })
+            && socket.state() == QAbstractSocket::ConnectedState;
+    };
+    QWebSocket member;
+    QList<QString> answers;
+    QObject::connect(&member, &QWebSocket::textMessageReceived, &member, [&](const QString& text) { answers.append(text); });
+    ASSERT_TRUE(open(member));
+    const QByteArray signature = devserver::TxSign(DevServerProcess::kSignSecret).signForNow(1);
+    member.sendTextMessage(QStringLiteral(R"({"id":1,"op":"login","uid":"1","sig":"%1"})").arg(QString::fromLatin1(signature)));
+    ASSERT_TRUE(bltest::waitUntil([&] { return answers.size() == 1; }));
+    ASSERT_TRUE(answers.first().contains("\"code\":0")) << answers.first().toStdString();
+
+    std::vector<std::unique_ptr<QWebSocket>> silent;
+    int opened = 0;
+    for (int i = 0; i < 150; ++i) {
+        silent.push_back(std::make_unique<QWebSocket>());
+        opened += open(*silent.back()) ? 1 : 0;
+    }
+    EXPECT_EQ(opened, 150) << "each new link got in, the oldest silent one making room";
+    EXPECT_EQ(ApiClient(limited.baseUrl()).post("/configuration/query").code, 200) << "and so does a new client";
+    bltest::processEvents();
+    int stillOpen = 0;
+    for (auto& socket : silent)
+        stillOpen += socket->state() == QAbstractSocket::ConnectedState ? 1 : 0;
+    EXPECT_LT(stillOpen, 96);
+    member.sendTextMessage(R"({"id":2,"op":"ping"})");
+    EXPECT_TRUE(bltest::waitUntil([&] { return answers.size() == 2; })) << "the signed-in link was left alone";
     EXPECT_EQ(limited.stop(), 0);
 }
 

@@ -91,6 +91,20 @@ TEST(Wallet, AChargeCreditsEachStoreTransactionOnce)
     EXPECT_EQ(gold(buyer), 450);
 }
 
+TEST(Wallet, TheLongReceiptOfAnAccountWithManyPurchasesIsCredited)
+{
+    const Session buyer = SharedServer::get().signUp();
+    QList<StoreReceipt::Transaction> purchases;
+    for (int i = 0; i < 6000; ++i)
+        purchases.append({nextTransaction(), "102", i});
+    purchases.append({nextTransaction(), "101", 6000});
+    const QString text = receipt(purchases);
+    ASSERT_GT(text.size(), 512 * 1024);
+    const Answer paid = charge(buyer, 101, text);
+    ASSERT_EQ(paid.code, 200) << paid.raw.left(200).toStdString();
+    EXPECT_EQ(paid.object().value("golds").toInteger(), 60);
+}
+
 TEST(Wallet, ForgedOrUnrelatedReceiptsAreRefusedForGood)
 {
     SharedServer& server = SharedServer::get();

@@ -241,3 +241,22 @@ TEST(FrameWriter, CutsALongCloseReasonOnACharacterBoundary)
     EXPECT_EQ(frame.mid(4), reason.left(121));
     EXPECT_TRUE(QByteArrayView(frame.mid(4)).isValidUtf8());
 }
+
+TEST(WebSocketFramesCap, AReadTakesAtMostItsShareOfFramesAndKeepsTheRestInOrder)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 40; ++i)
+        bytes += clientText(QByteArray::number(i));
+    WebSocketFrames frames(kLimit);
+    QList<QByteArray> texts;
+    QList<bool> more;
+    for (QByteArrayView chunk : {QByteArrayView(bytes), QByteArrayView(), QByteArrayView()}) {
+        for (const WebSocketFrames::Message& message : frames.feed(chunk, 16))
+            texts.append(message.payload);
+        more.append(frames.hasMore());
+    }
+    ASSERT_EQ(texts.size(), 40);
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(texts[i], QByteArray::number(i));
+    EXPECT_EQ(more, (QList<bool>{true, true, false}));
+}

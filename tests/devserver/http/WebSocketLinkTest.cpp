@@ -1,9 +1,11 @@
 // What a hub link writes in a turn of the event loop reaches the client in
 // one write, byte for byte and in order, whatever the kernel takes in one go,
-// in a loop that waits as in one that only polls.
+// in a loop that waits as in one that only polls; what one client write
+// brings is handled a bounded share per turn.
 #include "devserver/LinkWriteBatch.h"
 #include "devserver/WebSocketFrames.h"
 #include "devserver/WebSocketLink.h"
+#include "devserver/support/ClientFrame.h"
 
 #include "support/TestSupport.h"
 
@@ -133,4 +135,24 @@ TEST_F(WebSocketLinkTest, WhatAWaitingLoopWritesInATurnLeavesWhenTheTurnEnds)
     QTimer::singleShot(10000, &loop, &QEventLoop::quit);
     loop.exec();
     EXPECT_EQ(pair.received, textFrame("a") + textFrame("b"));
+}
+
+TEST_F(WebSocketLinkTest, ATurnHandlesABoundedShareOfTheFramesOneWriteBrought)
+{
+    LinkPair pair(server);
+    constexpr int kFrames = 40;
+    QByteArray burst;
+    for (int i = 0; i < kFrames; ++i)
+        burst += devservertest::clientFrame(0x81, QByteArray::number(i));
+    // Handled before the turn that read the first frame ended: a posted
+    // event runs once that turn is over.
+    int handled = 0;
+    int handledInFirstTurn = -1;
+    QObject::connect(pair.link.get(), &WebSocketLink::textMessageReceived, [&](const QString&) {
+        if (handled++ == 0)
+            QMetaObject::invokeMethod(pair.link.get(), [&] { handledInFirstTurn = handled; }, Qt::QueuedConnection);
+    });
+    pair.client->write(burst);
+    ASSERT_TRUE(bltest::waitUntil([&] { return handled == kFrames; }));
+    EXPECT_EQ(handledInFirstTurn, WebSocketLink::kMaxFramesPerTurn);
 }

@@ -62,3 +62,27 @@ TEST(ClientChannel, ASocketOutsideTheProfileEndsTheStartWithCode2)
     EXPECT_TRUE(client.standardError().contains("not inside the profile folder")) << client.transcript();
     EXPECT_FALSE(QFile::exists(elsewhere.filePath(QStringLiteral("automation.sock"))));
 }
+
+// A screen the client cannot draw for ends the start with a clear error;
+// a bare size of the README starts at that size.
+TEST(ClientChannel, AnUnsupportedScreenEndsTheStartWithCode2AndABareSizeIsUsed)
+{
+    ClientOptions wrong = offline();
+    wrong.screen = QStringLiteral("1024x768");
+    ClientProcess refused;
+    ASSERT_TRUE(refused.launch(wrong));
+    EXPECT_EQ(refused.waitForExit(), 2) << refused.transcript();
+    EXPECT_TRUE(refused.standardError().contains("BL_SCREEN=1024x768 is not a supported screen")) << refused.transcript();
+
+    ClientOptions bare = offline();
+    bare.screen = QStringLiteral("320x480");
+    ClientProcess client;
+    ASSERT_TRUE(client.start(bare)) << client.transcript();
+    const QJsonObject bar = client.call(QStringLiteral("get"), {{"name", "statusBar"}});
+    EXPECT_EQ(bar.value("rect").toArray().at(2).toInt(), 320) << client.transcript();
+    const QJsonObject grabbed = client.call(QStringLiteral("grab"), {{"path", "screen.png"}});
+    ASSERT_TRUE(grabbed.value("ok").toBool());
+    EXPECT_EQ(QImage(QDir(client.profileDir()).filePath(QStringLiteral("screen.png"))).size(), QSize(320, 480));
+    EXPECT_TRUE(client.call(QStringLiteral("quit")).value("ok").toBool());
+    EXPECT_EQ(client.waitForExit(), 0) << client.transcript();
+}

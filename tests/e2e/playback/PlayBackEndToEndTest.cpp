@@ -9,10 +9,10 @@
 
 #include "support/AudioProbe.h"
 #include "support/PulseServer.h"
+#include "support/ScreenGrab.h"
 #include "support/TestSupport.h"
 #include "support/ToneFrequency.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QDateTime>
 #include <QFile>
@@ -38,13 +38,7 @@ constexpr int kLiveSeconds = 8;
 
 QByteArray png(const QColor& colour)
 {
-    QImage image(64, 48, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return bltest::solidPng(QSize(64, 48), colour);
 }
 
 // The recording as ffprobe reads it, and the tone heard in its middle.

@@ -302,10 +302,11 @@ protected:
                 61s);
             a().call(QStringLiteral("tap"), {{"name", "timeView"}});
             ASSERT_TRUE(until(a(), {{"visible", "pickerView"}}));
-            // The day is the left of the wheel's three columns.
+            // On "现在" the day column is the wheel's only one, in its
+            // middle.
             const QJsonArray wheel = a().call(QStringLiteral("get"), {{"name", "pickerView"}}).value("rect").toArray();
             a().call(QStringLiteral("drag"), {{"name", "pickerView"},
-                                              {"x", wheel.at(2).toDouble() / 6},
+                                              {"x", wheel.at(2).toDouble() / 2},
                                               {"y", wheel.at(3).toDouble() / 2},
                                               {"dx", 0},
                                               {"dy", -40 * dayRow},

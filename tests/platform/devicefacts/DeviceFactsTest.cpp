@@ -13,6 +13,7 @@ namespace {
 using platform::DeviceFacts;
 using platform::ScreenSize;
 
+// A bare size takes the scale of the phone with that screen.
 TEST(DeviceFacts, ParsesOnlySupportedPhoneScreens)
 {
     const std::pair<const char*, std::optional<ScreenSize>> cases[] = {
@@ -21,7 +22,11 @@ TEST(DeviceFacts, ParsesOnlySupportedPhoneScreens)
         {"320x568@2", ScreenSize{320, 568, 2}},
         {"414x736@3", ScreenSize{414, 736, 3}},
         {" 414x736@3 ", ScreenSize{414, 736, 3}},
-        {"375x667", std::nullopt},
+        {"320x480", ScreenSize{320, 480, 2}},
+        {"320x568", ScreenSize{320, 568, 2}},
+        {"375x667", ScreenSize{375, 667, 2}},
+        {"414x736", ScreenSize{414, 736, 3}},
+        {"1024x768", std::nullopt},
         {"375x667@4", std::nullopt},
         {"375x667@0", std::nullopt},
         {"1920x1080@1", std::nullopt},

@@ -133,3 +133,13 @@ TEST_F(Scrolling, ARectComesToRestWhereAsked)
     view.scrollRectToPosition(QRectF(1960, 1960, 40, 40), Position::Top, false);
     EXPECT_EQ(view.contentOffset(), QPointF(0, 2000 - 480));
 }
+
+TEST_F(Scrolling, ARectCentredInAViewOfOddSizeRestsOnAWholePage)
+{
+    platform::setFrame(&view, QRectF(0, 0, 375, 667));
+    view.setContentSize(QSizeF(375 * 5, 667 * 5));
+    view.scrollRectToPosition(QRectF(750, 0, 375, 667), ScrollView::ScrollPosition::CenteredHorizontally, false);
+    EXPECT_EQ(view.contentOffset().x(), 750);
+    view.scrollRectToPosition(QRectF(0, 1334, 375, 667), ScrollView::ScrollPosition::CenteredVertically, false);
+    EXPECT_EQ(view.contentOffset().y(), 1334);
+}

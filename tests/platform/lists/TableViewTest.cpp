@@ -233,3 +233,64 @@ TEST(IndexPathShift, InsertionsAndDeletionsMoveAPathAsTheListDoes)
     EXPECT_EQ(platform::indexPathAfterDeleting({0, 4}, {{0, 5}}), (IndexPath{0, 4}));
     EXPECT_FALSE(platform::indexPathAfterDeleting({0, 4}, {{0, 1}, {0, 4}}).has_value());
 }
+
+namespace {
+
+// The colour the table shows at a point of its own.
+QColor shownAt(TableView& table, int x, int y)
+{
+    return table.grab(QRect(x, y, 1, 1)).toImage().pixelColor(0, 0);
+}
+
+struct SeparatorCase {
+    const char* name;
+    TableView::SeparatorStyle style;
+    double inset;
+    // Pixels along the foot of the first row, left of the inset and after it.
+    bool lineBeforeInset;
+    bool lineAfterInset;
+};
+
+class Separators : public Tables, public ::testing::WithParamInterface<SeparatorCase> {};
+
+} // namespace
+
+TEST_P(Separators, TheLineBetweenRowsHasItsColourAndInsets)
+{
+    const SeparatorCase c = GetParam();
+    const QColor line(0xED, 0xED, 0xED);
+    rows.rowsPerSection = {3};
+    table.setSeparatorStyle(c.style);
+    table.setSeparatorColor(line);
+    table.setSeparatorInset({0, c.inset, 0, 0});
+    table.reloadData();
+    platform::layoutIfNeeded(&table);
+    const int foot = 30 + 44 - 1; // below the section header, the first row's last pixel row
+    const int left = int(c.inset) / 2;
+    const int right = int(c.inset) + 20;
+    EXPECT_EQ(shownAt(table, left, foot) == line, c.lineBeforeInset);
+    EXPECT_EQ(shownAt(table, right, foot) == line, c.lineAfterInset);
+    EXPECT_EQ(shownAt(table, 370, foot) == line, c.lineAfterInset) << "the line runs to the right edge";
+    EXPECT_NE(shownAt(table, right, foot - 1), line) << "one pixel high";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, Separators,
+    ::testing::Values(SeparatorCase{"EdgeToEdge", TableView::SeparatorStyle::SingleLine, 0, true, true},
+                      SeparatorCase{"InsetFromTheLeft", TableView::SeparatorStyle::SingleLine, 40, false, true},
+                      SeparatorCase{"None", TableView::SeparatorStyle::None, 40, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Tables, ACellsOwnInsetCanHideItsSeparator)
+{
+    rows.rowsPerSection = {3};
+    table.setSeparatorColor(QColor(0xED, 0xED, 0xED));
+    table.setSeparatorInset({});
+    table.reloadData();
+    platform::layoutIfNeeded(&table);
+    TableViewCell* last = table.cellForRowAtIndexPath({0, 2});
+    ASSERT_NE(last, nullptr);
+    last->setSeparatorInset(platform::EdgeInsets{0, 2.0 * table.width(), 0, 0});
+    EXPECT_NE(shownAt(table, 100, 30 + 3 * 44 - 1), QColor(0xED, 0xED, 0xED));
+    EXPECT_EQ(shownAt(table, 100, 30 + 2 * 44 - 1), QColor(0xED, 0xED, 0xED));
+}

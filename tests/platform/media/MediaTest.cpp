@@ -16,6 +16,9 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -159,6 +162,20 @@ TEST_F(Pages, ALinkLoadsThroughTheDelegate)
     emit web.anchorClicked(QUrl(QStringLiteral("/next")));
     ASSERT_TRUE(bltest::waitUntil([&] { return web.documentTitle() == QLatin1String("Next"); }));
     EXPECT_TRUE(log.log.contains(QStringLiteral("should %1 0").arg(server.url("/next"))));
+}
+
+TEST_F(Pages, ATapOnALinkLoadsIt)
+{
+    web.resize(320, 480);
+    web.QWidget::show();
+    ASSERT_TRUE(load(server.url("/about")));
+    const QTextCursor link = web.document()->find(QStringLiteral("下一页"));
+    ASSERT_FALSE(link.isNull());
+    QTextCursor middle(link);
+    middle.setPosition(link.selectionStart() + 1);
+    const QPoint at = web.cursorRect(middle).center();
+    QTest::mouseClick(web.viewport(), Qt::LeftButton, {}, at);
+    EXPECT_TRUE(bltest::waitUntil([&] { return web.documentTitle() == QLatin1String("Next"); }));
 }
 
 TEST_F(Pages, AnErrorAnswerFails)

@@ -5,8 +5,10 @@
 #include "platform/StoreCatalogue.h"
 #include "platform/StoreReceiptFile.h"
 #include "platform/StoreScript.h"
+#include "support/ScopedEnv.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -182,6 +184,35 @@ TEST_F(StoreTest, EachPurchaseRewritesTheReceiptSignedWithTheSetting)
     EXPECT_EQ(listed.last().toObject().value("productId").toString(), QStringLiteral("205"));
     for (const PaymentTransaction& t : queue.transactions())
         queue.finishTransaction(t);
+}
+
+// A client started by hand, with no store settings, sells what the stand-in
+// service of scripts/run sells and signs with that service's secret; the
+// settings still win.
+TEST_F(StoreTest, WithoutSettingsTheRunFoldersStandInServiceGivesCatalogueAndSecret)
+{
+    bltest::ScopedEnv runFolder("BL_RUN_DIR", dir.path().toUtf8());
+    bltest::ScopedEnv noCatalogue(StoreCatalogue::kSetting, QByteArray());
+    bltest::ScopedEnv noSecret(StoreReceiptFile::kSecretSetting, QByteArray());
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("devserver")));
+    QFile catalogue(dir.filePath(QStringLiteral("devserver/store-catalogue.json")));
+    ASSERT_TRUE(catalogue.open(QIODevice::WriteOnly));
+    catalogue.write(R"({"products": [{"productId": "101", "title": "60金币", "price": "6"}]})");
+    catalogue.close();
+    QFile secret(dir.filePath(QStringLiteral("devserver/store.secret")));
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+    secret.write("0123abcd\n");
+    secret.close();
+
+    const QList<StoreProduct> products = StoreCatalogue::products();
+    ASSERT_EQ(products.size(), 1);
+    EXPECT_EQ(products[0].productIdentifier, QStringLiteral("101"));
+    EXPECT_EQ(StoreReceiptFile::secret(), QByteArray("0123abcd"));
+
+    bltest::ScopedEnv ownCatalogue(StoreCatalogue::kSetting, writeCatalogue(R"({"products": []})").toUtf8());
+    bltest::ScopedEnv ownSecret(StoreReceiptFile::kSecretSetting, "mine");
+    EXPECT_TRUE(StoreCatalogue::products().isEmpty());
+    EXPECT_EQ(StoreReceiptFile::secret(), QByteArray("mine"));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/ui/ProgressHud.h"
 #include "platform/ui/Window.h"
 
+#include "support/ScreenGrab.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -67,3 +68,30 @@ TEST_F(HudFixture, BezelFitsItsLabelWithinTheScreen)
     EXPECT_EQ(hud->label()->displayedLines().size(), 2);
     EXPECT_EQ(bezel.center().x(), window.rect().center().x());
 }
+
+struct ToastLinesCase {
+    const char* screen;
+    QStringList lines;
+};
+
+class ToastLines : public ::testing::TestWithParam<ToastLinesCase> {};
+
+TEST_P(ToastLines, AToastThatFitsOneLineKeepsItWhole)
+{
+    const bltest::ScopedScreen logical(QString::fromLatin1(GetParam().screen));
+    platform::ManualTime time;
+    platform::Window window;
+    window.makeKeyAndVisible();
+    auto* hud = qobject_cast<platform::ProgressHud*>(
+        Hud::shared()->show(nullptr, {Hud::Mode::Text, QStringLiteral("所选时间不能小于当前时间，请重新选择"), 2}, true));
+    ASSERT_NE(hud, nullptr);
+    EXPECT_EQ(hud->label()->displayedLines(), GetParam().lines);
+    hud->hideAnimated(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, ToastLines,
+    ::testing::Values(ToastLinesCase{"320x480@2", {QStringLiteral("所选时间不能小于当前时间，请重"), QStringLiteral("新选择")}},
+                      ToastLinesCase{"375x667@2", {QStringLiteral("所选时间不能小于当前时间，请重新选择")}},
+                      ToastLinesCase{"414x736@3", {QStringLiteral("所选时间不能小于当前时间，请重新选择")}}),
+    [](const auto& info) { return std::string(info.param.screen).substr(0, 7); });

@@ -124,3 +124,22 @@ TEST(Image, ScaledOnceForTheSizeItIsShownAt)
     drawn(image, QSize(40, 40));
     EXPECT_EQ(image.scaleCount(), 2);
 }
+
+TEST(Image, CapInsetsKeepTheEdgesAtTheirSizeAndTheMiddleStretches)
+{
+    QImage square(20, 20, QImage::Format_ARGB32);
+    square.fill(Qt::white);
+    QPainter(&square).fillRect(QRect(0, 15, 5, 5), Qt::black); // a 5-point corner
+    const platform::Image resizable = platform::Image(square).resizableImageWithCapInsets({0, 5, 5, 0});
+    EXPECT_EQ(resizable.capInsets(), QMarginsF(5, 0, 0, 5));
+    EXPECT_EQ(platform::Image(square).resizableImageWithCapInsets({0, 30, 5, 30}).capInsets(), QMarginsF(20, 0, 0, 5))
+        << "caps never reach past the picture";
+    QImage drawn(200, 60, QImage::Format_ARGB32);
+    drawn.fill(Qt::transparent);
+    QPainter painter(&drawn);
+    resizable.draw(painter, QRectF(0, 0, 200, 60));
+    painter.end();
+    EXPECT_EQ(drawn.pixelColor(2, 57), QColor(Qt::black)) << "the corner keeps its 5 points";
+    EXPECT_EQ(drawn.pixelColor(6, 57), QColor(Qt::white));
+    EXPECT_EQ(drawn.pixelColor(2, 53), QColor(Qt::white));
+}

@@ -222,6 +222,42 @@ TEST_F(Typing, TextViewReturnIsALineBreakAndThePlaceholderShowsWhileEmpty)
     EXPECT_EQ(view.text(), QStringLiteral("ab\n"));
 }
 
+namespace {
+
+// A screen's limit as it is written: after each change, a text past the
+// limit is replaced by its first characters.
+struct CuttingDelegate : platform::TextViewDelegate {
+    int limit = 30;
+    void textViewDidChange(platform::TextView* view) override
+    {
+        if (view->text().size() > limit)
+            view->setText(view->text().left(limit));
+    }
+};
+
+} // namespace
+
+TEST_F(Typing, TextCutByTheDelegateKeepsItsStartAndTheCursorAtItsEnd)
+{
+    const QString typed = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ1234567");
+    platform::TextField field;
+    QObject::connect(&field, &platform::TextField::editingChanged, [&] {
+        if (field.text().size() > 30)
+            field.setText(field.text().left(30));
+    });
+    CuttingDelegate cutting;
+    platform::TextView view;
+    view.setDelegate(&cutting);
+    QTest::keyClicks(&field, typed);
+    QTest::keyClicks(&view, typed);
+    EXPECT_EQ(field.text(), typed.left(30));
+    EXPECT_EQ(field.cursorPosition(), 30);
+    EXPECT_EQ(view.text(), typed.left(30));
+    EXPECT_EQ(view.selectedRange(), (platform::TextRange{30, 0}));
+    view.setText(QStringLiteral("abc"));
+    EXPECT_EQ(view.selectedRange(), (platform::TextRange{3, 0})) << "set in code, the cursor ends after the text";
+}
+
 TEST_F(Typing, FocusAnnouncesTheKeyboardWithItsFrame)
 {
     QList<platform::Notification> seen;

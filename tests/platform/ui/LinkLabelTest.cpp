@@ -1,16 +1,22 @@
 // The label with one tappable range: only a touch that begins and ends on
 // the range taps it, the range shows its own colour and highlight, and the
 // text is never read as markup.
+#include "platform/Fonts.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/LinkLabel.h"
+#include "platform/ui/TextShadow.h"
 #include "platform/ui/View.h"
 
 #include "support/ScreenGrab.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QMouseEvent>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using platform::LinkLabel;
 
@@ -109,4 +115,87 @@ TEST_F(Link, WrapsWhenAskedAndReportsItsHeight)
     EXPECT_GT(label->heightForWidth(80), label->heightForWidth(1000));
     label->setNumberOfLines(1);
     EXPECT_EQ(label->heightForWidth(80), label->sizeHint().height());
+}
+
+namespace {
+
+// Where a label's ink lies, weighted by how strongly each pixel is
+// covered: the centre and the extent of the covered rows.
+struct Ink {
+    double weight = 0;
+    QPointF centre;
+    int top = -1;
+    int bottom = -1;
+    int strongest = 0;
+};
+
+Ink inkOf(const QImage& picture, bool darkOnLight)
+{
+    Ink ink;
+    double sx = 0;
+    double sy = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const int lightness = picture.pixelColor(x, y).lightness();
+            const int amount = darkOnLight ? 255 - lightness : lightness;
+            if (amount < 1)
+                continue;
+            ink.weight += amount;
+            sx += amount * x;
+            sy += amount * y;
+            ink.strongest = std::max(ink.strongest, amount);
+            if (ink.top < 0)
+                ink.top = y;
+            ink.bottom = y;
+        }
+    }
+    if (ink.weight > 0)
+        ink.centre = QPointF(sx / ink.weight, sy / ink.weight);
+    return ink;
+}
+
+// Drawn in a clear colour on white a text shows only its shadow: against
+// a sharp, solid shadow of the same glyphs in place, the comment's shadow is
+// one point lower, half black at most, and blurred past their rows.
+template <class TextLabel>
+void checkShadow()
+{
+    QWidget host;
+    host.resize(320, 60);
+    platform::setBackgroundColor(&host, Qt::white);
+    auto* label = new TextLabel(&host);
+    label->setFont(platform::systemFont(16));
+    label->setTextColor(Qt::white);
+    label->setText(QStringLiteral("主播好：今晚聊什么 ABC"));
+    platform::setFrame(label, QRectF(10, 10, 300, 40));
+    host.show();
+    EXPECT_EQ(inkOf(host.grab().toImage(), true).weight, 0) << "no shadow unless asked for";
+
+    label->setTextColor(Qt::transparent);
+    label->setShadow(platform::TextShadow(Qt::black, QPointF(0, 0), 0));
+    const Ink glyphs = inkOf(host.grab().toImage(), true);
+    label->setShadow(platform::TextShadow(QColor(0, 0, 0, 128), QPointF(0, 1), 2));
+    const Ink shadow = inkOf(host.grab().toImage(), true);
+
+    ASSERT_GT(glyphs.weight, 0);
+    ASSERT_GT(shadow.weight, 0);
+    EXPECT_NEAR(shadow.centre.x(), glyphs.centre.x(), 0.3);
+    EXPECT_NEAR(shadow.centre.y() - glyphs.centre.y(), 1.0, 0.3) << "one point down";
+    EXPECT_EQ(glyphs.strongest, 255);
+    EXPECT_LE(shadow.strongest, 128 + 4) << "black at half opacity at most";
+    EXPECT_GT(shadow.strongest, 40);
+    EXPECT_LT(shadow.top, glyphs.top + 1) << "blurred above the glyphs' top row despite the offset";
+    EXPECT_GT(shadow.bottom, glyphs.bottom + 1) << "and below their bottom one";
+}
+
+} // namespace
+
+TEST(TextShadow, ALinkLabelCastsAHalfBlackShadowOnePointDownBlurredByTwo)
+{
+    checkShadow<LinkLabel>();
+}
+
+TEST(TextShadow, APlainLabelCastsTheSameShadow)
+{
+    checkShadow<platform::Label>();
 }

@@ -123,3 +123,21 @@ TEST_F(Scene, ANewSizeTakesAWholeNewCopy)
     ASSERT_TRUE(bltest::waitUntil([&] { return blur->backdrop().size() == QSize(100, 40); }));
     EXPECT_GT(blur->backdropCount(), before);
 }
+
+// A view behind that is hidden or shown under the blur view, where nothing
+// repaints for it (the blur view covers the whole spot), still changes the
+// copy.
+TEST_F(Scene, AViewBehindThatGoesOrComesIsPickedUp)
+{
+    auto* spot = new platform::View(&window);
+    spot->setBackgroundColor(Qt::magenta);
+    spot->setGeometry(40, 30, 40, 40);
+    spot->stackUnder(blur);
+    spot->show();
+    ASSERT_TRUE(bltest::waitUntil([&] { return at(40, 30).blue() > 200 && at(40, 30).red() > 200; }));
+    ASSERT_TRUE(settled());
+    spot->hide();
+    EXPECT_TRUE(bltest::waitUntil([&] { return at(40, 30).blue() < 60; }, std::chrono::seconds(2))) << "the red behind the spot, not the spot";
+    spot->show();
+    EXPECT_TRUE(bltest::waitUntil([&] { return at(40, 30).blue() > 200; }, std::chrono::seconds(2))) << "and back";
+}
