@@ -10,7 +10,11 @@
 //
 // show() puts the first screen at the root of the stack and pushes the
 // next ones, then lets the transition finish. The screens belong to the
-// stack, as in the client. Main thread only; link BLUI.
+// stack, as in the client. When the harness goes, so does every request
+// still on its way: an answer kept past its screen (a feed's failure
+// toast, say) never reaches the next test's window. Main thread only;
+// link BLUI.
+#include "BLCore/BLHttpRequestManager.h"
 #include "BLUI/Common/BLNavigationController.h"
 
 #include "support/WindowHarness.h"
@@ -22,6 +26,7 @@ namespace bltest {
 class ScreenHarness : public WindowHarness {
 public:
     using WindowHarness::WindowHarness;
+    ~ScreenHarness() override { BLHttpRequestManager::instance().stopAllRequests(); }
 
     BLNavigationController* navigationController() const { return m_navigation; }
 
