@@ -10,6 +10,7 @@
 #include "BLUI/Common/BLViewController.h"
 #include "BLUI/Common/UIControl+BL.h"
 #include "BLUI/Live/BLLiveAlertView.h"
+#include "BLUI/Live/BLLivePlayBackLayout.h"
 #include "BLUI/Live/BLLiveIntroduceView.h"
 #include "BLUI/Live/BLLiveShare.h"
 #include "BLUI/Live/BLLiveStateView.h"

@@ -15,7 +15,6 @@
 // after the screen went.
 #include "BLBusiness/Models/BLRoom.h"
 #include "BLBusiness/Models/BLUser.h"
-#include "BLUI/Live/BLLivePlayBackLayout.h"
 
 #include <QObject>
 #include <QPointer>
@@ -23,6 +22,7 @@
 #include <optional>
 
 class BLViewController;
+struct BLLivePlayBackLayout;
 class BLLiveStateView;
 
 namespace platform {
