@@ -1,5 +1,7 @@
 #include "BLUI/Live/BLLivePlayBackAutomation.h"
 
+#include "BLUI/Live/BLLivePlayBackPictures.h"
+#include "BLUI/Live/BLLivePlayBackPlayer.h"
 #include "BLUI/Live/BLLivePlayBackViewController.h"
 #include "platform/automation/AutomationHooks.h"
 #include "platform/media/MoviePlayer.h"
@@ -18,15 +20,18 @@ QPointer<BLLivePlayBackViewController>& newestScreen()
 
 QJsonObject describe(const BLLivePlayBackViewController& screen)
 {
-    const platform::MoviePlayer* player = screen.player();
+    const BLLivePlayBackPlayer* part = screen.player();
+    const BLLivePlayBackPictures* pictures = screen.pictures();
+    const platform::MoviePlayer* player = part ? part->moviePlayer() : nullptr;
+    const QString picture = pictures ? pictures->pictureAddress() : QString();
     return QJsonObject{
         {QStringLiteral("state"), player ? int(player->playbackState()) : -1},
         {QStringLiteral("loadState"), player ? player->loadState() : -1},
         {QStringLiteral("position"), player ? player->currentPlaybackTime() : 0.0},
         {QStringLiteral("duration"), player ? player->duration() : 0.0},
-        {QStringLiteral("picture"), screen.pictureAddress()},
-        {QStringLiteral("pictureShown"), !screen.pictureAddress().isEmpty()},
-        {QStringLiteral("timerRunning"), screen.isTimerRunning()},
+        {QStringLiteral("picture"), picture},
+        {QStringLiteral("pictureShown"), !picture.isEmpty()},
+        {QStringLiteral("timerRunning"), part && part->isTimerRunning()},
     };
 }
 

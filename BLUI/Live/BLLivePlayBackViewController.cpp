@@ -1,55 +1,31 @@
-// The playback screen's start, its room look-up, the follow, share and
-// introduction, and leaving.
+// The playback screen's start, its routing between the parts, and leaving.
 #include "BLUI/Live/BLLivePlayBackViewController.h"
 
-#include "BLBusiness/Services/BLFriendService.h"
 #include "BLBusiness/Services/BLLiveService.h"
-#include "BLBusiness/Session/BLUserInfo.h"
 #include "BLCore/BLClick.h"
-#include "BLCore/BLLocalization.h"
-#include "BLCore/BLToast.h"
-#include "BLCore/NSString+BL.h"
-#include "BLUI/Live/BLClikLikeView.h"
-#include "BLUI/Live/BLLiveAlertView.h"
-#include "BLUI/Live/BLLiveIntroduceView.h"
 #include "BLUI/Live/BLLivePlayBackAutomation.h"
-#include "BLUI/Live/BLLiveShare.h"
-#include "BLUI/Live/BLLiveStateView.h"
-#include "BLUI/Profile/BLGuestViewController.h"
+#include "BLUI/Live/BLLivePlayBackLayout.h"
+#include "BLUI/Live/BLLivePlayBackLikes.h"
+#include "BLUI/Live/BLLivePlayBackPictures.h"
+#include "BLUI/Live/BLLivePlayBackPlayer.h"
+#include "BLUI/Live/BLLivePlayBackViews.h"
 #include "platform/AudioSession.h"
-#include "platform/Timer.h"
-#include "platform/media/MoviePlayer.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/ConstraintLayout.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/TextView.h"
 
 #include <spdlog/spdlog.h>
 
 namespace {
 
-constexpr const char* kLoadingRoom = "房间信息加载中...";
-constexpr const char* kListenersSuffix = "人";
-constexpr const char* kPendingImage = "icon_bro_popup_playback";
-constexpr const char* kPendingMessage = "正在生成回放，大约需要3分钟\n请稍候查看";
-constexpr const char* kPendingButton = "知道了";
-// The introduction sheet with a close button only.
-constexpr long kReadOnlyIntroduction = 1;
-
-// A service that answers even when the screen that asked is gone (the
-// shared progress indicator must still be hidden), and goes once it has
-// answered.
-template <class Service>
-Service* detachedService()
+// What the player's course changes in the pictures.
+void keepPicturesInStep(BLLivePlayBackViewController* screen, BLLivePlayBackPlayer* player,
+                        BLLivePlayBackPictures* pictures)
 {
-    return new Service(nullptr);
-}
-
-void freeService(QObject* service)
-{
-    if (service)
-        service->deleteLater();
+    QObject::connect(player, &BLLivePlayBackPlayer::playableThrough, screen,
+                     [screen](double minutes) { screen->fetchPlaybackData(minutes); });
+    QObject::connect(player, &BLLivePlayBackPlayer::reached, pictures, &BLLivePlayBackPictures::showPlaybackData);
+    QObject::connect(player, &BLLivePlayBackPlayer::sought, pictures, &BLLivePlayBackPictures::seek);
+    QObject::connect(player, &BLLivePlayBackPlayer::stopped, pictures,
+                     [pictures] { pictures->setpptImageViewShowAndUserInfoViewHide(false); });
+    QObject::connect(player, &BLLivePlayBackPlayer::rewound, pictures, &BLLivePlayBackPictures::rewind);
 }
 
 } // namespace
@@ -58,11 +34,6 @@ BLLivePlayBackViewController::BLLivePlayBackViewController(const BLRoom& room, c
     : m_room(room)
     , m_user(user)
 {
-}
-
-BLLivePlayBackViewController::~BLLivePlayBackViewController()
-{
-    stopPlayback();
 }
 
 void BLLivePlayBackViewController::viewDidLoad()
@@ -74,13 +45,19 @@ void BLLivePlayBackViewController::viewDidLoad()
     session.setCategory(platform::AudioSession::Category::Playback);
     session.setActive(true);
     setStatusBarStyle(StatusBarStyle::LightContent);
-    m_liveService = new BLLiveService(this);
-    setupViews();
-    queryRoom();
-    m_timer = platform::Timer::scheduledTimer(kTickSeconds, true, [this](platform::Timer&) { tick(); });
-    if (!viewerIsAnchor())
-        fetchFollowStatus();
-    m_liveService->enterLive(m_room.roomID(), [](const BLAnswer<QJsonValue>& answer) {
+    auto* liveService = new BLLiveService(this);
+    const BLLivePlayBackLayout layout = BLLivePlayBackLayout::build(view(), m_room, m_user);
+    m_views = new BLLivePlayBackViews(this, layout, m_room, m_user);
+    m_pictures = new BLLivePlayBackPictures(layout.pictureView, layout.userInfoView, this);
+    m_likes = new BLLivePlayBackLikes({layout.likeLabel, layout.likeArea}, liveService, m_room, this);
+    connect(m_views, &BLLivePlayBackViews::roomQueried, this, &BLLivePlayBackViewController::roomQueried);
+    connect(m_views, &BLLivePlayBackViews::closeRequested, this, &BLLivePlayBackViewController::close);
+    m_player = new BLLivePlayBackPlayer({layout.progressView, layout.playButton, layout.loadingView}, this);
+    keepPicturesInStep(this, m_player, m_pictures);
+    m_views->queryRoom();
+    if (!m_views->viewerIsAnchor())
+        m_views->fetchFollowStatus();
+    liveService->enterLive(m_room.roomID(), [](const BLAnswer<QJsonValue>& answer) {
         if (answer.succeeded())
             spdlog::info("【回放】进入回放房间成功");
     });
@@ -92,134 +69,76 @@ void BLLivePlayBackViewController::viewWillAppear(bool animated)
     BLClick::event(QStringLiteral("load_playback"));
 }
 
-qint64 BLLivePlayBackViewController::anchorUid() const
+void BLLivePlayBackViewController::touchesBegan(QMouseEvent* event)
 {
-    return m_user ? m_user->uid() : m_room.anthorUID();
-}
-
-bool BLLivePlayBackViewController::viewerIsAnchor() const
-{
-    return anchorUid() == BLUserInfo::uid();
-}
-
-// ---- The room look-up -----------------------------------------------------------
-
-void BLLivePlayBackViewController::queryRoom()
-{
-    BLToast::showProgress(BLLocalizedString(kLoadingRoom));
-    auto* service = detachedService<BLLiveService>();
-    QPointer<BLLivePlayBackViewController> self(this);
-    service->queryRoomWithID(m_room.roomID(), [self, service](const BLAnswer<BLRoom>& answer) {
-        BLToast::hideProgress();
-        freeService(service);
-        if (!self)
-            return;
-        if (!answer.succeeded() || !answer.value)
-            return BLToast::showToast(answer.message);
-        self->roomQueried(*answer.value);
-    });
+    BLViewController::touchesBegan(event);
+    if (m_likes)
+        m_likes->touch();
 }
 
 void BLLivePlayBackViewController::roomQueried(const BLRoom& room)
 {
     m_room = room;
-    m_roomLoaded = true;
-    if (m_stateView)
-        m_stateView->subTitleLabel()->setText(BLString::stringWithCount(room.joinedUserCount())
-                                              + BLLocalizedString(kListenersSuffix));
-    // Taps before the answer are replaced by the room's count.
-    m_likeNumber = room.praiseCount();
-    if (m_likeLabel)
-        m_likeLabel->setText(BLString::stringWithCount(room.praiseCount()));
-    if (m_diamondLabel)
-        m_diamondLabel->setText(BLString::stringWithCount(room.diamonds()));
+    m_likes->roomQueried(room);
     if (room.videoUrl().isEmpty())
-        return showPendingRecordingAlert();
-    if (m_playButton)
-        m_playButton->setEnabled(true);
-    setupPlayer(room.videoUrl());
+        return m_views->showPendingRecordingAlert();
+    m_player->setupPlayer(room.videoUrl());
 }
 
-void BLLivePlayBackViewController::showPendingRecordingAlert()
+// ---- What the parts own -----------------------------------------------------------
+
+void BLLivePlayBackViewController::beginDrag()
 {
-    auto* alert = new BLLiveAlertView(QString::fromUtf8(kPendingImage), BLLocalizedString(kPendingMessage), {BLLocalizedString(kPendingButton)},
-                                      [this](BLLiveAlertView*, int) { close(); });
-    alert->setObjectName(QStringLiteral("pendingRecordingAlert"));
-    platform::addSubview(view(), alert);
-    platform::Constraints::make(alert).edges();
+    if (m_player)
+        m_player->beginDrag();
 }
 
-// ---- Follow, the host's page, share, introduction -------------------------------------------
-
-void BLLivePlayBackViewController::fetchFollowStatus()
+void BLLivePlayBackViewController::endDragWithCurrent(qint64 current)
 {
-    auto* service = new BLFriendService(this);
-    service->fetchFollowStatusFromUser(BLUserInfo::uid(), anchorUid(), [this](const BLAnswer<bool>& follows) {
-        if (!follows.succeeded() || follows.value.value_or(false) || !m_stateView)
-            return;
-        m_stateView->addFollowButtonWithActionHandler([this] { followAnchor(); });
-    });
+    if (m_player)
+        m_player->endDragWithCurrent(current);
 }
 
-void BLLivePlayBackViewController::followAnchor()
+void BLLivePlayBackViewController::valueChanged(double value)
 {
-    BLToast::showProgress(QString());
-    auto* service = detachedService<BLFriendService>();
-    QPointer<BLLivePlayBackViewController> self(this);
-    service->followUser(anchorUid(), [self, service](const BLAnswer<>& answer) {
-        BLToast::hideProgress();
-        freeService(service);
-        // A failed follow leaves the button, without a message.
-        if (self && answer.succeeded() && self->m_stateView)
-            self->m_stateView->removeFollowButton();
-    });
+    if (m_player)
+        m_player->valueChanged(value);
 }
 
-void BLLivePlayBackViewController::avatarTapped()
+void BLLivePlayBackViewController::playOrPauseButtonDidClicked()
 {
-    BLClick::event(QStringLiteral("click_playback_anchoravator"));
-    if (auto* navigation = navigationController())
-        navigation->pushViewController(new BLGuestViewController(anchorUid()), true);
+    if (m_player)
+        m_player->playOrPauseButtonDidClicked();
 }
 
-void BLLivePlayBackViewController::shareTapped()
+void BLLivePlayBackViewController::playButtonState(bool showPlay)
 {
-    BLClick::event(QStringLiteral("click_playback_share"));
-    BLLiveShare::showSocialViewWithMessage(
-        this, {m_user ? m_user->headImageURL() : QString(), m_room.title(), m_room.desc(), m_room.roomID()});
+    if (m_player)
+        m_player->playButtonState(showPlay);
 }
 
-void BLLivePlayBackViewController::introduceTapped()
+void BLLivePlayBackViewController::fetchPlaybackData(double minutes)
 {
-    BLClick::event(QStringLiteral("click_playback_showintro"));
-    auto* sheet = new BLLiveIntroduceView(kReadOnlyIntroduction);
-    sheet->setLiveRoomIntroduction(m_room.introduce());
-    sheet->showInView(view());
+    if (m_pictures)
+        m_pictures->fetchPlaybackData(m_room.roomID(), minutes);
 }
 
-// ---- Likes -------------------------------------------------------------------
-
-void BLLivePlayBackViewController::touchesBegan(QMouseEvent* event)
+void BLLivePlayBackViewController::showPlaybackData(double seconds)
 {
-    BLViewController::touchesBegan(event);
-    if (m_room.isAnthor())
-        return;
-    if (m_clikLikeView)
-        m_clikLikeView->createALikeView();
-    countLike();
+    if (m_pictures)
+        m_pictures->showPlaybackData(seconds);
 }
 
-void BLLivePlayBackViewController::likeViewCliked()
+void BLLivePlayBackViewController::setPPTImageReocrd(const BLRecord& record)
 {
-    if (!m_room.isAnthor())
-        countLike();
+    if (m_pictures)
+        m_pictures->setPPTImageReocrd(record);
 }
 
-void BLLivePlayBackViewController::countLike()
+void BLLivePlayBackViewController::setpptImageViewShowAndUserInfoViewHide(bool show)
 {
-    ++m_likeNumber;
-    if (m_likeLabel)
-        m_likeLabel->setText(BLString::stringWithCount(m_likeNumber));
+    if (m_pictures)
+        m_pictures->setpptImageViewShowAndUserInfoViewHide(show);
 }
 
 // ---- Leaving -----------------------------------------------------------------
@@ -228,22 +147,8 @@ void BLLivePlayBackViewController::close()
 {
     if (m_closed)
         return;
-    if (m_timer)
-        m_timer->invalidate();
-    // Only a total that started from the room's own count is uploaded.
-    if (m_roomLoaded)
-        m_liveService->uploadLikeNumberWithRoomID(m_room.roomID(), m_likeNumber, [](const BLAnswer<>&) {});
-    stopPlayback();
+    m_likes->upload(m_room.roomID());
+    m_player->stopPlayback();
     m_closed = true;
-    closeScreen(m_isPush, m_closeBlock);
-}
-
-void BLLivePlayBackViewController::stopPlayback()
-{
-    if (m_timer)
-        m_timer->invalidate();
-    m_delayProgress.cancel();
-    m_playerObservers.clear();
-    if (m_player)
-        m_player->stop();
+    closeScreen(isPush(), m_closeBlock);
 }

@@ -10,6 +10,7 @@
 #include "BLCore/BLHttpSettings.h"
 #include "BLUI/Common/BLNavigationController.h"
 #include "BLUI/Common/BLViewController.h"
+#include "BLUI/Live/BLLivePlayBackPlayer.h"
 #include "BLUI/Live/BLLivePlayBackTimeline.h"
 #include "BLUI/Live/BLLivePlayBackViewController.h"
 #include "BLUI/Live/BLLiveProgressView.h"
@@ -188,8 +189,8 @@ void BM_PlayingScreenCpu(benchmark::State& state)
         window.setRootViewController(new BLNavigationController(screen));
         QPointer<BLLivePlayBackViewController> alive(screen);
         bltest::waitUntil([&] {
-            return alive && alive->player()
-                && alive->player()->playbackState() == platform::MoviePlayer::PlaybackStatePlaying;
+            return alive && alive->player() && alive->player()->moviePlayer()
+                && alive->player()->moviePlayer()->playbackState() == platform::MoviePlayer::PlaybackStatePlaying;
         });
         // Past the start: plugins loaded, the recording's first part fetched.
         {

@@ -9,6 +9,8 @@
 #include "BLCore/BLHttpSettings.h"
 #include "BLCore/BLUserDefaultsUtil.h"
 #include "BLUI/Common/BLViewController.h"
+#include "BLUI/Live/BLLivePlayBackPictures.h"
+#include "BLUI/Live/BLLivePlayBackPlayer.h"
 #include "BLUI/Live/BLLivePlayBackViewController.h"
 #include "platform/media/FakeMoviePlayer.h"
 #include "platform/ui/Button.h"

@@ -61,7 +61,7 @@ TEST_F(PlayBackTest, AFailedLookUpShowsItsMessageAndLeavesNoPlayerAndUploadsNoLi
     EXPECT_EQ(player(), nullptr);
     EXPECT_FALSE(child<platform::Button>("playButton")->isEnabled());
     QTest::mouseClick(screen->view(), Qt::LeftButton, {}, QPoint(150, 300));
-    EXPECT_EQ(screen->likeNumber(), 1);
+    EXPECT_EQ(text("likeLabel"), "1");
     screen->endDragWithCurrent(3); // a drag end without a player is ignored
     settle(2s);                     // the toast goes
     h->tap("closeButton");
@@ -89,9 +89,9 @@ TEST_F(PlayBackTest, TapsBeforeTheAnswerAreReplacedByTheRoomsCountAndLaterTapsAd
     made->view();
     QTest::mouseClick(made->view(), Qt::LeftButton, {}, QPoint(150, 300));
     QTest::mouseClick(made->view(), Qt::LeftButton, {}, QPoint(150, 300));
-    EXPECT_EQ(made->likeNumber(), 2);
+    EXPECT_EQ(made->view()->findChild<platform::Label*>("likeLabel")->text(), "2");
     auto* screen = open(made);
-    EXPECT_EQ(screen->likeNumber(), kPraise);
+    EXPECT_EQ(text("likeLabel"), "5");
     const qsizetype hearts = child<BLClikLikeView>("clikLikeView")->heartArray().size();
     QTest::mouseClick(screen->view(), Qt::LeftButton, {}, QPoint(150, 300));
     EXPECT_EQ(text("likeLabel"), "6");
@@ -118,7 +118,7 @@ TEST_F(PlayBackTest, TheHostSeesNoFollowCheckAnInertAvatarAndMakesNoLikes)
     EXPECT_FALSE(state->hasFollowButton());
     QTest::mouseClick(screen->view(), Qt::LeftButton, {}, QPoint(150, 300));
     h->tap("clikLikeView");
-    EXPECT_EQ(screen->likeNumber(), kPraise);
+    EXPECT_EQ(text("likeLabel"), "5");
     EXPECT_TRUE(child<BLClikLikeView>("clikLikeView")->heartArray().isEmpty());
     h->tap("closeButton");
     settle();
@@ -169,7 +169,7 @@ TEST_F(PlayBackTest, ACloseBlockIsAllThatCloseRuns)
     settle();
     EXPECT_EQ(closed, 1);
     EXPECT_EQ(h->navigationController()->viewControllers().size(), 2);
-    EXPECT_FALSE(screen->isTimerRunning());
+    EXPECT_FALSE(screen->player()->isTimerRunning());
     EXPECT_EQ(player()->stopCount(), 1);
 }
 
@@ -193,14 +193,14 @@ TEST_F(PlayBackTest, TheLoadStatesSetTheLengthFetchTheRecordsAndShowOrHideTheLoa
     player()->reportLoadState(MoviePlayer::LoadStatePlayable | MoviePlayer::LoadStatePlaythroughOK);
     settle();
     EXPECT_FALSE(visible("toastView"));
-    EXPECT_FALSE(screen->isPulling());
+    EXPECT_FALSE(screen->player()->isPulling());
     EXPECT_EQ(text("durationLabel"), "00:01:01");
     const auto read = last("/message/readMsg");
     ASSERT_TRUE(read);
     EXPECT_EQ(field(*read, "pageSize"), "2");
     EXPECT_EQ(field(*read, "bizType"), "1");
     EXPECT_EQ(field(*read, "cursor"), "0");
-    EXPECT_EQ(screen->totalTime(), 2);
+    EXPECT_EQ(screen->pictures()->totalTime(), 2);
     player()->reportLoadState(MoviePlayer::LoadStatePlayable | MoviePlayer::LoadStatePlaythroughOK);
     settle();
     EXPECT_EQ(count("/message/readMsg"), 1) << "fetched once";
@@ -212,36 +212,36 @@ TEST_F(PlayBackTest, AFailedRecordFetchIsSilentAndTriedAgainAtTheNextPlayThrough
     auto* screen = open();
     playThrough(30);
     EXPECT_TRUE(hud.toasts.isEmpty());
-    EXPECT_EQ(screen->totalTime(), 0);
+    EXPECT_EQ(screen->pictures()->totalTime(), 0);
     answerRecords({1000});
     player()->reportLoadState(MoviePlayer::LoadStatePlayable | MoviePlayer::LoadStatePlaythroughOK);
     settle();
     EXPECT_EQ(count("/message/readMsg"), 2);
-    EXPECT_EQ(screen->totalTime(), 1);
-    EXPECT_EQ(screen->timeline().recordData().size(), 1);
+    EXPECT_EQ(screen->pictures()->totalTime(), 1);
+    EXPECT_EQ(screen->pictures()->timeline().recordData().size(), 1);
 }
 
 TEST_F(PlayBackTest, ThePlaybackStatesDriveTheButtonTheLoadingAndTheTick)
 {
     auto* screen = open();
     playThrough(60);
-    EXPECT_TRUE(screen->isDelayProgress());
+    EXPECT_TRUE(screen->player()->isDelayProgress());
     EXPECT_TRUE(child<platform::Button>("playButton")->isSelected());
     EXPECT_EQ(buttonImage("playButton"), "icon_bro_playback_pause_n");
 
     player()->reportPlaybackState(MoviePlayer::PlaybackStateSeekingForward);
     EXPECT_TRUE(visible("toastView"));
-    EXPECT_TRUE(screen->isPulling());
+    EXPECT_TRUE(screen->player()->isPulling());
     player()->reportPlaybackState(MoviePlayer::PlaybackStatePlaying);
-    EXPECT_TRUE(screen->isPulling()) << "until 0.1 s after playing again";
+    EXPECT_TRUE(screen->player()->isPulling()) << "until 0.1 s after playing again";
     settle(100ms);
-    EXPECT_FALSE(screen->isPulling());
+    EXPECT_FALSE(screen->player()->isPulling());
 
     player()->reportPlaybackState(MoviePlayer::PlaybackStateSeekingBackward);
-    EXPECT_TRUE(screen->isPulling());
+    EXPECT_TRUE(screen->player()->isPulling());
     player()->reportPlaybackState(MoviePlayer::PlaybackStatePaused);
     EXPECT_FALSE(visible("toastView"));
-    EXPECT_FALSE(screen->isDelayProgress());
+    EXPECT_FALSE(screen->player()->isDelayProgress());
 
     const int pauses = player()->pauseCount();
     player()->reportPlaybackState(MoviePlayer::PlaybackStateInterrupted);
@@ -249,8 +249,8 @@ TEST_F(PlayBackTest, ThePlaybackStatesDriveTheButtonTheLoadingAndTheTick)
 
     player()->reportPlaybackState(MoviePlayer::PlaybackStateStopped);
     EXPECT_EQ(player()->pauseCount(), pauses + 1) << "Stop pauses the player";
-    EXPECT_FALSE(screen->isPulling());
-    EXPECT_FALSE(screen->isTimerRunning());
+    EXPECT_FALSE(screen->player()->isPulling());
+    EXPECT_FALSE(screen->player()->isTimerRunning());
     EXPECT_EQ(buttonImage("playButton"), "icon_bro_playback_start_n");
     EXPECT_EQ(text("currentLabel"), "00:00:00");
     EXPECT_TRUE(visible("userInfoView"));
@@ -289,12 +289,12 @@ TEST_F(PlayBackTest, ThePlayButtonPausesAndResumesThePlayerAndTheTick)
     h->tap("playButton");
     settle();
     EXPECT_EQ(player()->playbackState(), MoviePlayer::PlaybackStatePaused);
-    EXPECT_FALSE(screen->isTimerRunning());
+    EXPECT_FALSE(screen->player()->isTimerRunning());
     EXPECT_EQ(buttonImage("playButton"), "icon_bro_playback_start_n");
     h->tap("playButton");
     settle(100ms);
     EXPECT_EQ(player()->playbackState(), MoviePlayer::PlaybackStatePlaying);
-    EXPECT_TRUE(screen->isTimerRunning());
+    EXPECT_TRUE(screen->player()->isTimerRunning());
     EXPECT_EQ(player()->prepareCount(), 2);
     EXPECT_EQ(buttonImage("playButton"), "icon_bro_playback_pause_n");
 }
@@ -311,9 +311,9 @@ TEST_F(PlayBackTest, ASeekOnAPausedReplayStartsItAndShowsThePictureDueAtOnce)
     screen->endDragWithCurrent(3);
     EXPECT_EQ(player()->playCount(), plays + 1);
     EXPECT_EQ(player()->seeks().last(), 3.0);
-    EXPECT_FALSE(screen->isPulling());
-    EXPECT_TRUE(screen->isTimerRunning());
-    EXPECT_EQ(screen->pictureAddress(), picture(0));
+    EXPECT_FALSE(screen->player()->isPulling());
+    EXPECT_TRUE(screen->player()->isTimerRunning());
+    EXPECT_EQ(screen->pictures()->pictureAddress(), picture(0));
     EXPECT_TRUE(visible("pptImageView"));
     EXPECT_FALSE(visible("userInfoView"));
     EXPECT_EQ(buttonImage("playButton"), "icon_bro_playback_start_n") << "until the player plays again";
@@ -328,11 +328,11 @@ TEST_F(PlayBackTest, PicturesFollowTheTickOnePerTickFromTheHostLayer)
     playThrough(8);
     tickAt(1.9);
     EXPECT_TRUE(visible("userInfoView"));
-    EXPECT_EQ(screen->pictureAddress(), QString());
+    EXPECT_EQ(screen->pictures()->pictureAddress(), QString());
     tickAt(2.0);
-    EXPECT_EQ(screen->pictureAddress(), picture(0));
+    EXPECT_EQ(screen->pictures()->pictureAddress(), picture(0));
     tickAt(6.0);
-    EXPECT_EQ(screen->pictureAddress(), picture(1));
+    EXPECT_EQ(screen->pictures()->pictureAddress(), picture(1));
 }
 
 // A record whose picture does not load leaves the picture before it on
@@ -350,7 +350,7 @@ TEST_F(PlayBackTest, APictureThatFailsToLoadLeavesTheOneBeforeOnShow)
     ASSERT_TRUE(bltest::waitUntil([&] { return picture->image().name() == pictures.url(QStringLiteral("/pics/p0.png")); }));
 
     tickAt(6.0);
-    EXPECT_EQ(screen->pictureAddress(), pictures.url(QStringLiteral("/pics/p1.png")));
+    EXPECT_EQ(screen->pictures()->pictureAddress(), pictures.url(QStringLiteral("/pics/p1.png")));
     ASSERT_TRUE(bltest::waitUntil([&] { return pictures.requestCount(QStringLiteral("/pics/p1.png")) == 1; }));
     // The failed answer's time to arrive: a cleared view would show by then.
     bltest::waitUntil([&] { return picture->image().name() != pictures.url(QStringLiteral("/pics/p0.png")); },
@@ -369,23 +369,23 @@ TEST_F(PlayBackTest, TheEndRewindsToTheStartPausedWithTheHostLayerAndThePlayImag
     auto* screen = open();
     playThrough(8);
     tickAt(3);
-    ASSERT_EQ(screen->pictureAddress(), picture(0));
+    ASSERT_EQ(screen->pictures()->pictureAddress(), picture(0));
     player()->reportFinish(MoviePlayer::FinishReasonPlaybackEnded);
     settle();
     EXPECT_EQ(player()->seeks().last(), 0.0);
     EXPECT_EQ(player()->playbackState(), MoviePlayer::PlaybackStatePaused);
-    EXPECT_EQ(screen->timeline().lastIndex(), -1);
+    EXPECT_EQ(screen->pictures()->timeline().lastIndex(), -1);
     EXPECT_TRUE(visible("userInfoView"));
     EXPECT_FALSE(visible("pptImageView"));
     EXPECT_EQ(buttonImage("playButton"), "icon_bro_playback_start_n");
     EXPECT_EQ(text("currentLabel"), "00:00:00");
-    EXPECT_FALSE(screen->isTimerRunning());
+    EXPECT_FALSE(screen->player()->isTimerRunning());
 
     // Played again from the start, the pictures begin again.
     h->tap("playButton");
     settle(100ms);
     tickAt(2.5);
-    EXPECT_EQ(screen->pictureAddress(), picture(0));
+    EXPECT_EQ(screen->pictures()->pictureAddress(), picture(0));
 }
 
 TEST_F(PlayBackTest, TheFinishReasonsEachDoTheirOwnPart)

@@ -1,13 +1,19 @@
-// The playback screen's pictures: the records fetched once the recording's
-// length is known, and the picture due at each step of the timeline.
-#include "BLUI/Live/BLLivePlayBackViewController.h"
+#include "BLUI/Live/BLLivePlayBackPictures.h"
 
 #include "BLBusiness/Services/BLRecordService.h"
 #include "BLUI/Live/BLLiveShowPictureView.h"
 
 #include <spdlog/spdlog.h>
 
-void BLLivePlayBackViewController::fetchPlaybackData(double minutes)
+BLLivePlayBackPictures::BLLivePlayBackPictures(BLLiveShowPictureView* pictureView, QWidget* userInfoView,
+                                               QObject* parent)
+    : QObject(parent)
+    , m_pictureView(pictureView)
+    , m_userInfoView(userInfoView)
+{
+}
+
+void BLLivePlayBackPictures::fetchPlaybackData(qint64 roomID, double minutes)
 {
     // Fetched at most once a screen; a failed fetch is tried again at the
     // player's next play-through report.
@@ -15,9 +21,9 @@ void BLLivePlayBackViewController::fetchPlaybackData(double minutes)
         return;
     const qint64 pageSize = BLRecordService::totalTimeForDuration(minutes * 60);
     m_fetchingRecords = true;
-    QPointer<BLLivePlayBackViewController> self(this);
+    QPointer<BLLivePlayBackPictures> self(this);
     BLRecordService::readRecordMessgeRoomID(
-        m_room.roomID(), BLRecord::kTypePicture, pageSize, 0,
+        roomID, BLRecord::kTypePicture, pageSize, 0,
         [self, pageSize](const BLAnswer<QList<BLRecord>>& answer) {
             if (!self)
                 return;
@@ -29,12 +35,23 @@ void BLLivePlayBackViewController::fetchPlaybackData(double minutes)
         });
 }
 
-void BLLivePlayBackViewController::showPlaybackData(double seconds)
+void BLLivePlayBackPictures::showPlaybackData(double seconds)
 {
     applyTimelineChange(m_timeline.showPlaybackData(seconds));
 }
 
-void BLLivePlayBackViewController::applyTimelineChange(const BLLivePlayBackTimeline::Change& change)
+void BLLivePlayBackPictures::seek(double seconds)
+{
+    m_timeline.setLastIndex(BLLivePlayBackTimeline::kSeek);
+    showPlaybackData(seconds);
+}
+
+void BLLivePlayBackPictures::rewind()
+{
+    m_timeline.setLastIndex(BLLivePlayBackTimeline::kNone);
+}
+
+void BLLivePlayBackPictures::applyTimelineChange(const BLLivePlayBackTimeline::Change& change)
 {
     switch (change.kind) {
     case BLLivePlayBackTimeline::Change::ShowRecord:
@@ -48,25 +65,25 @@ void BLLivePlayBackViewController::applyTimelineChange(const BLLivePlayBackTimel
     }
 }
 
-void BLLivePlayBackViewController::setPPTImageReocrd(const BLRecord& record)
+void BLLivePlayBackPictures::setPPTImageReocrd(const BLRecord& record)
 {
     setpptImageViewShowAndUserInfoViewHide(true);
     const QString url = record.content() ? record.content()->absolutePictureURL() : QString();
     m_pictureAddress = url;
-    if (m_pptImageView)
-        m_pptImageView->setImageWithUrlString(url);
+    if (m_pictureView)
+        m_pictureView->setImageWithUrlString(url);
     spdlog::info("setPPTImageReocrd url  =  {}", url.toStdString());
 }
 
-void BLLivePlayBackViewController::setpptImageViewShowAndUserInfoViewHide(bool show)
+void BLLivePlayBackPictures::setpptImageViewShowAndUserInfoViewHide(bool show)
 {
     if (!show) {
         m_pictureAddress.clear();
-        if (m_pptImageView)
-            m_pptImageView->setImage(platform::Image());
+        if (m_pictureView)
+            m_pictureView->setImage(platform::Image());
     }
-    if (m_pptImageView)
-        m_pptImageView->setHidden(!show);
+    if (m_pictureView)
+        m_pictureView->setHidden(!show);
     if (m_userInfoView)
         m_userInfoView->setHidden(show);
 }

@@ -1,10 +1,10 @@
-// The playback screen's player: its set-up and notifications, the 0.1 s
-// tick, the play button, the seek at the end of a drag, and Stop.
-#include "BLUI/Live/BLLivePlayBackViewController.h"
+#include "BLUI/Live/BLLivePlayBackPlayer.h"
 
 #include "BLCore/BLLocalization.h"
 #include "BLCore/BLToast.h"
 #include "BLUI/Common/BLLoadingView.h"
+#include "BLUI/Common/UIButton+BL.h"
+#include "BLUI/Common/UIControl+BL.h"
 #include "BLUI/Live/BLLiveProgressView.h"
 #include "platform/Clock.h"
 #include "platform/Timer.h"
@@ -21,8 +21,27 @@ constexpr const char* kPlaybackFailed = "回放播放失败 code (%1)";
 
 } // namespace
 
-void BLLivePlayBackViewController::setupPlayer(const QString& address)
+BLLivePlayBackPlayer::BLLivePlayBackPlayer(const Views& views, QObject* parent)
+    : QObject(parent)
+    , m_progressView(views.progressView)
+    , m_playButton(views.playButton)
+    , m_loadingView(views.loadingView)
 {
+    m_progressView->setDelegate(this);
+    BLControl::addActionHandler(m_playButton, [this](platform::Control*) { playOrPauseButtonDidClicked(); });
+    playButtonState(true);
+    m_timer = platform::Timer::scheduledTimer(kTickSeconds, true, [this](platform::Timer&) { tick(); });
+}
+
+BLLivePlayBackPlayer::~BLLivePlayBackPlayer()
+{
+    stopPlayback();
+}
+
+void BLLivePlayBackPlayer::setupPlayer(const QString& address)
+{
+    if (m_playButton)
+        m_playButton->setEnabled(true);
     showLoading();
     m_player = MoviePlayer::make(QUrl(address));
     observePlayer();
@@ -31,7 +50,7 @@ void BLLivePlayBackViewController::setupPlayer(const QString& address)
     m_player->prepareToPlay();
 }
 
-void BLLivePlayBackViewController::observePlayer()
+void BLLivePlayBackPlayer::observePlayer()
 {
     auto& center = platform::NotificationCenter::defaultCenter();
     const MoviePlayer* player = m_player.get();
@@ -50,7 +69,7 @@ void BLLivePlayBackViewController::observePlayer()
         player));
 }
 
-void BLLivePlayBackViewController::loadStateDidChange()
+void BLLivePlayBackPlayer::loadStateDidChange()
 {
     if (!m_player)
         return;
@@ -60,7 +79,7 @@ void BLLivePlayBackViewController::loadStateDidChange()
         const double duration = m_player->duration();
         if (m_progressView)
             m_progressView->setupWithDuration(qint64(duration));
-        fetchPlaybackData(duration / 60);
+        emit playableThrough(duration / 60);
         hideLoading();
         m_isPulling = false;
     } else if (state & MoviePlayer::LoadStateStalled) {
@@ -70,7 +89,7 @@ void BLLivePlayBackViewController::loadStateDidChange()
     }
 }
 
-void BLLivePlayBackViewController::playbackStateDidChange()
+void BLLivePlayBackPlayer::playbackStateDidChange()
 {
     if (!m_player)
         return;
@@ -111,14 +130,14 @@ void BLLivePlayBackViewController::playbackStateDidChange()
     }
 }
 
-void BLLivePlayBackViewController::playbackDidFinish(int reason)
+void BLLivePlayBackPlayer::playbackDidFinish(int reason)
 {
     switch (reason) {
     case MoviePlayer::FinishReasonPlaybackEnded:
         spdlog::info("【回放】playback ended ({})", reason);
         hideLoading();
         stop();
-        m_timeline.setLastIndex(BLLivePlayBackTimeline::kNone);
+        emit rewound();
         if (m_player)
             m_player->setCurrentPlaybackTime(0);
         break;
@@ -138,7 +157,7 @@ void BLLivePlayBackViewController::playbackDidFinish(int reason)
 }
 
 // The replay waits at the start, paused, with the host layer.
-void BLLivePlayBackViewController::stop()
+void BLLivePlayBackPlayer::stop()
 {
     if (m_player)
         m_player->pause();
@@ -147,10 +166,10 @@ void BLLivePlayBackViewController::stop()
     playButtonState(true);
     m_isDelayProgress = false;
     pauseTimer();
-    setpptImageViewShowAndUserInfoViewHide(false);
+    emit stopped();
 }
 
-void BLLivePlayBackViewController::tick()
+void BLLivePlayBackPlayer::tick()
 {
     if (m_isPulling || !m_player)
         return;
@@ -161,27 +180,27 @@ void BLLivePlayBackViewController::tick()
         return;
     if (m_progressView)
         m_progressView->updateWithCurrent(qint64(time));
-    showPlaybackData(time);
+    emit reached(time);
 }
 
-bool BLLivePlayBackViewController::isTimerRunning() const
+bool BLLivePlayBackPlayer::isTimerRunning() const
 {
     return m_timer && m_timer->isValid() && m_timer->fireDateMs() != platform::Timer::kDistantFuture;
 }
 
-void BLLivePlayBackViewController::pauseTimer()
+void BLLivePlayBackPlayer::pauseTimer()
 {
     if (m_timer)
         m_timer->setFireDateMs(platform::Timer::kDistantFuture);
 }
 
-void BLLivePlayBackViewController::resumeTimer()
+void BLLivePlayBackPlayer::resumeTimer()
 {
     if (m_timer)
         m_timer->setFireDateMs(platform::Clock::shared().nowMs());
 }
 
-void BLLivePlayBackViewController::playOrPauseButtonDidClicked()
+void BLLivePlayBackPlayer::playOrPauseButtonDidClicked()
 {
     if (!m_player || !m_playButton)
         return;
@@ -198,12 +217,12 @@ void BLLivePlayBackViewController::playOrPauseButtonDidClicked()
     playButtonState(!selected);
 }
 
-void BLLivePlayBackViewController::beginDrag()
+void BLLivePlayBackPlayer::beginDrag()
 {
     m_isPulling = true;
 }
 
-void BLLivePlayBackViewController::endDragWithCurrent(qint64 current)
+void BLLivePlayBackPlayer::endDragWithCurrent(qint64 current)
 {
     if (!m_player) {
         // Nothing to seek: the drag only ends.
@@ -217,21 +236,43 @@ void BLLivePlayBackViewController::endDragWithCurrent(qint64 current)
     }
     m_isPulling = false;
     m_player->setCurrentPlaybackTime(double(current));
-    m_timeline.setLastIndex(BLLivePlayBackTimeline::kSeek);
-    showPlaybackData(double(current));
+    emit sought(double(current));
     playButtonState(true);
 }
 
-void BLLivePlayBackViewController::valueChanged(double) {}
+void BLLivePlayBackPlayer::valueChanged(double) {}
 
-void BLLivePlayBackViewController::showLoading()
+void BLLivePlayBackPlayer::showLoading()
 {
-    if (m_toastView)
-        m_toastView->show();
+    if (m_loadingView)
+        m_loadingView->show();
 }
 
-void BLLivePlayBackViewController::hideLoading()
+void BLLivePlayBackPlayer::hideLoading()
 {
-    if (m_toastView)
-        m_toastView->hide();
+    if (m_loadingView)
+        m_loadingView->hide();
+}
+
+void BLLivePlayBackPlayer::stopPlayback()
+{
+    if (m_timer)
+        m_timer->invalidate();
+    m_delayProgress.cancel();
+    m_playerObservers.clear();
+    if (m_player)
+        m_player->stop();
+}
+
+void BLLivePlayBackPlayer::playButtonState(bool showPlay)
+{
+    if (!m_playButton)
+        return;
+    m_playButton->setSelected(!showPlay);
+    if (showPlay)
+        BLButton::setImageNormalNameHighlightedName(m_playButton, QStringLiteral("icon_bro_playback_start_n"),
+                                                    QStringLiteral("icon_bro_playback_start_p"));
+    else
+        BLButton::setImageNormalNameHighlightedName(m_playButton, QStringLiteral("icon_bro_playback_pause_n"),
+                                                    QStringLiteral("icon_bro_playback_pause_p"));
 }

@@ -1,0 +1,166 @@
+#include "BLUI/Live/BLLivePlayBackViews.h"
+
+#include "BLBusiness/Services/BLFriendService.h"
+#include "BLBusiness/Services/BLLiveService.h"
+#include "BLBusiness/Session/BLUserInfo.h"
+#include "BLCore/BLClick.h"
+#include "BLCore/BLLocalization.h"
+#include "BLCore/BLToast.h"
+#include "BLCore/NSString+BL.h"
+#include "BLUI/Common/BLViewController.h"
+#include "BLUI/Common/UIControl+BL.h"
+#include "BLUI/Live/BLLiveAlertView.h"
+#include "BLUI/Live/BLLivePlayBackLayout.h"
+#include "BLUI/Live/BLLiveIntroduceView.h"
+#include "BLUI/Live/BLLiveShare.h"
+#include "BLUI/Live/BLLiveStateView.h"
+#include "BLUI/Profile/BLGuestViewController.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ConstraintLayout.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TextView.h"
+
+namespace {
+
+constexpr const char* kLoadingRoom = "房间信息加载中...";
+constexpr const char* kListenersSuffix = "人";
+constexpr const char* kPendingImage = "icon_bro_popup_playback";
+constexpr const char* kPendingMessage = "正在生成回放，大约需要3分钟\n请稍候查看";
+constexpr const char* kPendingButton = "知道了";
+// The introduction sheet with a close button only.
+constexpr long kReadOnlyIntroduction = 1;
+
+// A service that answers even when the screen that asked is gone (the
+// shared progress indicator must still be hidden), and goes once it has
+// answered.
+template <class Service>
+Service* detachedService()
+{
+    return new Service(nullptr);
+}
+
+void freeService(QObject* service)
+{
+    if (service)
+        service->deleteLater();
+}
+
+} // namespace
+
+BLLivePlayBackViews::BLLivePlayBackViews(BLViewController* screen, const BLLivePlayBackLayout& layout,
+                                         const BLRoom& room, const std::optional<BLUser>& user)
+    : QObject(screen)
+    , m_screen(screen)
+    , m_stateView(layout.stateView)
+    , m_diamondLabel(layout.diamondLabel)
+    , m_room(room)
+    , m_user(user)
+{
+    if (viewerIsAnchor())
+        platform::setUserInteractionEnabled(m_stateView->avatarButton(), false);
+    else
+        BLControl::addActionHandler(m_stateView->avatarButton(), [this](platform::Control*) { avatarTapped(); });
+    BLControl::addActionHandler(layout.closeButton, [this](platform::Control*) {
+        BLClick::event(QStringLiteral("click_playback_close"));
+        emit closeRequested();
+    });
+    BLControl::addActionHandler(layout.shareButton, [this](platform::Control*) { shareTapped(); });
+    BLControl::addActionHandler(layout.introduceButton, [this](platform::Control*) { introduceTapped(); });
+}
+
+qint64 BLLivePlayBackViews::anchorUid() const
+{
+    return m_user ? m_user->uid() : m_room.anthorUID();
+}
+
+bool BLLivePlayBackViews::viewerIsAnchor() const
+{
+    return anchorUid() == BLUserInfo::uid();
+}
+
+// ---- The room look-up -----------------------------------------------------------
+
+void BLLivePlayBackViews::queryRoom()
+{
+    BLToast::showProgress(BLLocalizedString(kLoadingRoom));
+    auto* service = detachedService<BLLiveService>();
+    QPointer<BLLivePlayBackViews> self(this);
+    service->queryRoomWithID(m_room.roomID(), [self, service](const BLAnswer<BLRoom>& answer) {
+        BLToast::hideProgress();
+        freeService(service);
+        if (!self)
+            return;
+        if (!answer.succeeded() || !answer.value)
+            return BLToast::showToast(answer.message);
+        self->showRoom(*answer.value);
+        emit self->roomQueried(*answer.value);
+    });
+}
+
+void BLLivePlayBackViews::showRoom(const BLRoom& room)
+{
+    m_room = room;
+    if (m_stateView)
+        m_stateView->subTitleLabel()->setText(BLString::stringWithCount(room.joinedUserCount())
+                                              + BLLocalizedString(kListenersSuffix));
+    if (m_diamondLabel)
+        m_diamondLabel->setText(BLString::stringWithCount(room.diamonds()));
+}
+
+void BLLivePlayBackViews::showPendingRecordingAlert()
+{
+    auto* alert = new BLLiveAlertView(QString::fromUtf8(kPendingImage), BLLocalizedString(kPendingMessage), {BLLocalizedString(kPendingButton)},
+                                      [this](BLLiveAlertView*, int) { emit closeRequested(); });
+    alert->setObjectName(QStringLiteral("pendingRecordingAlert"));
+    platform::addSubview(m_screen->view(), alert);
+    platform::Constraints::make(alert).edges();
+}
+
+// ---- Follow, the host's page, share, introduction -------------------------------------------
+
+void BLLivePlayBackViews::fetchFollowStatus()
+{
+    auto* service = new BLFriendService(this);
+    service->fetchFollowStatusFromUser(BLUserInfo::uid(), anchorUid(), [this](const BLAnswer<bool>& follows) {
+        if (!follows.succeeded() || follows.value.value_or(false) || !m_stateView)
+            return;
+        m_stateView->addFollowButtonWithActionHandler([this] { followAnchor(); });
+    });
+}
+
+void BLLivePlayBackViews::followAnchor()
+{
+    BLToast::showProgress(QString());
+    auto* service = detachedService<BLFriendService>();
+    QPointer<BLLivePlayBackViews> self(this);
+    service->followUser(anchorUid(), [self, service](const BLAnswer<>& answer) {
+        BLToast::hideProgress();
+        freeService(service);
+        // A failed follow leaves the button, without a message.
+        if (self && answer.succeeded() && self->m_stateView)
+            self->m_stateView->removeFollowButton();
+    });
+}
+
+void BLLivePlayBackViews::avatarTapped()
+{
+    BLClick::event(QStringLiteral("click_playback_anchoravator"));
+    if (auto* navigation = m_screen->navigationController())
+        navigation->pushViewController(new BLGuestViewController(anchorUid()), true);
+}
+
+void BLLivePlayBackViews::shareTapped()
+{
+    BLClick::event(QStringLiteral("click_playback_share"));
+    BLLiveShare::showSocialViewWithMessage(
+        m_screen, {m_user ? m_user->headImageURL() : QString(), m_room.title(), m_room.desc(), m_room.roomID()});
+}
+
+void BLLivePlayBackViews::introduceTapped()
+{
+    BLClick::event(QStringLiteral("click_playback_showintro"));
+    auto* sheet = new BLLiveIntroduceView(kReadOnlyIntroduction);
+    sheet->setLiveRoomIntroduction(m_room.introduce());
+    sheet->showInView(m_screen->view());
+}

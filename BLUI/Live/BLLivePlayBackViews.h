@@ -1,0 +1,62 @@
+#pragma once
+// The replay's room as its views show it: the room look-up with its
+// progress indicator, the status pill ("回放", the listeners, the host's
+// avatar that opens the host's page, the follow button), the diamonds, the
+// share and introduction buttons, the close button and the alert of a
+// recording not made yet. The screen hears of the looked-up room and of a
+// close through the signals.
+//
+//     auto* views = new BLLivePlayBackViews(screen, layout, room, host);
+//     connect(views, &BLLivePlayBackViews::closeRequested, screen, ...);
+//     views->queryRoom();
+//
+// Lifetime and threads: main thread; owned by the screen. Answers of the
+// room look-up and of the follow reach the shared progress indicator even
+// after the screen went.
+#include "BLBusiness/Models/BLRoom.h"
+#include "BLBusiness/Models/BLUser.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <optional>
+
+class BLViewController;
+struct BLLivePlayBackLayout;
+class BLLiveStateView;
+
+namespace platform {
+class Label;
+} // namespace platform
+
+class BLLivePlayBackViews : public QObject {
+    Q_OBJECT
+public:
+    BLLivePlayBackViews(BLViewController* screen, const BLLivePlayBackLayout& layout, const BLRoom& room,
+                        const std::optional<BLUser>& user);
+
+    void queryRoom();
+    // The follow button when the viewer, not the host, does not follow the host.
+    void fetchFollowStatus();
+    void showPendingRecordingAlert();
+
+    bool viewerIsAnchor() const;
+
+signals:
+    void roomQueried(const BLRoom& room);
+    void closeRequested();
+
+private:
+    void showRoom(const BLRoom& room);
+    void followAnchor();
+    void avatarTapped();
+    void shareTapped();
+    void introduceTapped();
+    qint64 anchorUid() const;
+
+    BLViewController* m_screen; // the parent
+    QPointer<BLLiveStateView> m_stateView;
+    QPointer<platform::Label> m_diamondLabel;
+    BLRoom m_room;
+    std::optional<BLUser> m_user;
+};
