@@ -68,18 +68,19 @@ void HubLink::checkQuiet()
     if (m_closed)
         return;
     noteSignIn();
+    // Whatever the client sent after the ping answers it, however late
+    // this check runs: a timer may fire well after its interval, when the
+    // answer is itself older than the deadline.
+    if (m_pinged && !m_socket->heardSincePing())
+        return drop();
+    m_pinged = false;
     const qint64 quiet = m_socket->quietMs();
-    if (quiet < m_quietMs) {
-        m_pinged = false;
-        m_quietCheck.start(std::chrono::milliseconds(m_quietMs - quiet));
-    } else if (!m_pinged) {
-        // A live client answers with a pong, which counts as hearing from it.
-        m_pinged = true;
-        m_socket->ping({});
-        m_quietCheck.start(std::chrono::milliseconds(m_quietMs));
-    } else {
-        drop();
-    }
+    if (quiet < m_quietMs)
+        return m_quietCheck.start(std::chrono::milliseconds(m_quietMs - quiet));
+    // A live client answers with a pong, which counts as hearing from it.
+    m_pinged = true;
+    m_socket->ping({});
+    m_quietCheck.start(std::chrono::milliseconds(m_quietMs));
 }
 
 HubLink::~HubLink()

@@ -51,6 +51,7 @@ qint64 WebSocketLink::refusedBytes()
 
 void WebSocketLink::ping(const QByteArray& payload)
 {
+    m_heardSincePing = false;
     if (!m_closeSent && !m_gone)
         write(WebSocketFrames::encode(WebSocketFrames::Opcode::Ping, payload.left(WebSocketFrames::kMaxControlPayload)));
 }
@@ -141,8 +142,10 @@ void WebSocketLink::readFrames()
     QByteArray bytes;
     if (!m_frames.hasMore())
         bytes = m_socket->read(kReadAheadBytes);
-    if (!bytes.isEmpty())
+    if (!bytes.isEmpty()) {
         m_heard.restart();
+        m_heardSincePing = true;
+    }
     for (const WebSocketFrames::Message& message : m_frames.feed(bytes, kMaxFramesPerTurn)) {
         onMessage(message);
         if (m_gone)

@@ -78,6 +78,8 @@ public:
     void setSignedIn(bool signedIn) { m_signedIn = signedIn; }
     // A ping frame with this payload (at most 125 bytes).
     void ping(const QByteArray& payload);
+    // Whether the client has sent anything since the last ping.
+    bool heardSincePing() const { return m_heardSincePing; }
 
 signals:
     void textMessageReceived(const QString& text);
@@ -107,6 +109,7 @@ private:
     bool m_gone = false;
     bool m_readPosted = false;
     bool m_signedIn = false;
+    bool m_heardSincePing = true;
 };
 
 } // namespace devserver

@@ -8,6 +8,7 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
@@ -21,7 +22,8 @@ using devserver::WebSocketLink;
 namespace {
 
 constexpr qint64 kSignInMs = 150;
-constexpr qint64 kQuietMs = 150;
+// Long enough for the client to answer a ping in time on a busy machine.
+constexpr qint64 kQuietMs = 250;
 
 // A hub whose login signs any link in, one of its links, and the raw client
 // socket at the other end.
@@ -81,23 +83,26 @@ TEST_F(HubLinkTest, ALinkThatDoesNotSignInInTimeIsClosed)
 
 TEST_F(HubLinkTest, ASignedInLinkStaysWhileItsClientAnswersPingsAndIsDroppedWhenItDoesNot)
 {
+    const auto pings = [&] { return opcodes().count(0x9); };
+    const auto replies = [&] { return opcodes().count(0x1); };
     request(R"({"id":1,"op":"login"})");
-    ASSERT_TRUE(bltest::waitUntil([&] { return opcodes().size() == 1; }));
+    ASSERT_TRUE(bltest::waitUntil([&] { return replies() == 1; }));
     EXPECT_EQ(link->uid, 7);
-    // Quiet for several deadlines, answering every ping.
-    int pongs = 0;
-    bltest::waitUntil(
-        [&] {
-            const int pings = int(opcodes().count(0x9));
-            for (; pongs < pings; ++pongs)
-                client.write(devservertest::clientFrame(0x8A, {}));
-            return false;
-        },
-        std::chrono::milliseconds(6 * kQuietMs));
-    EXPECT_GE(pongs, 1);
-    EXPECT_FALSE(dropped);
+
+    // The client answers the first ping; the reply to a request sent behind
+    // the pong shows that the link has read the answer.
+    ASSERT_TRUE(bltest::waitUntil([&] { return pings() == 1; }));
+    client.write(devservertest::clientFrame(0x8A, {}));
+    request(R"({"id":2,"op":"ping"})");
+    ASSERT_TRUE(bltest::waitUntil([&] { return replies() == 2; }));
+    // The link's next check runs only once that answer is older than the
+    // deadline, as when its timer fires late: it pings again and keeps it.
+    QThread::msleep(kQuietMs);
+    ASSERT_TRUE(bltest::waitUntil([&] { return dropped || pings() == 2; }));
+    EXPECT_FALSE(dropped) << "an answered ping keeps the link";
     EXPECT_EQ(closeCode(), 0) << "a signed-in link outlives the sign-in deadline";
 
     // Then no answer: dropped.
     EXPECT_TRUE(bltest::waitUntil([&] { return dropped; }, std::chrono::milliseconds(10 * kQuietMs)));
+    EXPECT_EQ(pings(), 2);
 }
