@@ -1,6 +1,7 @@
 #include "realtime/BLLiveRoomFlow.h"
 
 #include "platform/Dispatch.h"
+#include "realtime/BLLiveRoomSender.h"
 #include "realtime/BMIMManagerDelegate.h"
 #include "realtime/BMMultiLiveManagerDelegate.h"
 #include "realtime/BMSDKClient.h"
@@ -100,7 +101,12 @@ BLLiveRoomFlow::BLLiveRoomFlow(BMSDKClient& client, BLLiveRoomEndpoints& endpoin
       m_endpoints(endpoints),
       m_delegate(delegate),
       m_room(std::move(room)),
-      m_listener(std::make_shared<Listener>(this))
+      m_listener(std::make_shared<Listener>(this)),
+      m_sender(std::make_unique<BLLiveRoomSender>([&endpoints] { return endpoints.signedInUser(); },
+                                                   [&client](const QByteArray& data) {
+                                                       if (auto manager = client.imManager())
+                                                           manager->sendCumtomMessage(data);
+                                                   }))
 {
 }
 
@@ -222,8 +228,7 @@ void BLLiveRoomFlow::enterRoomSucceed()
     m_stage = Stage::InRoom;
     m_audioEntered = true;
     if (isAnchor() && m_relayEnabled && !m_relayStarted && !m_room.pushFlow.isEmpty()) {
-        m_client.multiLiveManager()->startPushStream(m_room.pushFlow);
-        m_relayStarted = true;
+        m_relayStarted = m_client.multiLiveManager()->startPushStream(m_room.pushFlow);
     }
     if (m_room.roomState == kRoomNotStarted && isAnchor() && m_room.startNow)
         timeToStartLive();
@@ -263,17 +268,12 @@ void BLLiveRoomFlow::sendText(const QString& text)
 
 void BLLiveRoomFlow::sendMessage(qint32 type, const std::optional<QJsonValue>& content)
 {
-    if (m_sender)
-        return m_sender(type, content);
-    // Who sends is read at the moment of sending.
-    const BLLiveRoomEndpoints::Account account = m_endpoints.signedInUser();
-    sendRaw(BLRoomMessage::build(type, {account.uid, account.name, account.avatar}, content));
+    m_sender->send(type, content);
 }
 
 void BLLiveRoomFlow::sendRaw(const QByteArray& data)
 {
-    if (auto manager = m_client.imManager())
-        manager->sendCumtomMessage(data);
+    m_sender->sendRaw(data);
 }
 
 void BLLiveRoomFlow::receivedMessage(const QList<BMIMMessage>& messages)

@@ -6,7 +6,6 @@
 #include "BLCore/BLLocalization.h"
 #include "BLCore/UIColor+BL.h"
 #include "BLUI/Live/BLLiveCommentCell.h"
-#include "BLUI/Live/BLLiveRoomSender.h"
 #include "platform/Fonts.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/ConstraintLayout.h"
@@ -85,16 +84,14 @@ private:
 
 void BLLiveViewController::sendText(const QString& comment)
 {
-    if (!m_flow)
-        return;
-    const BLRoomMessage::Sender sender{BLUserInfo::uidString(), BLUserInfo::userName(), BLUserInfo::userHeadImage()};
-    m_flow->sendRaw(BLRoomMessage::build(BLRoomMessageTypeComment, sender, QJsonValue(comment)));
+    if (m_flow)
+        m_flow->sendText(comment);
 }
 
 void BLLiveViewController::sendMessage(qint32 type, const std::optional<QJsonValue>& content)
 {
-    if (m_sender)
-        m_sender->send(type, content);
+    if (m_flow)
+        m_flow->sendMessage(type, content);
 }
 
 // ---- The input --------------------------------------------------------------------

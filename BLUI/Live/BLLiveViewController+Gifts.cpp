@@ -10,7 +10,6 @@
 #include "BLCore/BLToast.h"
 #include "BLCore/NSString+BL.h"
 #include "BLUI/Common/BLAlertView.h"
-#include "BLUI/Live/BLLiveRoomSender.h"
 #include "BLUI/Live/BLReceiveGiftView.h"
 #include "BLUI/Live/BLSendGiftView.h"
 #include "BLUI/Profile/BLFormatText.h"
@@ -217,7 +216,7 @@ void BLLiveViewController::giftBought(BLGoods gift)
 {
     gift.setSender(BLUserInfo::user());
     if (!gift.name().isEmpty() && !gift.pic().isEmpty()) {
-        m_sender->send(BLRoomMessageTypeGift, QJsonObject{{QLatin1String(kKeyName), gift.name()},
+        sendMessage(BLRoomMessageTypeGift, QJsonObject{{QLatin1String(kKeyName), gift.name()},
                                                           {QLatin1String(kKeyPic), gift.pic()},
                                                           {QLatin1String(kKeyPrice), gift.price()}});
     } else {

@@ -10,7 +10,6 @@
 #include "BLUI/Live/BLFinishLiveViewController.h"
 #include "BLUI/Live/BLLiveAlertView.h"
 #include "BLUI/Live/BLLiveInfomationView.h"
-#include "BLUI/Live/BLLiveRoomSender.h"
 #include "platform/IdleTimer.h"
 #include "platform/Timer.h"
 #include "platform/ui/ConstraintLayout.h"

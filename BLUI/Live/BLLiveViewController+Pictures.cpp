@@ -14,7 +14,6 @@
 #include "BLUI/Common/BLActionSheet.h"
 #include "BLUI/Live/BLCleanScreenTipView.h"
 #include "BLUI/Live/BLLiveIntroduceView.h"
-#include "BLUI/Live/BLLiveRoomSender.h"
 #include "BLUI/Live/BLLiveShowImagesView.h"
 #include "BLUI/Live/BLLiveShowPictureView.h"
 #include "BLUI/Live/BLModifyIntroductionViewController.h"

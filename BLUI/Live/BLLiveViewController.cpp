@@ -10,7 +10,6 @@
 #include "BLCore/UIColor+BL.h"
 #include "BLUI/Common/BLHeadFramesCache.h"
 #include "BLUI/Live/BLLiveInfomationView.h"
-#include "BLUI/Live/BLLiveRoomSender.h"
 #include "platform/IdleTimer.h"
 #include "platform/Timer.h"
 #include "platform/ui/Application.h"
@@ -18,18 +17,9 @@
 #include "realtime/BMIMManagerImp.h"
 #include "realtime/BMSDKClient.h"
 
-#include <QUrl>
-
 #include <spdlog/spdlog.h>
 
 namespace {
-
-// The relay publishes only to an RTMP address.
-bool isPushAddress(const QString& address)
-{
-    const QString scheme = QUrl(address).scheme().toLower();
-    return scheme == QLatin1String("rtmp") || scheme == QLatin1String("rtmps");
-}
 
 QList<QPointer<BLLiveViewController>>& openScreens()
 {
@@ -57,10 +47,6 @@ BLLiveViewController::BLLiveViewController(const BLRoom& room, const std::option
     }
     openScreens().removeAll(nullptr);
     openScreens().append(this);
-    m_sender = std::make_unique<BLLiveRoomSender>([](const QByteArray& data) {
-        if (auto manager = BMSDKClient::sharedClient().imManager())
-            manager->sendCumtomMessage(data);
-    });
 }
 
 BLLiveViewController::~BLLiveViewController()
@@ -74,7 +60,6 @@ BLLiveViewController::~BLLiveViewController()
             removeSDKDelegate();
     }
     liveVCWillClosed();
-    m_sender.reset();
 }
 
 void BLLiveViewController::viewDidLoad()
@@ -91,15 +76,10 @@ void BLLiveViewController::viewDidLoad()
     m_likeNumber = m_room.praiseCount();
     m_diamondNumber = m_room.diamonds();
 
-    BLLiveRoomFlow::Room flowRoom = BLLiveRoomBackend::flowRoom(m_room);
-    if (!flowRoom.pushFlow.isEmpty() && !isPushAddress(flowRoom.pushFlow)) {
-        spdlog::warn("【直播间】room {} has a push address that is not rtmp or rtmps; no relay", m_room.roomID());
-        flowRoom.pushFlow.clear();
-    }
+    const BLLiveRoomFlow::Room flowRoom = BLLiveRoomBackend::flowRoom(m_room);
     m_backend = std::make_unique<BLLiveRoomBackend>(*m_liveService);
     m_backend->setStartedRoomHandler([this](const BLRoom& room) { m_room = room; });
     m_flow = std::make_unique<BLLiveRoomFlow>(BMSDKClient::sharedClient(), *m_backend, *this, flowRoom);
-    m_flow->setSender([this](qint32 type, const std::optional<QJsonValue>& content) { m_sender->send(type, content); });
 
     setupViews();
     startSignIn();

@@ -18,9 +18,9 @@
 // and the end of the login, and listens to the real-time managers through
 // its flow. Delayed work (the 3 s sign-in or entry after a count-down) is
 // cancelled when it closes down; closing down happens once, at the latest
-// in the destructor. Outgoing room messages go through its serial send
-// queue (BLLiveRoomSender), whose queued tasks send nothing once the
-// screen is gone.
+// in the destructor. Outgoing room messages go through the flow's sender
+// (realtime/BLLiveRoomSender), whose queued tasks send nothing once the
+// flow is gone.
 #include "BLUI/Common/BLViewController.h"
 #include "BLUI/Shell/BLLiveRoomScreen.h"
 
@@ -77,7 +77,6 @@ namespace sdk::im {
 struct MemberInfo;
 }
 class BLLiveRoomFlow;
-class BLLiveRoomSender;
 
 class BLLiveViewController : public BLViewController,
                              public BLLiveRoomFlowDelegate,
@@ -127,7 +126,6 @@ public:
     bool avRoomClosed() const { return m_avRoomClosed; }
     bool isClosedDown() const { return m_closedDown; }
     BLLiveRoomFlow* flow() const { return m_flow.get(); }
-    BLLiveRoomSender* sender() const { return m_sender.get(); }
 
     // BLLiveInfomationViewDelegate
     void contentViewClick() override;
@@ -137,8 +135,7 @@ public:
     void itemClickedAtIndex(int index, platform::Button* sender) override;
 
     // ---- Room messages, comments and likes (+Receive, +Comments, +Likes) ----
-    // A comment (200) leaves at once; every other message goes through the
-    // serial send queue, in call order.
+    // Every message goes out through the flow's one sender, in call order.
     void sendText(const QString& text);
     void sendMessage(qint32 type, const std::optional<QJsonValue>& content = std::nullopt);
     // A line of the comment list (at most 301; a trim leaves 202).
@@ -327,7 +324,6 @@ private:
 
     QPointer<BLLiveService> m_liveService;
     std::unique_ptr<BLLiveRoomBackend> m_backend;
-    std::unique_ptr<BLLiveRoomSender> m_sender;
     std::unique_ptr<BLLiveRoomFlow> m_flow;
     std::unique_ptr<platform::Timer> m_timer;
     bool m_stateTimerMade = false;

@@ -4,7 +4,7 @@
 #include "LiveRoomFixture.h"
 
 #include "BLUI/Live/BLCountDownView.h"
-#include "BLUI/Live/BLLiveRoomSender.h"
+#include "realtime/BLLiveRoomSender.h"
 #include "BLUI/Live/BLLiveStateView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Label.h"
@@ -268,7 +268,10 @@ TEST(BLLiveRoomSender, TasksRunInOrderOnTheRoomQueueAndNoneSendsOnceTheSenderIsG
     std::mutex mutex;
     QList<QByteArray> sent;
     QStringList labels;
-    auto sender = std::make_unique<BLLiveRoomSender>([&](const QByteArray& data) {
+    const auto whoSends = [] {
+        return BLLiveRoomEndpoints::Account{BLUserInfo::uidString(), BLUserInfo::userName(), BLUserInfo::userHeadImage()};
+    };
+    auto sender = std::make_unique<BLLiveRoomSender>(whoSends, [&](const QByteArray& data) {
         std::lock_guard lock(mutex);
         sent << data;
         labels << platform::SerialQueue::currentLabel();

@@ -10,7 +10,8 @@
 #include "BLCore/BLHttpRequestManager.h"
 #include "BLCore/BLHttpSettings.h"
 #include "BLUI/Common/BLViewController.h"
-#include "BLUI/Live/BLLiveRoomSender.h"
+#include "realtime/BLLiveRoomFlow.h"
+#include "realtime/BLLiveRoomSender.h"
 #include "BLUI/Live/BLLiveViewController.h"
 #include "BLUI/login/LoginTestSupport.h"
 #include "platform/IdleTimer.h"
@@ -280,8 +281,8 @@ protected:
     void settle(std::chrono::milliseconds by = 300ms)
     {
         for (int i = 0; i < 6; ++i) {
-            if (m_screen && m_screen->sender())
-                m_screen->sender()->waitIdle();
+            if (m_screen && m_screen->flow())
+                m_screen->flow()->sender().waitIdle();
             settleFakes();
             bltest::waitUntil([] { return BLHttpRequestManager::instance().runningRequestCount() == 0; });
             bltest::processEvents();

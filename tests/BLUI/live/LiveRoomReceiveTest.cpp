@@ -94,7 +94,7 @@ TEST_P(RoomReceiveTest, EachCodeActsAsTheRoleAndSenderAsk)
             screen->sendText(QStringLiteral("自己的话"));
         else
             screen->sendMessage(c.type);
-        screen->sender()->waitIdle();
+        screen->flow()->sender().waitIdle();
         arrived();
     } else {
         deliver(uidOf(c.from), QString::fromUtf8(c.data).arg(uidOf(c.from)).toUtf8());
