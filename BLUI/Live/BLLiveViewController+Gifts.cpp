@@ -76,7 +76,7 @@ void BLLiveViewController::setupReceiveGiftView(QWidget* parent)
     platform::addSubview(parent, strip);
     platform::Constraints::make(strip)
         .left(kLiveGiftsStripLeft)
-        .bottom(platform::topOf(m_commentTableView), -kStripAboveComments)
+        .bottom(platform::topOf(m_comments->listView()), -kStripAboveComments)
         .size(kStripWidth, kStripHeight);
     strip->hide();
     m_receiveGiftView = strip;
@@ -260,7 +260,7 @@ void BLLiveViewController::receivedGift(const BLRoomMessage::Verdict& verdict)
         m_receiveGiftView->receiveGift(gift);
     m_diamondNumber = addSaturating(m_diamondNumber, gift.price());
     updateDimondNumber(m_diamondNumber);
-    addLine(message, BLFormatText::filled(BLFormatText::localized(kGiftLine), {gift.name()}));
+    m_comments->addLine(message, BLFormatText::filled(BLFormatText::localized(kGiftLine), {gift.name()}));
 }
 
 void BLLiveViewController::updateDimondNumber(qint64 count)

@@ -194,7 +194,8 @@ void BLLiveViewController::liveVCWillClosed()
         m_timer->invalidate();
     if (m_receiveGiftView)
         m_receiveGiftView->close();
-    detachCommentTableView();
+    if (m_comments)
+        m_comments->detach();
     platform::IdleTimer::setDisabled(false);
     // Every notification the room observes ends here, the wallet's too.
     m_activeObserver.reset();

@@ -7,6 +7,8 @@
 #include "BLCore/BLClick.h"
 #include "BLCore/BLLocalization.h"
 #include "BLCore/BLToast.h"
+#include "platform/ui/ScrollView.h"
+#include "realtime/BLLiveRoomFlow.h"
 #include "realtime/BLRoomMessage.h"
 
 namespace {
@@ -26,7 +28,7 @@ constexpr const char* kTextToast = "收到:%@";
 void BLLiveViewController::receivedRoomMessage(const BMIMMessage&, const BLRoomMessage::Verdict& verdict)
 {
     dealIMCustomMessage(verdict);
-    m_needToReloading = true;
+    m_comments->markForReload();
 }
 
 void BLLiveViewController::dealIMCustomMessage(const BLRoomMessage::Verdict& verdict)
@@ -42,12 +44,12 @@ void BLLiveViewController::dealIMCustomMessage(const BLRoomMessage::Verdict& ver
     case BLRoomMessageTypeLike:
         return receivedLike(message);
     case BLRoomMessageTypeFirstLike:
-        addLine(message, BLLocalizedString(kFirstLikeLine));
+        m_comments->addLine(message, BLLocalizedString(kFirstLikeLine));
         return receivedLike(message);
     case BLRoomMessageTypeGift:
         return receivedGift(verdict);
     case BLRoomMessageTypeFollow:
-        return addLine(message, BLLocalizedString(kFollowLine));
+        return m_comments->addLine(message, BLLocalizedString(kFollowLine));
     case BLRoomMessageTypeShowPicture:
         return setBackImageWithUrl(message.contentDic.value_or(QJsonObject()).value(QStringLiteral("imageUrl")).toString());
     case BLRoomMessageTypeClosePicture:
@@ -60,7 +62,7 @@ void BLLiveViewController::dealIMCustomMessage(const BLRoomMessage::Verdict& ver
 
 void BLLiveViewController::receivedEnterRoom(const BLMessage& message)
 {
-    addLine(message, BLLocalizedString(kEnteredLine));
+    m_comments->addLine(message, BLLocalizedString(kEnteredLine));
     // A listener who comes in late sees the picture on screen.
     if (m_isAnchor && !m_backImageUrl.isEmpty())
         sendMessage(BLRoomMessageTypeShowPicture, QJsonObject{{QStringLiteral("imageUrl"), m_backImageUrl}});
@@ -72,7 +74,7 @@ void BLLiveViewController::receivedComment(const BLRoomMessage::Verdict& verdict
     const QJsonValue content = verdict.object.value(QLatin1String(BLMessage::kKeyContent));
     if (!content.isString())
         return;
-    addLine(verdict.message, content.toString());
+    m_comments->addLine(verdict.message, content.toString());
 }
 
 // The own likes were counted when they were sent.
@@ -84,28 +86,38 @@ void BLLiveViewController::receivedLike(const BLMessage& message)
     showAlikeView();
 }
 
-void BLLiveViewController::addLine(BLMessage message, const QString& line)
-{
-    message.contentText = line;
-    message.showType = 0;
-    addMessage(message);
-}
-
 void BLLiveViewController::receivedTextMessage(const BMIMMessage& received)
 {
     BLToast::showToast(BLLocalizedString(kTextToast).replace(QStringLiteral("%@"), received.text), view());
-    m_needToReloading = true;
+    m_comments->markForReload();
 }
 
 // The flow ends the room on the dismissal (tips 2) itself.
 void BLLiveViewController::receivedSystemMessage(const BMIMMessage&)
 {
-    m_needToReloading = true;
+    m_comments->markForReload();
 }
 
 void BLLiveViewController::droppedRoomMessage(const BMIMMessage&, const BLRoomMessage::Verdict&)
 {
-    m_needToReloading = true;
+    m_comments->markForReload();
+}
+
+// ---- Sending and the parts' shared moments ---------------------------------------
+
+void BLLiveViewController::sendMessage(qint32 type, const std::optional<QJsonValue>& content)
+{
+    if (m_flow)
+        m_flow->sendMessage(type, content);
+}
+
+// A tap on the room, or a comment sent: the input goes away and the page
+// moves again.
+void BLLiveViewController::resetSubviewState()
+{
+    m_comments->hideTextView();
+    if (m_scrollView)
+        m_scrollView->setScrollEnabled(true);
 }
 
 // ---- The tool bar ---------------------------------------------------------------

@@ -182,8 +182,8 @@ void BLLiveViewController::keepCardClear()
         return;
     const double belowName = BLLiveInfomationView::kAvatarHeight + BLLiveInfomationView::kTitleHeight
                              + BLLiveInfomationView::kNameHeight + kShortScreenGapBelowName;
-    if (screenHeight == kSmallestScreenHeight && m_commentTableView)
-        platform::Constraints::make(m_commentTableView).top(platform::topOf(m_infoView), belowName);
+    if (screenHeight == kSmallestScreenHeight && m_comments->listView())
+        platform::Constraints::make(m_comments->listView()).top(platform::topOf(m_infoView), belowName);
     if (m_receiveGiftView) {
         const double stripHeight = BLReceiveGiftView::kRowHeight * BLReceiveGiftView::kVisibleRows;
         platform::Constraints::make(m_receiveGiftView).bottom(platform::topOf(m_infoView), belowName + stripHeight);

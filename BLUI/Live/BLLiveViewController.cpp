@@ -80,6 +80,7 @@ void BLLiveViewController::viewDidLoad()
     m_backend = std::make_unique<BLLiveRoomBackend>(*m_liveService);
     m_backend->setStartedRoomHandler([this](const BLRoom& room) { m_room = room; });
     m_flow = std::make_unique<BLLiveRoomFlow>(BMSDKClient::sharedClient(), *m_backend, *this, flowRoom);
+    makeParts();
 
     setupViews();
     startSignIn();
@@ -98,6 +99,15 @@ void BLLiveViewController::viewDidLoad()
     if (!m_isAnchor)
         getGifts();
     observeNotifications();
+}
+
+// The parts that own their state; the screen routes the flow's news to
+// them and answers what they cannot decide alone.
+void BLLiveViewController::makeParts()
+{
+    m_comments = std::make_unique<BLLiveComments>(*m_flow);
+    connect(m_comments.get(), &BLLiveComments::commentSent, this, &BLLiveViewController::resetSubviewState);
+    connect(m_comments.get(), &BLLiveComments::nameTapped, this, &BLLiveViewController::commentCellDidSelectUser);
 }
 
 void BLLiveViewController::viewWillAppear(bool animated)

@@ -31,7 +31,7 @@
 #include "BLUI/Live/BLClikLikeView.h"
 #include "BLUI/Live/BLClikLikeViewDelegate.h"
 #include "BLUI/Live/BLCountDownView.h"
-#include "BLUI/Live/BLLiveCommentCellDelegate.h"
+#include "BLUI/Live/BLLiveComments.h"
 #include "BLUI/Live/BLLiveOnlineUsersDelegate.h"
 #include "BLUI/Live/BLLiveAlertView.h"
 #include "BLUI/Live/BLLiveInfomationView.h"
@@ -84,7 +84,6 @@ class BLLiveViewController : public BLViewController,
                              public BLLiveInfomationViewDelegate,
                              public BLLiveShowImagesViewDelegate,
                              public BLClikLikeViewDelegate,
-                             public BLLiveCommentCellDelegate,
                              public BLLiveOnlineUsersDelegate,
                              public BLSendGiftViewDelegate,
                              public BLLiveRoomScreen {
@@ -136,34 +135,23 @@ public:
 
     // ---- Room messages, comments and likes (+Receive, +Comments, +Likes) ----
     // Every message goes out through the flow's one sender, in call order.
-    void sendText(const QString& text);
+    void sendText(const QString& text) { m_comments->sendText(text); }
     void sendMessage(qint32 type, const std::optional<QJsonValue>& content = std::nullopt);
-    // A line of the comment list (at most 301; a trim leaves 202).
-    void addMessage(const BLMessage& message);
-    const QList<BLMessage>& messageArray() const { return m_messageArray; }
-    bool needToReloading() const { return m_needToReloading; }
-    // When the return key last sent a comment, and when the newest line
-    // entered the list (automation times the path between two clients).
-    std::chrono::steady_clock::time_point lastCommentSentAt() const { return m_lastCommentSentAt; }
-    std::chrono::steady_clock::time_point lastLineAddedAt() const { return m_lastLineAddedAt; }
-    bool canScroll() const { return m_canScroll; }
+    // The comments: the input, the list and its lines.
+    BLLiveComments& comments() const { return *m_comments; }
+    void addMessage(const BLMessage& message) { m_comments->addMessage(message); }
     qint64 likeNumber() const { return m_likeNumber; }
     bool clickedLike() const { return m_clickedLike; }
     BLClikLikeView* clikLikeView() const { return m_clikLikeView; }
     // The last picture the host showed, announced to later listeners.
     const QString& backImageUrl() const { return m_backImageUrl; }
     void setBackImageUrl(const QString& url) { m_backImageUrl = url; }
-    void showTextView();
+    void showTextView() { m_comments->showTextView(); }
     void resetSubviewState();
     // BLClikLikeViewDelegate
     void likeViewCliked() override;
-    // BLLiveCommentCellDelegate: a tapped name.
-    void commentCell(BLLiveCommentCell* cell, qint64 didSelectUser) override;
-    // The longest comment, in characters: with the keys it fits the IM
-    // hub's 8 KiB at any escaping.
-    static constexpr int kMaxCommentCharacters = 500;
-    static constexpr double kTextViewHeight = 35.5;
-    static constexpr double kMaxTextViewHeight = 80;
+    // A tapped name in the list.
+    void commentCell(BLLiveCommentCell* cell, qint64 didSelectUser) { m_comments->commentCell(cell, didSelectUser); }
 
     // The newest room screen that has not closed down (automation).
     static BLLiveViewController* newest();
@@ -237,6 +225,7 @@ protected:
     void audioRoomExited(int code) override;
 
 private:
+    void makeParts();
     // Views (+Views.cpp).
     void setupViews();
     void setupBackground();
@@ -279,7 +268,6 @@ private:
     void receivedEnterRoom(const BLMessage& message);
     void receivedComment(const BLRoomMessage::Verdict& verdict);
     void receivedLike(const BLMessage& message);
-    void addLine(BLMessage message, const QString& line);
     void setupLikeView(QWidget* parent);
     void sendClickLike();
     void showAlikeView();
@@ -288,26 +276,24 @@ private:
     void updateLikeNumber(qint64 number);
     void updateLikeNumberSoon();
     void showPendingLikeNumber();
-    class CommentHandlers;
-    void setUptextView(QWidget* parent);
+    // The comments part's own work, by its room names.
+    void setUptextView(QWidget* parent) { m_comments->setUptextView(parent); }
     bool textViewShouldChangeTextInRange(platform::TextView* input, const platform::TextRange& range,
-                                         const QString& replacement);
-    void textViewDidChange();
-    void clearTextView();
-    double textViewContentHeight() const;
-    static int characterCount(const QString& text);
-    static QString cutToCharacters(const QString& text, int count);
-    void keyboardWillShow(const platform::Notification& note);
-    void keyboardWillHide(const platform::Notification& note);
-    void moveTextViewWithKeyBordHeight(double height, double duration);
-    void placeTextView(double keyboardHeight);
-    static double commentListWidth();
-    void setupCommentTableView(QWidget* parent);
-    platform::TableViewCell* commentCell(platform::TableView* table, int row);
-    double commentRowHeight(int row);
-    void reloadCommentTableView();
-    void scrollToBottomAnimated(bool animated);
-    void detachCommentTableView();
+                                         const QString& replacement)
+    {
+        return m_comments->textViewShouldChangeTextInRange(input, range, replacement);
+    }
+    void textViewDidChange(platform::TextView* input) { m_comments->textViewDidChange(input); }
+    void clearTextView() { m_comments->clearTextView(); }
+    void keyboardWillShow(const platform::Notification& note) { m_comments->keyboardWillShow(note); }
+    void keyboardWillHide(const platform::Notification& note) { m_comments->keyboardWillHide(note); }
+    void moveTextViewWithKeyBordHeight(double height, double duration)
+    {
+        m_comments->moveTextViewWithKeyBordHeight(height, duration);
+    }
+    void setupCommentTableView(QWidget* parent) { m_comments->setupCommentTableView(parent); }
+    void reloadCommentTableView() { m_comments->reloadCommentTableView(); }
+    void scrollToBottomAnimated(bool animated) { m_comments->scrollToBottomAnimated(animated); }
     void setupOnlineUserView(QWidget* parent);
     void reloadOnlinUsers();
     void getOnlineUser();
@@ -325,6 +311,8 @@ private:
     QPointer<BLLiveService> m_liveService;
     std::unique_ptr<BLLiveRoomBackend> m_backend;
     std::unique_ptr<BLLiveRoomFlow> m_flow;
+    // The parts, each the owner of its state; they go before the flow.
+    std::unique_ptr<BLLiveComments> m_comments;
     std::unique_ptr<platform::Timer> m_timer;
     bool m_stateTimerMade = false;
     bool m_avRoomClosed = false;
@@ -351,26 +339,11 @@ private:
     QPointer<BLCountDownView> m_countDownView;
 
     // ---- Room messages, comments and likes ----
-    QList<BLMessage> m_messageArray;
-    // The rows' measured heights, by row; -1 where not measured yet.
-    QList<double> m_commentRowHeights;
-    bool m_needToReloading = false;
-    std::chrono::steady_clock::time_point m_lastCommentSentAt;
-    std::chrono::steady_clock::time_point m_lastLineAddedAt;
-    bool m_canScroll = true;
     bool m_clickedLike = false;
     bool m_likeLabelPending = false;
     // Seconds since 1970 when the last heart started; 0 before the first.
     double m_lastShowLikeAnimationTime = 0;
     QPointer<BLClikLikeView> m_clikLikeView;
-    std::shared_ptr<CommentHandlers> m_commentHandlers; // shared: its type is the comments file's
-    QPointer<platform::TableView> m_commentTableView;
-    QPointer<platform::TextView> m_textView;
-    QPointer<platform::View> m_textViewBackgroundView;
-    double m_textViewHeight = kTextViewHeight;
-    double m_keyboardHeight = 0;
-    platform::ObserverToken m_keyboardShowObserver;
-    platform::ObserverToken m_keyboardHideObserver;
     qint64 m_timeCount = 0;
     bool m_needToReloadUser = false;
     QList<BLUser> m_onlineUserArray;

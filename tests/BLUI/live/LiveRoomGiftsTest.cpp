@@ -320,7 +320,7 @@ protected:
     QStringList giftLines(BLLiveViewController* screen) const
     {
         QStringList lines;
-        for (const BLMessage& message : screen->messageArray())
+        for (const BLMessage& message : screen->comments().lines())
             if (message.contentText.startsWith(QStringLiteral("我送了播主一个")))
                 lines << message.senderName + QLatin1Char(':') + message.contentText;
         return lines;
