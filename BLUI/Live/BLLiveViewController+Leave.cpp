@@ -37,7 +37,7 @@ constexpr int kConfirmIndex = 1;
 void BLLiveViewController::closeButtonTapped()
 {
     // Every tap reports the likes first; the answer is not needed.
-    m_liveService->uploadLikeNumberWithRoomID(m_room.roomID(), m_likeNumber, [](bool, const QString&) {});
+    m_liveService->uploadLikeNumberWithRoomID(m_room.roomID(), m_likes->likeNumber(), [](bool, const QString&) {});
     if (m_isAnchor && m_room.roomState() == BLRoom::Living) {
         BLClick::event(QStringLiteral("click_liveroom_canclecloseroom"));
         return anchorExitLive();
@@ -60,7 +60,7 @@ void BLLiveViewController::leaveLiveRoom()
 {
     if (m_closedDown)
         return;
-    m_liveService->uploadLikeNumberWithRoomID(m_room.roomID(), m_likeNumber, [](bool, const QString&) {});
+    m_liveService->uploadLikeNumberWithRoomID(m_room.roomID(), m_likes->likeNumber(), [](bool, const QString&) {});
     leaveRooms();
     liveVCWillClosed();
 }

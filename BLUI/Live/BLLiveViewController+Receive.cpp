@@ -3,7 +3,6 @@
 // Each feature adds its own row here and keeps its handler in its own file.
 #include "BLUI/Live/BLLiveViewController.h"
 
-#include "BLBusiness/Session/BLUserInfo.h"
 #include "BLCore/BLClick.h"
 #include "BLCore/BLLocalization.h"
 #include "BLCore/BLToast.h"
@@ -42,10 +41,10 @@ void BLLiveViewController::dealIMCustomMessage(const BLRoomMessage::Verdict& ver
     case BLRoomMessageTypeComment:
         return receivedComment(verdict);
     case BLRoomMessageTypeLike:
-        return receivedLike(message);
+        return m_likes->receivedLike(message);
     case BLRoomMessageTypeFirstLike:
         m_comments->addLine(message, BLLocalizedString(kFirstLikeLine));
-        return receivedLike(message);
+        return m_likes->receivedLike(message);
     case BLRoomMessageTypeGift:
         return receivedGift(verdict);
     case BLRoomMessageTypeFollow:
@@ -75,15 +74,6 @@ void BLLiveViewController::receivedComment(const BLRoomMessage::Verdict& verdict
     if (!content.isString())
         return;
     m_comments->addLine(verdict.message, content.toString());
-}
-
-// The own likes were counted when they were sent.
-void BLLiveViewController::receivedLike(const BLMessage& message)
-{
-    if (message.senderID == BLUserInfo::uidString())
-        return;
-    ++m_likeNumber;
-    showAlikeView();
 }
 
 void BLLiveViewController::receivedTextMessage(const BMIMMessage& received)
@@ -118,6 +108,13 @@ void BLLiveViewController::resetSubviewState()
     m_comments->hideTextView();
     if (m_scrollView)
         m_scrollView->setScrollEnabled(true);
+}
+
+// A tap on a listener's room: the input goes away, a heart and a like.
+void BLLiveViewController::contentViewClick()
+{
+    resetSubviewState();
+    m_likes->contentTapped();
 }
 
 // ---- The tool bar ---------------------------------------------------------------

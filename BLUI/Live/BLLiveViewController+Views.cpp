@@ -106,7 +106,7 @@ void BLLiveViewController::setupRoomContent(QWidget* parent)
     setupLikeView(parent);
     setupCommentTableView(parent);
     // The like area overlaps the list's right end; its taps come first.
-    m_clikLikeView->raise();
+    m_likes->clikLikeView()->raise();
 
     auto* toolBar = new BLLiveToolBar(m_isAnchor);
     toolBar->setDelegate(this);
@@ -154,7 +154,7 @@ void BLLiveViewController::setupRoomContent(QWidget* parent)
         platform::Constraints::make(label).left(platform::rightOf(image), 4).centerY(platform::centerYOf(image));
         return label;
     };
-    m_likeCountLabel = makeCount("icon_bro_connect_good_n", "likeCountLabel", m_likeNumber, kStateViewLeft);
+    m_likes->setCountLabel(makeCount("icon_bro_connect_good_n", "likeCountLabel", m_likes->likeNumber(), kStateViewLeft));
     m_diamondCountLabel =
         makeCount("icon_bro_connect_damond_n", "diamondCountLabel", m_diamondNumber, kStateViewLeft + 80);
 

@@ -73,7 +73,6 @@ void BLLiveViewController::viewDidLoad()
     platform::setBackgroundColor(view(), BLColor::colorWithHexString(QStringLiteral("#2B2727")));
 
     m_liveService = new BLLiveService(this);
-    m_likeNumber = m_room.praiseCount();
     m_diamondNumber = m_room.diamonds();
 
     const BLLiveRoomFlow::Room flowRoom = BLLiveRoomBackend::flowRoom(m_room);
@@ -108,6 +107,8 @@ void BLLiveViewController::makeParts()
     m_comments = std::make_unique<BLLiveComments>(*m_flow);
     connect(m_comments.get(), &BLLiveComments::commentSent, this, &BLLiveViewController::resetSubviewState);
     connect(m_comments.get(), &BLLiveComments::nameTapped, this, &BLLiveViewController::commentCellDidSelectUser);
+    m_likes = std::make_unique<BLLiveLikes>(*m_flow, m_isAnchor, m_room.praiseCount());
+    connect(m_likes.get(), &BLLiveLikes::touched, this, &BLLiveViewController::resetSubviewState);
 }
 
 void BLLiveViewController::viewWillAppear(bool animated)

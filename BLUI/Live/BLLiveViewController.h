@@ -29,7 +29,7 @@
 #include "BLBusiness/Models/BLUser.h"
 #include "BLBusiness/Services/BLLiveService.h"
 #include "BLUI/Live/BLClikLikeView.h"
-#include "BLUI/Live/BLClikLikeViewDelegate.h"
+#include "BLUI/Live/BLLiveLikes.h"
 #include "BLUI/Live/BLCountDownView.h"
 #include "BLUI/Live/BLLiveComments.h"
 #include "BLUI/Live/BLLiveOnlineUsersDelegate.h"
@@ -83,7 +83,6 @@ class BLLiveViewController : public BLViewController,
                              public BLLiveToolBarDelegate,
                              public BLLiveInfomationViewDelegate,
                              public BLLiveShowImagesViewDelegate,
-                             public BLClikLikeViewDelegate,
                              public BLLiveOnlineUsersDelegate,
                              public BLSendGiftViewDelegate,
                              public BLLiveRoomScreen {
@@ -140,16 +139,16 @@ public:
     // The comments: the input, the list and its lines.
     BLLiveComments& comments() const { return *m_comments; }
     void addMessage(const BLMessage& message) { m_comments->addMessage(message); }
-    qint64 likeNumber() const { return m_likeNumber; }
-    bool clickedLike() const { return m_clickedLike; }
-    BLClikLikeView* clikLikeView() const { return m_clikLikeView; }
+    // The likes: the like area, the count and its label.
+    BLLiveLikes& likes() const { return *m_likes; }
+    qint64 likeNumber() const { return m_likes->likeNumber(); }
+    BLClikLikeView* clikLikeView() const { return m_likes->clikLikeView(); }
     // The last picture the host showed, announced to later listeners.
     const QString& backImageUrl() const { return m_backImageUrl; }
     void setBackImageUrl(const QString& url) { m_backImageUrl = url; }
     void showTextView() { m_comments->showTextView(); }
     void resetSubviewState();
-    // BLClikLikeViewDelegate
-    void likeViewCliked() override;
+    void likeViewCliked() { m_likes->likeViewCliked(); }
     // A tapped name in the list.
     void commentCell(BLLiveCommentCell* cell, qint64 didSelectUser) { m_comments->commentCell(cell, didSelectUser); }
 
@@ -267,15 +266,13 @@ private:
     void dealIMCustomMessage(const BLRoomMessage::Verdict& verdict);
     void receivedEnterRoom(const BLMessage& message);
     void receivedComment(const BLRoomMessage::Verdict& verdict);
-    void receivedLike(const BLMessage& message);
-    void setupLikeView(QWidget* parent);
-    void sendClickLike();
-    void showAlikeView();
-    void showAlikeViewInterval(qint64 intervalMs);
-    void startLikeViewAnimation();
-    void updateLikeNumber(qint64 number);
-    void updateLikeNumberSoon();
-    void showPendingLikeNumber();
+    // The likes part's own work, by its room names.
+    void setupLikeView(QWidget* parent) { m_likes->setupLikeView(parent); }
+    void sendClickLike() { m_likes->sendClickLike(); }
+    void showAlikeView() { m_likes->showAlikeView(); }
+    void showAlikeViewInterval(qint64 intervalMs) { m_likes->showAlikeViewInterval(intervalMs); }
+    void startLikeViewAnimation() { m_likes->startLikeViewAnimation(); }
+    void updateLikeNumber(qint64 number) { m_likes->updateLikeNumber(number); }
     // The comments part's own work, by its room names.
     void setUptextView(QWidget* parent) { m_comments->setUptextView(parent); }
     bool textViewShouldChangeTextInRange(platform::TextView* input, const platform::TextRange& range,
@@ -313,6 +310,7 @@ private:
     std::unique_ptr<BLLiveRoomFlow> m_flow;
     // The parts, each the owner of its state; they go before the flow.
     std::unique_ptr<BLLiveComments> m_comments;
+    std::unique_ptr<BLLiveLikes> m_likes;
     std::unique_ptr<platform::Timer> m_timer;
     bool m_stateTimerMade = false;
     bool m_avRoomClosed = false;
@@ -323,7 +321,6 @@ private:
     platform::ObserverToken m_tokenErrorObserver;
     platform::ObserverToken m_goldChargedObserver;
 
-    qint64 m_likeNumber = 0;
     qint64 m_diamondNumber = 0;
 
     QPointer<platform::ImageView> m_backgorundImage;
@@ -332,18 +329,12 @@ private:
     QPointer<BLLiveInfomationView> m_infoView;
     QPointer<BLLiveStateView> m_stateView;
     QPointer<BLLiveToolBar> m_toolBar;
-    QPointer<platform::Label> m_likeCountLabel;
     QPointer<platform::Label> m_diamondCountLabel;
     QPointer<BLLiveLabel> m_statrTimeLabel;
     QPointer<platform::Button> m_closeButton;
     QPointer<BLCountDownView> m_countDownView;
 
     // ---- Room messages, comments and likes ----
-    bool m_clickedLike = false;
-    bool m_likeLabelPending = false;
-    // Seconds since 1970 when the last heart started; 0 before the first.
-    double m_lastShowLikeAnimationTime = 0;
-    QPointer<BLClikLikeView> m_clikLikeView;
     qint64 m_timeCount = 0;
     bool m_needToReloadUser = false;
     QList<BLUser> m_onlineUserArray;
