@@ -192,15 +192,15 @@ void BLLiveViewController::liveVCWillClosed()
     }
     if (m_timer)
         m_timer->invalidate();
-    if (m_receiveGiftView)
-        m_receiveGiftView->close();
+    if (m_gifts)
+        m_gifts->close();
     if (m_comments)
         m_comments->detach();
     platform::IdleTimer::setDisabled(false);
-    // Every notification the room observes ends here, the wallet's too.
+    // Every notification the room observes ends here (the wallet's with
+    // the gifts, above).
     m_activeObserver.reset();
     m_tokenErrorObserver.reset();
-    m_goldChargedObserver.reset();
 }
 
 void BLLiveViewController::close()

@@ -123,7 +123,7 @@ void BLLiveViewController::setupRoomContent(QWidget* parent)
     platform::Constraints::make(card).left(0).right(0).top(kCardTop).height(BLLiveInfomationView::kHeight);
     m_infoView = card;
 
-    setupReceiveGiftView(parent);
+    m_gifts->setupReceiveGiftView(parent, m_comments->listView());
 
     auto* state = new BLLiveStateView;
     platform::setImageWithURL(state->avatarButton(), host.headImageURL(), platform::Button::Normal,
@@ -155,14 +155,14 @@ void BLLiveViewController::setupRoomContent(QWidget* parent)
         return label;
     };
     m_likes->setCountLabel(makeCount("icon_bro_connect_good_n", "likeCountLabel", m_likes->likeNumber(), kStateViewLeft));
-    m_diamondCountLabel =
-        makeCount("icon_bro_connect_damond_n", "diamondCountLabel", m_diamondNumber, kStateViewLeft + 80);
+    m_gifts->setCountLabel(
+        makeCount("icon_bro_connect_damond_n", "diamondCountLabel", m_gifts->diamondNumber(), kStateViewLeft + 80));
 
     setupOnlineUserView(parent);
 
     setupStartTimeLabel(parent);
 
-    setupGiftView();
+    m_gifts->setupGiftView(view());
     keepCardClear();
 }
 
@@ -184,9 +184,9 @@ void BLLiveViewController::keepCardClear()
                              + BLLiveInfomationView::kNameHeight + kShortScreenGapBelowName;
     if (screenHeight == kSmallestScreenHeight && m_comments->listView())
         platform::Constraints::make(m_comments->listView()).top(platform::topOf(m_infoView), belowName);
-    if (m_receiveGiftView) {
+    if (auto* strip = m_gifts->receiveGiftView()) {
         const double stripHeight = BLReceiveGiftView::kRowHeight * BLReceiveGiftView::kVisibleRows;
-        platform::Constraints::make(m_receiveGiftView).bottom(platform::topOf(m_infoView), belowName + stripHeight);
+        platform::Constraints::make(strip).bottom(platform::topOf(m_infoView), belowName + stripHeight);
     }
 }
 QString BLLiveViewController::stateTitle() const

@@ -73,7 +73,6 @@ void BLLiveViewController::viewDidLoad()
     platform::setBackgroundColor(view(), BLColor::colorWithHexString(QStringLiteral("#2B2727")));
 
     m_liveService = new BLLiveService(this);
-    m_diamondNumber = m_room.diamonds();
 
     const BLLiveRoomFlow::Room flowRoom = BLLiveRoomBackend::flowRoom(m_room);
     m_backend = std::make_unique<BLLiveRoomBackend>(*m_liveService);
@@ -109,6 +108,13 @@ void BLLiveViewController::makeParts()
     connect(m_comments.get(), &BLLiveComments::nameTapped, this, &BLLiveViewController::commentCellDidSelectUser);
     m_likes = std::make_unique<BLLiveLikes>(*m_flow, m_isAnchor, m_room.praiseCount());
     connect(m_likes.get(), &BLLiveLikes::touched, this, &BLLiveViewController::resetSubviewState);
+    m_gifts = std::make_unique<BLLiveGifts>(*this, *m_flow,
+                                            BLLiveGifts::Room{m_room.roomID(), m_room.anthorUID(), m_room.diamonds()});
+    connect(m_gifts.get(), &BLLiveGifts::panelShown, this, [this] {
+        if (m_scrollView)
+            m_scrollView->setScrollEnabled(false);
+    });
+    connect(m_gifts.get(), &BLLiveGifts::giftLine, m_comments.get(), &BLLiveComments::addLine);
 }
 
 void BLLiveViewController::viewWillAppear(bool animated)
@@ -126,13 +132,8 @@ void BLLiveViewController::observeNotifications()
     m_tokenErrorObserver = platform::ObserverToken(center.addObserver(
         QString::fromUtf8(BLAPICoreManager::kTokenErrorNotification),
         [this](const platform::Notification&) { tokenErrorAction(); }));
-    // Gold bought on the charge page reaches the wallet after the page has
-    // closed: the gift panel shows the balance that follows.
-    if (!m_isAnchor) {
-        m_goldChargedObserver = platform::ObserverToken(
-            center.addObserver(QString::fromLatin1(BLPayManager::kGoldChargedNotification),
-                               [this](const platform::Notification&) { fetchWalletBalance(); }));
-    }
+    if (!m_isAnchor)
+        m_gifts->observeCharges();
 }
 
 bool BLLiveViewController::isHostingOnAir() const

@@ -51,7 +51,7 @@
 #include "BLUI/Live/BLLiveToolBarDelegate.h"
 #include "BLUI/Live/BLReceiveGiftView.h"
 #include "BLUI/Live/BLSendGiftView.h"
-#include "BLUI/Live/BLSendGiftViewDelegate.h"
+#include "BLUI/Live/BLLiveGifts.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ScheduledTask.h"
 #include "realtime/BLLiveRoomFlowDelegate.h"
@@ -84,7 +84,6 @@ class BLLiveViewController : public BLViewController,
                              public BLLiveInfomationViewDelegate,
                              public BLLiveShowImagesViewDelegate,
                              public BLLiveOnlineUsersDelegate,
-                             public BLSendGiftViewDelegate,
                              public BLLiveRoomScreen {
     Q_OBJECT
 public:
@@ -311,6 +310,7 @@ private:
     // The parts, each the owner of its state; they go before the flow.
     std::unique_ptr<BLLiveComments> m_comments;
     std::unique_ptr<BLLiveLikes> m_likes;
+    std::unique_ptr<BLLiveGifts> m_gifts;
     std::unique_ptr<platform::Timer> m_timer;
     bool m_stateTimerMade = false;
     bool m_avRoomClosed = false;
@@ -319,9 +319,7 @@ private:
     platform::ScheduledTask m_delayedEntry;
     platform::ObserverToken m_activeObserver;
     platform::ObserverToken m_tokenErrorObserver;
-    platform::ObserverToken m_goldChargedObserver;
 
-    qint64 m_diamondNumber = 0;
 
     QPointer<platform::ImageView> m_backgorundImage;
     QPointer<platform::ScrollView> m_scrollView;
@@ -329,7 +327,6 @@ private:
     QPointer<BLLiveInfomationView> m_infoView;
     QPointer<BLLiveStateView> m_stateView;
     QPointer<BLLiveToolBar> m_toolBar;
-    QPointer<platform::Label> m_diamondCountLabel;
     QPointer<BLLiveLabel> m_statrTimeLabel;
     QPointer<platform::Button> m_closeButton;
     QPointer<BLCountDownView> m_countDownView;
@@ -361,34 +358,20 @@ private:
     QPointer<BLLiveShowPictureView> m_pictureView;
     QPointer<QWidget> m_leftViewOfScrollView;
     QPointer<BLCleanScreenTipView> m_cleanScreenTipView;
-    // ---- Gifts (+Gifts.cpp): the listener's panel and order, every
-    // screen's strip and diamond count ----
+    // ---- Gifts: the part owns the panel, the strip and the diamonds ----
 public:
-    void getGifts();
-    void giftItemClicked();
-    void showSendGiftView();
-    void showeSendGiftViewWithRequest();
-    // BLSendGiftViewDelegate
-    void sendButtonClikedWithGift(const BLGoods& gift) override;
-    void goToChargeView() override;
-    void updateDimondNumber(qint64 count);
-    const QList<BLGoods>& giftsArray() const { return m_giftsArray; }
-    qint64 goldCount() const { return m_goldCount; }
-    qint64 diamondNumber() const { return m_diamondNumber; }
-    BLSendGiftView* giftView() const { return m_giftView; }
-    BLReceiveGiftView* receiveGiftView() const { return m_receiveGiftView; }
+    BLLiveGifts& gifts() const { return *m_gifts; }
+    void getGifts() { m_gifts->getGifts(); }
+    void giftItemClicked() { m_gifts->giftItemClicked(); }
+    void showSendGiftView() { m_gifts->showSendGiftView(); }
+    void showeSendGiftViewWithRequest() { m_gifts->showeSendGiftViewWithRequest(); }
+    void sendButtonClikedWithGift(const BLGoods& gift) { m_gifts->sendButtonClikedWithGift(gift); }
+    void goToChargeView() { m_gifts->goToChargeView(); }
+    void updateDimondNumber(qint64 count) { m_gifts->updateDimondNumber(count); }
+    qint64 diamondNumber() const { return m_gifts->diamondNumber(); }
+    BLSendGiftView* giftView() const { return m_gifts->giftView(); }
+    BLReceiveGiftView* receiveGiftView() const { return m_gifts->receiveGiftView(); }
 
 private:
-    void setupReceiveGiftView(QWidget* parent);
-    void setupGiftView();
-    void loadGifts(std::function<void()> then);
-    void fetchWalletBalance();
-    void showChargeAlert();
-    void giftBought(BLGoods gift);
-    void receivedGift(const BLRoomMessage::Verdict& verdict);
-
-    QList<BLGoods> m_giftsArray;
-    qint64 m_goldCount = 0;
-    QPointer<BLSendGiftView> m_giftView;
-    QPointer<BLReceiveGiftView> m_receiveGiftView;
+    void receivedGift(const BLRoomMessage::Verdict& verdict) { m_gifts->receivedGift(verdict); }
 };
