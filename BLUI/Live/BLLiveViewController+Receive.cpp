@@ -63,8 +63,8 @@ void BLLiveViewController::receivedEnterRoom(const BLMessage& message)
 {
     m_comments->addLine(message, BLLocalizedString(kEnteredLine));
     // A listener who comes in late sees the picture on screen.
-    if (m_isAnchor && !m_backImageUrl.isEmpty())
-        sendMessage(BLRoomMessageTypeShowPicture, QJsonObject{{QStringLiteral("imageUrl"), m_backImageUrl}});
+    if (m_isAnchor && !backImageUrl().isEmpty())
+        sendMessage(BLRoomMessageTypeShowPicture, QJsonObject{{QStringLiteral("imageUrl"), backImageUrl()}});
 }
 
 // A comment whose content is not a text is not shown.

@@ -115,6 +115,8 @@ void BLLiveViewController::makeParts()
             m_scrollView->setScrollEnabled(false);
     });
     connect(m_gifts.get(), &BLLiveGifts::giftLine, m_comments.get(), &BLLiveComments::addLine);
+    m_pictures = std::make_unique<BLLivePictures>(*this, *m_flow, m_room, m_isAnchor);
+    connect(m_pictures.get(), &BLLivePictures::pictureTapped, this, &BLLiveViewController::contentViewClick);
 }
 
 void BLLiveViewController::viewWillAppear(bool animated)

@@ -40,7 +40,7 @@
 #include "BLBusiness/Services/BLFriendService.h"
 #include "BLUI/Live/BLCleanScreenTipView.h"
 #include "BLUI/Live/BLLiveShowImagesView.h"
-#include "BLUI/Live/BLLiveShowImagesViewDelegate.h"
+#include "BLUI/Live/BLLivePictures.h"
 #include "BLUI/Live/BLLiveShowPictureView.h"
 #include "BLUI/Live/BLSelectPicturesViewController.h"
 #include "BLUI/Live/BLLiveStateView.h"
@@ -82,7 +82,6 @@ class BLLiveViewController : public BLViewController,
                              public BLLiveRoomFlowDelegate,
                              public BLLiveToolBarDelegate,
                              public BLLiveInfomationViewDelegate,
-                             public BLLiveShowImagesViewDelegate,
                              public BLLiveOnlineUsersDelegate,
                              public BLLiveRoomScreen {
     Q_OBJECT
@@ -143,8 +142,8 @@ public:
     qint64 likeNumber() const { return m_likes->likeNumber(); }
     BLClikLikeView* clikLikeView() const { return m_likes->clikLikeView(); }
     // The last picture the host showed, announced to later listeners.
-    const QString& backImageUrl() const { return m_backImageUrl; }
-    void setBackImageUrl(const QString& url) { m_backImageUrl = url; }
+    const QString& backImageUrl() const { return m_pictures->backImageUrl(); }
+    void setBackImageUrl(const QString& url) { m_pictures->setBackImageUrl(url); }
     void showTextView() { m_comments->showTextView(); }
     void resetSubviewState();
     void likeViewCliked() { m_likes->likeViewCliked(); }
@@ -169,20 +168,26 @@ public:
     // A level that turns the ring (strictly above 35.0).
     static bool isSpeaking(double level);
     // ---- Pictures, tool-bar actions, introduction, follow, user pages ----
-    // (+Pictures.cpp)
-    // The host's board (tool-bar entry 1) and pager.
-    void selectImage();
-    void showImages(const QList<BLSelectPictureViewModel>& list, long index);
-    void deleteImageAtIndex(long index, const QList<BLSelectPictureViewModel>& list);
-    // BLLiveShowImagesViewDelegate
-    void sendImageWithUrl(const QString& url) override;
-    void clikeImageWithPicModel(const BLSelectPictureViewModel& picture) override;
-    void recordPictureOperation(const QString& url);
-    // A listener's side of 300 and 301.
-    void setBackImageWithUrl(const QString& url);
-    void closeShowImage();
-    BLCleanScreenTipView* cleanScreenTipView();
-    void setBackgroundImages(const QList<BLSelectPictureViewModel>& imageArray);
+    // (the pictures part, +Actions.cpp)
+    // The pictures part: the host's board (tool-bar entry 1) and pager, a
+    // listener's side of 300 and 301.
+    BLLivePictures& pictures() const { return *m_pictures; }
+    void selectImage() { m_pictures->selectImage(); }
+    void showImages(const QList<BLSelectPictureViewModel>& list, long index) { m_pictures->showImages(list, index); }
+    void deleteImageAtIndex(long index, const QList<BLSelectPictureViewModel>& list)
+    {
+        m_pictures->deleteImageAtIndex(index, list);
+    }
+    void sendImageWithUrl(const QString& url) { m_pictures->sendImageWithUrl(url); }
+    void clikeImageWithPicModel(const BLSelectPictureViewModel& picture) { m_pictures->clikeImageWithPicModel(picture); }
+    void recordPictureOperation(const QString& url) { m_pictures->recordPictureOperation(url); }
+    void setBackImageWithUrl(const QString& url) { m_pictures->setBackImageWithUrl(url); }
+    void closeShowImage() { m_pictures->closeShowImage(); }
+    BLCleanScreenTipView* cleanScreenTipView() { return m_pictures->cleanScreenTipView(); }
+    void setBackgroundImages(const QList<BLSelectPictureViewModel>& imageArray)
+    {
+        m_pictures->setBackgroundImages(imageArray);
+    }
     // The tool bar's host entry 1 and entries 2 and 3: the event, then
     // the action.
     void toolBarPictureTapped();
@@ -199,9 +204,12 @@ public:
     void clickSubUserByAnchor(const BLUser& user) override;
     void showSelectMusicView();
 
-    BLSelectPicturesViewController* selectPicturesViewController() const { return m_selectPicturesViewController; }
-    BLLiveShowImagesView* showImagesView() const { return m_showImagesView; }
-    BLLiveShowPictureView* pictureView() const { return m_pictureView; }
+    BLSelectPicturesViewController* selectPicturesViewController() const
+    {
+        return m_pictures->selectPicturesViewController();
+    }
+    BLLiveShowImagesView* showImagesView() const { return m_pictures->showImagesView(); }
+    BLLiveShowPictureView* pictureView() const { return m_pictures->pictureView(); }
     BLLiveStateView* stateView() const { return m_stateView; }
 
 protected:
@@ -311,6 +319,7 @@ private:
     std::unique_ptr<BLLiveComments> m_comments;
     std::unique_ptr<BLLiveLikes> m_likes;
     std::unique_ptr<BLLiveGifts> m_gifts;
+    std::unique_ptr<BLLivePictures> m_pictures;
     std::unique_ptr<platform::Timer> m_timer;
     bool m_stateTimerMade = false;
     bool m_avRoomClosed = false;
@@ -336,28 +345,17 @@ private:
     bool m_needToReloadUser = false;
     QList<BLUser> m_onlineUserArray;
     QPointer<BLLiveOnlineUsers> m_onlineUserView;
-    // The last picture the host showed (set by the picture board): a
-    // listener who enters later is shown it.
-    QString m_backImageUrl;
 
-    // Pictures, tool-bar actions, introduction, follow (+Pictures.cpp).
-    void setupShowImagesView();
-    void setupPictureView();
+    // Tool-bar actions, introduction, follow (+Actions.cpp).
+    void setupShowImagesView() { m_pictures->setupShowImagesView(); }
+    void setupPictureView() { m_pictures->setupPictureView(); }
     void setupPicturesAndFollow();
-    void setupSelectPictureView();
     void fetchFollowState();
     void addFollowButton();
-    void showPictureLayer(bool shown);
-    void pageScrolled();
     void pushGuestPage(qint64 uid);
     void showPricedLiveIntroduction();
     int m_followState = 0;
     QPointer<BLFriendService> m_friendService;
-    QPointer<BLSelectPicturesViewController> m_selectPicturesViewController;
-    QPointer<BLLiveShowImagesView> m_showImagesView;
-    QPointer<BLLiveShowPictureView> m_pictureView;
-    QPointer<QWidget> m_leftViewOfScrollView;
-    QPointer<BLCleanScreenTipView> m_cleanScreenTipView;
     // ---- Gifts: the part owns the panel, the strip and the diamonds ----
 public:
     BLLiveGifts& gifts() const { return *m_gifts; }
