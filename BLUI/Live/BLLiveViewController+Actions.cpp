@@ -163,11 +163,6 @@ void BLLiveViewController::clickUser(const BLUser& user)
     pushGuestPage(user.uid());
 }
 
-void BLLiveViewController::clickHeadImageWithUser(const BLUser& user)
-{
-    clickUser(user);
-}
-
 void BLLiveViewController::commentCellDidSelectUser(qint64 uid)
 {
     pushGuestPage(uid);

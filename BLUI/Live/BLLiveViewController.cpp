@@ -117,6 +117,8 @@ void BLLiveViewController::makeParts()
     connect(m_gifts.get(), &BLLiveGifts::giftLine, m_comments.get(), &BLLiveComments::addLine);
     m_pictures = std::make_unique<BLLivePictures>(*this, *m_flow, m_room, m_isAnchor);
     connect(m_pictures.get(), &BLLivePictures::pictureTapped, this, &BLLiveViewController::contentViewClick);
+    m_online = std::make_unique<BLLiveOnline>();
+    connect(m_online.get(), &BLLiveOnline::userTapped, this, &BLLiveViewController::clickUser);
 }
 
 void BLLiveViewController::viewWillAppear(bool animated)

@@ -32,7 +32,7 @@
 #include "BLUI/Live/BLLiveLikes.h"
 #include "BLUI/Live/BLCountDownView.h"
 #include "BLUI/Live/BLLiveComments.h"
-#include "BLUI/Live/BLLiveOnlineUsersDelegate.h"
+#include "BLUI/Live/BLLiveOnline.h"
 #include "BLUI/Live/BLLiveAlertView.h"
 #include "BLUI/Live/BLLiveInfomationView.h"
 #include "BLUI/Live/BLLiveInfomationViewDelegate.h"
@@ -82,7 +82,6 @@ class BLLiveViewController : public BLViewController,
                              public BLLiveRoomFlowDelegate,
                              public BLLiveToolBarDelegate,
                              public BLLiveInfomationViewDelegate,
-                             public BLLiveOnlineUsersDelegate,
                              public BLLiveRoomScreen {
     Q_OBJECT
 public:
@@ -156,15 +155,15 @@ public:
     // ---- Online users and the speaking ring (+Online) ----
     // One tick of the state timer: online users, comment list, ring.
     void timeToCheakState();
-    const QList<BLUser>& onlineUserArray() const { return m_onlineUserArray; }
-    bool needToReloadUser() const { return m_needToReloadUser; }
-    qint64 timeCount() const { return m_timeCount; }
+    // The online users part: the count and the strip.
+    BLLiveOnline& online() const { return *m_online; }
+    const QList<BLUser>& onlineUserArray() const { return m_online->onlineUserArray(); }
+    bool needToReloadUser() const { return m_online->needToReloadUser(); }
     // The listener's page; views that take a sideways drag lock it.
     platform::ScrollView* scrollView() const { return m_scrollView; }
-    // BLLiveOnlineUsersDelegate
-    void clickHeadImageWithUser(const BLUser& user) override;
+    void clickHeadImageWithUser(const BLUser& user) { m_online->clickHeadImageWithUser(user); }
     // "%@人" of the members but the host.
-    static QString onlineCountText(int members);
+    static QString onlineCountText(int members) { return BLLiveOnline::onlineCountText(members); }
     // A level that turns the ring (strictly above 35.0).
     static bool isSpeaking(double level);
     // ---- Pictures, tool-bar actions, introduction, follow, user pages ----
@@ -298,12 +297,12 @@ private:
     void setupCommentTableView(QWidget* parent) { m_comments->setupCommentTableView(parent); }
     void reloadCommentTableView() { m_comments->reloadCommentTableView(); }
     void scrollToBottomAnimated(bool animated) { m_comments->scrollToBottomAnimated(animated); }
+    // The online users part's own work, by its room names.
     void setupOnlineUserView(QWidget* parent);
-    void reloadOnlinUsers();
-    void getOnlineUser();
-    void getOnlineNum();
-    void getMember();
-    static BLUser onlineUser(const sdk::im::MemberInfo& member, const QString& picturePath);
+    void reloadOnlinUsers() { m_online->reloadOnlinUsers(); }
+    void getOnlineUser() { m_online->getOnlineUser(); }
+    void getOnlineNum() { m_online->getOnlineNum(); }
+    void getMember() { m_online->getMember(); }
     void getAnchorSpeakingState();
 
     BLRoom m_room;
@@ -320,6 +319,7 @@ private:
     std::unique_ptr<BLLiveLikes> m_likes;
     std::unique_ptr<BLLiveGifts> m_gifts;
     std::unique_ptr<BLLivePictures> m_pictures;
+    std::unique_ptr<BLLiveOnline> m_online;
     std::unique_ptr<platform::Timer> m_timer;
     bool m_stateTimerMade = false;
     bool m_avRoomClosed = false;
@@ -341,10 +341,6 @@ private:
     QPointer<BLCountDownView> m_countDownView;
 
     // ---- Room messages, comments and likes ----
-    qint64 m_timeCount = 0;
-    bool m_needToReloadUser = false;
-    QList<BLUser> m_onlineUserArray;
-    QPointer<BLLiveOnlineUsers> m_onlineUserView;
 
     // Tool-bar actions, introduction, follow (+Actions.cpp).
     void setupShowImagesView() { m_pictures->setupShowImagesView(); }
