@@ -147,6 +147,7 @@ private:
 
     QString chatRoomId() const;
     void listenToManagers();
+    void stopListening();
     void enterLiveRoom();
     void enterChatOnly(bool hostAbsent);
     void enterAudioRoom();

@@ -112,7 +112,6 @@ void BLLiveViewController::setupRoomContent(QWidget* parent)
     toolBar->setDelegate(this);
     platform::addSubview(parent, toolBar);
     platform::Constraints::make(toolBar).left(0).right(0).bottom(0).height(BLLiveToolBar::kHeight);
-    m_toolBar = toolBar;
 
     BLUser host = m_anchor.value_or(BLUser());
     if (!m_anchor)
@@ -125,6 +124,20 @@ void BLLiveViewController::setupRoomContent(QWidget* parent)
 
     m_gifts->setupReceiveGiftView(parent, m_comments->listView());
 
+    setupStateView(parent, host);
+
+    setupOnlineUserView(parent);
+
+    setupStartTimeLabel(parent);
+
+    m_gifts->setupGiftView(view());
+    keepCardClear();
+}
+
+// The host's avatar and the live's state, with the like and diamond counts
+// below them.
+void BLLiveViewController::setupStateView(QWidget* parent, const BLUser& host)
+{
     auto* state = new BLLiveStateView;
     platform::setImageWithURL(state->avatarButton(), host.headImageURL(), platform::Button::Normal,
                               platform::Image::named(QStringLiteral("pic_default")));
@@ -157,13 +170,6 @@ void BLLiveViewController::setupRoomContent(QWidget* parent)
     m_likes->setCountLabel(makeCount("icon_bro_connect_good_n", "likeCountLabel", m_likes->likeNumber(), kStateViewLeft));
     m_gifts->setCountLabel(
         makeCount("icon_bro_connect_damond_n", "diamondCountLabel", m_gifts->diamondNumber(), kStateViewLeft + 80));
-
-    setupOnlineUserView(parent);
-
-    setupStartTimeLabel(parent);
-
-    m_gifts->setupGiftView(view());
-    keepCardClear();
 }
 
 // The room's measures were drawn for taller screens. The card's avatar,
@@ -221,5 +227,4 @@ void BLLiveViewController::setCloseButton()
     platform::addSubview(parent, close);
     platform::Constraints::make(close).right(0).top(kCloseButtonTop).size(kCloseButtonSide, kCloseButtonSide);
     BLControl::addActionHandler(close, [this](platform::Control*) { closeButtonTapped(); });
-    m_closeButton = close;
 }

@@ -9,9 +9,17 @@
 //     room->setIsPush(true);            // leaving pops to the root, else dismisses
 //     room->setCloseBlock([] { ... });  // run instead of either
 //
-// The views are split by concern: BLLiveViewController+Views.cpp builds
-// them (in the order in which they stack), +Enter.cpp signs in, enters and
-// starts, +Leave.cpp closes, ends, cancels and closes down.
+// The state is split by concern into parts the screen owns, each the
+// delegate of its own views: comments (BLLiveComments: the input, the list
+// and its lines), likes (BLLiveLikes), gifts (BLLiveGifts: the panel, the
+// strip, the balance and the diamonds), pictures (BLLivePictures) and
+// online users (BLLiveOnline). The screen is the flow's delegate and routes
+// each room message code to its part (+Receive.cpp); the room's operations
+// stay here, as one-line forwards where a part does the work.
+// BLLiveViewController+Views.cpp builds the views (in the order in which
+// they stack, asking each part for its own), +Enter.cpp signs in, enters
+// and starts, +Online.cpp ticks, +Actions.cpp has the tool bar's entries,
+// follow and user pages, +Leave.cpp closes, ends, cancels and closes down.
 //
 // Lifetime and threads: main thread. From load until it closes down the
 // screen keeps the idle timer off, observes the application's activation
@@ -116,7 +124,6 @@ public:
     void leaveLiveRoom() override;
 
     // The 0.5 s state timer, made once after the first successful entry.
-    bool hasStateTimer() const { return m_stateTimerMade; }
     bool isStateTimerRunning() const;
     bool avRoomClosed() const { return m_avRoomClosed; }
     bool isClosedDown() const { return m_closedDown; }
@@ -236,6 +243,7 @@ private:
     void setupBackground();
     void setupListenerPages();
     void setupRoomContent(QWidget* parent);
+    void setupStateView(QWidget* parent, const BLUser& host);
     void setupStartTimeLabel(QWidget* parent);
     void setCloseButton();
     void keepCardClear();
@@ -321,7 +329,6 @@ private:
     std::unique_ptr<BLLivePictures> m_pictures;
     std::unique_ptr<BLLiveOnline> m_online;
     std::unique_ptr<platform::Timer> m_timer;
-    bool m_stateTimerMade = false;
     bool m_avRoomClosed = false;
     bool m_leftRooms = false;
     bool m_closedDown = false;
@@ -335,10 +342,7 @@ private:
     QPointer<platform::Button> m_mainContentView;
     QPointer<BLLiveInfomationView> m_infoView;
     QPointer<BLLiveStateView> m_stateView;
-    QPointer<BLLiveToolBar> m_toolBar;
     QPointer<BLLiveLabel> m_statrTimeLabel;
-    QPointer<platform::Button> m_closeButton;
-    QPointer<BLCountDownView> m_countDownView;
 
     // ---- Room messages, comments and likes ----
 
