@@ -1,6 +1,7 @@
 #include "realtime/BLLiveRoomFlow.h"
 
 #include "platform/Dispatch.h"
+#include "realtime/BLLiveRoomSender.h"
 #include "realtime/BMIMManagerDelegate.h"
 #include "realtime/BMMultiLiveManagerDelegate.h"
 #include "realtime/BMSDKClient.h"
@@ -21,18 +22,6 @@ bool isJoined(int code)
 {
     return code == 0 || code == sdk::im::code::kGroupIdUsedByOther || code == sdk::im::code::kGroupIdUsedBySelf
            || code == sdk::im::code::kAlreadyGroupMember;
-}
-
-// The chat group's exit follows the audio exit at once.
-constexpr auto kAfterAudioExit = 50ms;
-
-// Runs a continuation at most once, whichever of its callers comes first.
-using Once = std::shared_ptr<std::function<void()>>;
-
-void runOnce(const Once& once)
-{
-    if (auto run = std::exchange(*once, nullptr))
-        run();
 }
 
 } // namespace
@@ -100,11 +89,21 @@ BLLiveRoomFlow::BLLiveRoomFlow(BMSDKClient& client, BLLiveRoomEndpoints& endpoin
       m_endpoints(endpoints),
       m_delegate(delegate),
       m_room(std::move(room)),
-      m_listener(std::make_shared<Listener>(this))
+      m_listener(std::make_shared<Listener>(this)),
+      m_sender(std::make_unique<BLLiveRoomSender>([&endpoints] { return endpoints.signedInUser(); },
+                                                   [&client](const QByteArray& data) {
+                                                       if (auto manager = client.imManager())
+                                                           manager->sendCumtomMessage(data);
+                                                   }))
 {
 }
 
 BLLiveRoomFlow::~BLLiveRoomFlow()
+{
+    stopListening();
+}
+
+void BLLiveRoomFlow::stopListening()
 {
     if (auto manager = m_client.multiLiveManager())
         manager->removeDelegate(static_cast<BMMultiLiveManagerDelegate*>(m_listener.get()));
@@ -222,8 +221,7 @@ void BLLiveRoomFlow::enterRoomSucceed()
     m_stage = Stage::InRoom;
     m_audioEntered = true;
     if (isAnchor() && m_relayEnabled && !m_relayStarted && !m_room.pushFlow.isEmpty()) {
-        m_client.multiLiveManager()->startPushStream(m_room.pushFlow);
-        m_relayStarted = true;
+        m_relayStarted = m_client.multiLiveManager()->startPushStream(m_room.pushFlow);
     }
     if (m_room.roomState == kRoomNotStarted && isAnchor() && m_room.startNow)
         timeToStartLive();
@@ -263,17 +261,12 @@ void BLLiveRoomFlow::sendText(const QString& text)
 
 void BLLiveRoomFlow::sendMessage(qint32 type, const std::optional<QJsonValue>& content)
 {
-    if (m_sender)
-        return m_sender(type, content);
-    // Who sends is read at the moment of sending.
-    const BLLiveRoomEndpoints::Account account = m_endpoints.signedInUser();
-    sendRaw(BLRoomMessage::build(type, {account.uid, account.name, account.avatar}, content));
+    m_sender->send(type, content);
 }
 
 void BLLiveRoomFlow::sendRaw(const QByteArray& data)
 {
-    if (auto manager = m_client.imManager())
-        manager->sendCumtomMessage(data);
+    m_sender->sendRaw(data);
 }
 
 void BLLiveRoomFlow::receivedMessage(const QList<BMIMMessage>& messages)
@@ -323,117 +316,7 @@ void BLLiveRoomFlow::dealIMCustomMessage(const BMIMMessage& message)
     }
 }
 
-// --- Leaving ---------------------------------------------------------------
-
-void BLLiveRoomFlow::endRoom(const QString& by)
-{
-    if (m_stage == Stage::Closing)
-        return;
-    m_stage = Stage::Closing;
-    m_delegate.roomEnded(by);
-}
-
-void BLLiveRoomFlow::tokenErrorAction(const QString& reason)
-{
-    if (m_stage == Stage::Closing)
-        return;
-    m_stage = Stage::Closing;
-    m_delegate.loginEnded(reason);
-}
-
-void BLLiveRoomFlow::close()
-{
-    m_stage = Stage::Closing;
-}
-
-void BLLiveRoomFlow::leaveRoomsThen(std::function<void()> next)
-{
-    close();
-    if (!m_enteredAnything)
-        return next();
-    m_enteredAnything = false;
-    m_client.multiLiveManager()->exitRoom();
-    QPointer<BLLiveRoomFlow> self(this);
-    if (!m_audioEntered) {
-        // Only the chat group to leave; its exit goes out after the
-        // manager's short delay, before a sign-out on the same link.
-        platform::dispatch::mainAfter(kChatExitGrace, [self, next] {
-            if (self)
-                next();
-        });
-        return;
-    }
-    m_audioEntered = false;
-    auto once = std::make_shared<std::function<void()>>(std::move(next));
-    m_afterAudioExit = [once] { runOnce(once); };
-    platform::dispatch::mainAfter(kAudioExitWait, [self, once] {
-        if (self && *once) {
-            spdlog::warn("【直播间】no answer to the audio room exit; going on");
-            runOnce(once);
-        }
-    });
-}
-
-void BLLiveRoomFlow::exitRoomComplete(int code)
-{
-    if (auto next = std::exchange(m_afterAudioExit, nullptr)) {
-        platform::dispatch::mainAfter(kAfterAudioExit, [self = QPointer<BLLiveRoomFlow>(this), next] {
-            if (self)
-                next();
-        });
-        return;
-    }
-    // The service closed the room under us (1005), or another exit answered.
-    if (code != 0)
-        m_audioEntered = false;
-    m_delegate.audioRoomExited(code);
-}
-
-void BLLiveRoomFlow::logoutThen(std::function<void()> next)
-{
-    if (!m_realtimeSignedIn)
-        return next();
-    m_realtimeSignedIn = false;
-    auto once = std::make_shared<std::function<void()>>(std::move(next));
-    QPointer<BLLiveRoomFlow> self(this);
-    m_client.logout([self, once](int code) {
-        platform::dispatch::mainAsync([self, once, code] {
-            if (code != 0)
-                spdlog::warn("【登录】real-time sign-out answered {}", code);
-            if (self)
-                runOnce(once);
-        });
-    });
-    platform::dispatch::mainAfter(kSignOutWait, [self, once] {
-        if (self)
-            runOnce(once);
-    });
-}
-
-void BLLiveRoomFlow::removeSDKDelegate()
-{
-    leaveRoomsThen([] {});
-    if (auto manager = m_client.multiLiveManager())
-        manager->removeDelegate(static_cast<BMMultiLiveManagerDelegate*>(m_listener.get()));
-    if (auto manager = m_client.imManager())
-        manager->removeDelegate(static_cast<BMIMManagerDelegate*>(m_listener.get()));
-}
-
-void BLLiveRoomFlow::leaveKeepingChatGroup()
-{
-    close();
-    if (m_audioEntered) {
-        m_audioEntered = false;
-        m_enteredAnything = false;
-        m_relayStarted = false;
-        if (auto manager = m_client.multiLiveManager())
-            manager->exitAudioRoomKeepingChatGroup();
-    }
-    if (auto manager = m_client.multiLiveManager())
-        manager->removeDelegate(static_cast<BMMultiLiveManagerDelegate*>(m_listener.get()));
-    if (auto manager = m_client.imManager())
-        manager->removeDelegate(static_cast<BMIMManagerDelegate*>(m_listener.get()));
-}
+// --- Entering again, starting ------------------------------------------------
 
 void BLLiveRoomFlow::enterAgain()
 {

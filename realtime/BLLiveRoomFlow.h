@@ -50,6 +50,7 @@
 #include <memory>
 #include <optional>
 
+class BLLiveRoomSender;
 class BMSDKClient;
 
 class BLLiveRoomFlow : public QObject {
@@ -86,19 +87,17 @@ public:
     // switched off before entering.
     void setRelayEnabled(bool enabled) { m_relayEnabled = enabled; }
 
-    // Where the room messages the flow sends go (the entered and started
-    // messages, and sendMessage's): by default straight to the IM manager,
-    // built from the user signed in at the moment; a screen hands in its
-    // own serial send queue.
-    using Sender = std::function<void(qint32 type, const std::optional<QJsonValue>& content)>;
-    void setSender(Sender sender) { m_sender = std::move(sender); }
+    // Every room message the flow sends, its own and its owner's, goes out
+    // through its one sender, in call order (BLLiveRoomSender).
+    BLLiveRoomSender& sender() { return *m_sender; }
 
     // Signs in to the real-time services unless somebody is, then enters.
     // The flow listens to both managers from here on.
     void loginLiveSDK();
 
     // A comment (200), and a room message of any code, from the user
-    // signed in at the moment of sending; raw data goes out unchanged.
+    // signed in at the moment of sending; raw data goes out unchanged (a
+    // test peer's). All three keep their order.
     void sendText(const QString& text);
     void sendMessage(qint32 type, const std::optional<QJsonValue>& content = std::nullopt);
     void sendRaw(const QByteArray& data);
@@ -148,6 +147,7 @@ private:
 
     QString chatRoomId() const;
     void listenToManagers();
+    void stopListening();
     void enterLiveRoom();
     void enterChatOnly(bool hostAbsent);
     void enterAudioRoom();
@@ -185,5 +185,5 @@ private:
     int m_reentries = 0;
     int m_chatGroupCode = -1;
     std::function<void()> m_afterAudioExit;
-    Sender m_sender;
+    std::unique_ptr<BLLiveRoomSender> m_sender;
 };

@@ -186,23 +186,25 @@ std::shared_ptr<LiveSession> BMAudioRelay::liveSession()
     return session;
 }
 
-void BMAudioRelay::startPushStream(const QString& pushAddress)
+bool BMAudioRelay::startPushStream(const QString& pushAddress)
 {
     if (pushAddress.isNull())
-        return;
+        return false;
     if (m_isPushingStream) {
         spdlog::warn("【推流】{}", kRefusedWhilePushing);
-        return;
+        return false;
     }
     if (!PushAddress::isAcceptable(pushAddress)) {
-        spdlog::error("【推流】refusing push address {}: only rtmp:// and rtmps:// addresses are published to",
+        spdlog::error("【推流】refusing push address {}: not rtmp or rtmps (only rtmp:// and rtmps:// addresses are "
+                      "published to); no relay",
                       PushAddress::redacted(pushAddress).toStdString());
-        return;
+        return false;
     }
     auto stream = std::make_shared<LiveStreamInfo>();
     stream->url = pushAddress;
     liveSession()->startLive(stream);
     m_isPushingStream = true;
+    return true;
 }
 
 void BMAudioRelay::stopPushStream()

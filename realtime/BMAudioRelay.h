@@ -58,7 +58,9 @@ public:
 
     // A null address does nothing; anything but an rtmp or rtmps address
     // is refused with a log line, as is a second start while relaying.
-    void startPushStream(const QString& pushAddress);
+    // This is the one place a push address is checked: true when the
+    // relay took it.
+    bool startPushStream(const QString& pushAddress);
     void stopPushStream();
     std::shared_ptr<LiveSession> liveSession();
 

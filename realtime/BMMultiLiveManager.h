@@ -31,7 +31,8 @@ public:
     virtual void resumeAudio() = 0;
     virtual void changeListenerRole(bool speaking) = 0;
 
-    virtual void startPushStream(const QString& pushAddress) = 0;
+    // The relay checks the address; false when it refused it.
+    virtual bool startPushStream(const QString& pushAddress) = 0;
     virtual void stopPushStream() = 0;
     // The level of the first chunk measured since the previous read, or 0.
     virtual double micDB() = 0;

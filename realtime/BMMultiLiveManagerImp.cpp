@@ -510,10 +510,10 @@ void BMMultiLiveManagerImp::changeListenerRole(bool speaking)
         room->changeAuthority(authBitsFor(m_roomRole), QByteArray(), m_currentEntry);
 }
 
-void BMMultiLiveManagerImp::startPushStream(const QString& pushAddress)
+bool BMMultiLiveManagerImp::startPushStream(const QString& pushAddress)
 {
     std::lock_guard lock(m_mutex);
-    m_relay.startPushStream(pushAddress);
+    return m_relay.startPushStream(pushAddress);
 }
 
 void BMMultiLiveManagerImp::stopPushStream()

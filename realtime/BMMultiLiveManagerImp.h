@@ -66,7 +66,7 @@ public:
     void pauseAudio() override;
     void resumeAudio() override;
     void changeListenerRole(bool speaking) override;
-    void startPushStream(const QString& pushAddress) override;
+    bool startPushStream(const QString& pushAddress) override;
     void stopPushStream() override;
     double micDB() override;
     double speakerDB() override;

@@ -47,15 +47,15 @@ void BLLiveRoomHooks::install()
         BLLiveViewController* screen = BLLiveViewController::newest();
         if (!screen)
             return platform::AutomationHooks::failure(QStringLiteral("no live room is open"));
-        const QList<BLMessage>& messages = screen->messageArray();
+        const QList<BLMessage>& messages = screen->comments().lines();
         const qsizetype last = args.value(QLatin1String("last")).toInteger(messages.size());
         QJsonArray lines;
         for (qsizetype i = std::max<qsizetype>(0, messages.size() - last); i < messages.size(); ++i)
             lines.append(BLLiveCommentCell::lineText(messages.at(i)));
         return QJsonObject{{"lines", lines},
                            {"likeNumber", screen->likeNumber()},
-                           {"lastLineAt", roomHookMicros(screen->lastLineAddedAt())},
-                           {"commentSentAt", roomHookMicros(screen->lastCommentSentAt())}};
+                           {"lastLineAt", roomHookMicros(screen->comments().lastLineAddedAt())},
+                           {"commentSentAt", roomHookMicros(screen->comments().lastSentAt())}};
     });
     platform::AutomationHooks::add(QString::fromLatin1(kRoomEntryHook), [](const QJsonObject&) {
         BLLiveViewController* screen = BLLiveViewController::newest();

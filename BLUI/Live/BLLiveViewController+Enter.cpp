@@ -159,15 +159,13 @@ void BLLiveViewController::showCountDown()
             .centerX(platform::centerXOf(m_infoView))
             .top(platform::topOf(m_infoView))
             .size(kCountDownSide, kCountDownSide);
-    m_countDownView = countDown;
 }
 
 // ---- The state timer ----------------------------------------------------------
 
 void BLLiveViewController::startStateTimer()
 {
-    if (m_stateTimerMade || m_closedDown)
+    if (m_timer || m_closedDown)
         return;
-    m_stateTimerMade = true;
     m_timer = platform::Timer::scheduledTimer(kStateTimerSeconds, true, [this](platform::Timer&) { timeToCheakState(); });
 }

@@ -10,7 +10,6 @@
 #include "BLUI/Live/BLFinishLiveViewController.h"
 #include "BLUI/Live/BLLiveAlertView.h"
 #include "BLUI/Live/BLLiveInfomationView.h"
-#include "BLUI/Live/BLLiveRoomSender.h"
 #include "platform/IdleTimer.h"
 #include "platform/Timer.h"
 #include "platform/ui/ConstraintLayout.h"
@@ -38,7 +37,7 @@ constexpr int kConfirmIndex = 1;
 void BLLiveViewController::closeButtonTapped()
 {
     // Every tap reports the likes first; the answer is not needed.
-    m_liveService->uploadLikeNumberWithRoomID(m_room.roomID(), m_likeNumber, [](const BLAnswer<>&) {});
+    m_liveService->uploadLikeNumberWithRoomID(m_room.roomID(), m_likes->likeNumber(), [](const BLAnswer<>&) {});
     if (m_isAnchor && m_room.roomState() == BLRoom::Living) {
         BLClick::event(QStringLiteral("click_liveroom_canclecloseroom"));
         return anchorExitLive();
@@ -61,7 +60,7 @@ void BLLiveViewController::leaveLiveRoom()
 {
     if (m_closedDown)
         return;
-    m_liveService->uploadLikeNumberWithRoomID(m_room.roomID(), m_likeNumber, [](const BLAnswer<>&) {});
+    m_liveService->uploadLikeNumberWithRoomID(m_room.roomID(), m_likes->likeNumber(), [](const BLAnswer<>&) {});
     leaveRooms();
     liveVCWillClosed();
 }
@@ -191,14 +190,15 @@ void BLLiveViewController::liveVCWillClosed()
     }
     if (m_timer)
         m_timer->invalidate();
-    if (m_receiveGiftView)
-        m_receiveGiftView->close();
-    detachCommentTableView();
+    if (m_gifts)
+        m_gifts->close();
+    if (m_comments)
+        m_comments->detach();
     platform::IdleTimer::setDisabled(false);
-    // Every notification the room observes ends here, the wallet's too.
+    // Every notification the room observes ends here (the wallet's with
+    // the gifts, above).
     m_activeObserver.reset();
     m_tokenErrorObserver.reset();
-    m_goldChargedObserver.reset();
 }
 
 void BLLiveViewController::close()

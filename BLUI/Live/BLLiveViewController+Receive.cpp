@@ -3,10 +3,11 @@
 // Each feature adds its own row here and keeps its handler in its own file.
 #include "BLUI/Live/BLLiveViewController.h"
 
-#include "BLBusiness/Session/BLUserInfo.h"
 #include "BLCore/BLClick.h"
 #include "BLCore/BLLocalization.h"
 #include "BLCore/BLToast.h"
+#include "platform/ui/ScrollView.h"
+#include "realtime/BLLiveRoomFlow.h"
 #include "realtime/BLRoomMessage.h"
 
 namespace {
@@ -26,7 +27,7 @@ constexpr const char* kTextToast = "收到:%@";
 void BLLiveViewController::receivedRoomMessage(const BMIMMessage&, const BLRoomMessage::Verdict& verdict)
 {
     dealIMCustomMessage(verdict);
-    m_needToReloading = true;
+    m_comments->markForReload();
 }
 
 void BLLiveViewController::dealIMCustomMessage(const BLRoomMessage::Verdict& verdict)
@@ -40,14 +41,14 @@ void BLLiveViewController::dealIMCustomMessage(const BLRoomMessage::Verdict& ver
     case BLRoomMessageTypeComment:
         return receivedComment(verdict);
     case BLRoomMessageTypeLike:
-        return receivedLike(message);
+        return m_likes->receivedLike(message);
     case BLRoomMessageTypeFirstLike:
-        addLine(message, BLLocalizedString(kFirstLikeLine));
-        return receivedLike(message);
+        m_comments->addLine(message, BLLocalizedString(kFirstLikeLine));
+        return m_likes->receivedLike(message);
     case BLRoomMessageTypeGift:
         return receivedGift(verdict);
     case BLRoomMessageTypeFollow:
-        return addLine(message, BLLocalizedString(kFollowLine));
+        return m_comments->addLine(message, BLLocalizedString(kFollowLine));
     case BLRoomMessageTypeShowPicture:
         return setBackImageWithUrl(message.contentDic.value_or(QJsonObject()).value(QStringLiteral("imageUrl")).toString());
     case BLRoomMessageTypeClosePicture:
@@ -60,10 +61,10 @@ void BLLiveViewController::dealIMCustomMessage(const BLRoomMessage::Verdict& ver
 
 void BLLiveViewController::receivedEnterRoom(const BLMessage& message)
 {
-    addLine(message, BLLocalizedString(kEnteredLine));
+    m_comments->addLine(message, BLLocalizedString(kEnteredLine));
     // A listener who comes in late sees the picture on screen.
-    if (m_isAnchor && !m_backImageUrl.isEmpty())
-        sendMessage(BLRoomMessageTypeShowPicture, QJsonObject{{QStringLiteral("imageUrl"), m_backImageUrl}});
+    if (m_isAnchor && !backImageUrl().isEmpty())
+        sendMessage(BLRoomMessageTypeShowPicture, QJsonObject{{QStringLiteral("imageUrl"), backImageUrl()}});
 }
 
 // A comment whose content is not a text is not shown.
@@ -72,40 +73,48 @@ void BLLiveViewController::receivedComment(const BLRoomMessage::Verdict& verdict
     const QJsonValue content = verdict.object.value(QLatin1String(BLMessage::kKeyContent));
     if (!content.isString())
         return;
-    addLine(verdict.message, content.toString());
-}
-
-// The own likes were counted when they were sent.
-void BLLiveViewController::receivedLike(const BLMessage& message)
-{
-    if (message.senderID == BLUserInfo::uidString())
-        return;
-    ++m_likeNumber;
-    showAlikeView();
-}
-
-void BLLiveViewController::addLine(BLMessage message, const QString& line)
-{
-    message.contentText = line;
-    message.showType = 0;
-    addMessage(message);
+    m_comments->addLine(verdict.message, content.toString());
 }
 
 void BLLiveViewController::receivedTextMessage(const BMIMMessage& received)
 {
     BLToast::showToast(BLLocalizedString(kTextToast).replace(QStringLiteral("%@"), received.text), view());
-    m_needToReloading = true;
+    m_comments->markForReload();
 }
 
 // The flow ends the room on the dismissal (tips 2) itself.
 void BLLiveViewController::receivedSystemMessage(const BMIMMessage&)
 {
-    m_needToReloading = true;
+    m_comments->markForReload();
 }
 
 void BLLiveViewController::droppedRoomMessage(const BMIMMessage&, const BLRoomMessage::Verdict&)
 {
-    m_needToReloading = true;
+    m_comments->markForReload();
+}
+
+// ---- Sending and the parts' shared moments ---------------------------------------
+
+void BLLiveViewController::sendMessage(qint32 type, const std::optional<QJsonValue>& content)
+{
+    if (m_flow)
+        m_flow->sendMessage(type, content);
+}
+
+// A tap on the room, or a comment sent: the input goes away and the page
+// moves again.
+void BLLiveViewController::resetSubviewState()
+{
+    m_comments->hideTextView();
+    if (m_scrollView)
+        m_scrollView->setScrollEnabled(true);
+}
+
+// A tap on a listener's room: the input goes away, a heart and a like.
+void BLLiveViewController::contentViewClick()
+{
+    resetSubviewState();
+    m_likes->contentTapped();
 }
 
 // ---- The tool bar ---------------------------------------------------------------

@@ -106,13 +106,12 @@ void BLLiveViewController::setupRoomContent(QWidget* parent)
     setupLikeView(parent);
     setupCommentTableView(parent);
     // The like area overlaps the list's right end; its taps come first.
-    m_clikLikeView->raise();
+    m_likes->clikLikeView()->raise();
 
     auto* toolBar = new BLLiveToolBar(m_isAnchor);
     toolBar->setDelegate(this);
     platform::addSubview(parent, toolBar);
     platform::Constraints::make(toolBar).left(0).right(0).bottom(0).height(BLLiveToolBar::kHeight);
-    m_toolBar = toolBar;
 
     BLUser host = m_anchor.value_or(BLUser());
     if (!m_anchor)
@@ -123,8 +122,22 @@ void BLLiveViewController::setupRoomContent(QWidget* parent)
     platform::Constraints::make(card).left(0).right(0).top(kCardTop).height(BLLiveInfomationView::kHeight);
     m_infoView = card;
 
-    setupReceiveGiftView(parent);
+    m_gifts->setupReceiveGiftView(parent, m_comments->listView());
 
+    setupStateView(parent, host);
+
+    setupOnlineUserView(parent);
+
+    setupStartTimeLabel(parent);
+
+    m_gifts->setupGiftView(view());
+    keepCardClear();
+}
+
+// The host's avatar and the live's state, with the like and diamond counts
+// below them.
+void BLLiveViewController::setupStateView(QWidget* parent, const BLUser& host)
+{
     auto* state = new BLLiveStateView;
     platform::setImageWithURL(state->avatarButton(), host.headImageURL(), platform::Button::Normal,
                               platform::Image::named(QStringLiteral("pic_default")));
@@ -154,16 +167,9 @@ void BLLiveViewController::setupRoomContent(QWidget* parent)
         platform::Constraints::make(label).left(platform::rightOf(image), 4).centerY(platform::centerYOf(image));
         return label;
     };
-    m_likeCountLabel = makeCount("icon_bro_connect_good_n", "likeCountLabel", m_likeNumber, kStateViewLeft);
-    m_diamondCountLabel =
-        makeCount("icon_bro_connect_damond_n", "diamondCountLabel", m_diamondNumber, kStateViewLeft + 80);
-
-    setupOnlineUserView(parent);
-
-    setupStartTimeLabel(parent);
-
-    setupGiftView();
-    keepCardClear();
+    m_likes->setCountLabel(makeCount("icon_bro_connect_good_n", "likeCountLabel", m_likes->likeNumber(), kStateViewLeft));
+    m_gifts->setCountLabel(
+        makeCount("icon_bro_connect_damond_n", "diamondCountLabel", m_gifts->diamondNumber(), kStateViewLeft + 80));
 }
 
 // The room's measures were drawn for taller screens. The card's avatar,
@@ -182,11 +188,11 @@ void BLLiveViewController::keepCardClear()
         return;
     const double belowName = BLLiveInfomationView::kAvatarHeight + BLLiveInfomationView::kTitleHeight
                              + BLLiveInfomationView::kNameHeight + kShortScreenGapBelowName;
-    if (screenHeight == kSmallestScreenHeight && m_commentTableView)
-        platform::Constraints::make(m_commentTableView).top(platform::topOf(m_infoView), belowName);
-    if (m_receiveGiftView) {
+    if (screenHeight == kSmallestScreenHeight && m_comments->listView())
+        platform::Constraints::make(m_comments->listView()).top(platform::topOf(m_infoView), belowName);
+    if (auto* strip = m_gifts->receiveGiftView()) {
         const double stripHeight = BLReceiveGiftView::kRowHeight * BLReceiveGiftView::kVisibleRows;
-        platform::Constraints::make(m_receiveGiftView).bottom(platform::topOf(m_infoView), belowName + stripHeight);
+        platform::Constraints::make(strip).bottom(platform::topOf(m_infoView), belowName + stripHeight);
     }
 }
 QString BLLiveViewController::stateTitle() const
@@ -221,5 +227,4 @@ void BLLiveViewController::setCloseButton()
     platform::addSubview(parent, close);
     platform::Constraints::make(close).right(0).top(kCloseButtonTop).size(kCloseButtonSide, kCloseButtonSide);
     BLControl::addActionHandler(close, [this](platform::Control*) { closeButtonTapped(); });
-    m_closeButton = close;
 }

@@ -10,7 +10,6 @@
 #include "BLCore/UIColor+BL.h"
 #include "BLUI/Common/BLHeadFramesCache.h"
 #include "BLUI/Live/BLLiveInfomationView.h"
-#include "BLUI/Live/BLLiveRoomSender.h"
 #include "platform/IdleTimer.h"
 #include "platform/Timer.h"
 #include "platform/ui/Application.h"
@@ -18,18 +17,9 @@
 #include "realtime/BMIMManagerImp.h"
 #include "realtime/BMSDKClient.h"
 
-#include <QUrl>
-
 #include <spdlog/spdlog.h>
 
 namespace {
-
-// The relay publishes only to an RTMP address.
-bool isPushAddress(const QString& address)
-{
-    const QString scheme = QUrl(address).scheme().toLower();
-    return scheme == QLatin1String("rtmp") || scheme == QLatin1String("rtmps");
-}
 
 QList<QPointer<BLLiveViewController>>& openScreens()
 {
@@ -57,10 +47,6 @@ BLLiveViewController::BLLiveViewController(const BLRoom& room, const std::option
     }
     openScreens().removeAll(nullptr);
     openScreens().append(this);
-    m_sender = std::make_unique<BLLiveRoomSender>([](const QByteArray& data) {
-        if (auto manager = BMSDKClient::sharedClient().imManager())
-            manager->sendCumtomMessage(data);
-    });
 }
 
 BLLiveViewController::~BLLiveViewController()
@@ -74,7 +60,6 @@ BLLiveViewController::~BLLiveViewController()
             removeSDKDelegate();
     }
     liveVCWillClosed();
-    m_sender.reset();
 }
 
 void BLLiveViewController::viewDidLoad()
@@ -88,18 +73,12 @@ void BLLiveViewController::viewDidLoad()
     platform::setBackgroundColor(view(), BLColor::colorWithHexString(QStringLiteral("#2B2727")));
 
     m_liveService = new BLLiveService(this);
-    m_likeNumber = m_room.praiseCount();
-    m_diamondNumber = m_room.diamonds();
 
-    BLLiveRoomFlow::Room flowRoom = BLLiveRoomBackend::flowRoom(m_room);
-    if (!flowRoom.pushFlow.isEmpty() && !isPushAddress(flowRoom.pushFlow)) {
-        spdlog::warn("【直播间】room {} has a push address that is not rtmp or rtmps; no relay", m_room.roomID());
-        flowRoom.pushFlow.clear();
-    }
+    const BLLiveRoomFlow::Room flowRoom = BLLiveRoomBackend::flowRoom(m_room);
     m_backend = std::make_unique<BLLiveRoomBackend>(*m_liveService);
     m_backend->setStartedRoomHandler([this](const BLRoom& room) { m_room = room; });
     m_flow = std::make_unique<BLLiveRoomFlow>(BMSDKClient::sharedClient(), *m_backend, *this, flowRoom);
-    m_flow->setSender([this](qint32 type, const std::optional<QJsonValue>& content) { m_sender->send(type, content); });
+    makeParts();
 
     setupViews();
     startSignIn();
@@ -119,6 +98,28 @@ void BLLiveViewController::viewDidLoad()
     observeNotifications();
 }
 
+// The parts that own their state; the screen routes the flow's news to
+// them and answers what they cannot decide alone.
+void BLLiveViewController::makeParts()
+{
+    m_comments = std::make_unique<BLLiveComments>(*m_flow);
+    connect(m_comments.get(), &BLLiveComments::commentSent, this, &BLLiveViewController::resetSubviewState);
+    connect(m_comments.get(), &BLLiveComments::nameTapped, this, &BLLiveViewController::commentCellDidSelectUser);
+    m_likes = std::make_unique<BLLiveLikes>(*m_flow, m_isAnchor, m_room.praiseCount());
+    connect(m_likes.get(), &BLLiveLikes::touched, this, &BLLiveViewController::resetSubviewState);
+    m_gifts = std::make_unique<BLLiveGifts>(*this, *m_flow,
+                                            BLLiveGifts::Room{m_room.roomID(), m_room.anthorUID(), m_room.diamonds()});
+    connect(m_gifts.get(), &BLLiveGifts::panelShown, this, [this] {
+        if (m_scrollView)
+            m_scrollView->setScrollEnabled(false);
+    });
+    connect(m_gifts.get(), &BLLiveGifts::giftLine, m_comments.get(), &BLLiveComments::addLine);
+    m_pictures = std::make_unique<BLLivePictures>(*this, *m_flow, m_room, m_isAnchor);
+    connect(m_pictures.get(), &BLLivePictures::pictureTapped, this, &BLLiveViewController::contentViewClick);
+    m_online = std::make_unique<BLLiveOnline>();
+    connect(m_online.get(), &BLLiveOnline::userTapped, this, &BLLiveViewController::clickUser);
+}
+
 void BLLiveViewController::viewWillAppear(bool animated)
 {
     BLViewController::viewWillAppear(animated);
@@ -134,13 +135,8 @@ void BLLiveViewController::observeNotifications()
     m_tokenErrorObserver = platform::ObserverToken(center.addObserver(
         QString::fromUtf8(BLAPICoreManager::kTokenErrorNotification),
         [this](const platform::Notification&) { tokenErrorAction(); }));
-    // Gold bought on the charge page reaches the wallet after the page has
-    // closed: the gift panel shows the balance that follows.
-    if (!m_isAnchor) {
-        m_goldChargedObserver = platform::ObserverToken(
-            center.addObserver(QString::fromLatin1(BLPayManager::kGoldChargedNotification),
-                               [this](const platform::Notification&) { fetchWalletBalance(); }));
-    }
+    if (!m_isAnchor)
+        m_gifts->observeCharges();
 }
 
 bool BLLiveViewController::isHostingOnAir() const

@@ -9,18 +9,26 @@
 //     room->setIsPush(true);            // leaving pops to the root, else dismisses
 //     room->setCloseBlock([] { ... });  // run instead of either
 //
-// The views are split by concern: BLLiveViewController+Views.cpp builds
-// them (in the order in which they stack), +Enter.cpp signs in, enters and
-// starts, +Leave.cpp closes, ends, cancels and closes down.
+// The state is split by concern into parts the screen owns, each the
+// delegate of its own views: comments (BLLiveComments: the input, the list
+// and its lines), likes (BLLiveLikes), gifts (BLLiveGifts: the panel, the
+// strip, the balance and the diamonds), pictures (BLLivePictures) and
+// online users (BLLiveOnline). The screen is the flow's delegate and routes
+// each room message code to its part (+Receive.cpp); the room's operations
+// stay here, as one-line forwards where a part does the work.
+// BLLiveViewController+Views.cpp builds the views (in the order in which
+// they stack, asking each part for its own), +Enter.cpp signs in, enters
+// and starts, +Online.cpp ticks, +Actions.cpp has the tool bar's entries,
+// follow and user pages, +Leave.cpp closes, ends, cancels and closes down.
 //
 // Lifetime and threads: main thread. From load until it closes down the
 // screen keeps the idle timer off, observes the application's activation
 // and the end of the login, and listens to the real-time managers through
 // its flow. Delayed work (the 3 s sign-in or entry after a count-down) is
 // cancelled when it closes down; closing down happens once, at the latest
-// in the destructor. Outgoing room messages go through its serial send
-// queue (BLLiveRoomSender), whose queued tasks send nothing once the
-// screen is gone.
+// in the destructor. Outgoing room messages go through the flow's sender
+// (realtime/BLLiveRoomSender), whose queued tasks send nothing once the
+// flow is gone.
 #include "BLUI/Common/BLViewController.h"
 #include "BLUI/Shell/BLLiveRoomScreen.h"
 
@@ -29,10 +37,10 @@
 #include "BLBusiness/Models/BLUser.h"
 #include "BLBusiness/Services/BLLiveService.h"
 #include "BLUI/Live/BLClikLikeView.h"
-#include "BLUI/Live/BLClikLikeViewDelegate.h"
+#include "BLUI/Live/BLLiveLikes.h"
 #include "BLUI/Live/BLCountDownView.h"
-#include "BLUI/Live/BLLiveCommentCellDelegate.h"
-#include "BLUI/Live/BLLiveOnlineUsersDelegate.h"
+#include "BLUI/Live/BLLiveComments.h"
+#include "BLUI/Live/BLLiveOnline.h"
 #include "BLUI/Live/BLLiveAlertView.h"
 #include "BLUI/Live/BLLiveInfomationView.h"
 #include "BLUI/Live/BLLiveInfomationViewDelegate.h"
@@ -40,7 +48,7 @@
 #include "BLBusiness/Services/BLFriendService.h"
 #include "BLUI/Live/BLCleanScreenTipView.h"
 #include "BLUI/Live/BLLiveShowImagesView.h"
-#include "BLUI/Live/BLLiveShowImagesViewDelegate.h"
+#include "BLUI/Live/BLLivePictures.h"
 #include "BLUI/Live/BLLiveShowPictureView.h"
 #include "BLUI/Live/BLSelectPicturesViewController.h"
 #include "BLUI/Live/BLLiveStateView.h"
@@ -51,7 +59,7 @@
 #include "BLUI/Live/BLLiveToolBarDelegate.h"
 #include "BLUI/Live/BLReceiveGiftView.h"
 #include "BLUI/Live/BLSendGiftView.h"
-#include "BLUI/Live/BLSendGiftViewDelegate.h"
+#include "BLUI/Live/BLLiveGifts.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ScheduledTask.h"
 #include "realtime/BLLiveRoomFlowDelegate.h"
@@ -77,17 +85,11 @@ namespace sdk::im {
 struct MemberInfo;
 }
 class BLLiveRoomFlow;
-class BLLiveRoomSender;
 
 class BLLiveViewController : public BLViewController,
                              public BLLiveRoomFlowDelegate,
                              public BLLiveToolBarDelegate,
                              public BLLiveInfomationViewDelegate,
-                             public BLLiveShowImagesViewDelegate,
-                             public BLClikLikeViewDelegate,
-                             public BLLiveCommentCellDelegate,
-                             public BLLiveOnlineUsersDelegate,
-                             public BLSendGiftViewDelegate,
                              public BLLiveRoomScreen {
     Q_OBJECT
 public:
@@ -122,12 +124,10 @@ public:
     void leaveLiveRoom() override;
 
     // The 0.5 s state timer, made once after the first successful entry.
-    bool hasStateTimer() const { return m_stateTimerMade; }
     bool isStateTimerRunning() const;
     bool avRoomClosed() const { return m_avRoomClosed; }
     bool isClosedDown() const { return m_closedDown; }
     BLLiveRoomFlow* flow() const { return m_flow.get(); }
-    BLLiveRoomSender* sender() const { return m_sender.get(); }
 
     // BLLiveInfomationViewDelegate
     void contentViewClick() override;
@@ -137,36 +137,24 @@ public:
     void itemClickedAtIndex(int index, platform::Button* sender) override;
 
     // ---- Room messages, comments and likes (+Receive, +Comments, +Likes) ----
-    // A comment (200) leaves at once; every other message goes through the
-    // serial send queue, in call order.
-    void sendText(const QString& text);
+    // Every message goes out through the flow's one sender, in call order.
+    void sendText(const QString& text) { m_comments->sendText(text); }
     void sendMessage(qint32 type, const std::optional<QJsonValue>& content = std::nullopt);
-    // A line of the comment list (at most 301; a trim leaves 202).
-    void addMessage(const BLMessage& message);
-    const QList<BLMessage>& messageArray() const { return m_messageArray; }
-    bool needToReloading() const { return m_needToReloading; }
-    // When the return key last sent a comment, and when the newest line
-    // entered the list (automation times the path between two clients).
-    std::chrono::steady_clock::time_point lastCommentSentAt() const { return m_lastCommentSentAt; }
-    std::chrono::steady_clock::time_point lastLineAddedAt() const { return m_lastLineAddedAt; }
-    bool canScroll() const { return m_canScroll; }
-    qint64 likeNumber() const { return m_likeNumber; }
-    bool clickedLike() const { return m_clickedLike; }
-    BLClikLikeView* clikLikeView() const { return m_clikLikeView; }
+    // The comments: the input, the list and its lines.
+    BLLiveComments& comments() const { return *m_comments; }
+    void addMessage(const BLMessage& message) { m_comments->addMessage(message); }
+    // The likes: the like area, the count and its label.
+    BLLiveLikes& likes() const { return *m_likes; }
+    qint64 likeNumber() const { return m_likes->likeNumber(); }
+    BLClikLikeView* clikLikeView() const { return m_likes->clikLikeView(); }
     // The last picture the host showed, announced to later listeners.
-    const QString& backImageUrl() const { return m_backImageUrl; }
-    void setBackImageUrl(const QString& url) { m_backImageUrl = url; }
-    void showTextView();
+    const QString& backImageUrl() const { return m_pictures->backImageUrl(); }
+    void setBackImageUrl(const QString& url) { m_pictures->setBackImageUrl(url); }
+    void showTextView() { m_comments->showTextView(); }
     void resetSubviewState();
-    // BLClikLikeViewDelegate
-    void likeViewCliked() override;
-    // BLLiveCommentCellDelegate: a tapped name.
-    void commentCell(BLLiveCommentCell* cell, qint64 didSelectUser) override;
-    // The longest comment, in characters: with the keys it fits the IM
-    // hub's 8 KiB at any escaping.
-    static constexpr int kMaxCommentCharacters = 500;
-    static constexpr double kTextViewHeight = 35.5;
-    static constexpr double kMaxTextViewHeight = 80;
+    void likeViewCliked() { m_likes->likeViewCliked(); }
+    // A tapped name in the list.
+    void commentCell(BLLiveCommentCell* cell, qint64 didSelectUser) { m_comments->commentCell(cell, didSelectUser); }
 
     // The newest room screen that has not closed down (automation).
     static BLLiveViewController* newest();
@@ -174,32 +162,38 @@ public:
     // ---- Online users and the speaking ring (+Online) ----
     // One tick of the state timer: online users, comment list, ring.
     void timeToCheakState();
-    const QList<BLUser>& onlineUserArray() const { return m_onlineUserArray; }
-    bool needToReloadUser() const { return m_needToReloadUser; }
-    qint64 timeCount() const { return m_timeCount; }
+    // The online users part: the count and the strip.
+    BLLiveOnline& online() const { return *m_online; }
+    const QList<BLUser>& onlineUserArray() const { return m_online->onlineUserArray(); }
+    bool needToReloadUser() const { return m_online->needToReloadUser(); }
     // The listener's page; views that take a sideways drag lock it.
     platform::ScrollView* scrollView() const { return m_scrollView; }
-    // BLLiveOnlineUsersDelegate
-    void clickHeadImageWithUser(const BLUser& user) override;
+    void clickHeadImageWithUser(const BLUser& user) { m_online->clickHeadImageWithUser(user); }
     // "%@人" of the members but the host.
-    static QString onlineCountText(int members);
+    static QString onlineCountText(int members) { return BLLiveOnline::onlineCountText(members); }
     // A level that turns the ring (strictly above 35.0).
     static bool isSpeaking(double level);
     // ---- Pictures, tool-bar actions, introduction, follow, user pages ----
-    // (+Pictures.cpp)
-    // The host's board (tool-bar entry 1) and pager.
-    void selectImage();
-    void showImages(const QList<BLSelectPictureViewModel>& list, long index);
-    void deleteImageAtIndex(long index, const QList<BLSelectPictureViewModel>& list);
-    // BLLiveShowImagesViewDelegate
-    void sendImageWithUrl(const QString& url) override;
-    void clikeImageWithPicModel(const BLSelectPictureViewModel& picture) override;
-    void recordPictureOperation(const QString& url);
-    // A listener's side of 300 and 301.
-    void setBackImageWithUrl(const QString& url);
-    void closeShowImage();
-    BLCleanScreenTipView* cleanScreenTipView();
-    void setBackgroundImages(const QList<BLSelectPictureViewModel>& imageArray);
+    // (the pictures part, +Actions.cpp)
+    // The pictures part: the host's board (tool-bar entry 1) and pager, a
+    // listener's side of 300 and 301.
+    BLLivePictures& pictures() const { return *m_pictures; }
+    void selectImage() { m_pictures->selectImage(); }
+    void showImages(const QList<BLSelectPictureViewModel>& list, long index) { m_pictures->showImages(list, index); }
+    void deleteImageAtIndex(long index, const QList<BLSelectPictureViewModel>& list)
+    {
+        m_pictures->deleteImageAtIndex(index, list);
+    }
+    void sendImageWithUrl(const QString& url) { m_pictures->sendImageWithUrl(url); }
+    void clikeImageWithPicModel(const BLSelectPictureViewModel& picture) { m_pictures->clikeImageWithPicModel(picture); }
+    void recordPictureOperation(const QString& url) { m_pictures->recordPictureOperation(url); }
+    void setBackImageWithUrl(const QString& url) { m_pictures->setBackImageWithUrl(url); }
+    void closeShowImage() { m_pictures->closeShowImage(); }
+    BLCleanScreenTipView* cleanScreenTipView() { return m_pictures->cleanScreenTipView(); }
+    void setBackgroundImages(const QList<BLSelectPictureViewModel>& imageArray)
+    {
+        m_pictures->setBackgroundImages(imageArray);
+    }
     // The tool bar's host entry 1 and entries 2 and 3: the event, then
     // the action.
     void toolBarPictureTapped();
@@ -216,9 +210,12 @@ public:
     void clickSubUserByAnchor(const BLUser& user) override;
     void showSelectMusicView();
 
-    BLSelectPicturesViewController* selectPicturesViewController() const { return m_selectPicturesViewController; }
-    BLLiveShowImagesView* showImagesView() const { return m_showImagesView; }
-    BLLiveShowPictureView* pictureView() const { return m_pictureView; }
+    BLSelectPicturesViewController* selectPicturesViewController() const
+    {
+        return m_pictures->selectPicturesViewController();
+    }
+    BLLiveShowImagesView* showImagesView() const { return m_pictures->showImagesView(); }
+    BLLiveShowPictureView* pictureView() const { return m_pictures->pictureView(); }
     BLLiveStateView* stateView() const { return m_stateView; }
 
 protected:
@@ -240,11 +237,13 @@ protected:
     void audioRoomExited(int code) override;
 
 private:
+    void makeParts();
     // Views (+Views.cpp).
     void setupViews();
     void setupBackground();
     void setupListenerPages();
     void setupRoomContent(QWidget* parent);
+    void setupStateView(QWidget* parent, const BLUser& host);
     void setupStartTimeLabel(QWidget* parent);
     void setCloseButton();
     void keepCardClear();
@@ -281,42 +280,37 @@ private:
     void dealIMCustomMessage(const BLRoomMessage::Verdict& verdict);
     void receivedEnterRoom(const BLMessage& message);
     void receivedComment(const BLRoomMessage::Verdict& verdict);
-    void receivedLike(const BLMessage& message);
-    void addLine(BLMessage message, const QString& line);
-    void setupLikeView(QWidget* parent);
-    void sendClickLike();
-    void showAlikeView();
-    void showAlikeViewInterval(qint64 intervalMs);
-    void startLikeViewAnimation();
-    void updateLikeNumber(qint64 number);
-    void updateLikeNumberSoon();
-    void showPendingLikeNumber();
-    class CommentHandlers;
-    void setUptextView(QWidget* parent);
+    // The likes part's own work, by its room names.
+    void setupLikeView(QWidget* parent) { m_likes->setupLikeView(parent); }
+    void sendClickLike() { m_likes->sendClickLike(); }
+    void showAlikeView() { m_likes->showAlikeView(); }
+    void showAlikeViewInterval(qint64 intervalMs) { m_likes->showAlikeViewInterval(intervalMs); }
+    void startLikeViewAnimation() { m_likes->startLikeViewAnimation(); }
+    void updateLikeNumber(qint64 number) { m_likes->updateLikeNumber(number); }
+    // The comments part's own work, by its room names.
+    void setUptextView(QWidget* parent) { m_comments->setUptextView(parent); }
     bool textViewShouldChangeTextInRange(platform::TextView* input, const platform::TextRange& range,
-                                         const QString& replacement);
-    void textViewDidChange();
-    void clearTextView();
-    double textViewContentHeight() const;
-    static int characterCount(const QString& text);
-    static QString cutToCharacters(const QString& text, int count);
-    void keyboardWillShow(const platform::Notification& note);
-    void keyboardWillHide(const platform::Notification& note);
-    void moveTextViewWithKeyBordHeight(double height, double duration);
-    void placeTextView(double keyboardHeight);
-    static double commentListWidth();
-    void setupCommentTableView(QWidget* parent);
-    platform::TableViewCell* commentCell(platform::TableView* table, int row);
-    double commentRowHeight(int row);
-    void reloadCommentTableView();
-    void scrollToBottomAnimated(bool animated);
-    void detachCommentTableView();
+                                         const QString& replacement)
+    {
+        return m_comments->textViewShouldChangeTextInRange(input, range, replacement);
+    }
+    void textViewDidChange(platform::TextView* input) { m_comments->textViewDidChange(input); }
+    void clearTextView() { m_comments->clearTextView(); }
+    void keyboardWillShow(const platform::Notification& note) { m_comments->keyboardWillShow(note); }
+    void keyboardWillHide(const platform::Notification& note) { m_comments->keyboardWillHide(note); }
+    void moveTextViewWithKeyBordHeight(double height, double duration)
+    {
+        m_comments->moveTextViewWithKeyBordHeight(height, duration);
+    }
+    void setupCommentTableView(QWidget* parent) { m_comments->setupCommentTableView(parent); }
+    void reloadCommentTableView() { m_comments->reloadCommentTableView(); }
+    void scrollToBottomAnimated(bool animated) { m_comments->scrollToBottomAnimated(animated); }
+    // The online users part's own work, by its room names.
     void setupOnlineUserView(QWidget* parent);
-    void reloadOnlinUsers();
-    void getOnlineUser();
-    void getOnlineNum();
-    void getMember();
-    static BLUser onlineUser(const sdk::im::MemberInfo& member, const QString& picturePath);
+    void reloadOnlinUsers() { m_online->reloadOnlinUsers(); }
+    void getOnlineUser() { m_online->getOnlineUser(); }
+    void getOnlineNum() { m_online->getOnlineNum(); }
+    void getMember() { m_online->getMember(); }
     void getAnchorSpeakingState();
 
     BLRoom m_room;
@@ -327,108 +321,55 @@ private:
 
     QPointer<BLLiveService> m_liveService;
     std::unique_ptr<BLLiveRoomBackend> m_backend;
-    std::unique_ptr<BLLiveRoomSender> m_sender;
     std::unique_ptr<BLLiveRoomFlow> m_flow;
+    // The parts, each the owner of its state; they go before the flow.
+    std::unique_ptr<BLLiveComments> m_comments;
+    std::unique_ptr<BLLiveLikes> m_likes;
+    std::unique_ptr<BLLiveGifts> m_gifts;
+    std::unique_ptr<BLLivePictures> m_pictures;
+    std::unique_ptr<BLLiveOnline> m_online;
     std::unique_ptr<platform::Timer> m_timer;
-    bool m_stateTimerMade = false;
     bool m_avRoomClosed = false;
     bool m_leftRooms = false;
     bool m_closedDown = false;
     platform::ScheduledTask m_delayedEntry;
     platform::ObserverToken m_activeObserver;
     platform::ObserverToken m_tokenErrorObserver;
-    platform::ObserverToken m_goldChargedObserver;
 
-    qint64 m_likeNumber = 0;
-    qint64 m_diamondNumber = 0;
 
     QPointer<platform::ImageView> m_backgorundImage;
     QPointer<platform::ScrollView> m_scrollView;
     QPointer<platform::Button> m_mainContentView;
     QPointer<BLLiveInfomationView> m_infoView;
     QPointer<BLLiveStateView> m_stateView;
-    QPointer<BLLiveToolBar> m_toolBar;
-    QPointer<platform::Label> m_likeCountLabel;
-    QPointer<platform::Label> m_diamondCountLabel;
     QPointer<BLLiveLabel> m_statrTimeLabel;
-    QPointer<platform::Button> m_closeButton;
-    QPointer<BLCountDownView> m_countDownView;
 
     // ---- Room messages, comments and likes ----
-    QList<BLMessage> m_messageArray;
-    // The rows' measured heights, by row; -1 where not measured yet.
-    QList<double> m_commentRowHeights;
-    bool m_needToReloading = false;
-    std::chrono::steady_clock::time_point m_lastCommentSentAt;
-    std::chrono::steady_clock::time_point m_lastLineAddedAt;
-    bool m_canScroll = true;
-    bool m_clickedLike = false;
-    bool m_likeLabelPending = false;
-    // Seconds since 1970 when the last heart started; 0 before the first.
-    double m_lastShowLikeAnimationTime = 0;
-    QPointer<BLClikLikeView> m_clikLikeView;
-    std::shared_ptr<CommentHandlers> m_commentHandlers; // shared: its type is the comments file's
-    QPointer<platform::TableView> m_commentTableView;
-    QPointer<platform::TextView> m_textView;
-    QPointer<platform::View> m_textViewBackgroundView;
-    double m_textViewHeight = kTextViewHeight;
-    double m_keyboardHeight = 0;
-    platform::ObserverToken m_keyboardShowObserver;
-    platform::ObserverToken m_keyboardHideObserver;
-    qint64 m_timeCount = 0;
-    bool m_needToReloadUser = false;
-    QList<BLUser> m_onlineUserArray;
-    QPointer<BLLiveOnlineUsers> m_onlineUserView;
-    // The last picture the host showed (set by the picture board): a
-    // listener who enters later is shown it.
-    QString m_backImageUrl;
 
-    // Pictures, tool-bar actions, introduction, follow (+Pictures.cpp).
-    void setupShowImagesView();
-    void setupPictureView();
+    // Tool-bar actions, introduction, follow (+Actions.cpp).
+    void setupShowImagesView() { m_pictures->setupShowImagesView(); }
+    void setupPictureView() { m_pictures->setupPictureView(); }
     void setupPicturesAndFollow();
-    void setupSelectPictureView();
     void fetchFollowState();
     void addFollowButton();
-    void showPictureLayer(bool shown);
-    void pageScrolled();
     void pushGuestPage(qint64 uid);
     void showPricedLiveIntroduction();
     int m_followState = 0;
     QPointer<BLFriendService> m_friendService;
-    QPointer<BLSelectPicturesViewController> m_selectPicturesViewController;
-    QPointer<BLLiveShowImagesView> m_showImagesView;
-    QPointer<BLLiveShowPictureView> m_pictureView;
-    QPointer<QWidget> m_leftViewOfScrollView;
-    QPointer<BLCleanScreenTipView> m_cleanScreenTipView;
-    // ---- Gifts (+Gifts.cpp): the listener's panel and order, every
-    // screen's strip and diamond count ----
+    // ---- Gifts: the part owns the panel, the strip and the diamonds ----
 public:
-    void getGifts();
-    void giftItemClicked();
-    void showSendGiftView();
-    void showeSendGiftViewWithRequest();
-    // BLSendGiftViewDelegate
-    void sendButtonClikedWithGift(const BLGoods& gift) override;
-    void goToChargeView() override;
-    void updateDimondNumber(qint64 count);
-    const QList<BLGoods>& giftsArray() const { return m_giftsArray; }
-    qint64 goldCount() const { return m_goldCount; }
-    qint64 diamondNumber() const { return m_diamondNumber; }
-    BLSendGiftView* giftView() const { return m_giftView; }
-    BLReceiveGiftView* receiveGiftView() const { return m_receiveGiftView; }
+    BLLiveGifts& gifts() const { return *m_gifts; }
+    void getGifts() { m_gifts->getGifts(); }
+    void giftItemClicked() { m_gifts->giftItemClicked(); }
+    void showSendGiftView() { m_gifts->showSendGiftView(); }
+    void showeSendGiftViewWithRequest() { m_gifts->showeSendGiftViewWithRequest(); }
+    void sendButtonClikedWithGift(const BLGoods& gift) { m_gifts->sendButtonClikedWithGift(gift); }
+    void goToChargeView() { m_gifts->goToChargeView(); }
+    void updateDimondNumber(qint64 count) { m_gifts->updateDimondNumber(count); }
+    qint64 diamondNumber() const { return m_gifts->diamondNumber(); }
+    BLSendGiftView* giftView() const { return m_gifts->giftView(); }
+    BLReceiveGiftView* receiveGiftView() const { return m_gifts->receiveGiftView(); }
 
 private:
-    void setupReceiveGiftView(QWidget* parent);
-    void setupGiftView();
-    void loadGifts(std::function<void()> then);
-    void fetchWalletBalance();
-    void showChargeAlert();
-    void giftBought(BLGoods gift);
-    void receivedGift(const BLRoomMessage::Verdict& verdict);
-
-    QList<BLGoods> m_giftsArray;
-    qint64 m_goldCount = 0;
-    QPointer<BLSendGiftView> m_giftView;
-    QPointer<BLReceiveGiftView> m_receiveGiftView;
+    void receivedGift(const BLRoomMessage::Verdict& verdict) { m_gifts->receivedGift(verdict); }
 };

@@ -101,7 +101,7 @@ TEST_F(RoomCommentsTest, TheReturnKeySendsTheTextAsTypedAndNeverEntersTheInput)
     messages->countAfterWaiting("200", 2);
     EXPECT_EQ(sentComments(), (QStringList{" 你好 ", "   "})) << "sent untrimmed, spaces too";
     settle(600ms);
-    EXPECT_EQ(screen->messageArray().size(), 3) << "the entry and both comments came back";
+    EXPECT_EQ(screen->comments().lines().size(), 3) << "the entry and both comments came back";
 }
 
 // Automation times a comment between two clients by these two moments, on
@@ -126,7 +126,7 @@ TEST_F(RoomCommentsTest, TheRoomHookTellsWhenTheReturnKeySentAndWhenTheNewestLin
     const qint64 beforeKey = monotonicMicros();
     pressReturn();
     const qint64 afterKey = monotonicMicros();
-    ASSERT_TRUE(bltest::waitUntil([&] { return screen->messageArray().last().contentText == QStringLiteral("你好"); }));
+    ASSERT_TRUE(bltest::waitUntil([&] { return screen->comments().lines().last().contentText == QStringLiteral("你好"); }));
 
     const QJsonObject answer = newestLine();
     EXPECT_EQ(answer.value("lines").toArray().size(), 1);
@@ -157,7 +157,7 @@ TEST_F(RoomCommentsTest, TheInputStopsAtTheLongestCommentButNeverWhileComposing)
 {
     auto* screen = listenerRoom();
     screen->itemClickedAtIndex(0, nullptr);
-    const int longest = BLLiveViewController::kMaxCommentCharacters;
+    const int longest = BLLiveComments::kMaxCommentCharacters;
     h->type(input(), QString(longest - 1, QLatin1Char('a')));
     input()->insertText(QStringLiteral("😀"));
     input()->insertText(QStringLiteral("😀"));
@@ -204,19 +204,19 @@ TEST_F(RoomCommentsTest, TheInputRestsTenPointsAboveTheKeyboardAndGrowsToEightyP
 TEST_F(RoomCommentsTest, TheListKeepsAtMost301LinesAndATrimLeaves202)
 {
     auto* screen = listenerRoom();
-    const qsizetype start = screen->messageArray().size();
+    const qsizetype start = screen->comments().lines().size();
     // Every third line wraps over several lines.
     const QString padding(80, QChar(0x8BC4));
     for (qsizetype i = start; i < 300; ++i)
         screen->addMessage(line(QString::number(i) + (i % 3 == 0 ? QStringLiteral(" ") + padding : QString())));
     deliverFrom(9, BLRoomMessageTypeFollow);
     settle(600ms); // a tick reloads the list: every row is measured
-    EXPECT_EQ(screen->messageArray().size(), 301);
+    EXPECT_EQ(screen->comments().lines().size(), 301);
     EXPECT_EQ(table()->numberOfRowsInSection(0), 301);
     screen->addMessage(line(QStringLiteral("最后")));
-    EXPECT_EQ(screen->messageArray().size(), 202);
-    EXPECT_TRUE(screen->messageArray().first().contentText.startsWith(QStringLiteral("100")));
-    EXPECT_EQ(screen->messageArray().last().contentText, QStringLiteral("最后"));
+    EXPECT_EQ(screen->comments().lines().size(), 202);
+    EXPECT_TRUE(screen->comments().lines().first().contentText.startsWith(QStringLiteral("100")));
+    EXPECT_EQ(screen->comments().lines().last().contentText, QStringLiteral("最后"));
     EXPECT_EQ(table()->numberOfRowsInSection(0), 202) << "a trim reloads at once";
 
     // Rows measured before the trim keep their own line's height after it.
@@ -224,7 +224,7 @@ TEST_F(RoomCommentsTest, TheListKeepsAtMost301LinesAndATrimLeaves202)
     QSet<double> single;
     for (int row = 0; row < 202; ++row) {
         bool numbered = false;
-        const int number = screen->messageArray().at(row).contentText.section(' ', 0, 0).toInt(&numbered);
+        const int number = screen->comments().lines().at(row).contentText.section(' ', 0, 0).toInt(&numbered);
         if (numbered)
             (number % 3 == 0 ? wrapped : single) << table()->rectForRowAtIndexPath({0, row}).height();
     }
@@ -242,12 +242,12 @@ TEST_F(RoomCommentsTest, LinesHeldBackWhileDraggingAppearAtTheFirstTickAfter)
     deliverFrom(9, BLRoomMessageTypeFollow);
     settle(1000ms);
     EXPECT_EQ(table()->numberOfRowsInSection(0), shown) << "not while the finger drags";
-    EXPECT_TRUE(screen->needToReloading());
+    EXPECT_FALSE(listShowsEveryLine());
 
     table()->tableDelegate()->scrollViewDidEndDragging(table(), true);
     settle(600ms);
     EXPECT_EQ(table()->numberOfRowsInSection(0), shown + 2);
-    EXPECT_FALSE(screen->needToReloading());
+    EXPECT_TRUE(listShowsEveryLine());
 }
 
 TEST_F(RoomCommentsTest, EachRowIsItsWrappedTextPlusEightPoints)
@@ -304,7 +304,7 @@ TEST_F(RoomCommentsTest, AListenersFirstLikeIs211ThenEveryOtherIs210AndItsEchoes
     settle(600ms);
     EXPECT_EQ(screen->likeNumber(), start + 3);
     EXPECT_EQ(h->child<platform::Label>(QStringLiteral("likeCountLabel"))->text(), QString::number(start + 3));
-    EXPECT_EQ(screen->messageArray().last().contentText, QStringLiteral("我给播主点个赞！"));
+    EXPECT_EQ(screen->comments().lines().last().contentText, QStringLiteral("我给播主点个赞！"));
     EXPECT_EQ(screen->clikLikeView()->heartArray().size(), 2) << "one heart per content tap; the button makes its own";
 }
 

@@ -4,7 +4,7 @@
 #include "LiveRoomFixture.h"
 
 #include "BLUI/Live/BLCountDownView.h"
-#include "BLUI/Live/BLLiveRoomSender.h"
+#include "realtime/BLLiveRoomSender.h"
 #include "BLUI/Live/BLLiveStateView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Label.h"
@@ -69,7 +69,7 @@ TEST_P(RoomEnterTest, EnteringAnswersEachCodeAsTheRoomExpects)
     EXPECT_EQ(roomPaths(), c.paths) << c;
     EXPECT_EQ(messages->countAfterWaiting("101", c.sent101), c.sent101) << c;
     EXPECT_EQ(messages->countAfterWaiting("105", c.sent105), c.sent105) << c;
-    EXPECT_EQ(screen->hasStateTimer(), c.timer) << c;
+    EXPECT_EQ(screen->isStateTimerRunning(), c.timer) << c;
     EXPECT_EQ(hud.lastToast(), c.toast) << c;
 }
 
@@ -108,7 +108,7 @@ TEST_F(RoomTest, ASignInFailureShowsItsToastAndEntersNothing)
     auto* screen = open(room(BLRoom::Living, false));
     EXPECT_EQ(hud.lastToast(), QStringLiteral("登录直播失败"));
     EXPECT_TRUE(roomPaths().isEmpty());
-    EXPECT_FALSE(screen->hasStateTimer());
+    EXPECT_FALSE(screen->isStateTimerRunning());
 }
 
 TEST_F(RoomTest, AWaitingListenerAnnouncesItselfOnceAndEntersTheAudioRoomOnTheHostsStart)
@@ -128,7 +128,7 @@ TEST_F(RoomTest, AWaitingListenerAnnouncesItselfOnceAndEntersTheAudioRoomOnTheHo
     EXPECT_EQ(screen->room().roomState(), BLRoom::Living);
     EXPECT_EQ(h->child<BLLiveStateView>("stateView")->titleLabel()->text(), QStringLiteral("直播中"));
     EXPECT_EQ(h->child<BLLiveLabel>("statrTimeLabel"), nullptr);
-    EXPECT_TRUE(screen->hasStateTimer());
+    EXPECT_TRUE(screen->isStateTimerRunning());
     h->grab(QStringLiteral("room-listener-375"));
 }
 
@@ -152,7 +152,7 @@ TEST_F(RoomTest, AClosedAudioRoomIsEnteredAgainOnActivationAndTheListenerAnnounc
 
     asFlowDelegate.audioRoomExited(1001);
     EXPECT_FALSE(screen->avRoomClosed()) << "only 1005 arms the re-entry";
-    EXPECT_TRUE(screen->hasStateTimer());
+    EXPECT_TRUE(screen->isStateTimerRunning());
 }
 
 TEST_F(RoomTest, TheHostsStartCountsDownEntersThreeSecondsLaterAndGoesOnAir)
@@ -160,7 +160,7 @@ TEST_F(RoomTest, TheHostsStartCountsDownEntersThreeSecondsLaterAndGoesOnAir)
     signIn(kHostUid);
     signInRealtime(kHostUid);
     auto* screen = open(room(BLRoom::NotStarted, false, 300));
-    ASSERT_TRUE(screen->hasStateTimer()) << "in the chat group";
+    ASSERT_TRUE(screen->isStateTimerRunning()) << "in the chat group";
     hud.toasts.clear();
 
     h->grab(QStringLiteral("room-host-waiting-375"));
@@ -248,7 +248,7 @@ TEST_F(RoomTest, BadRoomsAreLoggedAndNeverCrashTheScreen)
     noIds.setRoomID(0);
     auto* screen = open(noIds, true, std::nullopt);
     EXPECT_TRUE(log.text().contains(QStringLiteral("no room id"))) << log.text().toStdString();
-    EXPECT_FALSE(screen->hasStateTimer());
+    EXPECT_FALSE(screen->isStateTimerRunning());
 
     signIn(kHostUid);
     BLRoom badPush = room(BLRoom::Living, false);
@@ -268,7 +268,10 @@ TEST(BLLiveRoomSender, TasksRunInOrderOnTheRoomQueueAndNoneSendsOnceTheSenderIsG
     std::mutex mutex;
     QList<QByteArray> sent;
     QStringList labels;
-    auto sender = std::make_unique<BLLiveRoomSender>([&](const QByteArray& data) {
+    const auto whoSends = [] {
+        return BLLiveRoomEndpoints::Account{BLUserInfo::uidString(), BLUserInfo::userName(), BLUserInfo::userHeadImage()};
+    };
+    auto sender = std::make_unique<BLLiveRoomSender>(whoSends, [&](const QByteArray& data) {
         std::lock_guard lock(mutex);
         sent << data;
         labels << platform::SerialQueue::currentLabel();

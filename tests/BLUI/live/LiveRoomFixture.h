@@ -10,7 +10,9 @@
 #include "BLCore/BLHttpRequestManager.h"
 #include "BLCore/BLHttpSettings.h"
 #include "BLUI/Common/BLViewController.h"
-#include "BLUI/Live/BLLiveRoomSender.h"
+#include "platform/ui/TableView.h"
+#include "realtime/BLLiveRoomFlow.h"
+#include "realtime/BLLiveRoomSender.h"
 #include "BLUI/Live/BLLiveViewController.h"
 #include "BLUI/login/LoginTestSupport.h"
 #include "platform/IdleTimer.h"
@@ -276,12 +278,29 @@ protected:
         return screen;
     }
 
+    // The comment list as it shows: its rows, and a line added without
+    // anything marking the list, which shows only once a room message marks
+    // it and a tick reloads.
+    int listRows() const
+    {
+        auto* table = h ? h->child<platform::TableView>(QStringLiteral("commentTableView")) : nullptr;
+        return table ? table->numberOfRowsInSection(0) : -1;
+    }
+    void holdBackALine()
+    {
+        BLMessage held;
+        held.senderID = QStringLiteral("9");
+        held.contentText = QStringLiteral("held back");
+        m_screen->addMessage(held);
+    }
+    bool listShowsEveryLine() const { return listRows() == m_screen->comments().lines().size(); }
+
     // Lets the fakes, the API answers and the time-driven work run.
     void settle(std::chrono::milliseconds by = 300ms)
     {
         for (int i = 0; i < 6; ++i) {
-            if (m_screen && m_screen->sender())
-                m_screen->sender()->waitIdle();
+            if (m_screen && m_screen->flow())
+                m_screen->flow()->sender().waitIdle();
             settleFakes();
             bltest::waitUntil([] { return BLHttpRequestManager::instance().runningRequestCount() == 0; });
             bltest::processEvents();

@@ -57,7 +57,7 @@ protected:
     }
     BLGoods giftNamed(BLLiveViewController* screen, const QString& name)
     {
-        for (const BLGoods& gift : screen->giftsArray())
+        for (const BLGoods& gift : screen->gifts().giftsArray())
             if (gift.name() == name)
                 return gift;
         ADD_FAILURE() << "no gift " << name.toStdString();
@@ -82,8 +82,8 @@ TEST_F(RoomGiftsTest, AListenerLoadsTheGiftListAtOnceAndTheHostDoesNot)
     Peer host;
     BLLiveViewController* screen = openAsListener();
     EXPECT_EQ(api.paths.count(QStringLiteral("/goods/list")), 1);
-    ASSERT_EQ(screen->giftsArray().size(), 3);
-    EXPECT_EQ(screen->giftsArray().at(0).name(), QStringLiteral("咖啡"));
+    ASSERT_EQ(screen->gifts().giftsArray().size(), 3);
+    EXPECT_EQ(screen->gifts().giftsArray().at(0).name(), QStringLiteral("咖啡"));
     h.reset();
     settle();
 
@@ -100,15 +100,15 @@ TEST_F(RoomGiftsTest, AFailedGiftListShowsItsMessageAndThePanelAsksAgain)
     api.fail(QStringLiteral("/goods/list"), QStringLiteral("礼物加载失败"));
     BLLiveViewController* screen = openAsListener();
     EXPECT_EQ(hud.lastToast(), QStringLiteral("礼物加载失败"));
-    EXPECT_TRUE(screen->giftsArray().isEmpty());
+    EXPECT_TRUE(screen->gifts().giftsArray().isEmpty());
 
     api.answers["/goods/list"] = bltest::CannedReply::envelope(200, QStringLiteral("ok"), kGiftList);
     openPanel(screen);
     EXPECT_EQ(api.paths.count(QStringLiteral("/goods/list")), 2);
-    EXPECT_EQ(screen->giftsArray().size(), 3);
+    EXPECT_EQ(screen->gifts().giftsArray().size(), 3);
     ASSERT_EQ(screen->giftView()->resultArray().size(), 1);
     EXPECT_EQ(screen->giftView()->purchaseButton()->currentTitle(), QStringLiteral("充值：10金币"));
-    EXPECT_EQ(screen->goldCount(), 10);
+    EXPECT_EQ(screen->gifts().goldCount(), 10);
 }
 
 TEST_F(RoomGiftsTest, OpeningThePanelHandsItTheListAndTheBalanceAndStopsThePageScroll)
@@ -170,7 +170,7 @@ TEST_F(RoomGiftsTest, GoldChargedWhileInTheRoomReachesThePanelAndPaysTheNextGift
 
     setGold(60);
     platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(BLPayManager::kGoldChargedNotification));
-    ASSERT_TRUE(bltest::waitUntil([&] { return screen->goldCount() == 60; }));
+    ASSERT_TRUE(bltest::waitUntil([&] { return screen->gifts().goldCount() == 60; }));
     EXPECT_EQ(screen->giftView()->purchaseButton()->currentTitle(), QStringLiteral("充值：60金币"));
     screen->sendButtonClikedWithGift(giftNamed(screen, QStringLiteral("咖啡")));
     settle();
@@ -193,14 +193,14 @@ TEST_F(RoomGiftsTest, AClosedDownRoomNoLongerFollowsChargedGold)
     platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(BLPayManager::kGoldChargedNotification));
     settle();
     EXPECT_EQ(api.paths.count(QStringLiteral("/account/balance")), 0);
-    EXPECT_EQ(screen->goldCount(), 0);
+    EXPECT_EQ(screen->gifts().goldCount(), 0);
 }
 
 TEST_F(RoomGiftsTest, BeforeTheFirstBalanceEveryPricedGiftAsksToCharge)
 {
     Peer host;
     BLLiveViewController* screen = openAsListener();
-    EXPECT_EQ(screen->goldCount(), 0);
+    EXPECT_EQ(screen->gifts().goldCount(), 0);
     screen->sendButtonClikedWithGift(giftNamed(screen, QStringLiteral("无图")));
     settle();
     EXPECT_TRUE(alert());
@@ -236,7 +236,7 @@ TEST_F(RoomGiftsTest, AnOrderWithExactlyEnoughGoldIsAnnouncedAndLowersTheBalance
     EXPECT_EQ(message.value(QStringLiteral("c")).toObject(),
               (QJsonObject{{"name", "咖啡"}, {"pic", "http://127.0.0.1:9/files/coffee.png"}, {"price", 10}}));
     EXPECT_TRUE(message.value(QStringLiteral("c")).toObject().value(QStringLiteral("price")).isDouble());
-    EXPECT_EQ(screen->goldCount(), 0);
+    EXPECT_EQ(screen->gifts().goldCount(), 0);
     EXPECT_EQ(panel->purchaseButton()->currentTitle(), QStringLiteral("充值：0金币"));
     EXPECT_EQ(api.paths.count(QStringLiteral("/account/balance")), 1);
 }
@@ -250,7 +250,7 @@ TEST_F(RoomGiftsTest, AGiftWithoutAPictureIsNotAnnouncedButItsGoldIsSpent)
     settle();
     EXPECT_EQ(orders(), 1);
     EXPECT_TRUE(giftMessages().isEmpty());
-    EXPECT_EQ(screen->goldCount(), 5);
+    EXPECT_EQ(screen->gifts().goldCount(), 5);
     EXPECT_EQ(screen->giftView()->purchaseButton()->currentTitle(), QStringLiteral("充值：5金币"));
 }
 
@@ -265,7 +265,7 @@ TEST_F(RoomGiftsTest, AFailedOrderShowsAndChangesNothing)
     settle();
     EXPECT_EQ(orders(), 1);
     EXPECT_TRUE(giftMessages().isEmpty());
-    EXPECT_EQ(screen->goldCount(), 10);
+    EXPECT_EQ(screen->gifts().goldCount(), 10);
     EXPECT_EQ(screen->giftView()->purchaseButton()->currentTitle(), QStringLiteral("充值：10金币"));
     EXPECT_FALSE(alert());
 }
@@ -282,7 +282,7 @@ TEST_F(RoomGiftsTest, TwoQuickSendsPlaceTwoOrdersEachAnswered)
     settle();
     EXPECT_EQ(orders(), 2);
     EXPECT_TRUE(bltest::waitUntil([&] { return giftMessages().size() == 2; }));
-    EXPECT_EQ(screen->goldCount(), 0);
+    EXPECT_EQ(screen->gifts().goldCount(), 0);
 }
 
 TEST_F(RoomGiftsTest, ClosingDownClosesTheStrip)
@@ -320,7 +320,7 @@ protected:
     QStringList giftLines(BLLiveViewController* screen) const
     {
         QStringList lines;
-        for (const BLMessage& message : screen->messageArray())
+        for (const BLMessage& message : screen->comments().lines())
             if (message.contentText.startsWith(QStringLiteral("我送了播主一个")))
                 lines << message.senderName + QLatin1Char(':') + message.contentText;
         return lines;

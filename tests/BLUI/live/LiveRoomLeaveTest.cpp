@@ -100,7 +100,7 @@ TEST_F(RoomLeaveTest, AHostClosingANotStartedLiveAfterEnteringItsAudioRoomGoesOf
     // Opening the live again finds the group made already (10025) and
     // starts the timer.
     auto* again = open(room(BLRoom::NotStarted, false));
-    EXPECT_TRUE(again->hasStateTimer());
+    EXPECT_TRUE(again->isStateTimerRunning());
 }
 
 TEST_F(RoomLeaveTest, TheDelayedSignInOfAStartNowLiveNeverRunsAfterTheScreenClosed)

@@ -84,7 +84,7 @@ TEST_F(RoomOnlineTest, MembershipChangesReloadTheUsersOnceAtTheNextSixthTick)
     signIn(kListenerUid);
     auto* screen = open(room(BLRoom::NotStarted, false));
     settle(100ms);
-    ASSERT_TRUE(screen->hasStateTimer());
+    ASSERT_TRUE(screen->isStateTimerRunning());
     EXPECT_EQ(h->child<platform::Label>(QStringLiteral("subTitleLabel"))->text(), QStringLiteral("1人"))
         << "fetched right after the entry";
     ASSERT_EQ(screen->onlineUserArray().size(), 2);
@@ -92,9 +92,17 @@ TEST_F(RoomOnlineTest, MembershipChangesReloadTheUsersOnceAtTheNextSixthTick)
     EXPECT_EQ(screen->onlineUserArray().at(1).headImageURL(),
               QStringLiteral("http://127.0.0.1:9/files/%1.png").arg(kListenerUid));
 
-    // Ticks up to just after a reload tick, so the next one is six away.
-    while (screen->timeCount() % 6 != 1)
+    // A membership change, and ticks up to the reload it brings, then one
+    // more: the next reload tick is five away.
+    Realtime::shared().imClient->simulateMemberUpdate(QString::number(roomId()), im::membertip::kJoin, {{"9", 0, "丙"}});
+    settleFakes();
+    const int aligned = countRequests();
+    for (int i = 0; i < 6 && countRequests() == aligned; ++i) {
         tick();
+        bltest::waitUntil([&] { return countRequests() > aligned; }, 50ms);
+    }
+    ASSERT_EQ(countRequests(), aligned + 1) << "a change reloads at a sixth tick";
+    tick();
     const int before = countRequests();
     Peer other(kListenerUid + 1);
     Realtime::shared().imClient->simulateMemberUpdate(QString::number(roomId()), im::membertip::kJoin, {{"9", 0, "丙"}});
@@ -104,10 +112,9 @@ TEST_F(RoomOnlineTest, MembershipChangesReloadTheUsersOnceAtTheNextSixthTick)
     bltest::waitUntil([&] { return screen->needToReloadUser(); });
     for (int i = 0; i < 4; ++i) {
         tick();
-        EXPECT_EQ(countRequests(), before) << "tick " << screen->timeCount();
+        EXPECT_EQ(countRequests(), before) << "tick " << i;
     }
     tick();
-    EXPECT_EQ(screen->timeCount() % 6, 0);
     bltest::waitUntil([&] { return countRequests() > before; });
     EXPECT_EQ(countRequests(), before + 1) << "three events, one reload";
     EXPECT_FALSE(screen->needToReloadUser());

@@ -70,7 +70,7 @@ protected:
     QStringList lines() const
     {
         QStringList list;
-        for (const BLMessage& message : m_screen->messageArray())
+        for (const BLMessage& message : m_screen->comments().lines())
             list << message.contentText;
         return list;
     }
@@ -85,6 +85,7 @@ TEST_P(RoomReceiveTest, EachCodeActsAsTheRoleAndSenderAsk)
     signIn(c.host ? kHostUid : kListenerUid);
     auto* screen = open(room(c.host ? BLRoom::Living : BLRoom::NotStarted, false));
     settle(600ms);
+    holdBackALine();
     const QStringList before = lines();
     const qint64 likesBefore = screen->likeNumber();
     m_seen = messages->raw.size();
@@ -94,7 +95,7 @@ TEST_P(RoomReceiveTest, EachCodeActsAsTheRoleAndSenderAsk)
             screen->sendText(QStringLiteral("自己的话"));
         else
             screen->sendMessage(c.type);
-        screen->sender()->waitIdle();
+        screen->flow()->sender().waitIdle();
         arrived();
     } else {
         deliver(uidOf(c.from), QString::fromUtf8(c.data).arg(uidOf(c.from)).toUtf8());
@@ -105,7 +106,10 @@ TEST_P(RoomReceiveTest, EachCodeActsAsTheRoleAndSenderAsk)
         bltest::waitUntil([&] { return !m_screen || m_screen->isClosedDown(); });
     if (!m_screen)
         return ADD_FAILURE() << "the screen went";
-    EXPECT_TRUE(screen->needToReloading()) << "every message marks the list";
+    if (!screen->isClosedDown()) {
+        screen->timeToCheakState();
+        EXPECT_TRUE(listShowsEveryLine()) << "every message marks the list";
+    }
     if (c.ended)
         bltest::waitUntil([&] { return screen->isClosedDown(); });
 
@@ -203,7 +207,8 @@ TEST_F(RoomTest, ATextMessageIsToastedWithoutALineAndAGroupEventOnlyMarksTheList
     signIn(kListenerUid);
     auto* screen = open(room(BLRoom::NotStarted, false));
     settle();
-    const qsizetype lines = screen->messageArray().size();
+    holdBackALine();
+    const qsizetype lines = screen->comments().lines().size();
 
     im::Message text;
     text.sender = QString::number(kHostUid);
@@ -213,19 +218,20 @@ TEST_F(RoomTest, ATextMessageIsToastedWithoutALineAndAGroupEventOnlyMarksTheList
     settleFakes();
     bltest::waitUntil([&] { return !hud.lastToast().isEmpty(); });
     EXPECT_EQ(hud.lastToast(), QStringLiteral("收到:大家好"));
-    EXPECT_EQ(screen->messageArray().size(), lines);
-    EXPECT_TRUE(screen->needToReloading());
+    EXPECT_EQ(screen->comments().lines().size(), lines);
+    EXPECT_FALSE(listShowsEveryLine());
 
     settle(1000ms);
-    EXPECT_FALSE(screen->needToReloading()) << "the tick reloaded the list";
+    EXPECT_TRUE(listShowsEveryLine()) << "the tick reloaded the list";
+    holdBackALine();
     im::Message event;
     event.sender = QString::number(kHostUid);
     event.conversationType = im::ConversationType::System;
     event.elements.append(im::Element::makeGroupSystem(im::groupsystem::kGroupCreated, QString::number(roomId())));
     Realtime::shared().imClient->deliverIncoming({event});
     settleFakes();
-    bltest::waitUntil([&] { return screen->needToReloading(); });
-    EXPECT_TRUE(screen->needToReloading());
+    settle(1000ms);
+    EXPECT_TRUE(listShowsEveryLine()) << "the group event marked the list";
     EXPECT_FALSE(screen->isClosedDown());
 }
 

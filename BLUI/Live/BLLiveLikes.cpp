@@ -1,15 +1,15 @@
-// Likes: a listener's taps send them (211 first, then 210) and count at
-// once; likes of other members count when they arrive and release at most
-// one heart per 80 ms. Their count reaches the label with the hearts' next
-// frame: hundreds of likes a second cost one repaint per frame for both.
-#include "BLUI/Live/BLLiveViewController.h"
+#include "BLUI/Live/BLLiveLikes.h"
 
+#include "BLBusiness/Session/BLUserInfo.h"
 #include "BLCore/NSString+BL.h"
 #include "BLUI/Live/BLClikLikeView.h"
+#include "BLUI/Live/BLLiveToolBar.h"
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
 #include "platform/ui/ConstraintLayout.h"
 #include "platform/ui/Label.h"
+#include "realtime/BLLiveRoomFlow.h"
+#include "realtime/BLMessage.h"
 #include "realtime/BLRoomMessage.h"
 
 #include <utility>
@@ -26,14 +26,19 @@ constexpr std::chrono::milliseconds kLikeLabelFrame{16};
 
 } // namespace
 
-void BLLiveViewController::setupLikeView(QWidget* parent)
+BLLiveLikes::BLLiveLikes(BLLiveRoomFlow& flow, bool isAnchor, qint64 likeNumber, QObject* parent)
+    : QObject(parent), m_flow(flow), m_isAnchor(isAnchor), m_likeNumber(likeNumber)
+{
+}
+
+void BLLiveLikes::setupLikeView(QWidget* parent)
 {
     auto* likes = new BLClikLikeView(m_isAnchor);
     likes->setBackgroundColor(Qt::transparent);
     likes->setWidth(kLikeAreaWidth);
     likes->setHeight(kLikeAreaHeight);
     likes->setDelegate(this);
-    connect(likes, &BLClikLikeView::frameAdvanced, this, &BLLiveViewController::showPendingLikeNumber);
+    connect(likes, &BLClikLikeView::frameAdvanced, this, &BLLiveLikes::showPendingLikeNumber);
     platform::addSubview(parent, likes);
     platform::Constraints::make(likes)
         .right(0)
@@ -42,17 +47,15 @@ void BLLiveViewController::setupLikeView(QWidget* parent)
     m_clikLikeView = likes;
 }
 
-// The like button releases its own heart on a listener's screen.
-void BLLiveViewController::likeViewCliked()
+void BLLiveLikes::likeViewCliked()
 {
-    resetSubviewState();
+    emit touched();
     if (!m_isAnchor)
         sendClickLike();
 }
 
-void BLLiveViewController::contentViewClick()
+void BLLiveLikes::contentTapped()
 {
-    resetSubviewState();
     if (m_isAnchor)
         return;
     if (m_clikLikeView)
@@ -60,24 +63,27 @@ void BLLiveViewController::contentViewClick()
     sendClickLike();
 }
 
-void BLLiveViewController::sendClickLike()
+void BLLiveLikes::sendClickLike()
 {
     ++m_likeNumber;
     updateLikeNumber(m_likeNumber);
-    if (!m_clickedLike) {
-        m_clickedLike = true;
-        sendMessage(BLRoomMessageTypeFirstLike);
-    } else {
-        sendMessage(BLRoomMessageTypeLike);
-    }
+    m_flow.sendMessage(std::exchange(m_clickedLike, true) ? BLRoomMessageTypeLike : BLRoomMessageTypeFirstLike);
 }
 
-void BLLiveViewController::showAlikeView()
+void BLLiveLikes::receivedLike(const BLMessage& message)
+{
+    if (message.senderID == BLUserInfo::uidString())
+        return;
+    ++m_likeNumber;
+    showAlikeView();
+}
+
+void BLLiveLikes::showAlikeView()
 {
     showAlikeViewInterval(kHeartIntervalMs);
 }
 
-void BLLiveViewController::showAlikeViewInterval(qint64 intervalMs)
+void BLLiveLikes::showAlikeViewInterval(qint64 intervalMs)
 {
     const double now = platform::Clock::shared().nowMs() / 1000.0;
     const qint64 nowMs = qint64(now * 1000);
@@ -88,7 +94,7 @@ void BLLiveViewController::showAlikeViewInterval(qint64 intervalMs)
     updateLikeNumberSoon();
 }
 
-void BLLiveViewController::startLikeViewAnimation()
+void BLLiveLikes::startLikeViewAnimation()
 {
     if (m_clikLikeView)
         m_clikLikeView->createALikeView();
@@ -96,25 +102,25 @@ void BLLiveViewController::startLikeViewAnimation()
 
 // While hearts fly their next frame shows the count; otherwise a frame's
 // time from now does.
-void BLLiveViewController::updateLikeNumberSoon()
+void BLLiveLikes::updateLikeNumberSoon()
 {
     if (std::exchange(m_likeLabelPending, true))
         return;
     if (m_clikLikeView && !m_clikLikeView->heartArray().isEmpty())
         return;
-    platform::dispatch::mainAfter(kLikeLabelFrame, [self = QPointer<BLLiveViewController>(this)] {
+    platform::dispatch::mainAfter(kLikeLabelFrame, [self = QPointer<BLLiveLikes>(this)] {
         if (self)
             self->showPendingLikeNumber();
     });
 }
 
-void BLLiveViewController::showPendingLikeNumber()
+void BLLiveLikes::showPendingLikeNumber()
 {
     if (std::exchange(m_likeLabelPending, false))
         updateLikeNumber(m_likeNumber);
 }
 
-void BLLiveViewController::updateLikeNumber(qint64 number)
+void BLLiveLikes::updateLikeNumber(qint64 number)
 {
     if (m_likeCountLabel)
         m_likeCountLabel->setText(BLString::stringWithCount(number));

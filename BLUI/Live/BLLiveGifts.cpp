@@ -1,7 +1,4 @@
-// Gifts: the listener's gift panel, the balance check, the order and its
-// announcement (220), and on every screen the received-gift strip and the
-// room's diamond count.
-#include "BLUI/Live/BLLiveViewController.h"
+#include "BLUI/Live/BLLiveGifts.h"
 
 #include "BLBusiness/Pay/BLPayManager.h"
 #include "BLBusiness/Services/BLGoodsService.h"
@@ -10,7 +7,7 @@
 #include "BLCore/BLToast.h"
 #include "BLCore/NSString+BL.h"
 #include "BLUI/Common/BLAlertView.h"
-#include "BLUI/Live/BLLiveRoomSender.h"
+#include "BLUI/Common/BLViewController.h"
 #include "BLUI/Live/BLReceiveGiftView.h"
 #include "BLUI/Live/BLSendGiftView.h"
 #include "BLUI/Profile/BLFormatText.h"
@@ -18,7 +15,8 @@
 #include "platform/Dispatch.h"
 #include "platform/ui/ConstraintLayout.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/ScrollView.h"
+#include "platform/ui/Label.h"
+#include "realtime/BLLiveRoomFlow.h"
 
 #include <QJsonObject>
 
@@ -70,45 +68,64 @@ qint64 addSaturating(qint64 count, qint64 more)
 
 } // namespace
 
-void BLLiveViewController::setupReceiveGiftView(QWidget* parent)
+BLLiveGifts::BLLiveGifts(BLViewController& screen, BLLiveRoomFlow& flow, Room room, QObject* parent)
+    : QObject(parent), m_screen(screen), m_flow(flow), m_room(room), m_diamondNumber(room.diamonds)
+{
+}
+
+void BLLiveGifts::setupReceiveGiftView(QWidget* parent, QWidget* commentList)
 {
     auto* strip = new BLReceiveGiftView;
     platform::setBackgroundColor(strip, Qt::transparent);
     platform::addSubview(parent, strip);
     platform::Constraints::make(strip)
         .left(kLiveGiftsStripLeft)
-        .bottom(platform::topOf(m_commentTableView), -kStripAboveComments)
+        .bottom(platform::topOf(commentList), -kStripAboveComments)
         .size(kStripWidth, kStripHeight);
     strip->hide();
     m_receiveGiftView = strip;
 }
 
-void BLLiveViewController::setupGiftView()
+void BLLiveGifts::setupGiftView(QWidget* parent)
 {
     auto* panel = new BLSendGiftView;
     panel->setDelegate(this);
-    platform::addSubview(view(), panel);
+    platform::addSubview(parent, panel);
     m_giftView = panel;
+}
+
+void BLLiveGifts::observeCharges()
+{
+    m_goldChargedObserver = platform::ObserverToken(platform::NotificationCenter::defaultCenter().addObserver(
+        QString::fromLatin1(BLPayManager::kGoldChargedNotification),
+        [this](const platform::Notification&) { fetchWalletBalance(); }));
+}
+
+void BLLiveGifts::close()
+{
+    if (m_receiveGiftView)
+        m_receiveGiftView->close();
+    m_goldChargedObserver.reset();
 }
 
 // ---- The gift list and the balance ---------------------------------------------------
 
-void BLLiveViewController::getGifts()
+void BLLiveGifts::getGifts()
 {
     loadGifts({});
 }
 
 // The gift list, forced past the service's version filter; a failure shows
 // the service's message.
-void BLLiveViewController::loadGifts(std::function<void()> then)
+void BLLiveGifts::loadGifts(std::function<void()> then)
 {
-    QPointer<BLLiveViewController> self(this);
+    QPointer<BLLiveGifts> self(this);
     BLGoodsService::fetchGiftDataWithForce(true, [self, then](const BLAnswer<QList<BLGoods>>& answer) {
         platform::dispatch::onMain([self, then, answer] {
             if (!self)
                 return;
             if (!answer.succeeded())
-                return BLToast::showToast(answer.message, self->view());
+                return BLToast::showToast(answer.message, self->m_screen.view());
             self->m_giftsArray = answer.value.value_or(QList<BLGoods>());
             if (then)
                 then();
@@ -116,9 +133,9 @@ void BLLiveViewController::loadGifts(std::function<void()> then)
     });
 }
 
-void BLLiveViewController::fetchWalletBalance()
+void BLLiveGifts::fetchWalletBalance()
 {
-    QPointer<BLLiveViewController> self(this);
+    QPointer<BLLiveGifts> self(this);
     BLGoodsService::fetchWalletBalanceWithCallback([self](const BLAnswer<BLGoodsService::Balance>& answer) {
         // A failed answer leaves the last known balance.
         if (!answer.succeeded())
@@ -137,20 +154,20 @@ void BLLiveViewController::fetchWalletBalance()
 // ---- The panel ----------------------------------------------------------------------------
 
 // The listener's tool bar entry.
-void BLLiveViewController::giftItemClicked()
+void BLLiveGifts::giftItemClicked()
 {
     BLClick::event(QStringLiteral("click_liveroom_gift"));
     showSendGiftView();
 }
 
-void BLLiveViewController::showSendGiftView()
+void BLLiveGifts::showSendGiftView()
 {
     if (!m_giftView)
         return;
     if (m_giftsArray.isEmpty()) {
         showeSendGiftViewWithRequest();
     } else {
-        QPointer<BLLiveViewController> self(this);
+        QPointer<BLLiveGifts> self(this);
         m_giftView->showWithBlock([self] {
             if (!self || !self->m_giftView)
                 return;
@@ -159,13 +176,12 @@ void BLLiveViewController::showSendGiftView()
         });
     }
     // The page stays put under the panel until a tap on the content.
-    if (m_scrollView)
-        m_scrollView->setScrollEnabled(false);
+    emit panelShown();
 }
 
-void BLLiveViewController::showeSendGiftViewWithRequest()
+void BLLiveGifts::showeSendGiftViewWithRequest()
 {
-    QPointer<BLLiveViewController> self(this);
+    QPointer<BLLiveGifts> self(this);
     m_giftView->showWithBlock([self] {
         if (!self)
             return;
@@ -179,14 +195,14 @@ void BLLiveViewController::showeSendGiftViewWithRequest()
 
 // ---- Sending ---------------------------------------------------------------------------------
 
-void BLLiveViewController::sendButtonClikedWithGift(const BLGoods& gift)
+void BLLiveGifts::sendButtonClikedWithGift(const BLGoods& gift)
 {
     // Before the first wallet answer the known balance is 0.
     if (m_goldCount < gift.price())
         return showChargeAlert();
-    QPointer<BLLiveViewController> self(this);
+    QPointer<BLLiveGifts> self(this);
     BLPayManager::sharedManager().buyGift(
-        gift.ID(), m_room.roomID(), m_room.anthorUID(), [self, gift](bool succeeded, const std::optional<QString>&) {
+        gift.ID(), m_room.roomID, m_room.anchorUid, [self, gift](bool succeeded, const std::optional<QString>&) {
             platform::dispatch::onMain([self, gift, succeeded] {
                 // A failed order shows nothing here.
                 if (self && succeeded)
@@ -195,12 +211,12 @@ void BLLiveViewController::sendButtonClikedWithGift(const BLGoods& gift)
         });
 }
 
-void BLLiveViewController::showChargeAlert()
+void BLLiveGifts::showChargeAlert()
 {
     auto* alert = new BLAlertView(BLFormatText::localized(kAlertTitle), BLFormatText::localized(kAlertMessage),
                                   nullptr, BLFormatText::localized(kAlertCancel),
                                   {BLFormatText::localized(kAlertCharge)});
-    QPointer<BLLiveViewController> self(this);
+    QPointer<BLLiveGifts> self(this);
     alert->setEventCallback([self](int kind, int buttonIndex) {
         if (self && kind == BLAlertView::kEventClicked && buttonIndex == kChargeButtonIndex)
             self->goToChargeView();
@@ -213,11 +229,11 @@ void BLLiveViewController::showChargeAlert()
 // picture that is not announced: the service has taken the gold, and a
 // balance left as it was would let the next gift through the check only
 // for the order to be refused.
-void BLLiveViewController::giftBought(BLGoods gift)
+void BLLiveGifts::giftBought(BLGoods gift)
 {
     gift.setSender(BLUserInfo::user());
     if (!gift.name().isEmpty() && !gift.pic().isEmpty()) {
-        m_sender->send(BLRoomMessageTypeGift, QJsonObject{{QLatin1String(kKeyName), gift.name()},
+        m_flow.sendMessage(BLRoomMessageTypeGift, QJsonObject{{QLatin1String(kKeyName), gift.name()},
                                                           {QLatin1String(kKeyPic), gift.pic()},
                                                           {QLatin1String(kKeyPrice), gift.price()}});
     } else {
@@ -228,9 +244,9 @@ void BLLiveViewController::giftBought(BLGoods gift)
         m_giftView->updateWalletWith(m_goldCount);
 }
 
-void BLLiveViewController::goToChargeView()
+void BLLiveGifts::goToChargeView()
 {
-    auto* navigation = navigationController();
+    auto* navigation = m_screen.navigationController();
     if (!navigation)
         return;
     auto* charge = new BLChargeViewController;
@@ -240,7 +256,7 @@ void BLLiveViewController::goToChargeView()
 
 // ---- A gift announced in the room ---------------------------------------------------------
 
-void BLLiveViewController::receivedGift(const BLRoomMessage::Verdict& verdict)
+void BLLiveGifts::receivedGift(const BLRoomMessage::Verdict& verdict)
 {
     const QJsonValue content = verdict.object.value(QLatin1String(BLMessage::kKeyContent));
     if (!content.isObject())
@@ -261,10 +277,10 @@ void BLLiveViewController::receivedGift(const BLRoomMessage::Verdict& verdict)
         m_receiveGiftView->receiveGift(gift);
     m_diamondNumber = addSaturating(m_diamondNumber, gift.price());
     updateDimondNumber(m_diamondNumber);
-    addLine(message, BLFormatText::filled(BLFormatText::localized(kGiftLine), {gift.name()}));
+    emit giftLine(message, BLFormatText::filled(BLFormatText::localized(kGiftLine), {gift.name()}));
 }
 
-void BLLiveViewController::updateDimondNumber(qint64 count)
+void BLLiveGifts::updateDimondNumber(qint64 count)
 {
     if (m_diamondCountLabel)
         m_diamondCountLabel->setText(BLString::stringWithCount(count));

@@ -1,13 +1,18 @@
 #pragma once
-// The live room's outgoing room messages (all but comments), built and sent
-// in call order on the serial queue "com.bemo.bmLive". Each task reads the
-// signed-in user from the session store there and hands the pretty-printed
-// JSON ("t" as text) to the transport.
+// The room flow's outgoing room messages, every code the comments' too,
+// built and sent in call order on the serial queue "com.bemo.bmLive".
+// Who sends is read once per message, on the calling thread at the moment
+// of sending, through the one reader the flow hands in; the task builds the
+// pretty-printed JSON ("t" as text) and hands it to the transport. Raw data
+// goes out unchanged, in the same order.
 //
-// Lifetime and threads: made and called on the main thread by the screen
+// Lifetime and threads: made and called on the main thread by the flow
 // that owns it. A task holds only a weak handle of the sender (thread-safe,
 // unlike a QPointer) and the transport; once the sender is gone, tasks
-// still queued send nothing. No task touches the screen.
+// still queued send nothing, and its destructor waits for a task that is
+// running.
+#include "realtime/BLLiveRoomEndpoints.h"
+
 #include <QByteArray>
 #include <QJsonValue>
 
@@ -23,14 +28,16 @@ class BLLiveRoomSender {
 public:
     static constexpr const char* kQueueLabel = "com.bemo.bmLive";
     using Transport = std::function<void(const QByteArray& data)>;
+    using AccountReader = std::function<BLLiveRoomEndpoints::Account()>;
 
-    explicit BLLiveRoomSender(Transport transport);
+    BLLiveRoomSender(AccountReader whoSends, Transport transport);
     ~BLLiveRoomSender();
 
     BLLiveRoomSender(const BLLiveRoomSender&) = delete;
     BLLiveRoomSender& operator=(const BLLiveRoomSender&) = delete;
 
     void send(qint32 type, const std::optional<QJsonValue>& content = std::nullopt);
+    void sendRaw(const QByteArray& data);
     // Queued tasks send nothing from now on.
     void invalidate();
     // Waits until what is queued now has run (tests and benchmarks).
@@ -38,6 +45,9 @@ public:
     platform::SerialQueue& queue() { return *m_queue; }
 
 private:
+    void enqueue(std::function<QByteArray()> build);
+
+    AccountReader m_whoSends;
     Transport m_transport;
     std::shared_ptr<char> m_alive;
     std::unique_ptr<platform::SerialQueue> m_queue;

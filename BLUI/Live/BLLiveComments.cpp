@@ -1,0 +1,312 @@
+#include "BLUI/Live/BLLiveComments.h"
+
+#include "BLCore/BLLocalization.h"
+#include "BLCore/UIColor+BL.h"
+#include "BLUI/Live/BLLiveCommentCell.h"
+#include "platform/Fonts.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/ConstraintLayout.h"
+#include "platform/ui/Keyboard.h"
+#include "realtime/BLLiveRoomFlow.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The list keeps at most this many lines; one more drops the oldest
+// kTrimmedLines at once.
+constexpr int kMaxLines = 300;
+constexpr int kTrimmedLines = 100;
+
+constexpr double kListLeft = 12;
+constexpr double kListRight = 50;
+constexpr double kListBottom = 50;
+constexpr double kShortScreenHeight = 568;
+constexpr double kShortListHeight = 120;
+constexpr double kListHeight = 143;
+
+constexpr const char* kPlaceholder = "说点什么";
+constexpr double kInputFontSize = 16;
+constexpr double kInputLeft = 12;
+constexpr double kInputGap = 10;
+constexpr const char* kInputBorderColor = "#C7C7C7";
+constexpr const char* kInputTintColor = "FB5D51";
+
+double commentListWidth()
+{
+    return platform::mainScreenBounds().width() - kListLeft - kListRight;
+}
+
+int characterCount(const QString& text)
+{
+    return int(text.toUcs4().size());
+}
+
+QString cutToCharacters(const QString& text, int count)
+{
+    int units = 0;
+    for (int kept = 0; kept < count && units < text.size(); ++kept)
+        units += (text.at(units).isHighSurrogate() && units + 1 < text.size()) ? 2 : 1;
+    return text.left(units);
+}
+
+} // namespace
+
+BLLiveComments::BLLiveComments(BLLiveRoomFlow& flow, QObject* parent) : QObject(parent), m_flow(flow) {}
+
+// ---- The input --------------------------------------------------------------------
+
+void BLLiveComments::setUptextView(QWidget* parent)
+{
+    auto* bar = new platform::View;
+    bar->setObjectName(QStringLiteral("textViewBackgroundView"));
+    bar->setBackgroundColor(Qt::white);
+    platform::addSubview(parent, bar);
+    bar->hide();
+    m_inputBar = bar;
+
+    auto* input = new platform::TextView;
+    input->setObjectName(QStringLiteral("textView"));
+    input->setPlaceholder(BLLocalizedString(kPlaceholder));
+    input->setFont(platform::systemFont(kInputFontSize));
+    input->setBackgroundColor(Qt::transparent);
+    input->setTintColor(BLColor::colorWithHexString(QString::fromLatin1(kInputTintColor)));
+    input->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 0.5px solid %1; border-radius: 2px; }")
+                             .arg(QString::fromLatin1(kInputBorderColor)));
+    input->setDelegate(this);
+    platform::addSubview(parent, input);
+    input->hide();
+    m_input = input;
+    placeTextView(0);
+
+    auto& center = platform::NotificationCenter::defaultCenter();
+    m_keyboardShowObserver = platform::ObserverToken(center.addObserver(
+        QString::fromLatin1(platform::Keyboard::kWillShowNotification),
+        [this](const platform::Notification& note) { keyboardWillShow(note); }));
+    m_keyboardHideObserver = platform::ObserverToken(center.addObserver(
+        QString::fromLatin1(platform::Keyboard::kWillHideNotification),
+        [this](const platform::Notification& note) { keyboardWillHide(note); }));
+}
+
+void BLLiveComments::showTextView()
+{
+    if (!m_input || !m_inputBar)
+        return;
+    m_inputBar->show();
+    m_input->show();
+    m_inputBar->raise();
+    m_input->raise();
+    m_input->becomeFirstResponder();
+}
+
+void BLLiveComments::hideTextView()
+{
+    if (m_input) {
+        m_input->hide();
+        m_input->resignFirstResponder();
+    }
+    if (m_inputBar)
+        m_inputBar->hide();
+}
+
+void BLLiveComments::sendText(const QString& comment)
+{
+    m_flow.sendText(comment);
+}
+
+// The return key sends; a line break never enters the input.
+bool BLLiveComments::textViewShouldChangeTextInRange(platform::TextView* input, const platform::TextRange& range,
+                                                     const QString& replacement)
+{
+    if (replacement == QLatin1String("\n")) {
+        const QString comment = input->text();
+        if (!comment.isEmpty()) {
+            m_lastSentAt = std::chrono::steady_clock::now();
+            sendText(comment);
+            emit commentSent();
+            clearTextView();
+        }
+        return false;
+    }
+    // The input stops at the longest comment, but never cuts into what the
+    // input method is still composing.
+    if (input->hasMarkedText())
+        return true;
+    const QString current = input->text();
+    const QString after = current.left(range.location) + replacement + current.mid(range.location + range.length);
+    return characterCount(after) <= kMaxCommentCharacters || replacement.isEmpty();
+}
+
+void BLLiveComments::textViewDidChange(platform::TextView*)
+{
+    if (!m_input)
+        return;
+    if (!m_input->hasMarkedText() && characterCount(m_input->text()) > kMaxCommentCharacters)
+        m_input->setText(cutToCharacters(m_input->text(), kMaxCommentCharacters));
+    if (m_input->text().isEmpty())
+        return clearTextView();
+    const double needed = textViewContentHeight();
+    if (needed != kMaxTextViewHeight) {
+        m_inputHeight = std::min(needed, kMaxTextViewHeight);
+        placeTextView(m_keyboardHeight);
+    }
+    m_input->ensureCursorVisible();
+}
+
+void BLLiveComments::clearTextView()
+{
+    if (m_input)
+        m_input->setText(QString());
+    m_inputHeight = kTextViewHeight;
+    placeTextView(m_keyboardHeight);
+}
+
+double BLLiveComments::textViewContentHeight() const
+{
+    const double lineHeight = std::ceil(QFontMetricsF(m_input->font()).lineSpacing());
+    const double margins = m_input->document()->documentMargin() * 2 + m_input->frameWidth() * 2;
+    const double lines = std::max<qreal>(1, m_input->document()->size().height());
+    return std::max(kTextViewHeight, lines * lineHeight + margins);
+}
+
+void BLLiveComments::keyboardWillShow(const platform::Notification& note)
+{
+    moveTextViewWithKeyBordHeight(platform::Keyboard::frameEnd(note).height(),
+                                platform::Keyboard::animationDuration(note));
+}
+
+void BLLiveComments::keyboardWillHide(const platform::Notification& note)
+{
+    moveTextViewWithKeyBordHeight(0, platform::Keyboard::animationDuration(note));
+}
+
+void BLLiveComments::moveTextViewWithKeyBordHeight(double height, double duration)
+{
+    m_keyboardHeight = height;
+    platform::animate(duration, [this] { placeTextView(m_keyboardHeight); });
+}
+
+// The input's bottom 10 points above the keyboard (or the screen's bottom),
+// its bar 10 points around it.
+void BLLiveComments::placeTextView(double keyboardHeight)
+{
+    if (!m_input || !m_inputBar)
+        return;
+    const QSizeF screen = platform::mainScreenBounds().size();
+    const double top = screen.height() - keyboardHeight - m_inputHeight - kInputGap;
+    platform::setFrame(m_input, QRectF(kInputLeft, top, screen.width() - 2 * kInputLeft, m_inputHeight));
+    platform::setFrame(m_inputBar, QRectF(0, top - kInputGap, screen.width(), m_inputHeight + 2 * kInputGap));
+}
+
+// ---- The list ---------------------------------------------------------------------
+
+void BLLiveComments::setupCommentTableView(QWidget* parent)
+{
+    auto* table = new platform::TableView(platform::TableView::Style::Plain);
+    table->setObjectName(QStringLiteral("commentTableView"));
+    table->setSeparatorStyle(platform::TableView::SeparatorStyle::None);
+    table->setShowsVerticalScrollIndicator(false);
+    table->setBackgroundColor(Qt::transparent);
+    table->setSectionHeaderHeight(0);
+    table->registerCellClass(QString::fromLatin1(BLLiveCommentCell::kReuseIdentifier),
+                             [](const QString& identifier) {
+                                 return new BLLiveCommentCell(platform::TableViewCell::Style::Default, identifier);
+                             });
+    table->setDataSource(this);
+    table->setTableDelegate(this);
+    platform::addSubview(parent, table);
+    const double height =
+        platform::mainScreenBounds().height() == kShortScreenHeight ? kShortListHeight : kListHeight;
+    platform::Constraints::make(table).left(kListLeft).right(-kListRight).bottom(-kListBottom).height(height);
+    m_listView = table;
+}
+
+platform::TableViewCell* BLLiveComments::cellForRowAtIndexPath(platform::TableView* table,
+                                                               const platform::IndexPath& path)
+{
+    auto* cell = static_cast<BLLiveCommentCell*>(table->dequeueReusableCellWithIdentifier(
+        QString::fromLatin1(BLLiveCommentCell::kReuseIdentifier), platform::IndexPath{0, path.row}));
+    cell->setWidth(commentListWidth());
+    cell->setMessage(m_lines.at(path.row));
+    cell->setDelegate(this);
+    return cell;
+}
+
+// A line's height is measured once: every reload asks for all rows, and
+// lines never change (the list's width is the screen's).
+double BLLiveComments::heightForRowAtIndexPath(platform::TableView*, const platform::IndexPath& path)
+{
+    const int row = path.row;
+    if (row < 0 || row >= m_lines.size())
+        return 0;
+    if (m_rowHeights.size() < m_lines.size())
+        m_rowHeights.resize(m_lines.size(), -1);
+    double& height = m_rowHeights[row];
+    if (height < 0)
+        height = BLLiveCommentCell::heightForCellWithMessage(m_lines.at(row), commentListWidth());
+    return height;
+}
+
+void BLLiveComments::didSelectRowAtIndexPath(platform::TableView* table, const platform::IndexPath& path)
+{
+    table->deselectRowAtIndexPath(path, true);
+}
+
+void BLLiveComments::addLine(BLMessage message, const QString& line)
+{
+    message.contentText = line;
+    message.showType = 0;
+    addMessage(message);
+}
+
+void BLLiveComments::addMessage(const BLMessage& message)
+{
+    m_lastLineAddedAt = std::chrono::steady_clock::now();
+    if (m_lines.size() <= kMaxLines) {
+        m_lines.append(message);
+        return;
+    }
+    m_lines.remove(0, kTrimmedLines);
+    m_rowHeights.remove(0, std::min<qsizetype>(kTrimmedLines, m_rowHeights.size()));
+    m_lines.append(message);
+    if (m_listView)
+        m_listView->reloadData();
+    m_reloadDue = true;
+}
+
+void BLLiveComments::reloadCommentTableView()
+{
+    if (!m_reloadDue || !m_canScroll)
+        return;
+    if (m_listView) {
+        m_listView->reloadData();
+        scrollToBottomAnimated(true);
+    }
+    m_reloadDue = false;
+}
+
+void BLLiveComments::scrollToBottomAnimated(bool animated)
+{
+    if (!m_listView || m_lines.isEmpty())
+        return;
+    m_listView->scrollToRowAtIndexPath(platform::IndexPath{0, int(m_lines.size()) - 1},
+                                       platform::ScrollView::ScrollPosition::Bottom, animated);
+}
+
+void BLLiveComments::commentCell(BLLiveCommentCell*, qint64 didSelectUser)
+{
+    emit nameTapped(didSelectUser);
+}
+
+void BLLiveComments::detach()
+{
+    if (m_listView) {
+        m_listView->setDataSource(nullptr);
+        m_listView->setTableDelegate(nullptr);
+    }
+    if (m_input)
+        m_input->setDelegate(nullptr);
+    m_keyboardShowObserver.reset();
+    m_keyboardHideObserver.reset();
+}

@@ -1,0 +1,190 @@
+// The tool bar's picture, introduction and share entries, following the
+// host and the user pages opened from the room.
+#include "BLUI/Live/BLLiveViewController.h"
+
+#include "BLBusiness/Services/BLFriendService.h"
+#include "BLBusiness/Session/BLUserInfo.h"
+#include "BLBusiness/Social/BLSocialPageMessage.h"
+#include "BLCore/BLClick.h"
+#include "BLCore/BLLocalization.h"
+#include "BLCore/BLToast.h"
+#include "BLUI/Common/BLActionSheet.h"
+#include "BLUI/Live/BLLiveIntroduceView.h"
+#include "BLUI/Live/BLModifyIntroductionViewController.h"
+#include "BLUI/Profile/BLGuestViewController.h"
+#include "platform/ui/NavigationController.h"
+#include "realtime/BLRoomMessage.h"
+
+#include <QJsonObject>
+
+namespace {
+
+// The host's introduction sheet offers "修改"; a listener's only closes.
+constexpr long kHostIntroduction = 0;
+constexpr long kListenerIntroduction = 1;
+constexpr long kPricedLiveIntroduction = 2;
+// The follow state recorded from a user's page.
+constexpr int kFollowed = 1;
+constexpr int kNotFollowed = 2;
+
+
+} // namespace
+
+// ---- Built at load ------------------------------------------------------------------
+
+void BLLiveViewController::setupPicturesAndFollow()
+{
+    m_pictures->setupPictures({m_infoView, m_backgorundImage, m_scrollView, m_mainContentView});
+    // The host's board is a child page of the room.
+    if (auto* board = m_pictures->selectPicturesViewController())
+        addChildViewController(board);
+    if (!m_isAnchor)
+        fetchFollowState();
+}
+
+// ---- The tool bar's entries ------------------------------------------------------------
+
+void BLLiveViewController::toolBarPictureTapped()
+{
+    BLClick::event(QStringLiteral("click_liveroom_pictrue"));
+    m_pictures->selectImage();
+}
+
+void BLLiveViewController::toolBarIntroductionTapped()
+{
+    BLClick::event(QString::fromLatin1(m_isAnchor ? "click_liveroom_modifyintro" : "click_liveroom_showintro"));
+    showIntroduceView();
+}
+
+void BLLiveViewController::toolBarShareTapped()
+{
+    BLClick::event(QStringLiteral("click_liveroom_share"));
+    showShareView();
+}
+
+// ---- Introduction and share --------------------------------------------------------
+
+void BLLiveViewController::showIntroduceView()
+{
+    auto* sheet = new BLLiveIntroduceView(m_isAnchor ? kHostIntroduction : kListenerIntroduction);
+    sheet->setLiveRoomIntroduction(m_room.introduce());
+    QPointer<BLLiveViewController> self(this);
+    sheet->setEventBlock([self](BLLiveIntroduceView*, long type) {
+        if (!self || type != kHostIntroduction || !self->navigationController())
+            return;
+        auto* editor = new BLModifyIntroductionViewController;
+        editor->setRoom(self->m_room);
+        editor->setCallBack([self](const BLRoom& room) {
+            if (self)
+                self->m_room = room;
+        });
+        self->navigationController()->pushViewController(editor, true);
+    });
+    sheet->showInView(view());
+}
+
+// A priced live is not cancelled from the room: the host gets the
+// introduction sheet with only "关闭" instead.
+void BLLiveViewController::showPricedLiveIntroduction()
+{
+    auto* sheet = new BLLiveIntroduceView(kPricedLiveIntroduction);
+    sheet->showInView(view());
+}
+
+void BLLiveViewController::showShareView()
+{
+    const QString avatar = m_anchor ? m_anchor->headImageURL() : QString();
+    showSocialViewWithMessage(
+        BLSocialPageMessage::pageMessageWithImageURL(avatar, m_room.title(), m_room.desc(), m_room.roomID()));
+}
+
+// ---- Follow --------------------------------------------------------------------------
+
+void BLLiveViewController::fetchFollowState()
+{
+    // A room without its host's id has nobody to follow.
+    if (m_room.anthorUID() <= 0)
+        return;
+    if (!m_friendService)
+        m_friendService = new BLFriendService(this);
+    m_friendService->fetchFollowStatusFromUser(BLUserInfo::uid(), m_room.anthorUID(),
+                                               [this](const BLAnswer<bool>& follows) {
+                                                   if (follows.succeeded() && !follows.value.value_or(false))
+                                                       addFollowButton();
+                                               });
+}
+
+void BLLiveViewController::addFollowButton()
+{
+    if (m_stateView && !m_stateView->hasFollowButton())
+        m_stateView->addFollowButtonWithActionHandler([this] { follow(); });
+}
+
+void BLLiveViewController::follow()
+{
+    if (!m_friendService)
+        m_friendService = new BLFriendService(this);
+    showProgress(QString());
+    QPointer<BLLiveViewController> self(this);
+    m_friendService->followUser(m_room.anthorUID(), [self](const BLAnswer<>& answer) {
+        // The one shared indicator goes whatever became of the room.
+        BLToast::hideProgress();
+        if (!self || !answer.succeeded())
+            return;
+        self->m_followState = kFollowed;
+        if (self->m_stateView)
+            self->m_stateView->removeFollowButton();
+        self->sendMessage(BLRoomMessageTypeFollow);
+    });
+}
+
+void BLLiveViewController::updateFollowStateWithFollowd(bool followd)
+{
+    m_followState = followd ? kFollowed : kNotFollowed;
+    if (!m_stateView)
+        return;
+    if (followd)
+        m_stateView->removeFollowButton();
+    else
+        addFollowButton();
+}
+
+// ---- User pages ----------------------------------------------------------------------
+
+void BLLiveViewController::pushGuestPage(qint64 uid)
+{
+    if (m_isAnchor || uid == BLUserInfo::uid() || !navigationController())
+        return;
+    navigationController()->pushViewController(new BLGuestViewController(uid), true);
+}
+
+void BLLiveViewController::clickUser(const BLUser& user)
+{
+    pushGuestPage(user.uid());
+}
+
+void BLLiveViewController::commentCellDidSelectUser(qint64 uid)
+{
+    pushGuestPage(uid);
+}
+
+// Nothing calls this: only its second button does anything.
+void BLLiveViewController::clickSubUserByAnchor(const BLUser& user)
+{
+    const qint64 uid = user.uid();
+    QPointer<BLLiveViewController> self(this);
+    auto* sheet = new BLActionSheet(QString(), {BLLocalizedString("从麦上移除"), BLLocalizedString("查看个人主页")}, -1, [self, uid](int index) {
+        if (self && index == 1 && self->navigationController())
+            self->navigationController()->pushViewController(new BLGuestViewController(uid), true);
+    });
+    sheet->showInView(view());
+}
+
+// Nothing calls this, and no choice does anything.
+void BLLiveViewController::showSelectMusicView()
+{
+    auto* sheet = new BLActionSheet(BLLocalizedString("设置背景音"),
+                                    {BLLocalizedString("无"), BLLocalizedString("抒情"), BLLocalizedString("安静"), BLLocalizedString("欢快"), BLLocalizedString("治愈"), BLLocalizedString("自然")},
+                                    -1, [](int) {});
+    sheet->showInView(view());
+}

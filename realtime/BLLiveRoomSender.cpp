@@ -1,0 +1,49 @@
+#include "realtime/BLLiveRoomSender.h"
+
+#include "platform/SerialQueue.h"
+#include "realtime/BLRoomMessage.h"
+
+BLLiveRoomSender::BLLiveRoomSender(AccountReader whoSends, Transport transport)
+    : m_whoSends(std::move(whoSends)), m_transport(std::move(transport)), m_alive(std::make_shared<char>(0)),
+      m_queue(std::make_unique<platform::SerialQueue>(QString::fromUtf8(kQueueLabel)))
+{
+}
+
+BLLiveRoomSender::~BLLiveRoomSender()
+{
+    invalidate();
+    m_queue.reset();
+}
+
+void BLLiveRoomSender::send(qint32 type, const std::optional<QJsonValue>& content)
+{
+    const BLLiveRoomEndpoints::Account account = m_whoSends ? m_whoSends() : BLLiveRoomEndpoints::Account();
+    enqueue([type, content, account] {
+        return BLRoomMessage::build(type, {account.uid, account.name, account.avatar}, content);
+    });
+}
+
+void BLLiveRoomSender::sendRaw(const QByteArray& data)
+{
+    enqueue([data] { return data; });
+}
+
+void BLLiveRoomSender::enqueue(std::function<QByteArray()> build)
+{
+    std::weak_ptr<char> alive = m_alive;
+    m_queue->async([alive, transport = m_transport, build = std::move(build)] {
+        const auto owner = alive.lock();
+        if (owner && transport)
+            transport(build());
+    });
+}
+
+void BLLiveRoomSender::invalidate()
+{
+    m_alive.reset();
+}
+
+void BLLiveRoomSender::waitIdle()
+{
+    m_queue->sync([] {});
+}
