@@ -10,7 +10,7 @@
 #include "BLUI/Discovery/BLDiscoveryFooterView.h"
 #include "BLUI/Discovery/BLDiscoveryHeaderView.h"
 #include "BLUI/Discovery/BLDiscoveryViewController.h"
-#include "BLUI/Shell/BLTabBar.h"
+#include "BLUI/Common/BLTabBar.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
