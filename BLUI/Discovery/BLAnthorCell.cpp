@@ -7,7 +7,7 @@
 #include "BLUI/Common/UIControl+EnlargeEdge.h"
 #include "BLUI/Common/UILabel+BL.h"
 #include "BLUI/Discovery/BLDiscoveryPagedList.h"
-#include "BLUI/Profile/BLFormatText.h"
+#include "BLUI/Common/BLFormatText.h"
 #include "BLUI/Profile/BLFriendRowNode.h"
 #include "platform/ui/ConstraintLayout.h"
 #include "platform/ui/ImageLoading.h"

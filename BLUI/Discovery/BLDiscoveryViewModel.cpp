@@ -11,7 +11,7 @@
 #include "BLUI/Discovery/BLDiscoveryRowNode.h"
 #include "BLUI/Discovery/BLDiscoveryRoutes.h"
 #include "BLUI/Discovery/BLLivePrewCell.h"
-#include "BLUI/Profile/BLFormatText.h"
+#include "BLUI/Common/BLFormatText.h"
 #include "platform/ui/NavigationController.h"
 
 #include <memory>

@@ -12,7 +12,7 @@
 #include "BLUI/Common/UIControl+BL.h"
 #include "BLUI/Common/UILabel+BL.h"
 #include "BLUI/Live/BLGridViewFlowLayout.h"
-#include "BLUI/Profile/BLFormatText.h"
+#include "BLUI/Common/BLFormatText.h"
 #include "BLUI/Live/BLImagePickerController.h"
 #include "BLUI/Live/BLLivePictureCell.h"
 #include "platform/Dispatch.h"

@@ -12,7 +12,7 @@
 #include "BLUI/Common/UIControl+BL.h"
 #include "BLUI/Live/BLGiftCell.h"
 #include "BLUI/Live/BLLiveCornerMask.h"
-#include "BLUI/Profile/BLFormatText.h"
+#include "BLUI/Common/BLFormatText.h"
 #include "BLUI/Shell/BLLoginViewController.h"
 #include "platform/Dispatch.h"
 #include "platform/ui/Animation.h"

@@ -5,7 +5,7 @@
 #include "BLUI/Common/BLColors.h"
 #include "BLUI/Common/BLLogViewController.h"
 #include "BLUI/Common/UILabel+BL.h"
-#include "BLUI/Profile/BLFormatText.h"
+#include "BLUI/Common/BLFormatText.h"
 #include "platform/ui/ConstraintLayout.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ImageView.h"

@@ -16,7 +16,7 @@
 #include "BLUI/Profile/BLSettingViewController.h"
 #include "BLUI/Profile/BLUserInfoViewController.h"
 #include "BLUI/Shell/BLLoginViewController.h"
-#include "BLUI/Profile/BLFormatText.h"
+#include "BLUI/Common/BLFormatText.h"
 // The list's header keeps its refresh header by pointer.
 #include "BLUI/Common/BLLiveTableHeaderView.h"
 #include "BLUI/Publish/BLInviteCodeViewController.h"

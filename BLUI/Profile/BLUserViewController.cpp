@@ -13,7 +13,7 @@
 #include "BLUI/Common/UIControl+BL.h"
 #include "BLUI/Common/UILabel+BL.h"
 #include "BLUI/Live/BLLiveViewController.h"
-#include "BLUI/Profile/BLFormatText.h"
+#include "BLUI/Common/BLFormatText.h"
 #include "BLUI/Profile/BLFriendViewController.h"
 #include "BLUI/Shell/BLJumpUtil.h"
 #include "BLUI/Shell/BLLoginViewController.h"

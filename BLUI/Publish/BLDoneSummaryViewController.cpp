@@ -12,7 +12,7 @@
 #include "BLUI/Common/UILabel+BL.h"
 #include "BLUI/Publish/BLOnboardingViews.h"
 #include "BLUI/Publish/BLPublishLiveViewController.h"
-#include "BLUI/Shell/BLPresentedPage.h"
+#include "BLUI/Common/BLPresentedPage.h"
 #include "platform/ui/ConstraintLayout.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"

@@ -12,7 +12,7 @@
 #include "BLUI/Publish/BLDoneSummaryViewController.h"
 #include "BLUI/Publish/BLOnboardingViews.h"
 #include "BLUI/Publish/BLPublishLiveViewController.h"
-#include "BLUI/Shell/BLPresentedPage.h"
+#include "BLUI/Common/BLPresentedPage.h"
 #include "platform/ui/ConstraintLayout.h"
 #include "platform/ui/LinkLabel.h"
 #include "platform/ui/NavigationController.h"

@@ -13,7 +13,7 @@
 #include "BLUI/Common/UILabel+BL.h"
 #include "BLUI/Common/UIViewController+ImagePicker.h"
 #include "BLUI/Shell/BLApplicationDelegate.h"
-#include "BLUI/Shell/BLRoundedImage.h"
+#include "BLUI/Common/BLRoundedImage.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ConstraintLayout.h"

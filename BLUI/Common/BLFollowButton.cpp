@@ -1,4 +1,4 @@
-#include "BLUI/Profile/BLFollowButton.h"
+#include "BLUI/Common/BLFollowButton.h"
 
 #include "BLCore/BLLocalization.h"
 #include "BLCore/UIFont+BL.h"
