@@ -26,7 +26,6 @@
 
 using discoverytest::Card;
 using discoverytest::cards;
-using discoverytest::pageBody;
 
 namespace {
 
@@ -35,7 +34,7 @@ const QString kHomepage = QStringLiteral("/room/homepage");
 
 bltest::CannedReply feed(const QJsonArray& records)
 {
-    return bltest::CannedReply::envelope(200, QStringLiteral("ok"), pageBody(records));
+    return bltest::CannedReply::envelope(200, QStringLiteral("ok"), discoverytest::pageBody(records));
 }
 
 bltest::CannedReply hang()
