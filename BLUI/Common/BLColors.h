@@ -27,6 +27,13 @@ inline QColor withAlpha(QColor color, double alpha)
     return color;
 }
 
+// Black at the given alpha (0 to 1): the dim behind a dialog, a sheet or
+// a label over a picture.
+inline QColor dim(double alpha)
+{
+    return withAlpha(Qt::black, alpha);
+}
+
 // Backgrounds.
 inline constexpr QColor kBackground = rgb(0xEDEDED);        // every screen's background
 inline constexpr QColor kNavigationBackground = rgb(0xFAFAFA); // the bar's tint, at 0.7

@@ -87,7 +87,7 @@ BLLiveInfomationView::BLLiveInfomationView(const BLUser& anchor, const BLRoom& r
 
     auto* disc = new platform::View;
     disc->setObjectName(QStringLiteral("countDownBGView"));
-    disc->setBackgroundColor(BLColors::withAlpha(Qt::black, kDiscAlpha));
+    disc->setBackgroundColor(BLColors::dim(kDiscAlpha));
     disc->setCornerRadius(kDiscSide / 2);
     BLLiveCornerMask::apply(disc, kDiscSide / 2);
     platform::addSubview(this, disc);

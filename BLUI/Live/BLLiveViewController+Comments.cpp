@@ -5,6 +5,7 @@
 #include "BLBusiness/Session/BLUserInfo.h"
 #include "BLCore/BLLocalization.h"
 #include "BLCore/UIColor+BL.h"
+#include "BLUI/Common/BLColors.h"
 #include "BLUI/Live/BLLiveCommentCell.h"
 #include "BLUI/Live/BLLiveRoomSender.h"
 #include "platform/Fonts.h"
@@ -38,7 +39,6 @@ constexpr double kInputFontSize = 16;
 constexpr double kInputLeft = 12;
 constexpr double kInputGap = 10;
 constexpr const char* kInputBorderColor = "#C7C7C7";
-constexpr const char* kInputTintColor = "FB5D51";
 
 } // namespace
 
@@ -115,7 +115,7 @@ void BLLiveViewController::setUptextView(QWidget* parent)
     input->setPlaceholder(BLLocalizedString(kPlaceholder));
     input->setFont(platform::systemFont(kInputFontSize));
     input->setBackgroundColor(Qt::transparent);
-    input->setTintColor(BLColor::colorWithHexString(QString::fromLatin1(kInputTintColor)));
+    input->setTintColor(BLColors::kTheme);
     input->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 0.5px solid %1; border-radius: 2px; }")
                              .arg(QString::fromLatin1(kInputBorderColor)));
     input->setDelegate(m_commentHandlers.get());

@@ -7,6 +7,7 @@
 #include "BLCore/NSString+BL.h"
 #include "BLCore/UIColor+BL.h"
 #include "BLUI/Common/BLBlurView.h"
+#include "BLUI/Common/BLColors.h"
 #include "BLUI/Common/UIButton+BL.h"
 #include "BLUI/Common/UIControl+BL.h"
 #include "BLUI/Common/UILabel+BL.h"
@@ -64,7 +65,7 @@ void BLLiveViewController::setupBackground()
 {
     auto* background = new platform::ImageView;
     background->setObjectName(QStringLiteral("backgorundImage"));
-    platform::setBackgroundColor(background, BLColor::colorWithHexString(QStringLiteral("#2B2727")));
+    platform::setBackgroundColor(background, BLColors::kText);
     background->setContentMode(platform::ImageView::ContentMode::ScaleAspectFill);
     platform::addSubview(view(), background);
     platform::Constraints::make(background).edges();

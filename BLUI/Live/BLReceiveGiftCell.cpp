@@ -29,7 +29,7 @@ BLReceiveGiftCell::Parts BLReceiveGiftCell::buildParts(QWidget* container, doubl
     Parts parts;
     auto* bar = new platform::View;
     bar->setObjectName(QStringLiteral("giftBar"));
-    platform::setBackgroundColor(bar, BLColors::withAlpha(Qt::black, kBarAlpha));
+    platform::setBackgroundColor(bar, BLColors::dim(kBarAlpha));
     BLLiveCornerMask::apply(bar, kBarCornerRadius);
     platform::addSubview(container, bar);
     platform::Constraints::make(bar).left(0).right(0).bottom(0).height(kBarHeight);

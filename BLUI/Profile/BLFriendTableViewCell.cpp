@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr QColor kSeparatorColor = BLColors::rgb(0xEDEDED);
 constexpr double kSideMargin = 12;
 constexpr double kTextGap = 5;
 
@@ -57,7 +56,7 @@ void BLFriendTableViewCell::initializeOnCellLoaded()
 
     auto* separator = new platform::View;
     separator->setObjectName(QStringLiteral("separatorView"));
-    separator->setBackgroundColor(kSeparatorColor);
+    separator->setBackgroundColor(BLColors::kBackground);
     platform::addSubview(contentView(), separator);
     platform::Constraints::make(separator).left(kTextLeft).right(0).bottom(0).height(BLMetrics::kHairline);
     m_separatorView = separator;

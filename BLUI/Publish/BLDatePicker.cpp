@@ -112,7 +112,7 @@ void BLDatePicker::setUpSubviews()
 {
     auto* backdrop = new platform::Button;
     backdrop->setObjectName(QStringLiteral("backdropButton"));
-    backdrop->setBackgroundColor(BLColors::withAlpha(Qt::black, kDatePickerDimAlpha));
+    backdrop->setBackgroundColor(BLColors::dim(kDatePickerDimAlpha));
     platform::addSubview(this, backdrop);
     platform::Constraints::make(backdrop).edges();
     BLControl::addActionHandler(backdrop, [this](platform::Control*) { removeFromSuperview(); });

@@ -22,7 +22,6 @@ namespace {
 constexpr double kHeaderFontSize = 12;
 constexpr double kInviteCodeHeaderInset = 12;
 constexpr const char* kCellIdentifier = "id";
-constexpr QColor kInviteCodeSeparatorColor = BLColors::rgb(0xEDEDED);
 
 } // namespace
 
@@ -41,7 +40,7 @@ void BLInviteCodeViewController::viewDidLoad()
     setupTableView(platform::TableView::Style::Plain);
     tableView()->setSeparatorStyle(platform::TableView::SeparatorStyle::SingleLine);
     // The lines run from edge to edge.
-    tableView()->setSeparatorColor(kInviteCodeSeparatorColor);
+    tableView()->setSeparatorColor(BLColors::kBackground);
     tableView()->setSeparatorInset({});
     m_header = BLLiveTableHeaderView::headerWithRefreshingBlock([this] { fetchDataForPullDown(); });
     platform::setRefreshHeader(tableView(), m_header);

@@ -35,8 +35,6 @@ constexpr double kPricePickerBorderWidth = 0.5;
 constexpr const char* kCloseImage = "icon_launch_live_cpm_close_n";
 constexpr const char* kPricePickerHeaderColour = "F5F5F5";
 constexpr const char* kTitleColour = "6F7067";
-constexpr const char* kOkEnabledColour = "FFDB2E";
-constexpr const char* kOkDisabledColour = "E6E6E3";
 constexpr const char* kPresets[] = {"免费", "￥1", "￥9.9", "￥99.9"};
 
 QColor hex(const char* colour)
@@ -60,7 +58,7 @@ BLPricePicker::BLPricePicker(const QString& price, ResultBlock block)
     : m_block(std::move(block))
 {
     setObjectName(QStringLiteral("BLPricePicker"));
-    setBackgroundColor(BLColors::withAlpha(Qt::black, kPricePickerDimAlpha));
+    setBackgroundColor(BLColors::dim(kPricePickerDimAlpha));
     // The dimmed area takes touches and does nothing with them.
     (new platform::TapGestureRecognizer([](platform::GestureRecognizer*) {}))->attachTo(this);
     auto& centre = platform::NotificationCenter::defaultCenter();
@@ -164,7 +162,7 @@ void BLPricePicker::setupOkButton(QWidget* panel)
     ok->setTitle(BLLocalizedString(kOkTitle));
     ok->setTitleFont(BLFont::fontOfSize(kPricePickerFontSize));
     ok->setTitleColor(BLColors::kDialogText);
-    ok->setBackgroundColor(hex(kOkEnabledColour));
+    ok->setBackgroundColor(BLColors::kHighlight);
     platform::addSubview(panel, ok);
     platform::Constraints::make(ok)
         .left(kPricePickerInset)
@@ -215,7 +213,7 @@ void BLPricePicker::setPriceLabelText(const QString& text)
     if (!m_okButton)
         return;
     m_okButton->setEnabled(!text.isEmpty());
-    m_okButton->setBackgroundColor(hex(text.isEmpty() ? kOkDisabledColour : kOkEnabledColour));
+    m_okButton->setBackgroundColor(text.isEmpty() ? BLColors::kLineLight : BLColors::kHighlight);
 }
 
 void BLPricePicker::clickPriceButton(platform::Button* button)

@@ -23,7 +23,6 @@ namespace {
 
 constexpr const char* kTitle = "分享到以下平台";
 constexpr const char* kShareViewCancelTitle = "取消";
-constexpr const char* kTitleLineColor = "#EDEDED";
 constexpr double kTitleTop = 16;
 constexpr double kTitleHeight = 22;
 constexpr double kRowGap = 24;
@@ -117,7 +116,7 @@ void BLShareView::setupTitle(double width)
     const double titleWidth = std::ceil(QFontMetricsF(title->font()).horizontalAdvance(title->text()));
     platform::setFrame(title, QRectF((width - titleWidth) / 2, kTitleTop, titleWidth, kTitleHeight));
     // Lines beside the title, kept hidden.
-    const QColor lineColor = BLColor::colorWithHexString(QString::fromLatin1(kTitleLineColor));
+    const QColor lineColor = BLColors::kBackground;
     const double lineY = kTitleTop + kTitleHeight / 2;
     const double lineWidth = std::max(0.0, (width - titleWidth) / 2 - 2 * kTitleTop);
     for (double x : {kTitleTop, (width + titleWidth) / 2 + kTitleTop}) {

@@ -9,6 +9,7 @@
 #include "BLCore/UIColor+BL.h"
 #include "BLCore/UIFont+BL.h"
 #include "BLUI/Common/BLCodeButton.h"
+#include "BLUI/Common/BLColors.h"
 #include "BLUI/Common/BLWebViewController.h"
 #include "BLUI/Common/UIButton+BL.h"
 #include "BLUI/Common/UILabel+BL.h"
@@ -53,20 +54,11 @@ constexpr int kSignInAlreadyOnline = 1003;
 constexpr const char* kGreetingImage = "pic_login_hello";
 constexpr const char* kWeiboImage = "icon_login_weibo_n";
 constexpr const char* kWeiboPressedImage = "icon_login_weibo_p";
-constexpr const char* kDarkTextColor = "#2B2727";
-constexpr const char* kWeiboPressedColor = "#9B9B98";
-constexpr const char* kOtherLoginLineColor = "#C7C7C7";
-constexpr const char* kAgreementColor = "9B9898";
 
-QColor color(const char* hex)
-{
-    return BLColor::colorWithHexString(QString::fromLatin1(hex));
-}
-
-platform::View* addLine(QWidget* superview, const char* hex)
+platform::View* addLine(QWidget* superview, const QColor& colour)
 {
     auto* line = new platform::View;
-    line->setBackgroundColor(color(hex));
+    line->setBackgroundColor(colour);
     platform::addSubview(superview, line);
     return line;
 }
@@ -180,7 +172,7 @@ void BLLoginViewController::setupOtherLoginView(const Distances& distances)
     platform::addSubview(view(), block);
     m_otherLoginView = block;
 
-    auto* title = BLLabel::labelWithText(BLLocalizedString(kOtherLoginTitle), kOtherLoginFontSize, color(kDarkTextColor));
+    auto* title = BLLabel::labelWithText(BLLocalizedString(kOtherLoginTitle), kOtherLoginFontSize, BLColors::kText);
     title->setObjectName(QStringLiteral("otherLoginLabel"));
     title->setTextAlignment(Qt::AlignHCenter);
     platform::addSubview(block, title);
@@ -188,13 +180,13 @@ void BLLoginViewController::setupOtherLoginView(const Distances& distances)
 
     // The lines run from 30 points inside the screen's edges to 15 points
     // from the title.
-    platform::View* leftLine = addLine(block, kOtherLoginLineColor);
+    platform::View* leftLine = addLine(block, BLColors::kLine);
     platform::Constraints::make(leftLine)
         .left(kOtherLoginLineInset)
         .right(platform::leftOf(title), -kOtherLoginLineGap)
         .centerY(platform::centerYOf(title), 0)
         .height(kHairline);
-    platform::View* rightLine = addLine(block, kOtherLoginLineColor);
+    platform::View* rightLine = addLine(block, BLColors::kLine);
     platform::Constraints::make(rightLine)
         .left(platform::rightOf(title), kOtherLoginLineGap)
         .right(-kOtherLoginLineInset)
@@ -206,7 +198,7 @@ void BLLoginViewController::setupOtherLoginView(const Distances& distances)
     weibo->setFocusPolicy(Qt::NoFocus);
     weibo->setTitle(BLLocalizedString(kWeiboTitle));
     weibo->setTitleFont(BLFont::fontOfSize(kWeiboFontSize));
-    BLButton::setTitleNormalColorHighlightedColor(weibo, color(kDarkTextColor), color(kWeiboPressedColor));
+    BLButton::setTitleNormalColorHighlightedColor(weibo, BLColors::kText, BLColors::kTextHint);
     BLButton::setImageNormalNameHighlightedName(weibo, QString::fromLatin1(kWeiboImage),
                                                 QString::fromLatin1(kWeiboPressedImage));
     platform::addSubview(block, weibo);
@@ -238,8 +230,8 @@ void BLLoginViewController::setupAgreement(const Distances& distances)
     label->setText(prefix + link);
     label->setLinkRange({int(prefix.size()), int(link.size())});
     label->setFont(BLFont::fontOfSize(kAgreementFontSize));
-    label->setTextColor(color(kAgreementColor));
-    label->setLinkColor(color(kAgreementColor));
+    label->setTextColor(BLColors::kTextSecondary);
+    label->setLinkColor(BLColors::kTextSecondary);
     label->setHighlightColor(Qt::transparent);
     label->setTextAlignment(Qt::AlignHCenter);
     platform::addSubview(view(), label);
@@ -251,7 +243,7 @@ void BLLoginViewController::setupAgreement(const Distances& distances)
     });
     m_agreementLabel = label;
 
-    platform::View* underline = addLine(view(), kAgreementColor);
+    platform::View* underline = addLine(view(), BLColors::kTextSecondary);
     underline->setObjectName(QStringLiteral("agreementLine"));
     platform::Constraints::make(underline)
         .right(platform::rightOf(label), 0)

@@ -20,18 +20,12 @@ constexpr double kCodeLineHeight = 32;
 constexpr double kCodeLineGap = 8;
 constexpr double kPhoneLoginViewFontSize = 16;
 constexpr double kPhoneLoginViewDisabledTitleAlpha = 0.6;
-constexpr const char* kPhoneLoginViewLineColor = "EDEDED";
 constexpr const char* kClearImage = "icon_login_delete_n";
-
-QColor phoneLoginColor(const char* hex)
-{
-    return BLColor::colorWithHexString(QString::fromLatin1(hex));
-}
 
 platform::View* addLine(QWidget* superview)
 {
     auto* line = new platform::View;
-    line->setBackgroundColor(phoneLoginColor(kPhoneLoginViewLineColor));
+    line->setBackgroundColor(BLColors::kBackground);
     platform::addSubview(superview, line);
     return line;
 }

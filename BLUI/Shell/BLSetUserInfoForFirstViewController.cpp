@@ -38,12 +38,6 @@ constexpr double kDisabledTitleAlpha = 0.6;
 constexpr double kSetUserInfoForFirstKeyboardAnimation = 0.5;
 constexpr const char* kUploadImage = "icon_login_upload_n";
 constexpr const char* kUploadPressedImage = "icon_login_upload_p";
-constexpr const char* kLineColor = "E5E5E5";
-
-QColor setUserInfoColor(const char* hex)
-{
-    return BLColor::colorWithHexString(QString::fromLatin1(hex));
-}
 
 } // namespace
 
@@ -101,7 +95,7 @@ void BLSetUserInfoForFirstViewController::setupViews()
     setupNameField();
     auto* line = new platform::View;
     line->setObjectName(QStringLiteral("nameLine"));
-    line->setBackgroundColor(setUserInfoColor(kLineColor));
+    line->setBackgroundColor(BLColors::kPressedBackground);
     platform::addSubview(view(), line);
     platform::Constraints::make(line)
         .top(platform::bottomOf(m_nameField), kSetUserInfoForFirstLineGap)

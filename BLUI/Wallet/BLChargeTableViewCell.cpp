@@ -24,7 +24,6 @@ constexpr QSizeF kButtonSize(70, 26);
 constexpr double kButtonRadius = 13;
 constexpr double kButtonBorder = 0.5;
 constexpr QColor kSubTitleColor = BLColors::rgb(0xFD7759);
-constexpr QColor kChargeCellSeparatorColor = BLColors::rgb(0xEDEDED);
 constexpr double kPressedAlpha = 0.2;
 
 // The price button's rounded, bordered background, drawn at twice the size.
@@ -77,7 +76,7 @@ void BLChargeTableViewCell::initializeOnCellLoaded()
 
     m_separator = new platform::View;
     m_separator->setObjectName(QStringLiteral("separatorLine"));
-    m_separator->setBackgroundColor(kChargeCellSeparatorColor);
+    m_separator->setBackgroundColor(BLColors::kBackground);
     platform::addSubview(contentView(), m_separator);
     layoutLabels();
 }

@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr QColor kFooterTextColor = BLColors::rgb(0xB6B6AD);
 constexpr double kTextMargin = 12;
 constexpr double kSmallFont = 12;
 
@@ -74,7 +73,7 @@ QWidget* BLChargeViewController::footerView()
     footer->setObjectName(QStringLiteral("footerView"));
     footer->setBackgroundColor(BLColors::kBackground);
     platform::setFrame(footer, QRectF(0, 0, platform::mainScreenBounds().width(), kFooterHeight));
-    auto* label = BLLabel::labelWithText(BLWalletSettings::chargeHelp(), kSmallFont, kFooterTextColor);
+    auto* label = BLLabel::labelWithText(BLWalletSettings::chargeHelp(), kSmallFont, BLColors::kPlaceholder);
     label->setObjectName(QStringLiteral("footerLabel"));
     platform::addSubview(footer, label);
     platform::Constraints::make(label).left(kTextMargin).right(-kTextMargin).centerY();
