@@ -6,6 +6,7 @@
 #include "BLCore/BLLocalization.h"
 #include "BLCore/UIColor+BL.h"
 #include "BLUI/Common/BLColors.h"
+#include "BLUI/Common/BLScreenSize.h"
 #include "BLUI/Live/BLLiveCommentCell.h"
 #include "BLUI/Live/BLLiveRoomSender.h"
 #include "platform/Fonts.h"
@@ -30,7 +31,6 @@ constexpr int kTrimmedLines = 100;
 constexpr double kListLeft = 12;
 constexpr double kListRight = 50;
 constexpr double kListBottom = 50;
-constexpr double kShortScreenHeight = 568;
 constexpr double kShortListHeight = 120;
 constexpr double kListHeight = 143;
 
@@ -277,7 +277,7 @@ void BLLiveViewController::setupCommentTableView(QWidget* parent)
     table->setTableDelegate(m_commentHandlers.get());
     platform::addSubview(parent, table);
     const double height =
-        platform::mainScreenBounds().height() == kShortScreenHeight ? kShortListHeight : kListHeight;
+        BLScreenSize::current() == BLScreenSize::Kind::H568 ? kShortListHeight : kListHeight;
     platform::Constraints::make(table)
         .left(kListLeft)
         .right(-kListRight)

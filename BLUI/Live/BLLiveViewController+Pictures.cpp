@@ -12,6 +12,7 @@
 #include "BLCore/BLLocalization.h"
 #include "BLCore/BLToast.h"
 #include "BLUI/Common/BLActionSheet.h"
+#include "BLUI/Common/BLScreenSize.h"
 #include "BLUI/Live/BLCleanScreenTipView.h"
 #include "BLUI/Live/BLLiveIntroduceView.h"
 #include "BLUI/Live/BLLiveRoomSender.h"
@@ -44,9 +45,9 @@ constexpr int kNotFollowed = 2;
 // How far above the view's centre the tip's bottom lies, by screen height.
 double tipRise(double screenHeight)
 {
-    if (screenHeight == 480)
+    if (BLScreenSize::kindOf(screenHeight) == BLScreenSize::Kind::H480)
         return 100;
-    if (screenHeight == 568)
+    if (BLScreenSize::kindOf(screenHeight) == BLScreenSize::Kind::H568)
         return 120;
     return 173;
 }

@@ -8,6 +8,7 @@
 #include "BLCore/UIColor+BL.h"
 #include "BLUI/Common/BLBlurView.h"
 #include "BLUI/Common/BLColors.h"
+#include "BLUI/Common/BLScreenSize.h"
 #include "BLUI/Common/UIButton+BL.h"
 #include "BLUI/Common/UIControl+BL.h"
 #include "BLUI/Common/UILabel+BL.h"
@@ -33,10 +34,8 @@ constexpr double kCountIconSide = 16;
 constexpr double kCountFontSize = 12;
 constexpr double kStartTimeHeight = 24;
 constexpr double kStartTimeBelowCard = 16;
-// The short screens, and how far below the card's name the comment list
-// (480) and the gift strip (480 and 568) start there: see keepCardClear.
-constexpr double kSmallestScreenHeight = 480;
-constexpr double kTallestShortScreenHeight = 568;
+// How far below the card's name the comment list (on the 480 screen) and
+// the gift strip (on both short screens) start: see keepCardClear.
 constexpr double kShortScreenGapBelowName = 7;
 
 constexpr const char* kLiveViewsOnAirTitle = "直播中";
@@ -179,11 +178,11 @@ void BLLiveViewController::setupRoomContent(QWidget* parent)
 void BLLiveViewController::keepCardClear()
 {
     const double screenHeight = platform::mainScreenBounds().height();
-    if (screenHeight > kTallestShortScreenHeight || !m_infoView)
+    if (!BLScreenSize::isShort(BLScreenSize::kindOf(screenHeight)) || !m_infoView)
         return;
     const double belowName = BLLiveInfomationView::kAvatarHeight + BLLiveInfomationView::kTitleHeight
                              + BLLiveInfomationView::kNameHeight + kShortScreenGapBelowName;
-    if (screenHeight == kSmallestScreenHeight && m_commentTableView)
+    if (BLScreenSize::kindOf(screenHeight) == BLScreenSize::Kind::H480 && m_commentTableView)
         platform::Constraints::make(m_commentTableView).top(platform::topOf(m_infoView), belowName);
     if (m_receiveGiftView) {
         const double stripHeight = BLReceiveGiftView::kRowHeight * BLReceiveGiftView::kVisibleRows;

@@ -7,6 +7,7 @@
 #include "BLCore/UIColor+BL.h"
 #include "BLCore/UIFont+BL.h"
 #include "BLUI/Common/BLColors.h"
+#include "BLUI/Common/BLScreenSize.h"
 #include "BLUI/Common/BLTextView.h"
 #include "BLUI/Common/UIControl+BL.h"
 #include "BLUI/Common/UILabel+BL.h"
@@ -30,7 +31,6 @@ constexpr double kDoneSummaryTextGap = 20;
 constexpr double kTextInset = 14;
 constexpr double kTextHeight = 68;
 constexpr double kHintGap = 12;
-constexpr double kDoneSummarySmallScreenHeight = 568;
 
 } // namespace
 
@@ -77,7 +77,7 @@ void BLDoneSummaryViewController::setupViews()
     BLOnboardingViews::addBackground(view());
     BLPresentedPage::addCloseButton(this);
     // Without a status bar the close button sits at the very top.
-    if (platform::mainScreenBounds().height() == kDoneSummarySmallScreenHeight) {
+    if (BLScreenSize::current() == BLScreenSize::Kind::H568) {
         if (auto* close = view()->findChild<QWidget*>(QStringLiteral("closeButton")))
             platform::Constraints::make(close).top(0);
     }

@@ -3,6 +3,7 @@
 #include "BLCore/UIFont+BL.h"
 #include "BLUI/Common/BLColors.h"
 #include "BLUI/Common/BLRoundedImage.h"
+#include "BLUI/Common/BLScreenSize.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ConstraintLayout.h"
 #include "platform/ui/Image.h"
@@ -18,7 +19,6 @@ constexpr double kOnboardingViewsCardTop = 17;
 constexpr double kCardRadius = 6;
 constexpr double kPictureTop = 16;
 constexpr double kOnboardingViewsButtonFontSize = 16;
-constexpr double kSmallScreenHeight = 568;
 constexpr double kSmallScreenButtonGap = 15;
 constexpr double kOnboardingViewsButtonGap = 24;
 
@@ -93,7 +93,7 @@ platform::Button* makePillButton(const QString& title)
 
 double buttonGap()
 {
-    return platform::mainScreenBounds().height() == kSmallScreenHeight ? kSmallScreenButtonGap : kOnboardingViewsButtonGap;
+    return BLScreenSize::current() == BLScreenSize::Kind::H568 ? kSmallScreenButtonGap : kOnboardingViewsButtonGap;
 }
 
 void addButtonBelowCard(QWidget* view, platform::Button* button, QWidget* group)

@@ -10,6 +10,7 @@
 #include "BLCore/UIFont+BL.h"
 #include "BLUI/Common/BLCodeButton.h"
 #include "BLUI/Common/BLColors.h"
+#include "BLUI/Common/BLScreenSize.h"
 #include "BLUI/Common/BLWebViewController.h"
 #include "BLUI/Common/UIButton+BL.h"
 #include "BLUI/Common/UILabel+BL.h"
@@ -33,7 +34,6 @@
 namespace {
 
 constexpr double kLoginShortScreenHeight = 480;
-constexpr double kMiddleScreenHeight = 568;
 constexpr double kKeyboardFormBottom = 20;
 constexpr double kLoginKeyboardAnimation = 0.5;
 constexpr double kGreetingOffset = 18;
@@ -70,16 +70,16 @@ BLLoginViewController::~BLLoginViewController() = default;
 
 BLLoginViewController::Distances BLLoginViewController::distancesForScreenHeight(double height)
 {
-    if (height == kLoginShortScreenHeight)
+    if (BLScreenSize::kindOf(height) == BLScreenSize::Kind::H480)
         return {40, 50, 14};
-    if (height == kMiddleScreenHeight)
+    if (BLScreenSize::kindOf(height) == BLScreenSize::Kind::H568)
         return {20, 60, 34};
     return {0, 80, 34};
 }
 
 bool BLLoginViewController::isShortScreen()
 {
-    return platform::mainScreenBounds().height() == kLoginShortScreenHeight;
+    return BLScreenSize::current() == BLScreenSize::Kind::H480;
 }
 
 void BLLoginViewController::viewDidLoad()

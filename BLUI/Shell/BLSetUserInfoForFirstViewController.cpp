@@ -9,6 +9,7 @@
 #include "BLCore/UIFont+BL.h"
 #include "BLCore/UIImage+BL.h"
 #include "BLUI/Common/BLColors.h"
+#include "BLUI/Common/BLScreenSize.h"
 #include "BLUI/Common/UIButton+BL.h"
 #include "BLUI/Common/UILabel+BL.h"
 #include "BLUI/Common/UIViewController+ImagePicker.h"
@@ -51,9 +52,9 @@ QString BLSetUserInfoForFirstViewController::cutAtCharacterBoundary(const QStrin
 
 std::optional<double> BLSetUserInfoForFirstViewController::keyboardAvatarTop(double screenHeight)
 {
-    if (screenHeight == 480)
+    if (BLScreenSize::kindOf(screenHeight) == BLScreenSize::Kind::H480)
         return 0;
-    if (screenHeight == 568)
+    if (BLScreenSize::kindOf(screenHeight) == BLScreenSize::Kind::H568)
         return 80;
     return std::nullopt;
 }
