@@ -7,6 +7,7 @@
 #include "BLCore/BLLocalization.h"
 #include "BLCore/BLUserDefaultsUtil.h"
 #include "BLCore/NSString+BL.h"
+#include "BLUI/Common/BLFormatText.h"
 #include "BLUI/Live/BLLiveInfomationView.h"
 #include "BLUI/Live/BLLiveOnlineUsers.h"
 #include "BLUI/Live/BLLiveStateView.h"
@@ -90,7 +91,7 @@ void BLLiveViewController::getOnlineNum()
 QString BLLiveViewController::onlineCountText(int members)
 {
     const qint64 shown = members > 0 ? members - 1 : members;
-    return BLLocalizedString(QString::fromUtf8(kCountFormat)).replace(QStringLiteral("%@"), BLString::stringWithCount(shown));
+    return BLFormatText::filled(BLFormatText::localized(kCountFormat), {BLString::stringWithCount(shown)});
 }
 
 bool BLLiveViewController::isSpeaking(double level)

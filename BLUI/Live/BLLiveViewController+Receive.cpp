@@ -7,6 +7,7 @@
 #include "BLCore/BLClick.h"
 #include "BLCore/BLLocalization.h"
 #include "BLCore/BLToast.h"
+#include "BLUI/Common/BLFormatText.h"
 #include "realtime/BLRoomMessage.h"
 
 namespace {
@@ -93,7 +94,7 @@ void BLLiveViewController::addLine(BLMessage message, const QString& line)
 
 void BLLiveViewController::receivedTextMessage(const BMIMMessage& received)
 {
-    BLToast::showToast(BLLocalizedString(kTextToast).replace(QStringLiteral("%@"), received.text), view());
+    BLToast::showToast(BLFormatText::filled(BLFormatText::localized(kTextToast), {received.text}), view());
     m_needToReloading = true;
 }
 

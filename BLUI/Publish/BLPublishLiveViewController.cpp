@@ -9,6 +9,7 @@
 #include "BLCore/NSDictionary+BL.h"
 #include "BLCore/UIFont+BL.h"
 #include "BLUI/Common/BLColors.h"
+#include "BLUI/Common/BLFormatText.h"
 #include "BLUI/Common/UIButton+BL.h"
 #include "BLUI/Common/UIControl+BL.h"
 #include "BLUI/Common/UILabel+BL.h"
@@ -283,9 +284,9 @@ BLRoom BLPublishLiveViewController::roomToCreate() const
     const QString shownTime = m_timeView ? m_timeView->nameLabel()->text() : BLLocalizedString(kNowText);
     room.setLiveStartTime(shownTime == BLLocalizedString(kNowText) ? -1 : qint64(m_startTimeInter * 1000));
     room.setTitle(title);
-    // One substitution pass: a "%2" in a nickname stays as typed.
+    // One substitution pass: a "%@" in a nickname stays as typed.
     room.setIntroduce(!introduce.isEmpty() ? introduce
-                                           : BLLocalizedString(kDefaultIntroduce).arg(BLUserInfo::user().name(), title));
+                                           : BLFormatText::filled(BLFormatText::localized(kDefaultIntroduce), {BLUserInfo::user().name(), title}));
     room.setPrice(m_priceView ? BLDictionary::leadingDouble(m_priceView->nameLabel()->text()) : 0);
     return room;
 }

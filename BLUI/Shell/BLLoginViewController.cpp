@@ -10,6 +10,7 @@
 #include "BLCore/UIFont+BL.h"
 #include "BLUI/Common/BLCodeButton.h"
 #include "BLUI/Common/BLColors.h"
+#include "BLUI/Common/BLFormatText.h"
 #include "BLUI/Common/BLScreenSize.h"
 #include "BLUI/Common/BLWebViewController.h"
 #include "BLUI/Common/UIButton+BL.h"
@@ -224,7 +225,7 @@ void BLLoginViewController::setupOtherLoginView(const Distances& distances)
 void BLLoginViewController::setupAgreement(const Distances& distances)
 {
     const QString prefix = BLLocalizedString(kAgreementPrefix);
-    const QString link = BLLocalizedString(kAgreementFormat).arg(BLHttpSettings::bundleDisplayName());
+    const QString link = BLFormatText::filled(BLFormatText::localized(kAgreementFormat), {BLHttpSettings::bundleDisplayName()});
     auto* label = new platform::LinkLabel;
     label->setObjectName(QStringLiteral("agreementLabel"));
     label->setText(prefix + link);
@@ -289,7 +290,7 @@ void BLLoginViewController::sendCode(BLCodeButton* codeButton, const QString& ph
     if (button) {
         button->setEnabled(false);
         platform::setUserInteractionEnabled(button, false);
-        button->didChange([](BLCodeButton*, qint64 seconds) { return BLLocalizedString(kResendFormat).arg(seconds); });
+        button->didChange([](BLCodeButton*, qint64 seconds) { return BLFormatText::filled(BLFormatText::localized(kResendFormat), {QString::number(seconds)}); });
         button->didFinished([](BLCodeButton* finished, qint64) {
             platform::setUserInteractionEnabled(finished, true);
             finished->setEnabled(true);

@@ -9,6 +9,7 @@
 #include "BLCore/UIFont+BL.h"
 #include "BLCore/UIImage+BL.h"
 #include "BLUI/Common/BLColors.h"
+#include "BLUI/Common/BLFormatText.h"
 #include "BLUI/Common/BLScreenSize.h"
 #include "BLUI/Common/UIButton+BL.h"
 #include "BLUI/Common/UILabel+BL.h"
@@ -164,7 +165,7 @@ void BLSetUserInfoForFirstViewController::setupEnterButton(QWidget* line)
     auto* button = new platform::Button;
     button->setObjectName(QStringLiteral("enterButton"));
     button->setFocusPolicy(Qt::NoFocus);
-    button->setTitle(BLLocalizedString(kEnterFormat).arg(BLHttpSettings::bundleDisplayName()));
+    button->setTitle(BLFormatText::filled(BLFormatText::localized(kEnterFormat), {BLHttpSettings::bundleDisplayName()}));
     button->setTitleFont(BLFont::fontOfSize(kSetUserInfoForFirstFontSize));
     button->setTitleColor(Qt::white, platform::Button::Normal);
     QColor dimmed(Qt::white);
