@@ -31,14 +31,14 @@ constexpr double kFieldsBottom = 24;
 constexpr double kOuterGap = 20;
 constexpr double kInnerGap = 10;
 // Field measures on the 375-point-wide screen; others scale with the width.
-constexpr double kDesignWidth = 375;
+constexpr double kMeasuredWidth = 375;
 constexpr double kEnterInviteCodeFieldWidth = 52;
 constexpr double kEnterInviteCodeFieldHeight = 68;
 constexpr double kFieldFontSize = 34;
 
 double scaled(double points)
 {
-    return platform::mainScreenBounds().width() / kDesignWidth * points;
+    return platform::mainScreenBounds().width() / kMeasuredWidth * points;
 }
 
 } // namespace
