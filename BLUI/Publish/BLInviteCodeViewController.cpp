@@ -19,8 +19,13 @@
 
 namespace {
 
-constexpr double kHeaderFontSize = 12;
-constexpr double kInviteCodeHeaderInset = 12;
+// The look: sizes and gaps in points, font sizes, colours, pictures and
+// the texts shown.
+constexpr struct {
+    double headerFontSize = 12;
+    double headerInset = 12;
+} kInviteCodeStyle;
+
 constexpr const char* kCellIdentifier = "id";
 
 } // namespace
@@ -99,10 +104,11 @@ QWidget* BLInviteCodeViewController::viewForHeaderInSection(platform::TableView*
     auto* header = new platform::View;
     header->setObjectName(QStringLiteral("sectionHeaderView"));
     header->setBackgroundColor(BLColors::kBackground);
-    auto* label = BLLabel::labelWithText(data->at(section)->headerTitle(), kHeaderFontSize, BLColors::kTextSecondary);
+    auto* label = BLLabel::labelWithText(data->at(section)->headerTitle(), kInviteCodeStyle.headerFontSize,
+                                         BLColors::kTextSecondary);
     label->setObjectName(QStringLiteral("headerLabel"));
     platform::addSubview(header, label);
-    platform::Constraints::make(label).left(kInviteCodeHeaderInset).centerY(0);
+    platform::Constraints::make(label).left(kInviteCodeStyle.headerInset).centerY(0);
     return header;
 }
 
