@@ -19,8 +19,12 @@
 
 namespace {
 
-constexpr double kDefaultDuration = 0.3;
-constexpr double kDefaultOpacity = 0.3;
+// The look: sizes and gaps in points, font sizes, colours, pictures and
+// the texts shown.
+constexpr struct {
+    double defaultDuration = 0.3;
+    double defaultOpacity = 0.3;
+} kActionSheetStyle;
 
 // The dimmed background: a tap on it closes the sheet.
 class DimView : public platform::View {
@@ -96,12 +100,12 @@ QColor BLActionSheet::textColor() const
 
 double BLActionSheet::animationDuration() const
 {
-    return m_animationDuration > 0 ? m_animationDuration : kDefaultDuration;
+    return m_animationDuration > 0 ? m_animationDuration : kActionSheetStyle.defaultDuration;
 }
 
 double BLActionSheet::backgroundOpacity() const
 {
-    return m_backgroundOpacity > 0 ? m_backgroundOpacity : kDefaultOpacity;
+    return m_backgroundOpacity > 0 ? m_backgroundOpacity : kActionSheetStyle.defaultOpacity;
 }
 
 void BLActionSheet::addButtonTitle(const QString& title)

@@ -67,7 +67,7 @@ public:
     void setClickedBlock(ClickedBlock block) { m_clickedBlock = std::move(block); }
     BLActionSheetDelegate* delegate() const { return m_delegate.get(); }
     void setDelegate(BLActionSheetDelegate* delegate) { m_delegate.reset(delegate); }
-    // Defaults when unset: "取消", the app font of 16, "#2B2727", 0.3 s,
+    // Defaults when unset: "取消", the app font of 16, BLColors::kText, 0.3 s,
     // 0.3 (a duration or opacity of 0 counts as unset).
     QString cancelText() const;
     void setCancelText(const QString& text) { m_cancelText = text; }

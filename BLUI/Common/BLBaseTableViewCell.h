@@ -93,7 +93,7 @@ public:
     void initializeOnCellLoadedPre();
     // Derived cells build their views here, once per new cell.
     virtual void initializeOnCellLoaded() {}
-    // The grey selection look with an "E5E5E5" selected background.
+    // The grey selection look with a BLColors::kPressedBackground selected background.
     void setBLCellSelectedStyle();
 
 private:

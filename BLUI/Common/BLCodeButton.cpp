@@ -1,6 +1,7 @@
 #include "BLUI/Common/BLCodeButton.h"
 
 #include "BLCore/BLLocalization.h"
+#include "BLUI/Common/BLFormatText.h"
 #include "BLUI/Common/UIControl+BL.h"
 #include "platform/Clock.h"
 #include "platform/Timer.h"
@@ -45,7 +46,7 @@ void BLCodeButton::timerStart()
         stop();
         return;
     }
-    setStateTitles(m_didChangeBlock, m_second, QString::fromUtf8(kSecondsFormat).arg(m_second));
+    setStateTitles(m_didChangeBlock, m_second, BLFormatText::filled(QString::fromUtf8(kSecondsFormat), {QString::number(m_second)}));
 }
 
 void BLCodeButton::stop()

@@ -3,7 +3,7 @@
 // until it may ask again. startWithSecond(n) starts a 1 s repeating timer
 // (the title stays until the first tick); each tick shows the seconds
 // left by the clock since the start (rounded half up, so a late tick still
-// shows the right number): the change callback's title, else "%1秒"; when
+// shows the right number): the change callback's title, else "%@秒"; when
 // the count falls below 0 the count-down stops and the title becomes the
 // finish callback's, else "重新获取". Enabling the button is the owner's
 // business. The timer runs on the shared Scheduler and Clock.
@@ -24,7 +24,7 @@ public:
     using TitleBlock = std::function<QString(BLCodeButton* button, qint64 seconds)>;
     using TouchedBlock = std::function<void(BLCodeButton* button, int tag)>;
 
-    static constexpr const char* kSecondsFormat = "%1秒";
+    static constexpr const char* kSecondsFormat = "%@秒";
     static constexpr const char* kRetryTitle = "重新获取";
 
     explicit BLCodeButton(QWidget* parent = nullptr);

@@ -9,7 +9,7 @@
 //     title->setTextColor(BLColors::withAlpha(BLColors::kDialogText, 0.4));
 //
 // A colour that appears on one screen only stays a named constant in that
-// screen's source (BLColor::colorWithHexString with its hex text).
+// screen's style block (BLColors::rgb(0x6F7067)).
 #include <QColor>
 
 namespace BLColors {
@@ -27,10 +27,19 @@ inline QColor withAlpha(QColor color, double alpha)
     return color;
 }
 
+// Black at the given alpha (0 to 1): the dim behind a dialog, a sheet or
+// a label over a picture.
+inline QColor dim(double alpha)
+{
+    return withAlpha(Qt::black, alpha);
+}
+
 // Backgrounds.
 inline constexpr QColor kBackground = rgb(0xEDEDED);        // every screen's background
 inline constexpr QColor kNavigationBackground = rgb(0xFAFAFA); // the bar's tint, at 0.7
 inline constexpr QColor kPressedBackground = rgb(0xE5E5E5); // a pressed row or button
+inline constexpr QColor kPickerHeader = rgb(0xF5F5F5);      // the date and price pickers' headers
+inline constexpr QColor kFieldBackground = rgb(0xF4F4F4);   // the invite-code and summary fields
 
 // The brand red: buttons, cursor tints, prices, follow and start buttons.
 inline constexpr QColor kTheme = rgb(0xFB5D51);

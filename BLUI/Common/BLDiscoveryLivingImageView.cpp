@@ -3,6 +3,7 @@
 #include "BLCore/NSTimer+BL.h"
 #include "BLCore/UIImage+BL.h"
 #include "BLUI/Common/BLHeadFramesCache.h"
+#include "BLUI/Common/BLScreenSize.h"
 #include "platform/Dispatch.h"
 #include "platform/Timer.h"
 #include "platform/ui/ConstraintLayout.h"
@@ -72,11 +73,11 @@ void BLDiscoveryLivingImageView::setupLiveAnimatedWithDuration(double duration)
 
 void BLDiscoveryLivingImageView::setupSplashAnimatingImageDuration(double duration)
 {
-    const double height = platform::mainScreenBounds().height();
+    const BLScreenSize::Kind screen = BLScreenSize::current();
     QString prefix = QStringLiteral("start_page_");
-    if (height == 480)
+    if (screen == BLScreenSize::Kind::H480)
         prefix = QStringLiteral("start_page4_");
-    else if (height == 568)
+    else if (screen == BLScreenSize::Kind::H568)
         prefix = QStringLiteral("start_page5_");
     m_duration = duration;
     stopAnimation();

@@ -1,6 +1,7 @@
 #include "BLUI/Common/BLLoadingView.h"
 
 #include "BLCore/BLLocalization.h"
+#include "BLUI/Common/BLColors.h"
 #include "BLUI/Common/UILabel+BL.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/ConstraintLayout.h"
@@ -11,7 +12,7 @@ using platform::Constraints;
 BLLoadingView::BLLoadingView(QWidget* parent)
     : platform::View(parent)
 {
-    setBackgroundColor(QColor(0, 0, 0, 178)); // black at 0.7
+    setBackgroundColor(BLColors::dim(178 / 255.0));
     setCornerRadius(5);
 
     auto* indicator = new platform::ActivityIndicatorView(platform::ActivityIndicatorView::Style::White);

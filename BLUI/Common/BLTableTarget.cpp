@@ -7,37 +7,6 @@ BLTableTarget::BLTableTarget(QObject* parent)
 
 BLTableTarget::~BLTableTarget() = default;
 
-bool BLTableTarget::respondsToSelector(Selector selector) const
-{
-    switch (selector) {
-    case Selector::NumberOfSections:
-    case Selector::NumberOfRows:
-    case Selector::HeightForRow:
-    case Selector::HeightForHeader:
-    case Selector::HeightForFooter:
-    case Selector::DidSelectRow:
-        return true;
-    case Selector::CellForRow:
-        return delegateAs<platform::TableViewCellSource>() != nullptr;
-    case Selector::ViewForHeader:
-    case Selector::ViewForFooter:
-    case Selector::WillDisplayCell:
-    case Selector::DidDeselectRow:
-        return delegateAs<platform::TableViewDelegate>() != nullptr;
-    case Selector::ScrollViewDidScroll:
-    case Selector::ScrollViewWillBeginDragging:
-    case Selector::ScrollViewDidEndDragging:
-    case Selector::ScrollViewWillBeginDecelerating:
-    case Selector::ScrollViewDidEndDecelerating:
-    case Selector::ScrollViewDidEndScrollingAnimation:
-        return delegateAs<platform::ScrollViewDelegate>() != nullptr;
-    case Selector::CustomViewForEmptyDataSet:
-    case Selector::EmptyDataSetShouldAllowScroll:
-        return delegateAs<platform::EmptyDataSetSource>() != nullptr;
-    }
-    return false;
-}
-
 BLTableSectionNodePtr BLTableTarget::sectionNodeAtIndex(int section) const
 {
     if (!m_tableData || section < 0 || section >= m_tableData->size())

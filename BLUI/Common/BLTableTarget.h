@@ -23,15 +23,6 @@ class BLTableTarget : public QObject,
                       public platform::EmptyDataSetSource {
     Q_OBJECT
 public:
-    // The table's questions, for respondsToSelector().
-    enum class Selector {
-        NumberOfSections, NumberOfRows, HeightForRow, HeightForHeader, HeightForFooter, DidSelectRow,
-        CellForRow, ViewForHeader, ViewForFooter, WillDisplayCell, DidDeselectRow,
-        ScrollViewDidScroll, ScrollViewWillBeginDragging, ScrollViewDidEndDragging,
-        ScrollViewWillBeginDecelerating, ScrollViewDidEndDecelerating, ScrollViewDidEndScrollingAnimation,
-        CustomViewForEmptyDataSet, EmptyDataSetShouldAllowScroll,
-    };
-
     explicit BLTableTarget(QObject* parent = nullptr);
     ~BLTableTarget() override;
 
@@ -39,11 +30,6 @@ public:
     void setTableData(const BLTableData& data) { m_tableData = data; }
     QObject* delegate() const { return m_delegate; }
     void setDelegate(QObject* delegate) { m_delegate = delegate; }
-
-    // True for what the target answers itself, else whether the delegate
-    // takes that kind of question.
-    bool respondsToSelector(Selector selector) const;
-    QObject* forwardingTargetForSelector() const { return m_delegate; }
 
     // The row node at the index path, or null.
     BLTableRowNodePtr rowNodeAtIndexPath(const platform::IndexPath& indexPath) const;

@@ -1,6 +1,6 @@
 #include "BLUI/Common/BLViewController.h"
-#include "BLUI/Shell/BLTabBar.h"
-#include "BLUI/Shell/BLTabBarController.h"
+#include "BLUI/Common/BLLiveTabHost.h"
+#include "BLUI/Common/BLTabBar.h"
 
 #include "platform/ui/Application.h"
 #include "platform/ui/ConstraintLayout.h"
@@ -20,7 +20,7 @@ void BLViewController::addTabBar(int index)
 void BLViewController::tabBarDidSelectLiveTab(BLTabBar* tabBar)
 {
     platform::Window* window = platform::Application::shared().keyWindow();
-    if (auto* root = window ? qobject_cast<BLTabBarController*>(window->rootViewController()) : nullptr)
+    if (auto* root = window ? dynamic_cast<BLLiveTabHost*>(window->rootViewController()) : nullptr)
         root->showLiveViewController();
 }
 

@@ -53,8 +53,8 @@ class BLSocialMediaMessage;
 class BLViewController : public platform::ViewController, public BLTabBarDelegate {
     Q_OBJECT
 public:
-    // The status bar a screen asks for. The numbers are the ones screens
-    // were specified with; any other number shows the default.
+    // The status bar a screen asks for. The numbers are the ones the
+    // screens pass; any other number shows the default.
     enum class StatusBarStyle : unsigned { Hidden = 0, LightContent = 1, Default = 2 };
 
     BLViewController();

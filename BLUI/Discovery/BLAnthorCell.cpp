@@ -7,7 +7,7 @@
 #include "BLUI/Common/UIControl+EnlargeEdge.h"
 #include "BLUI/Common/UILabel+BL.h"
 #include "BLUI/Discovery/BLDiscoveryPagedList.h"
-#include "BLUI/Profile/BLFormatText.h"
+#include "BLUI/Common/BLFormatText.h"
 #include "BLUI/Profile/BLFriendRowNode.h"
 #include "platform/ui/ConstraintLayout.h"
 #include "platform/ui/ImageLoading.h"
@@ -20,7 +20,6 @@ constexpr double kTextLeading = 8;
 constexpr double kTextTrailing = 9;
 constexpr double kAnthorCellLineGap = 2;
 constexpr const char* kAvatarPlaceholder = "pic_default";
-const QColor kSeparatorColour = BLColors::rgb(0xEDEDED);
 
 } // namespace
 
@@ -67,7 +66,7 @@ void BLAnthorCell::initializeOnCellLoaded()
 
     auto* separator = new platform::View;
     separator->setObjectName(QStringLiteral("cellSeparatorView"));
-    separator->setBackgroundColor(kSeparatorColour);
+    separator->setBackgroundColor(BLColors::kBackground);
     platform::addSubview(contentView(), separator);
     platform::Constraints::make(separator).left(platform::leftOf(block)).right(0).bottom(0).height(BLMetrics::kHairline);
     m_cellSeparatorView = separator;

@@ -5,7 +5,7 @@
 // separator from the text's left edge. It keeps no row; the list attaches
 // the follow button's action for the row it shows.
 #include "BLUI/Common/BLBaseTableViewCell.h"
-#include "BLUI/Profile/BLFollowButton.h"
+#include "BLUI/Common/BLFollowButton.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 

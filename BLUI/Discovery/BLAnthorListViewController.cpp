@@ -9,7 +9,7 @@
 #include "BLUI/Discovery/BLAnthorCell.h"
 #include "BLUI/Discovery/BLDiscoveryFooterView.h"
 #include "BLUI/Discovery/BLDiscoveryPagedList.h"
-#include "BLUI/Profile/BLFormatText.h"
+#include "BLUI/Common/BLFormatText.h"
 #include "BLUI/Profile/BLGuestViewController.h"
 #include "platform/ui/ConstraintLayout.h"
 #include "platform/ui/NavigationController.h"

@@ -9,7 +9,7 @@
 #include "BLUI/Discovery/BLCarouselView.h"
 #include "BLUI/Discovery/BLCarouselWrapperView.h"
 #include "BLUI/Discovery/BLDiscoveryDecoration.h"
-#include "BLUI/Profile/BLFormatText.h"
+#include "BLUI/Common/BLFormatText.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ConstraintLayout.h"
 #include "platform/ui/ImageLoading.h"

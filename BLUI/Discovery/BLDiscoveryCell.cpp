@@ -35,7 +35,7 @@ constexpr double kAvatarRise = 10;
 constexpr double kNameLeading = 12;
 constexpr double kNameTrailing = 15;
 const QColor kCoverGrey = QColor::fromRgbF(0.667f, 0.667f, 0.667f);
-const QColor kBadgeBlack = BLColors::withAlpha(QColor(0, 0, 0), 0.4);
+const QColor kBadgeBlack = BLColors::dim(0.4);
 
 platform::View* badgeView()
 {

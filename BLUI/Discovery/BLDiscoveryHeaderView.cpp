@@ -10,7 +10,6 @@
 
 namespace {
 
-const QColor kRefreshingBackground = BLColors::rgb(0xEDEDED);
 
 } // namespace
 
@@ -70,7 +69,7 @@ void BLDiscoveryHeaderView::setState(State state)
         break;
     case State::Refreshing:
         setComponentHeight(kRefreshingHeight);
-        m_loadingBgView->setBackgroundColor(kRefreshingBackground);
+        m_loadingBgView->setBackgroundColor(BLColors::kBackground);
         m_animatingImageView->startAnimation();
         break;
     case State::WillRefresh:

@@ -9,7 +9,7 @@
 #include "BLUI/Discovery/BLDiscoveryDecoration.h"
 #include "BLUI/Discovery/BLDiscoveryHeaderView.h"
 #include "BLUI/Discovery/BLDiscoveryRoutes.h"
-#include "BLUI/Profile/BLFormatText.h"
+#include "BLUI/Common/BLFormatText.h"
 #include "platform/Dispatch.h"
 #include "platform/ui/ConstraintLayout.h"
 #include "platform/ui/ImageView.h"

@@ -11,7 +11,7 @@
 #include "BLUI/Discovery/BLDiscoveryRowNode.h"
 #include "BLUI/Discovery/BLDiscoveryRoutes.h"
 #include "BLUI/Discovery/BLLivePrewCell.h"
-#include "BLUI/Profile/BLFormatText.h"
+#include "BLUI/Common/BLFormatText.h"
 #include "platform/ui/NavigationController.h"
 
 #include <memory>
@@ -38,7 +38,7 @@ QString shownTitle(const QString& title)
     return title.left(cut);
 }
 
-// The design's format text, looked up, with its one value.
+// A format text, looked up, with its one value.
 QString filled(const char* format, const QString& value)
 {
     return BLFormatText::filled(BLLocalizedString(QString::fromUtf8(format)), {value});

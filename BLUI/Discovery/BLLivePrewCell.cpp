@@ -22,8 +22,6 @@ constexpr double kColumnTop = 14;
 constexpr double kLivePrewCellLineGap = 2;
 constexpr const char* kArrowImage = "icon_me_into_n";
 constexpr const char* kLivePrewCellAvatarPlaceholder = "pic_default";
-constexpr const char* kTimeColour = "#fb5d51";
-const QColor kLivePrewCellSeparatorColour = BLColors::rgb(0xEDEDED);
 
 } // namespace
 
@@ -56,7 +54,7 @@ void BLLivePrewCell::initializeOnCellLoaded()
         .top(platform::bottomOf(title), kLivePrewCellLineGap).height(20);
     m_nameLabel = name;
 
-    auto* time = BLLabel::labelWithFontSize(BLMetrics::kDetailFontSize, BLColor::colorWithHexString(QString::fromLatin1(kTimeColour)));
+    auto* time = BLLabel::labelWithFontSize(BLMetrics::kDetailFontSize, BLColors::kTheme);
     time->setObjectName(QStringLiteral("timeLabel"));
     platform::addSubview(contentView(), time);
     platform::Constraints::make(time).left(platform::leftOf(title)).right(platform::rightOf(title))
@@ -65,7 +63,7 @@ void BLLivePrewCell::initializeOnCellLoaded()
 
     auto* separator = new platform::View;
     separator->setObjectName(QStringLiteral("cellSeparatorView"));
-    separator->setBackgroundColor(kLivePrewCellSeparatorColour);
+    separator->setBackgroundColor(BLColors::kBackground);
     platform::addSubview(contentView(), separator);
     platform::Constraints::make(separator).left(platform::leftOf(title)).right(0).bottom(0).height(BLMetrics::kHairline);
     m_cellSeparatorView = separator;

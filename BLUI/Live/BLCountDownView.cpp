@@ -2,6 +2,7 @@
 
 #include "BLCore/BLLocalization.h"
 #include "BLCore/BLToast.h"
+#include "BLUI/Common/BLColors.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/ViewController.h"
@@ -30,7 +31,7 @@ constexpr QSizeF kStageSize = kDigitSize * kStartScale;
 BLCountDownView::BLCountDownView(QWidget* parent) : platform::View(parent)
 {
     setObjectName(QStringLiteral("countDownOverlay"));
-    setBackgroundColor(QColor(0, 0, 0, int(255 * kBackgroundAlpha)));
+    setBackgroundColor(BLColors::dim(kBackgroundAlpha));
     // The digits spring inside a stage that stays in the middle of the
     // overlay: the count starts as soon as the overlay is made, before its
     // owner gives it its size, and a digit placed around the middle of the

@@ -7,6 +7,7 @@
 #include "BLCore/UIFont+BL.h"
 #include "BLUI/Common/BLBlurView.h"
 #include "BLUI/Common/BLColors.h"
+#include "BLUI/Common/BLScreenSize.h"
 #include "BLUI/Common/UIButton+BL.h"
 #include "BLUI/Common/UIControl+BL.h"
 #include "BLUI/Common/UIControl+EnlargeEdge.h"
@@ -53,9 +54,9 @@ constexpr const char* kListenerTip = "直播已结束";
 
 BLFinishLiveViewController::Metrics BLFinishLiveViewController::metricsForScreenHeight(double height)
 {
-    if (height == 568)
+    if (BLScreenSize::kindOf(height) == BLScreenSize::Kind::H568)
         return {56, 30, 44, 188, 31};
-    if (height == 480)
+    if (BLScreenSize::kindOf(height) == BLScreenSize::Kind::H480)
         return {45, 20, 20, 160, 25};
     return {86, 30, 64, 188, 31};
 }

@@ -3,7 +3,7 @@
 #include "BLBusiness/Models/BLGoods.h"
 #include "BLCore/UIColor+BL.h"
 #include "BLUI/Common/UILabel+BL.h"
-#include "BLUI/Profile/BLFormatText.h"
+#include "BLUI/Common/BLFormatText.h"
 #include "platform/ui/ConstraintLayout.h"
 #include "platform/ui/ImageLoading.h"
 #include "platform/ui/ImageView.h"

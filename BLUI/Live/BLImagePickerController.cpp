@@ -13,7 +13,6 @@ namespace {
 
 constexpr const char* kImagePickerControllerTitle = "相机胶卷";
 constexpr const char* kImagePickerControllerCancelTitle = "取消";
-constexpr const char* kDoneNormal = "#fb5d51";
 constexpr const char* kDoneDisabled = "#B6B6AD";
 constexpr double kImagePickerControllerBarAlpha = 0.9;
 
@@ -42,7 +41,7 @@ void BLImagePickerController::setupPicker()
     picker->allowPickingOriginalPhoto = false;
     picker->sortAscendingByModificationDate = true;
     picker->allowPreview = false;
-    picker->oKButtonTitleColorNormal = BLColor::colorWithHexString(QString::fromLatin1(kDoneNormal));
+    picker->oKButtonTitleColorNormal = BLColors::kTheme;
     picker->oKButtonTitleColorDisabled = BLColor::colorWithHexString(QString::fromLatin1(kDoneDisabled));
     picker->topInset = BLMetrics::kNavigationBarHeight;
     QPointer<BLImagePickerController> self(this);

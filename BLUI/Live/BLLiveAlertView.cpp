@@ -2,6 +2,7 @@
 
 #include "BLCore/UIFont+BL.h"
 #include "BLCore/UIImage+BL.h"
+#include "BLUI/Common/BLColorImage.h"
 #include "BLUI/Common/BLColors.h"
 #include "BLUI/Common/UIControl+BL.h"
 #include "BLUI/Common/UILabel+BL.h"
@@ -43,7 +44,7 @@ platform::Image highlightedBackground(int i, int count)
         return capped(kLeftHighlight, kLeftHighlightCaps);
     if (i == count - 1)
         return capped(kRightHighlight, kRightHighlightCaps);
-    return platform::Image(BLImage::imageWithColor(BLColors::kLine, QSizeF(1, 1)));
+    return BLColorImage::onePixel(BLColors::kLine);
 }
 
 } // namespace
@@ -53,7 +54,7 @@ BLLiveAlertView::BLLiveAlertView(const QString& imageName, const QString& messag
     : platform::View(parent)
 {
     setObjectName(QStringLiteral("BLLiveAlertView"));
-    setBackgroundColor(BLColors::withAlpha(Qt::black, kDimAlpha));
+    setBackgroundColor(BLColors::dim(kDimAlpha));
 
     auto* panel = new platform::ImageView(platform::Image::named(QString::fromUtf8(kPanelImage)));
     panel->setObjectName(QStringLiteral("alertPanel"));

@@ -1,6 +1,7 @@
 #include "BLUI/Live/BLLiveCommentCell.h"
 
 #include "BLCore/UIColor+BL.h"
+#include "BLUI/Common/BLColors.h"
 #include "platform/Fonts.h"
 
 #include <spdlog/spdlog.h>
@@ -33,7 +34,7 @@ BLLiveCommentCell::BLLiveCommentCell(Style style, const QString& reuseIdentifier
     label->setFont(platform::systemFont(kFontSize));
     label->setTextColor(BLColor::colorWithHexString(QString::fromLatin1(kTextColor)));
     label->setLinkColor(BLColor::colorWithHexString(QString::fromLatin1(kNameColor)));
-    label->setShadow(platform::TextShadow(QColor(0, 0, 0, int(std::lround(255 * kShadowAlpha))), kShadowOffset, kShadowBlur));
+    label->setShadow(platform::TextShadow(BLColors::dim(kShadowAlpha), kShadowOffset, kShadowBlur));
     platform::addSubview(contentView(), label);
     connect(label, &platform::LinkLabel::linkTapped, this, &BLLiveCommentCell::nameTapped);
     m_commentLabel = label;

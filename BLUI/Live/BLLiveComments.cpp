@@ -2,6 +2,8 @@
 
 #include "BLCore/BLLocalization.h"
 #include "BLCore/UIColor+BL.h"
+#include "BLUI/Common/BLColors.h"
+#include "BLUI/Common/BLScreenSize.h"
 #include "BLUI/Live/BLLiveCommentCell.h"
 #include "platform/Fonts.h"
 #include "platform/ui/Animation.h"
@@ -22,7 +24,6 @@ constexpr int kTrimmedLines = 100;
 constexpr double kListLeft = 12;
 constexpr double kListRight = 50;
 constexpr double kListBottom = 50;
-constexpr double kShortScreenHeight = 568;
 constexpr double kShortListHeight = 120;
 constexpr double kListHeight = 143;
 
@@ -31,7 +32,6 @@ constexpr double kInputFontSize = 16;
 constexpr double kInputLeft = 12;
 constexpr double kInputGap = 10;
 constexpr const char* kInputBorderColor = "#C7C7C7";
-constexpr const char* kInputTintColor = "FB5D51";
 
 double commentListWidth()
 {
@@ -71,7 +71,7 @@ void BLLiveComments::setUptextView(QWidget* parent)
     input->setPlaceholder(BLLocalizedString(kPlaceholder));
     input->setFont(platform::systemFont(kInputFontSize));
     input->setBackgroundColor(Qt::transparent);
-    input->setTintColor(BLColor::colorWithHexString(QString::fromLatin1(kInputTintColor)));
+    input->setTintColor(BLColors::kTheme);
     input->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 0.5px solid %1; border-radius: 2px; }")
                              .arg(QString::fromLatin1(kInputBorderColor)));
     input->setDelegate(this);
@@ -217,7 +217,7 @@ void BLLiveComments::setupCommentTableView(QWidget* parent)
     table->setTableDelegate(this);
     platform::addSubview(parent, table);
     const double height =
-        platform::mainScreenBounds().height() == kShortScreenHeight ? kShortListHeight : kListHeight;
+        BLScreenSize::current() == BLScreenSize::Kind::H568 ? kShortListHeight : kListHeight;
     platform::Constraints::make(table).left(kListLeft).right(-kListRight).bottom(-kListBottom).height(height);
     m_listView = table;
 }

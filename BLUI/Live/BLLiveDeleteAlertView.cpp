@@ -3,6 +3,7 @@
 #include "BLCore/BLLocalization.h"
 #include "BLCore/UIColor+BL.h"
 #include "BLCore/UIFont+BL.h"
+#include "BLUI/Common/BLColors.h"
 #include "BLUI/Common/UIControl+BL.h"
 #include "BLUI/Common/UILabel+BL.h"
 #include "platform/ui/Button.h"
@@ -31,7 +32,7 @@ void BLLiveDeleteAlertView::showInView(QWidget* view, std::function<void()> okBl
     if (!view)
         return;
     m_block = std::move(okBlock);
-    setBackgroundColor(QColor(0, 0, 0, int(255 * kLiveDeleteAlertViewDimAlpha)));
+    setBackgroundColor(BLColors::dim(kLiveDeleteAlertViewDimAlpha));
     platform::addSubview(view, this);
     platform::setFrame(this, platform::mainScreenBounds());
 

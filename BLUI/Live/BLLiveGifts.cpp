@@ -10,7 +10,7 @@
 #include "BLUI/Common/BLViewController.h"
 #include "BLUI/Live/BLReceiveGiftView.h"
 #include "BLUI/Live/BLSendGiftView.h"
-#include "BLUI/Profile/BLFormatText.h"
+#include "BLUI/Common/BLFormatText.h"
 #include "BLUI/Wallet/BLChargeViewController.h"
 #include "platform/Dispatch.h"
 #include "platform/ui/ConstraintLayout.h"

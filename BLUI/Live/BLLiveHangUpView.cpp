@@ -3,6 +3,7 @@
 #include "BLCore/BLLocalization.h"
 #include "BLCore/UIColor+BL.h"
 #include "BLCore/UIFont+BL.h"
+#include "BLUI/Common/BLColors.h"
 #include "BLUI/Common/UIControl+BL.h"
 #include "BLUI/Common/UILabel+BL.h"
 #include "platform/ui/Button.h"
@@ -49,7 +50,7 @@ void BLLiveHangUpView::showInView(QWidget* view, std::function<void()> okBlock)
     if (!view)
         return;
     m_block = std::move(okBlock);
-    setBackgroundColor(QColor(0, 0, 0, qRound(255 * kDimAlpha)));
+    setBackgroundColor(BLColors::dim(kDimAlpha));
     platform::addSubview(view, this);
     platform::setFrame(this, platform::mainScreenBounds());
     buildBox();

@@ -6,6 +6,7 @@
 #include "BLCore/UIColor+BL.h"
 #include "BLCore/UIFont+BL.h"
 #include "BLUI/Common/BLColors.h"
+#include "BLUI/Common/BLFormatText.h"
 #include "BLUI/Common/UIButton+BL.h"
 #include "BLUI/Common/UIControl+BL.h"
 #include "BLUI/Common/UILabel+BL.h"
@@ -50,7 +51,7 @@ QString withNumber(const char* pattern, double quotient)
 {
     // Cut toward zero, as an integer.
     const auto whole = static_cast<long long>(quotient);
-    return BLLocalizedString(QString::fromUtf8(pattern)).replace(QStringLiteral("%@"), QString::number(whole));
+    return BLFormatText::filled(BLFormatText::localized(pattern), {QString::number(whole)});
 }
 
 } // namespace
@@ -87,7 +88,7 @@ BLLiveInfomationView::BLLiveInfomationView(const BLUser& anchor, const BLRoom& r
 
     auto* disc = new platform::View;
     disc->setObjectName(QStringLiteral("countDownBGView"));
-    disc->setBackgroundColor(BLColors::withAlpha(Qt::black, kDiscAlpha));
+    disc->setBackgroundColor(BLColors::dim(kDiscAlpha));
     disc->setCornerRadius(kDiscSide / 2);
     BLLiveCornerMask::apply(disc, kDiscSide / 2);
     platform::addSubview(this, disc);

@@ -5,6 +5,7 @@
 #include "BLCore/UIFont+BL.h"
 #include "BLCore/UIImage+BL.h"
 #include "BLUI/Common/BLBlurView.h"
+#include "BLUI/Common/BLColorImage.h"
 #include "BLUI/Common/BLColors.h"
 #include "BLUI/Common/BLMetrics.h"
 #include "BLUI/Common/UIControl+BL.h"
@@ -27,20 +28,12 @@ namespace {
 constexpr const char* kLiveIntroduceViewTitle = "直播简介";
 constexpr const char* kEditTitle = "修改";
 constexpr const char* kCloseTitle = "关闭";
-constexpr const char* kEditTitlePressed = "b2b2b2";
-constexpr const char* kEditBackground = "FB5D51";
-constexpr const char* kEditBackgroundPressed = "af4038";
 constexpr double kTitleInset = 12;
 constexpr double kLineGap = 12;
 constexpr double kTextTop = 20;
 constexpr double kLiveIntroduceViewTextSide = 10;
 constexpr double kLiveIntroduceViewButtonGap = 10;
 constexpr int kLiveIntroduceViewFontSize = 16;
-
-platform::Image plainImage(const char* hex)
-{
-    return platform::Image(BLImage::imageWithColor(BLColor::colorWithHexString(QString::fromLatin1(hex)), QSizeF(1, 1)));
-}
 
 platform::View* hairline(QWidget* parent, const QString& name, double y, double width)
 {
@@ -129,15 +122,15 @@ void BLLiveIntroduceView::setupButton(double width, double sheetHeight)
     if (m_viewType == 0) {
         button->setTitle(BLLocalizedString(QString::fromUtf8(kEditTitle)));
         button->setTitleColor(BLColors::kTextOnTheme, platform::Button::Normal);
-        button->setTitleColor(BLColor::colorWithHexString(QString::fromLatin1(kEditTitlePressed)),
+        button->setTitleColor(BLColors::kTitlePressed,
                               platform::Button::Highlighted);
-        button->setBackgroundImage(plainImage(kEditBackground), platform::Button::Normal);
-        button->setBackgroundImage(plainImage(kEditBackgroundPressed), platform::Button::Highlighted);
+        button->setBackgroundImage(BLColorImage::onePixel(BLColors::kTheme), platform::Button::Normal);
+        button->setBackgroundImage(BLColorImage::onePixel(BLColors::kThemePressed), platform::Button::Highlighted);
     } else {
         button->setTitle(BLLocalizedString(QString::fromUtf8(kCloseTitle)));
         button->setTitleColor(BLColors::kText, platform::Button::Normal);
         button->setBackgroundColor(Qt::transparent);
-        button->setBackgroundImage(platform::Image(BLImage::imageWithColor(BLColors::kLine, QSizeF(1, 1))),
+        button->setBackgroundImage(BLColorImage::onePixel(BLColors::kLine),
                                    platform::Button::Highlighted);
     }
     platform::addSubview(m_contentView, button);

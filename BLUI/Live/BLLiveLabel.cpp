@@ -1,5 +1,6 @@
 #include "BLUI/Live/BLLiveLabel.h"
 
+#include "BLUI/Common/BLColors.h"
 #include "BLUI/Common/UILabel+BL.h"
 #include "BLUI/Live/BLLiveCornerMask.h"
 #include "platform/ui/ConstraintLayout.h"
@@ -28,7 +29,7 @@ void addInsideLiveLabel(QWidget* pill, QWidget* text)
 
 BLLiveLabel::BLLiveLabel(QWidget* parent) : platform::View(parent)
 {
-    setBackgroundColor(QColor(0, 0, 0, int(255 * kLiveLabelBackgroundAlpha)));
+    setBackgroundColor(BLColors::dim(kLiveLabelBackgroundAlpha));
     auto* label = BLLabel::labelWithFontSize(kLiveLabelFontSize, Qt::white);
     label->setObjectName(QStringLiteral("textLabel"));
     addInsideLiveLabel(this, label);

@@ -3,6 +3,7 @@
 #include "BLCore/BLLocalization.h"
 #include "BLCore/BLUserDefaultsUtil.h"
 #include "BLCore/NSString+BL.h"
+#include "BLUI/Common/BLFormatText.h"
 #include "BLUI/Live/BLLiveOnlineUsers.h"
 #include "platform/Dispatch.h"
 #include "platform/ui/ConstraintLayout.h"
@@ -77,7 +78,7 @@ void BLLiveOnline::getOnlineNum()
 QString BLLiveOnline::onlineCountText(int members)
 {
     const qint64 shown = members > 0 ? members - 1 : members;
-    return BLLocalizedString(QString::fromUtf8(kCountFormat)).replace(QStringLiteral("%@"), BLString::stringWithCount(shown));
+    return BLFormatText::filled(BLFormatText::localized(kCountFormat), {BLString::stringWithCount(shown)});
 }
 
 void BLLiveOnline::getMember()

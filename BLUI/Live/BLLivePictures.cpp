@@ -6,6 +6,7 @@
 #include "BLBusiness/Session/BLUserInfo.h"
 #include "BLCore/BLLocalization.h"
 #include "BLCore/BLToast.h"
+#include "BLUI/Common/BLScreenSize.h"
 #include "BLUI/Common/BLViewController.h"
 #include "BLUI/Live/BLCleanScreenTipView.h"
 #include "BLUI/Live/BLLiveInfomationView.h"
@@ -31,9 +32,9 @@ constexpr double kTipRightInset = 74;
 // How far above the view's centre the tip's bottom lies, by screen height.
 double tipRise(double screenHeight)
 {
-    if (screenHeight == 480)
+    if (BLScreenSize::kindOf(screenHeight) == BLScreenSize::Kind::H480)
         return 100;
-    if (screenHeight == 568)
+    if (BLScreenSize::kindOf(screenHeight) == BLScreenSize::Kind::H568)
         return 120;
     return 173;
 }

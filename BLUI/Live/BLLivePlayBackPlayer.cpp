@@ -2,6 +2,7 @@
 
 #include "BLCore/BLLocalization.h"
 #include "BLCore/BLToast.h"
+#include "BLUI/Common/BLFormatText.h"
 #include "BLUI/Common/BLLoadingView.h"
 #include "BLUI/Common/UIButton+BL.h"
 #include "BLUI/Common/UIControl+BL.h"
@@ -17,7 +18,7 @@ using platform::MoviePlayer;
 
 namespace {
 
-constexpr const char* kPlaybackFailed = "回放播放失败 code (%1)";
+constexpr const char* kPlaybackFailed = "回放播放失败 code (%@)";
 
 } // namespace
 
@@ -144,7 +145,7 @@ void BLLivePlayBackPlayer::playbackDidFinish(int reason)
     case MoviePlayer::FinishReasonPlaybackError:
         spdlog::info("【回放】playback error ({})", reason);
         hideLoading();
-        BLToast::showToast(BLLocalizedString(QString::fromUtf8(kPlaybackFailed)).arg(reason));
+        BLToast::showToast(BLFormatText::filled(BLFormatText::localized(kPlaybackFailed), {QString::number(reason)}));
         break;
     case MoviePlayer::FinishReasonUserExited:
         spdlog::info("【回放】playback exited ({})", reason);

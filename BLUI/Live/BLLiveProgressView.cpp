@@ -2,6 +2,7 @@
 
 #include "BLCore/NSString+BL.h"
 #include "BLCore/UIColor+BL.h"
+#include "BLUI/Common/BLColors.h"
 #include "BLUI/Common/UILabel+BL.h"
 #include "platform/ui/ConstraintLayout.h"
 
@@ -10,7 +11,6 @@
 namespace {
 
 constexpr const char* kThumbImage = "icon_bro_playback_slide_n";
-constexpr const char* kMinimumTrackTint = "fb5d51";
 constexpr double kMaximumTrackAlpha = 0.49;
 
 } // namespace
@@ -35,7 +35,7 @@ BLLiveProgressView::BLLiveProgressView(QWidget* parent) : platform::View(parent)
 
     auto* slider = new BLLivePlayBackSlider;
     slider->setMaximumTrackTintColor(QColor(255, 255, 255, int(std::lround(255 * kMaximumTrackAlpha))));
-    slider->setMinimumTrackTintColor(BLColor::colorWithHexString(QString::fromLatin1(kMinimumTrackTint)));
+    slider->setMinimumTrackTintColor(BLColors::kTheme);
     slider->setMinimumValue(0);
     slider->setThumbImage(platform::Image::named(QString::fromLatin1(kThumbImage)));
     slider->setValue(0);

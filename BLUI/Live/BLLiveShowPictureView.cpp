@@ -1,5 +1,6 @@
 #include "BLUI/Live/BLLiveShowPictureView.h"
 
+#include "BLUI/Common/BLScreenSize.h"
 #include "platform/ui/ImageLoading.h"
 #include "platform/ui/View.h"
 
@@ -35,7 +36,7 @@ BLLiveShowPictureView::Fit BLLiveShowPictureView::fitPicture(const QSizeF& pictu
         // A picture narrower than two screens fills its own-shaped frame.
         const ContentMode mode = w < 2 * W ? ContentMode::ScaleToFill : ContentMode::ScaleAspectFit;
         const double d = W * h / w;
-        const double k = H == kSmallScreenHeight ? kSmallScreenDivisor : kDivisor;
+        const double k = BLScreenSize::kindOf(H) == BLScreenSize::Kind::H480 ? kSmallScreenDivisor : kDivisor;
         return {QRectF(0, (H - kStatusBarHeight - d) / k + kStatusBarHeight, W, d), mode};
     }
     return {QRectF(0, 0, W, H), ContentMode::ScaleAspectFit};

@@ -25,7 +25,6 @@ public:
     static constexpr double kStatusBarHeight = 20;
     static constexpr double kDivisor = 3.0;
     static constexpr double kSmallScreenDivisor = 2.6;
-    static constexpr double kSmallScreenHeight = 480;
 
     explicit BLLiveShowPictureView(QWidget* parent = nullptr);
 

@@ -47,7 +47,7 @@ double hintHeight(const QWidget* widget)
 BLLiveStateView::BLLiveStateView(QWidget* parent) : platform::View(parent)
 {
     setObjectName(QStringLiteral("stateView"));
-    setBackgroundColor(BLColors::withAlpha(Qt::black, kBackgroundAlpha));
+    setBackgroundColor(BLColors::dim(kBackgroundAlpha));
 }
 
 BLLiveStateView::~BLLiveStateView() = default;

@@ -51,7 +51,7 @@ public:
     QSize sizeHint() const override;
 
     // Where the title and the second line go (top and height of each) in
-    // a pill of height h, from their line heights: the design's 3 above
+    // a pill of height h, from their line heights: 3 points above
     // the title and 6 below the second line when both lines fit between
     // them; else the two lines stacked in the middle, evenly spaced from
     // the edges; lines taller than the pill together share it by height.

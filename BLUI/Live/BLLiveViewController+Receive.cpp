@@ -6,6 +6,7 @@
 #include "BLCore/BLClick.h"
 #include "BLCore/BLLocalization.h"
 #include "BLCore/BLToast.h"
+#include "BLUI/Common/BLFormatText.h"
 #include "platform/ui/ScrollView.h"
 #include "realtime/BLLiveRoomFlow.h"
 #include "realtime/BLRoomMessage.h"
@@ -78,7 +79,7 @@ void BLLiveViewController::receivedComment(const BLRoomMessage::Verdict& verdict
 
 void BLLiveViewController::receivedTextMessage(const BMIMMessage& received)
 {
-    BLToast::showToast(BLLocalizedString(kTextToast).replace(QStringLiteral("%@"), received.text), view());
+    BLToast::showToast(BLFormatText::filled(BLFormatText::localized(kTextToast), {received.text}), view());
     m_comments->markForReload();
 }
 

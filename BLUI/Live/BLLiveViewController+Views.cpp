@@ -7,6 +7,8 @@
 #include "BLCore/NSString+BL.h"
 #include "BLCore/UIColor+BL.h"
 #include "BLUI/Common/BLBlurView.h"
+#include "BLUI/Common/BLColors.h"
+#include "BLUI/Common/BLScreenSize.h"
 #include "BLUI/Common/UIButton+BL.h"
 #include "BLUI/Common/UIControl+BL.h"
 #include "BLUI/Common/UILabel+BL.h"
@@ -32,10 +34,8 @@ constexpr double kCountIconSide = 16;
 constexpr double kCountFontSize = 12;
 constexpr double kStartTimeHeight = 24;
 constexpr double kStartTimeBelowCard = 16;
-// The short screens, and how far below the card's name the comment list
-// (480) and the gift strip (480 and 568) start there: see keepCardClear.
-constexpr double kSmallestScreenHeight = 480;
-constexpr double kTallestShortScreenHeight = 568;
+// How far below the card's name the comment list (on the 480 screen) and
+// the gift strip (on both short screens) start: see keepCardClear.
 constexpr double kShortScreenGapBelowName = 7;
 
 constexpr const char* kLiveViewsOnAirTitle = "直播中";
@@ -64,7 +64,7 @@ void BLLiveViewController::setupBackground()
 {
     auto* background = new platform::ImageView;
     background->setObjectName(QStringLiteral("backgorundImage"));
-    platform::setBackgroundColor(background, BLColor::colorWithHexString(QStringLiteral("#2B2727")));
+    platform::setBackgroundColor(background, BLColors::kText);
     background->setContentMode(platform::ImageView::ContentMode::ScaleAspectFill);
     platform::addSubview(view(), background);
     platform::Constraints::make(background).edges();
@@ -184,11 +184,11 @@ void BLLiveViewController::setupStateView(QWidget* parent, const BLUser& host)
 void BLLiveViewController::keepCardClear()
 {
     const double screenHeight = platform::mainScreenBounds().height();
-    if (screenHeight > kTallestShortScreenHeight || !m_infoView)
+    if (!BLScreenSize::isShort(BLScreenSize::kindOf(screenHeight)) || !m_infoView)
         return;
     const double belowName = BLLiveInfomationView::kAvatarHeight + BLLiveInfomationView::kTitleHeight
                              + BLLiveInfomationView::kNameHeight + kShortScreenGapBelowName;
-    if (screenHeight == kSmallestScreenHeight && m_comments->listView())
+    if (BLScreenSize::kindOf(screenHeight) == BLScreenSize::Kind::H480 && m_comments->listView())
         platform::Constraints::make(m_comments->listView()).top(platform::topOf(m_infoView), belowName);
     if (auto* strip = m_gifts->receiveGiftView()) {
         const double stripHeight = BLReceiveGiftView::kRowHeight * BLReceiveGiftView::kVisibleRows;

@@ -8,6 +8,7 @@
 #include "BLCore/BLClick.h"
 #include "BLCore/BLToast.h"
 #include "BLCore/UIColor+BL.h"
+#include "BLUI/Common/BLColors.h"
 #include "BLUI/Common/BLHeadFramesCache.h"
 #include "BLUI/Live/BLLiveInfomationView.h"
 #include "platform/IdleTimer.h"
@@ -70,7 +71,7 @@ void BLLiveViewController::viewDidLoad()
     BLHeadFramesCache::shared().preload();
     platform::IdleTimer::setDisabled(true);
     setStatusBarStyle(StatusBarStyle::LightContent);
-    platform::setBackgroundColor(view(), BLColor::colorWithHexString(QStringLiteral("#2B2727")));
+    platform::setBackgroundColor(view(), BLColors::kText);
 
     m_liveService = new BLLiveService(this);
 

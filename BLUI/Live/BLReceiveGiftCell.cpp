@@ -3,7 +3,7 @@
 #include "BLUI/Common/BLColors.h"
 #include "BLUI/Common/UILabel+BL.h"
 #include "BLUI/Live/BLLiveCornerMask.h"
-#include "BLUI/Profile/BLFormatText.h"
+#include "BLUI/Common/BLFormatText.h"
 #include "platform/ui/ConstraintLayout.h"
 #include "platform/ui/ImageLoading.h"
 #include "platform/ui/ImageView.h"
@@ -29,7 +29,7 @@ BLReceiveGiftCell::Parts BLReceiveGiftCell::buildParts(QWidget* container, doubl
     Parts parts;
     auto* bar = new platform::View;
     bar->setObjectName(QStringLiteral("giftBar"));
-    platform::setBackgroundColor(bar, BLColors::withAlpha(Qt::black, kBarAlpha));
+    platform::setBackgroundColor(bar, BLColors::dim(kBarAlpha));
     BLLiveCornerMask::apply(bar, kBarCornerRadius);
     platform::addSubview(container, bar);
     platform::Constraints::make(bar).left(0).right(0).bottom(0).height(kBarHeight);

@@ -9,10 +9,11 @@
 #include "BLUI/Common/BLBlurView.h"
 #include "BLUI/Common/BLColors.h"
 #include "BLUI/Common/BLMetrics.h"
+#include "BLUI/Common/BLScreenSize.h"
 #include "BLUI/Common/UIControl+BL.h"
 #include "BLUI/Common/UILabel+BL.h"
 #include "BLUI/Live/BLGridViewFlowLayout.h"
-#include "BLUI/Profile/BLFormatText.h"
+#include "BLUI/Common/BLFormatText.h"
 #include "BLUI/Live/BLImagePickerController.h"
 #include "BLUI/Live/BLLivePictureCell.h"
 #include "platform/Dispatch.h"
@@ -61,7 +62,7 @@ BLSelectPicturesViewController::~BLSelectPicturesViewController()
 
 double BLSelectPicturesViewController::gridMargin(double screenHeight)
 {
-    return screenHeight == 480 || screenHeight == 568 ? 10 : 15;
+    return BLScreenSize::isShort(BLScreenSize::kindOf(screenHeight)) ? 10 : 15;
 }
 
 double BLSelectPicturesViewController::itemSide(const QSizeF& screen)

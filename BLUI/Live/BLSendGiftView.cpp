@@ -7,12 +7,13 @@
 #include "BLCore/UIFont+BL.h"
 #include "BLCore/UIImage+BL.h"
 #include "BLUI/Common/BLBlurView.h"
+#include "BLUI/Common/BLColorImage.h"
 #include "BLUI/Common/BLColors.h"
 #include "BLUI/Common/UIButton+BL.h"
 #include "BLUI/Common/UIControl+BL.h"
 #include "BLUI/Live/BLGiftCell.h"
 #include "BLUI/Live/BLLiveCornerMask.h"
-#include "BLUI/Profile/BLFormatText.h"
+#include "BLUI/Common/BLFormatText.h"
 #include "BLUI/Shell/BLLoginViewController.h"
 #include "platform/Dispatch.h"
 #include "platform/ui/Animation.h"
@@ -45,11 +46,6 @@ QRectF sheetFrame(bool shown)
     const QRectF screen = platform::mainScreenBounds();
     const double top = shown ? screen.height() - BLSendGiftView::kHeight : screen.height();
     return QRectF(0, top, screen.width(), BLSendGiftView::kHeight);
-}
-
-platform::Image colourImage(const char* hex)
-{
-    return platform::Image(BLImage::imageWithColor(BLColor::colorWithHexString(QString::fromLatin1(hex)), QSizeF(1, 1)));
 }
 
 } // namespace
@@ -150,8 +146,8 @@ void BLSendGiftView::setupTabView()
     send->setTitle(BLFormatText::localized(kSendTitle));
     send->setTitleColor(Qt::white);
     send->setTitleFont(BLFont::fontOfSize(kSendGiftViewButtonFontSize));
-    send->setBackgroundImage(colourImage("FB5D51"), platform::Button::Normal);
-    send->setBackgroundImage(colourImage("af4038"), platform::Button::Highlighted);
+    send->setBackgroundImage(BLColorImage::onePixel(BLColors::kTheme), platform::Button::Normal);
+    send->setBackgroundImage(BLColorImage::onePixel(BLColors::kThemePressed), platform::Button::Highlighted);
     BLLiveCornerMask::apply(send, kSendCornerRadius);
     platform::addSubview(bar, send);
     platform::Constraints::make(send).right(-kSendRight).bottom(-kSendBottom).size(kSendWidth, kSendHeight);
@@ -162,7 +158,7 @@ void BLSendGiftView::setupTabView()
     charge->setObjectName(QStringLiteral("purchaseButton"));
     charge->setTitle(BLFormatText::localized(kChargeTitle));
     charge->setTitleFont(BLFont::fontOfSize(kSendGiftViewButtonFontSize));
-    charge->setTitleColor(BLColor::colorWithHexString(QStringLiteral("#fb5d51")));
+    charge->setTitleColor(BLColors::kTheme);
     charge->setBackgroundColor(Qt::transparent);
     charge->setImage(platform::Image::named(QString::fromLatin1(kChargeIcon)));
     // The gap between icon and title belongs to the button's own size, so a

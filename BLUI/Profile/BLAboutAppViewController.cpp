@@ -5,7 +5,7 @@
 #include "BLUI/Common/BLColors.h"
 #include "BLUI/Common/BLLogViewController.h"
 #include "BLUI/Common/UILabel+BL.h"
-#include "BLUI/Profile/BLFormatText.h"
+#include "BLUI/Common/BLFormatText.h"
 #include "platform/ui/ConstraintLayout.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ImageView.h"
@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr QColor kFooterColor = BLColors::rgb(0x9B9898);
 
 platform::Label* centredLabel(const char* name, const QString& text, double size, const QColor& color)
 {
@@ -57,7 +56,7 @@ void BLAboutAppViewController::initView()
     platform::Constraints::make(slogan).centerX().top(platform::bottomOf(infoLabel), 80);
     m_appSloganLabel = slogan;
 
-    auto* footer = centredLabel("footerLabel", BLFormatText::localized(kFooter), 13, kFooterColor);
+    auto* footer = centredLabel("footerLabel", BLFormatText::localized(kFooter), 13, BLColors::kTextSecondary);
     platform::addSubview(view(), footer);
     platform::Constraints::make(footer).centerX().top(platform::mainScreenBounds().height() - 40 - 16);
     m_footerLabel = footer;

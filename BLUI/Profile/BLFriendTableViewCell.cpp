@@ -3,8 +3,8 @@
 #include "BLUI/Common/BLColors.h"
 #include "BLUI/Common/BLMetrics.h"
 #include "BLUI/Common/UILabel+BL.h"
-#include "BLUI/Profile/BLFollowButton.h"
-#include "BLUI/Profile/BLFormatText.h"
+#include "BLUI/Common/BLFollowButton.h"
+#include "BLUI/Common/BLFormatText.h"
 #include "BLUI/Shell/BLSetUserInfoForFirstViewController.h"
 #include "platform/ui/ConstraintLayout.h"
 #include "platform/ui/ImageLoading.h"
@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr QColor kSeparatorColor = BLColors::rgb(0xEDEDED);
 constexpr double kSideMargin = 12;
 constexpr double kTextGap = 5;
 
@@ -57,7 +56,7 @@ void BLFriendTableViewCell::initializeOnCellLoaded()
 
     auto* separator = new platform::View;
     separator->setObjectName(QStringLiteral("separatorView"));
-    separator->setBackgroundColor(kSeparatorColor);
+    separator->setBackgroundColor(BLColors::kBackground);
     platform::addSubview(contentView(), separator);
     platform::Constraints::make(separator).left(kTextLeft).right(0).bottom(0).height(BLMetrics::kHairline);
     m_separatorView = separator;

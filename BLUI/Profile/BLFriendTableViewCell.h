@@ -10,7 +10,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
 
-#include "BLUI/Profile/BLFollowButton.h"
+#include "BLUI/Common/BLFollowButton.h"
 #include <QPointer>
 
 

@@ -11,8 +11,8 @@
 #include "BLUI/Common/BLColors.h"
 #include "BLUI/Common/UIControl+BL.h"
 #include "BLUI/Live/BLLiveViewController.h"
-#include "BLUI/Profile/BLFollowButton.h"
-#include "BLUI/Profile/BLFormatText.h"
+#include "BLUI/Common/BLFollowButton.h"
+#include "BLUI/Common/BLFormatText.h"
 #include "platform/ui/ConstraintLayout.h"
 #include "platform/ui/NavigationController.h"
 

@@ -10,7 +10,7 @@
 // is gone.
 #include "BLUI/Profile/BLUserViewController.h"
 
-#include "BLUI/Profile/BLFollowButton.h"
+#include "BLUI/Common/BLFollowButton.h"
 #include <QPointer>
 
 class BLFriendService;

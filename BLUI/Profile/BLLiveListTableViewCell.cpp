@@ -18,13 +18,11 @@ constexpr double kPillCornerRadius = 2;
 constexpr double kLiveAnimationSeconds = 0.5;
 
 constexpr QColor kNotStartedLine = BLColors::rgb(0xFE879D);
-constexpr QColor kLiveLine = BLColors::rgb(0xFB5D51);
-constexpr QColor kPlaybackLine = BLColors::rgb(0xFDB932);
 
 platform::View* newPill()
 {
     auto* pill = new platform::View;
-    pill->setBackgroundColor(BLColors::withAlpha(Qt::black, 0.4));
+    pill->setBackgroundColor(BLColors::dim(0.4));
     pill->setCornerRadius(kPillCornerRadius);
     return pill;
 }
@@ -162,10 +160,10 @@ void BLLiveListTableViewCell::showState(qint64 state)
         m_liveStateImageView->setAnimationDuration(kLiveAnimationSeconds);
         m_liveStateImageView->setAnimationRepeatCount(0);
         m_liveStateImageView->startAnimating();
-        m_liveStateLineView->setBackgroundColor(kLiveLine);
+        m_liveStateLineView->setBackgroundColor(BLColors::kTheme);
     } else {
         m_liveStateImageView->setImageNamed(QStringLiteral("icon_find_playback_n"));
-        m_liveStateLineView->setBackgroundColor(kPlaybackLine);
+        m_liveStateLineView->setBackgroundColor(BLColors::kReplayCount);
     }
     // The icon's width comes from its picture.
     platform::Constraints::make(m_liveStateImageView).width(m_liveStateImageView->image().size().width());

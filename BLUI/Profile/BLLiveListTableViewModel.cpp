@@ -3,7 +3,7 @@
 #include "BLCore/BLLocalization.h"
 #include "BLCore/BLTimeUtil.h"
 #include "BLCore/NSString+BL.h"
-#include "BLUI/Profile/BLFormatText.h"
+#include "BLUI/Common/BLFormatText.h"
 
 #include <cstdlib>
 

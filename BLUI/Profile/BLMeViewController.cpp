@@ -8,6 +8,7 @@
 #include "BLCore/BLToast.h"
 #include "BLCore/UIImage+BL.h"
 #include "BLUI/Common/BLAlertView.h"
+#include "BLUI/Common/BLColorImage.h"
 #include "BLUI/Common/BLColors.h"
 #include "BLUI/Common/BLTableTarget.h"
 #include "BLUI/Common/UIButton+BL.h"
@@ -16,7 +17,7 @@
 #include "BLUI/Profile/BLSettingViewController.h"
 #include "BLUI/Profile/BLUserInfoViewController.h"
 #include "BLUI/Shell/BLLoginViewController.h"
-#include "BLUI/Profile/BLFormatText.h"
+#include "BLUI/Common/BLFormatText.h"
 // The list's header keeps its refresh header by pointer.
 #include "BLUI/Common/BLLiveTableHeaderView.h"
 #include "BLUI/Publish/BLInviteCodeViewController.h"
@@ -29,11 +30,6 @@ namespace {
 
 constexpr double kTabBarHeight = 56;
 constexpr double kCodeViewHeight = 60;
-
-platform::Image meOnePointImage(const QColor& color)
-{
-    return platform::Image(BLImage::imageWithColor(color, QSizeF(1, 1)));
-}
 
 } // namespace
 
@@ -139,8 +135,8 @@ QWidget* BLMeViewController::codeView()
     row->setBackgroundColor(BLColors::kBackground);
     auto* button = new platform::Button;
     button->setObjectName(QStringLiteral("codeButton"));
-    button->setBackgroundImage(meOnePointImage(Qt::white), platform::Button::Normal);
-    button->setBackgroundImage(meOnePointImage(BLColors::kPressedBackground), platform::Button::Highlighted);
+    button->setBackgroundImage(BLColorImage::onePixel(Qt::white), platform::Button::Normal);
+    button->setBackgroundImage(BLColorImage::onePixel(BLColors::kPressedBackground), platform::Button::Highlighted);
     platform::addSubview(row, button);
     platform::Constraints::make(button).left().right().bottom(0).height(kCodeViewHeight - 10);
     auto* text = BLLabel::labelWithText(BLFormatText::localized(kInviteCodeRow), 16, BLColors::kText);

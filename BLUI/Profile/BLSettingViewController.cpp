@@ -8,7 +8,7 @@
 #include "BLUI/Profile/BLSettingListTableViewCell.h"
 #include "BLUI/Profile/BLSettingTableViewModel.h"
 #include "BLUI/Shell/BLApplicationDelegate.h"
-#include "BLUI/Profile/BLFormatText.h"
+#include "BLUI/Common/BLFormatText.h"
 #include "platform/ui/ConstraintLayout.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/NavigationController.h"

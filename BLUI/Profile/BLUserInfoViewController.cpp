@@ -7,12 +7,13 @@
 #include "BLCore/UIFont+BL.h"
 #include "BLCore/UIImage+BL.h"
 #include "BLUI/Common/BLColors.h"
+#include "BLUI/Common/BLScreenSize.h"
 #include "BLUI/Common/UIButton+BL.h"
 #include "BLUI/Common/UIControl+BL.h"
 #include "BLUI/Common/UILabel+BL.h"
 #include "BLUI/Common/UIViewController+ImagePicker.h"
-#include "BLUI/Profile/BLFormatText.h"
-#include "BLUI/Shell/BLRoundedImage.h"
+#include "BLUI/Common/BLFormatText.h"
+#include "BLUI/Common/BLRoundedImage.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ConstraintLayout.h"
@@ -47,9 +48,9 @@ BLUserInfoViewController::~BLUserInfoViewController() = default;
 
 std::optional<double> BLUserInfoViewController::keyboardAvatarTop(double screenHeight, bool introductionFocused)
 {
-    if (screenHeight == 480)
+    if (BLScreenSize::kindOf(screenHeight) == BLScreenSize::Kind::H480)
         return introductionFocused ? -60 : 20;
-    if (screenHeight == 568)
+    if (BLScreenSize::kindOf(screenHeight) == BLScreenSize::Kind::H568)
         return introductionFocused ? 30 : kAvatarTop;
     return std::nullopt;
 }

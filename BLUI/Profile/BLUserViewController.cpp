@@ -8,12 +8,13 @@
 #include "BLCore/NSString+BL.h"
 #include "BLCore/UIFont+BL.h"
 #include "BLCore/UIImage+BL.h"
+#include "BLUI/Common/BLColorImage.h"
 #include "BLUI/Common/BLColors.h"
 #include "BLUI/Common/BLTableTarget.h"
 #include "BLUI/Common/UIControl+BL.h"
 #include "BLUI/Common/UILabel+BL.h"
 #include "BLUI/Live/BLLiveViewController.h"
-#include "BLUI/Profile/BLFormatText.h"
+#include "BLUI/Common/BLFormatText.h"
 #include "BLUI/Profile/BLFriendViewController.h"
 #include "BLUI/Shell/BLJumpUtil.h"
 #include "BLUI/Shell/BLLoginViewController.h"
@@ -33,7 +34,6 @@
 
 namespace {
 
-constexpr QColor kRuleColor = BLColors::rgb(0xEDEDED);
 constexpr double kUserAvatarSide = 80;
 constexpr double kCountButtonHeight = 70;
 constexpr double kSeparatorHeight = 55;
@@ -51,15 +51,10 @@ BLUserViewController::LiveRoomOpener& opener()
     return current;
 }
 
-platform::Image userOnePointImage(const QColor& color)
-{
-    return platform::Image(BLImage::imageWithColor(color, QSizeF(1, 1)));
-}
-
 platform::View* newRule(QWidget* parent)
 {
     auto* rule = new platform::View;
-    rule->setBackgroundColor(kRuleColor);
+    rule->setBackgroundColor(BLColors::kBackground);
     platform::addSubview(parent, rule);
     return rule;
 }
@@ -196,8 +191,8 @@ platform::Button* BLUserViewController::newCountButton(const char* name, bool en
 {
     auto* button = new platform::Button;
     button->setObjectName(QString::fromLatin1(name));
-    button->setBackgroundImage(userOnePointImage(Qt::transparent), platform::Button::Normal);
-    button->setBackgroundImage(userOnePointImage(BLColors::kPressedBackground), platform::Button::Highlighted);
+    button->setBackgroundImage(BLColorImage::onePixel(Qt::transparent), platform::Button::Normal);
+    button->setBackgroundImage(BLColorImage::onePixel(BLColors::kPressedBackground), platform::Button::Highlighted);
     button->setEnabled(enabled);
     auto* title = new platform::AttributedLabel;
     title->setObjectName(button->objectName() + QStringLiteral("TitleLabel"));
@@ -244,7 +239,7 @@ QWidget* BLUserViewController::liveView()
 {
     auto* bar = new platform::View;
     bar->setObjectName(QStringLiteral("liveView"));
-    bar->setBackgroundColor(kRuleColor);
+    bar->setBackgroundColor(BLColors::kBackground);
     auto* band = new platform::View;
     band->setBackgroundColor(Qt::white);
     platform::addSubview(bar, band);

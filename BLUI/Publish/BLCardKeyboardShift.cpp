@@ -1,5 +1,6 @@
 #include "BLUI/Publish/BLCardKeyboardShift.h"
 
+#include "BLUI/Common/BLScreenSize.h"
 #include "BLUI/Publish/BLOnboardingViews.h"
 #include "platform/Dispatch.h"
 #include "platform/ui/Animation.h"
@@ -8,12 +9,6 @@
 #include "platform/ui/View.h"
 
 #include <chrono>
-
-namespace {
-
-constexpr double kSmallScreenHeights[] = {480, 568};
-
-} // namespace
 
 BLCardKeyboardShift::BLCardKeyboardShift(Style style)
     : m_style(style)
@@ -28,12 +23,7 @@ BLCardKeyboardShift::~BLCardKeyboardShift()
 
 bool BLCardKeyboardShift::isSmallScreen()
 {
-    const double height = platform::mainScreenBounds().height();
-    for (double small : kSmallScreenHeights) {
-        if (height == small)
-            return true;
-    }
-    return false;
+    return BLScreenSize::isShort();
 }
 
 void BLCardKeyboardShift::attach(QWidget* pageView, QWidget* group, QWidget* button)

@@ -17,12 +17,16 @@
 
 namespace {
 
-constexpr double kDatePickerDimAlpha = 0.5;
-constexpr double kDatePickerHeaderHeight = 44;
-constexpr double kHeaderInset = 12;
-constexpr double kDatePickerFontSize = 16;
-constexpr double kOkSize = 44;
-constexpr const char* kHeaderColour = "F5F5F5";
+// The look: sizes and gaps in points, font sizes, colours, pictures and
+// the texts shown.
+constexpr struct {
+    double dimAlpha = 0.5;
+    double headerHeight = 44;
+    double headerInset = 12;
+    double fontSize = 16;
+    double okSize = 44;
+} kDatePickerStyle;
+
 constexpr const char* kDayFormat = "M月d日";
 constexpr int kMinuteStep = 10;
 constexpr int kLastHour = 23;
@@ -112,7 +116,7 @@ void BLDatePicker::setUpSubviews()
 {
     auto* backdrop = new platform::Button;
     backdrop->setObjectName(QStringLiteral("backdropButton"));
-    backdrop->setBackgroundColor(BLColors::withAlpha(Qt::black, kDatePickerDimAlpha));
+    backdrop->setBackgroundColor(BLColors::dim(kDatePickerStyle.dimAlpha));
     platform::addSubview(this, backdrop);
     platform::Constraints::make(backdrop).edges();
     BLControl::addActionHandler(backdrop, [this](platform::Control*) { removeFromSuperview(); });
@@ -129,7 +133,7 @@ void BLDatePicker::setUpSubviews()
     wheel->setDataSource(this);
     wheel->setDelegate(this);
     platform::addSubview(panel, wheel);
-    platform::Constraints::make(wheel).left(0).right(0).bottom(0).top(kDatePickerHeaderHeight);
+    platform::Constraints::make(wheel).left(0).right(0).bottom(0).top(kDatePickerStyle.headerHeight);
     m_pickerView = wheel;
     wheel->reloadAllComponents();
 }
@@ -138,16 +142,16 @@ QWidget* BLDatePicker::setUpHeader(QWidget* panel)
 {
     auto* header = new platform::View;
     header->setObjectName(QStringLiteral("headerView"));
-    header->setBackgroundColor(BLColor::colorWithHexString(QString::fromLatin1(kHeaderColour)));
+    header->setBackgroundColor(BLColors::kPickerHeader);
     platform::addSubview(panel, header);
-    platform::Constraints::make(header).left(0).right(0).top(0).height(kDatePickerHeaderHeight);
+    platform::Constraints::make(header).left(0).right(0).top(0).height(kDatePickerStyle.headerHeight);
 
-    auto* title = BLLabel::labelWithText(BLLocalizedString(kTitle), kDatePickerFontSize, BLColors::kTextStrong);
+    auto* title = BLLabel::labelWithText(BLLocalizedString(kTitle), kDatePickerStyle.fontSize, BLColors::kTextStrong);
     title->setObjectName(QStringLiteral("titleLabel"));
     platform::addSubview(header, title);
-    platform::Constraints::make(title).left(kHeaderInset).centerY(0);
+    platform::Constraints::make(title).left(kDatePickerStyle.headerInset).centerY(0);
 
-    auto* choice = BLLabel::labelWithFontSize(kDatePickerFontSize, BLColors::kTextStrong);
+    auto* choice = BLLabel::labelWithFontSize(kDatePickerStyle.fontSize, BLColors::kTextStrong);
     choice->setObjectName(QStringLiteral("timeLabel"));
     platform::addSubview(header, choice);
     platform::Constraints::make(choice).center();
@@ -156,10 +160,13 @@ QWidget* BLDatePicker::setUpHeader(QWidget* panel)
     auto* ok = new platform::Button;
     ok->setObjectName(QStringLiteral("okButton"));
     ok->setTitle(BLLocalizedString(kOkTitle));
-    ok->setTitleFont(BLFont::fontOfSize(kDatePickerFontSize));
+    ok->setTitleFont(BLFont::fontOfSize(kDatePickerStyle.fontSize));
     ok->setTitleColor(BLColors::kTextStrong);
     platform::addSubview(header, ok);
-    platform::Constraints::make(ok).right(-kHeaderInset).centerY(0).size(kOkSize, kOkSize);
+    platform::Constraints::make(ok)
+        .right(-kDatePickerStyle.headerInset)
+        .centerY(0)
+        .size(kDatePickerStyle.okSize, kDatePickerStyle.okSize);
     BLControl::addActionHandler(ok, [this](platform::Control*) { clickOkButton(); });
     return header;
 }

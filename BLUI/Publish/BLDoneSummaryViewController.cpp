@@ -7,12 +7,13 @@
 #include "BLCore/UIColor+BL.h"
 #include "BLCore/UIFont+BL.h"
 #include "BLUI/Common/BLColors.h"
+#include "BLUI/Common/BLScreenSize.h"
 #include "BLUI/Common/BLTextView.h"
 #include "BLUI/Common/UIControl+BL.h"
 #include "BLUI/Common/UILabel+BL.h"
 #include "BLUI/Publish/BLOnboardingViews.h"
 #include "BLUI/Publish/BLPublishLiveViewController.h"
-#include "BLUI/Shell/BLPresentedPage.h"
+#include "BLUI/Common/BLPresentedPage.h"
 #include "platform/ui/ConstraintLayout.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -20,17 +21,19 @@
 
 namespace {
 
-constexpr const char* kDoneSummaryPicture = "icon_bro_popup_success";
-constexpr const char* kDoneSummaryFieldBackground = "F4F4F4";
-constexpr double kDoneSummaryFontSize = 16;
-constexpr double kDoneSummaryHintFontSize = 12;
-constexpr double kDoneSummaryTitleGap = 18;
-constexpr double kDoneSummaryTitleInset = 10;
-constexpr double kDoneSummaryTextGap = 20;
-constexpr double kTextInset = 14;
-constexpr double kTextHeight = 68;
-constexpr double kHintGap = 12;
-constexpr double kDoneSummarySmallScreenHeight = 568;
+// The look: sizes and gaps in points, font sizes, colours, pictures and
+// the texts shown.
+constexpr struct {
+    const char* picture = "icon_bro_popup_success";
+    double fontSize = 16;
+    double hintFontSize = 12;
+    double titleGap = 18;
+    double titleInset = 10;
+    double textGap = 20;
+    double textInset = 14;
+    double textHeight = 68;
+    double hintGap = 12;
+} kDoneSummaryStyle;
 
 } // namespace
 
@@ -77,54 +80,57 @@ void BLDoneSummaryViewController::setupViews()
     BLOnboardingViews::addBackground(view());
     BLPresentedPage::addCloseButton(this);
     // Without a status bar the close button sits at the very top.
-    if (platform::mainScreenBounds().height() == kDoneSummarySmallScreenHeight) {
+    if (BLScreenSize::current() == BLScreenSize::Kind::H568) {
         if (auto* close = view()->findChild<QWidget*>(QStringLiteral("closeButton")))
             platform::Constraints::make(close).top(0);
     }
-    const BLOnboardingViews::CardGroup card = BLOnboardingViews::addCardGroup(view(), QString::fromLatin1(kDoneSummaryPicture));
+    const BLOnboardingViews::CardGroup card = BLOnboardingViews::addCardGroup(view(),
+                                                                              QString::fromLatin1(kDoneSummaryStyle.picture));
     m_backgroundTopView = card.group;
     setupCardContents(card.group, card.picture);
     if (auto* hint = card.group->findChild<QWidget*>(QStringLiteral("hintLabel")))
-        BLOnboardingViews::pinCardBottom(card, hint, kHintGap);
+        BLOnboardingViews::pinCardBottom(card, hint, kDoneSummaryStyle.hintGap);
     setupFinishButton();
     m_keyboardShift.attach(view(), card.group, m_finishButton);
 }
 
 void BLDoneSummaryViewController::setupCardContents(QWidget* group, QWidget* picture)
 {
-    auto* title = BLLabel::labelWithText(BLLocalizedString(kTitle), kDoneSummaryFontSize, BLColors::kText);
+    auto* title = BLLabel::labelWithText(BLLocalizedString(kTitle), kDoneSummaryStyle.fontSize, BLColors::kText);
     title->setObjectName(QStringLiteral("titleLabel"));
     title->setTextAlignment(Qt::AlignHCenter);
     platform::addSubview(group, title);
     platform::Constraints::make(title)
-        .top(platform::bottomOf(picture), kDoneSummaryTitleGap)
-        .left(kDoneSummaryTitleInset)
-        .right(-kDoneSummaryTitleInset);
+        .top(platform::bottomOf(picture), kDoneSummaryStyle.titleGap)
+        .left(kDoneSummaryStyle.titleInset)
+        .right(-kDoneSummaryStyle.titleInset);
 
     auto* box = new BLTextView;
     box->setObjectName(QStringLiteral("summaryTextViewBox"));
     platform::TextView* field = box->textView();
     field->setObjectName(QStringLiteral("summaryTextView"));
-    field->setFont(BLFont::fontOfSize(kDoneSummaryFontSize));
+    field->setFont(BLFont::fontOfSize(kDoneSummaryStyle.fontSize));
     field->setTextColor(BLColors::kText);
     field->setTintColor(BLColors::kTheme);
-    field->setBackgroundColor(BLColor::colorWithHexString(QString::fromLatin1(kDoneSummaryFieldBackground)));
+    field->setBackgroundColor(BLColors::kFieldBackground);
     field->setText(BLUserInfo::user().introduction());
     box->setPlaceholder(BLLocalizedString(kPlaceholder));
     box->setPlaceholderTextColor(BLColors::kPlaceholder);
     box->updatePlaceholder();
     platform::addSubview(group, box);
     platform::Constraints::make(box)
-        .top(platform::bottomOf(title), kDoneSummaryTextGap)
-        .left(kTextInset)
-        .right(-kTextInset)
-        .height(kTextHeight);
+        .top(platform::bottomOf(title), kDoneSummaryStyle.textGap)
+        .left(kDoneSummaryStyle.textInset)
+        .right(-kDoneSummaryStyle.textInset)
+        .height(kDoneSummaryStyle.textHeight);
     m_summaryTextView = field;
 
-    auto* hint = BLLabel::labelWithText(BLLocalizedString(kHint), kDoneSummaryHintFontSize, BLColors::kTextHint);
+    auto* hint = BLLabel::labelWithText(BLLocalizedString(kHint), kDoneSummaryStyle.hintFontSize, BLColors::kTextHint);
     hint->setObjectName(QStringLiteral("hintLabel"));
     platform::addSubview(group, hint);
-    platform::Constraints::make(hint).left(platform::leftOf(box), 0).top(platform::bottomOf(box), kHintGap);
+    platform::Constraints::make(hint)
+        .left(platform::leftOf(box), 0)
+        .top(platform::bottomOf(box), kDoneSummaryStyle.hintGap);
 }
 
 void BLDoneSummaryViewController::setupFinishButton()

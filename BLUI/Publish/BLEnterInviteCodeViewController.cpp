@@ -12,33 +12,40 @@
 #include "BLUI/Publish/BLDoneSummaryViewController.h"
 #include "BLUI/Publish/BLOnboardingViews.h"
 #include "BLUI/Publish/BLPublishLiveViewController.h"
-#include "BLUI/Shell/BLPresentedPage.h"
+#include "BLUI/Common/BLPresentedPage.h"
 #include "platform/ui/ConstraintLayout.h"
 #include "platform/ui/LinkLabel.h"
 #include "platform/ui/NavigationController.h"
 
 namespace {
 
-constexpr const char* kLoadEvent = "load_invitation";
-constexpr const char* kConfirmEvent = "click_invitation_confirm";
-constexpr const char* kPicture = "icon_bro_popup_invitation_system";
-constexpr const char* kFieldBackground = "F4F4F4";
-constexpr double kHintTop = 80;
-constexpr double kHintInset = 10;
-constexpr double kHintFontSize = 16;
-constexpr double kFieldsTop = 120;
-constexpr double kFieldsBottom = 24;
-constexpr double kOuterGap = 20;
-constexpr double kInnerGap = 10;
-// Field measures on the 375-point-wide screen; others scale with the width.
-constexpr double kDesignWidth = 375;
-constexpr double kEnterInviteCodeFieldWidth = 52;
-constexpr double kEnterInviteCodeFieldHeight = 68;
-constexpr double kFieldFontSize = 34;
+// The analytics events the page reports.
+constexpr struct {
+    const char* load = "load_invitation";
+    const char* confirm = "click_invitation_confirm";
+} kInviteEntryEvents;
+
+// The look: sizes and gaps in points, font sizes, colours, pictures and
+// the texts shown.
+constexpr struct {
+    const char* picture = "icon_bro_popup_invitation_system";
+    double hintTop = 80;
+    double hintInset = 10;
+    double hintFontSize = 16;
+    double fieldsTop = 120;
+    double fieldsBottom = 24;
+    double outerGap = 20;
+    double innerGap = 10;
+    // Field measures on the 375-point-wide screen; others scale with the width.
+    double measuredWidth = 375;
+    double fieldWidth = 52;
+    double fieldHeight = 68;
+    double fieldFontSize = 34;
+} kInviteEntryStyle;
 
 double scaled(double points)
 {
-    return platform::mainScreenBounds().width() / kDesignWidth * points;
+    return platform::mainScreenBounds().width() / kInviteEntryStyle.measuredWidth * points;
 }
 
 } // namespace
@@ -62,7 +69,7 @@ void BLEnterInviteCodeViewController::viewDidLoad()
 void BLEnterInviteCodeViewController::viewWillAppear(bool animated)
 {
     BLViewController::viewWillAppear(animated);
-    BLClick::event(QString::fromLatin1(kLoadEvent));
+    BLClick::event(QString::fromLatin1(kInviteEntryEvents.load));
     m_keyboardShift.start();
 }
 
@@ -85,11 +92,12 @@ void BLEnterInviteCodeViewController::setupViews()
 {
     BLOnboardingViews::addBackground(view());
     BLPresentedPage::addCloseButton(this);
-    const BLOnboardingViews::CardGroup card = BLOnboardingViews::addCardGroup(view(), QString::fromLatin1(kPicture));
+    const BLOnboardingViews::CardGroup card = BLOnboardingViews::addCardGroup(view(),
+                                                                              QString::fromLatin1(kInviteEntryStyle.picture));
     m_backgroundTopView = card.group;
     setupHint(card.group);
     setupFields(card.group);
-    BLOnboardingViews::pinCardBottom(card, m_fields[0], kFieldsBottom);
+    BLOnboardingViews::pinCardBottom(card, m_fields[0], kInviteEntryStyle.fieldsBottom);
     setupOkButton();
     m_keyboardShift.attach(view(), card.group, m_okButton);
 }
@@ -101,26 +109,29 @@ void BLEnterInviteCodeViewController::setupHint(QWidget* group)
     const QString whole = BLLocalizedString(kHintText);
     const QString highlight = BLLocalizedString(kHintHighlight);
     hint->setText(whole);
-    hint->setFont(BLFont::fontOfSize(kHintFontSize));
+    hint->setFont(BLFont::fontOfSize(kInviteEntryStyle.hintFontSize));
     hint->setTextColor(BLColors::kText);
     hint->setLinkColor(BLColors::kTheme);
     hint->setLinkRange({int(whole.indexOf(highlight)), int(highlight.size())});
     hint->setTextAlignment(Qt::AlignHCenter);
     hint->setAttribute(Qt::WA_TransparentForMouseEvents);
     platform::addSubview(group, hint);
-    platform::Constraints::make(hint).top(kHintTop).left(kHintInset).right(-kHintInset);
+    platform::Constraints::make(hint)
+        .top(kInviteEntryStyle.hintTop)
+        .left(kInviteEntryStyle.hintInset)
+        .right(-kInviteEntryStyle.hintInset);
 }
 
 void BLEnterInviteCodeViewController::setupFields(QWidget* group)
 {
-    const double width = scaled(kEnterInviteCodeFieldWidth);
-    const double height = scaled(kEnterInviteCodeFieldHeight);
+    const double width = scaled(kInviteEntryStyle.fieldWidth);
+    const double height = scaled(kInviteEntryStyle.fieldHeight);
     for (int i = 0; i < kCodeLength; ++i) {
         auto* field = new platform::TextField;
         field->setObjectName(QStringLiteral("numberTextField%1").arg(i + 1));
-        field->setBackgroundColor(BLColor::colorWithHexString(QString::fromLatin1(kFieldBackground)));
+        field->setBackgroundColor(BLColors::kFieldBackground);
         field->setTextAlignment(Qt::AlignCenter);
-        field->setFont(BLFont::fontOfSize(scaled(kFieldFontSize)));
+        field->setFont(BLFont::fontOfSize(scaled(kInviteEntryStyle.fieldFontSize)));
         field->setTextColor(BLColors::kText);
         field->setTintColor(BLColors::kTheme);
         field->setKeyboardType(platform::TextField::KeyboardType::AsciiCapable);
@@ -129,12 +140,12 @@ void BLEnterInviteCodeViewController::setupFields(QWidget* group)
         m_fields[i] = field;
     }
     // Two fields each side of the centre: 10 points from it, 20 between.
-    platform::Constraints::make(m_fields[1]).right(platform::centerXOf(group), -kInnerGap);
-    platform::Constraints::make(m_fields[0]).right(platform::leftOf(m_fields[1]), -kOuterGap);
-    platform::Constraints::make(m_fields[2]).left(platform::centerXOf(group), kInnerGap);
-    platform::Constraints::make(m_fields[3]).left(platform::rightOf(m_fields[2]), kOuterGap);
+    platform::Constraints::make(m_fields[1]).right(platform::centerXOf(group), -kInviteEntryStyle.innerGap);
+    platform::Constraints::make(m_fields[0]).right(platform::leftOf(m_fields[1]), -kInviteEntryStyle.outerGap);
+    platform::Constraints::make(m_fields[2]).left(platform::centerXOf(group), kInviteEntryStyle.innerGap);
+    platform::Constraints::make(m_fields[3]).left(platform::rightOf(m_fields[2]), kInviteEntryStyle.outerGap);
     for (const auto& field : m_fields)
-        platform::Constraints::make(field).top(kFieldsTop).width(width).height(height);
+        platform::Constraints::make(field).top(kInviteEntryStyle.fieldsTop).width(width).height(height);
 }
 
 void BLEnterInviteCodeViewController::setupOkButton()
@@ -144,7 +155,7 @@ void BLEnterInviteCodeViewController::setupOkButton()
     button->setEnabled(false);
     BLOnboardingViews::addButtonBelowCard(view(), button, m_backgroundTopView);
     BLControl::addActionHandler(button, [this](platform::Control*) {
-        BLClick::event(QString::fromLatin1(kConfirmEvent));
+        BLClick::event(QString::fromLatin1(kInviteEntryEvents.confirm));
         checkInviteCode();
     });
     m_okButton = button;

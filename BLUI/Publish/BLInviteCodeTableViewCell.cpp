@@ -12,16 +12,21 @@
 
 namespace {
 
-constexpr double kInviteCodeCellInset = 12;
-constexpr double kCodeFontSize = 16;
-constexpr double kInviteCodeCellButtonFontSize = 14;
-constexpr double kButtonWidth = 70;
-constexpr double kInviteCodeCellButtonHeight = 26;
-constexpr double kBorderWidth = 0.5;
+// The look: sizes and gaps in points, font sizes, colours, pictures and
+// the texts shown.
+constexpr struct {
+    double inset = 12;
+    double codeFontSize = 16;
+    double buttonFontSize = 14;
+    double buttonWidth = 70;
+    double buttonHeight = 26;
+    double borderWidth = 0.5;
+} kInviteCodeCellStyle;
 
 platform::Image pill(const QColor& fill, const QColor& border)
 {
-    return BLBorderedImage::image(fill, border, QSizeF(kButtonWidth, kInviteCodeCellButtonHeight), kInviteCodeCellButtonHeight / 2, kBorderWidth);
+    return BLBorderedImage::image(fill, border, QSizeF(kInviteCodeCellStyle.buttonWidth,
+                                                       kInviteCodeCellStyle.buttonHeight), kInviteCodeCellStyle.buttonHeight / 2, kInviteCodeCellStyle.borderWidth);
 }
 
 } // namespace
@@ -31,16 +36,19 @@ void BLInviteCodeTableViewCell::initializeOnCellLoaded()
     BLBaseTableViewCell::initializeOnCellLoaded();
     contentView()->setBackgroundColor(Qt::white);
 
-    m_inviteCodeLabel = BLLabel::labelWithFontSize(kCodeFontSize, BLColors::kText);
+    m_inviteCodeLabel = BLLabel::labelWithFontSize(kInviteCodeCellStyle.codeFontSize, BLColors::kText);
     m_inviteCodeLabel->setObjectName(QStringLiteral("inviteCodeLabel"));
     platform::addSubview(contentView(), m_inviteCodeLabel);
-    platform::Constraints::make(m_inviteCodeLabel).left(kInviteCodeCellInset).centerY(0);
+    platform::Constraints::make(m_inviteCodeLabel).left(kInviteCodeCellStyle.inset).centerY(0);
 
     m_stateButton = new platform::Button;
     m_stateButton->setObjectName(QStringLiteral("stateButton"));
-    m_stateButton->setTitleFont(BLFont::fontOfSize(kInviteCodeCellButtonFontSize));
+    m_stateButton->setTitleFont(BLFont::fontOfSize(kInviteCodeCellStyle.buttonFontSize));
     platform::addSubview(contentView(), m_stateButton);
-    platform::Constraints::make(m_stateButton).right(-kInviteCodeCellInset).centerY(0).size(kButtonWidth, kInviteCodeCellButtonHeight);
+    platform::Constraints::make(m_stateButton)
+        .right(-kInviteCodeCellStyle.inset)
+        .centerY(0)
+        .size(kInviteCodeCellStyle.buttonWidth, kInviteCodeCellStyle.buttonHeight);
 }
 
 void BLInviteCodeTableViewCell::setupCell(const BLInviteCodeRowNode& node)

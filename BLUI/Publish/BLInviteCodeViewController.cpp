@@ -19,10 +19,14 @@
 
 namespace {
 
-constexpr double kHeaderFontSize = 12;
-constexpr double kInviteCodeHeaderInset = 12;
+// The look: sizes and gaps in points, font sizes, colours, pictures and
+// the texts shown.
+constexpr struct {
+    double headerFontSize = 12;
+    double headerInset = 12;
+} kInviteCodeStyle;
+
 constexpr const char* kCellIdentifier = "id";
-constexpr QColor kInviteCodeSeparatorColor = BLColors::rgb(0xEDEDED);
 
 } // namespace
 
@@ -41,7 +45,7 @@ void BLInviteCodeViewController::viewDidLoad()
     setupTableView(platform::TableView::Style::Plain);
     tableView()->setSeparatorStyle(platform::TableView::SeparatorStyle::SingleLine);
     // The lines run from edge to edge.
-    tableView()->setSeparatorColor(kInviteCodeSeparatorColor);
+    tableView()->setSeparatorColor(BLColors::kBackground);
     tableView()->setSeparatorInset({});
     m_header = BLLiveTableHeaderView::headerWithRefreshingBlock([this] { fetchDataForPullDown(); });
     platform::setRefreshHeader(tableView(), m_header);
@@ -100,10 +104,11 @@ QWidget* BLInviteCodeViewController::viewForHeaderInSection(platform::TableView*
     auto* header = new platform::View;
     header->setObjectName(QStringLiteral("sectionHeaderView"));
     header->setBackgroundColor(BLColors::kBackground);
-    auto* label = BLLabel::labelWithText(data->at(section)->headerTitle(), kHeaderFontSize, BLColors::kTextSecondary);
+    auto* label = BLLabel::labelWithText(data->at(section)->headerTitle(), kInviteCodeStyle.headerFontSize,
+                                         BLColors::kTextSecondary);
     label->setObjectName(QStringLiteral("headerLabel"));
     platform::addSubview(header, label);
-    platform::Constraints::make(label).left(kInviteCodeHeaderInset).centerY(0);
+    platform::Constraints::make(label).left(kInviteCodeStyle.headerInset).centerY(0);
     return header;
 }
 

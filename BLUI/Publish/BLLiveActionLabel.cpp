@@ -8,8 +8,12 @@
 
 namespace {
 
-constexpr double kLiveActionLabelFontSize = 16;
-constexpr double kLiveActionLabelGap = 5;
+// The look: sizes and gaps in points, font sizes, colours, pictures and
+// the texts shown.
+constexpr struct {
+    double fontSize = 16;
+    double gap = 5;
+} kActionLabelStyle;
 
 } // namespace
 
@@ -26,17 +30,20 @@ void BLLiveActionLabel::setUpSubviews()
     platform::addSubview(this, m_imageView);
     platform::Constraints::make(m_imageView).left(0).centerY(0);
 
-    m_nameLabel = BLLabel::labelWithFontSize(kLiveActionLabelFontSize, Qt::white);
+    m_nameLabel = BLLabel::labelWithFontSize(kActionLabelStyle.fontSize, Qt::white);
     m_nameLabel->setObjectName(QStringLiteral("nameLabel"));
     platform::addSubview(this, m_nameLabel);
-    platform::Constraints::make(m_nameLabel).left(platform::rightOf(m_imageView), kLiveActionLabelGap).centerY(0);
+    platform::Constraints::make(m_nameLabel).left(platform::rightOf(m_imageView), kActionLabelStyle.gap).centerY(0);
 
     m_rightImageView = new platform::ImageView;
     m_rightImageView->setObjectName(QStringLiteral("rightImageView"));
     m_rightImageView->setImageNamed(QString::fromLatin1(kArrowImage));
     platform::addSubview(this, m_rightImageView);
     // Pinned to the right edge too, so the row's fitting width is its parts.
-    platform::Constraints::make(m_rightImageView).left(platform::rightOf(m_nameLabel), kLiveActionLabelGap).right(0).centerY(0);
+    platform::Constraints::make(m_rightImageView)
+        .left(platform::rightOf(m_nameLabel), kActionLabelStyle.gap)
+        .right(0)
+        .centerY(0);
 }
 
 void BLLiveActionLabel::addAction(std::function<void()> block)

@@ -2,7 +2,8 @@
 
 #include "BLCore/UIFont+BL.h"
 #include "BLUI/Common/BLColors.h"
-#include "BLUI/Shell/BLRoundedImage.h"
+#include "BLUI/Common/BLRoundedImage.h"
+#include "BLUI/Common/BLScreenSize.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ConstraintLayout.h"
 #include "platform/ui/Image.h"
@@ -13,14 +14,17 @@ namespace BLOnboardingViews {
 
 namespace {
 
-constexpr double kBumpSize = 74;
-constexpr double kOnboardingViewsCardTop = 17;
-constexpr double kCardRadius = 6;
-constexpr double kPictureTop = 16;
-constexpr double kOnboardingViewsButtonFontSize = 16;
-constexpr double kSmallScreenHeight = 568;
-constexpr double kSmallScreenButtonGap = 15;
-constexpr double kOnboardingViewsButtonGap = 24;
+// The look: sizes and gaps in points, font sizes, colours, pictures and
+// the texts shown.
+constexpr struct {
+    double bumpSize = 74;
+    double cardTop = 17;
+    double cardRadius = 6;
+    double pictureTop = 16;
+    double buttonFontSize = 16;
+    double smallScreenButtonGap = 15;
+    double buttonGap = 24;
+} kOnboardingStyle;
 
 platform::View* whiteView(const char* name, double radius)
 {
@@ -50,20 +54,20 @@ CardGroup addCardGroup(QWidget* view, const QString& pictureName)
     platform::addSubview(view, parts.group);
     platform::Constraints::make(parts.group).left(kGroupSideInset).right(-kGroupSideInset).top(kGroupTop);
 
-    auto* bump = whiteView("bumpView", kBumpSize / 2);
+    auto* bump = whiteView("bumpView", kOnboardingStyle.bumpSize / 2);
     platform::addSubview(parts.group, bump);
-    platform::Constraints::make(bump).top(0).centerX(0).size(kBumpSize, kBumpSize);
+    platform::Constraints::make(bump).top(0).centerX(0).size(kOnboardingStyle.bumpSize, kOnboardingStyle.bumpSize);
 
-    parts.card = whiteView("cardView", kCardRadius);
+    parts.card = whiteView("cardView", kOnboardingStyle.cardRadius);
     platform::addSubview(parts.group, parts.card);
     // Its bottom follows the contents: see pinCardBottom.
-    platform::Constraints::make(parts.card).top(kOnboardingViewsCardTop).left(0).right(0);
+    platform::Constraints::make(parts.card).top(kOnboardingStyle.cardTop).left(0).right(0);
 
     parts.picture = new platform::ImageView;
     parts.picture->setObjectName(QStringLiteral("pictureView"));
     parts.picture->setImageNamed(pictureName);
     platform::addSubview(parts.group, parts.picture);
-    platform::Constraints::make(parts.picture).top(kPictureTop).centerX(0);
+    platform::Constraints::make(parts.picture).top(kOnboardingStyle.pictureTop).centerX(0);
     return parts;
 }
 
@@ -78,7 +82,7 @@ platform::Button* makePillButton(const QString& title)
     auto* button = new platform::Button;
     button->setFocusPolicy(Qt::NoFocus);
     button->setTitle(title);
-    button->setTitleFont(BLFont::fontOfSize(kOnboardingViewsButtonFontSize));
+    button->setTitleFont(BLFont::fontOfSize(kOnboardingStyle.buttonFontSize));
     button->setTitleColor(Qt::white, platform::Button::Normal);
     button->setTitleColor(BLColors::kTitlePressed, platform::Button::Highlighted);
     const QSizeF size(platform::mainScreenBounds().width() - 2 * kGroupSideInset, kButtonHeight);
@@ -93,7 +97,7 @@ platform::Button* makePillButton(const QString& title)
 
 double buttonGap()
 {
-    return platform::mainScreenBounds().height() == kSmallScreenHeight ? kSmallScreenButtonGap : kOnboardingViewsButtonGap;
+    return BLScreenSize::current() == BLScreenSize::Kind::H568 ? kOnboardingStyle.smallScreenButtonGap : kOnboardingStyle.buttonGap;
 }
 
 void addButtonBelowCard(QWidget* view, platform::Button* button, QWidget* group)

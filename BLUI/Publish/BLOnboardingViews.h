@@ -39,7 +39,7 @@ CardGroup addCardGroup(QWidget* view, const QString& pictureName);
 // Ends the card, and the group, the margin below the last view inside it
 // (a view of the group, placed from the top).
 void pinCardBottom(const CardGroup& parts, QWidget* lastView, double margin);
-// The pill button: white title (pressed "b2b2b2") on red, darker when
+// The pill button: white title (pressed BLColors::kTitlePressed) on red, darker when
 // pressed, grey when disabled.
 platform::Button* makePillButton(const QString& title);
 // The distance between the card group and the button below it.

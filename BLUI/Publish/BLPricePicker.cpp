@@ -18,40 +18,38 @@
 
 namespace {
 
-constexpr double kPricePickerDimAlpha = 0.5;
-constexpr double kPricePickerHeaderHeight = 44;
-constexpr double kPricePickerInset = 20;
-constexpr double kPricePickerTitleInset = 12;
-constexpr double kCloseInset = 5;
-constexpr double kCloseSize = 44;
-constexpr double kPricePickerFontSize = 16;
-constexpr double kControlHeight = 44;
-constexpr double kPresetGap = 10;
-constexpr double kPresetTop = 20;
-constexpr double kFieldTop = 120;
-constexpr double kOkTop = 20;
-constexpr double kCornerRadius = 2;
-constexpr double kPricePickerBorderWidth = 0.5;
-constexpr const char* kCloseImage = "icon_launch_live_cpm_close_n";
-constexpr const char* kPricePickerHeaderColour = "F5F5F5";
-constexpr const char* kTitleColour = "6F7067";
-constexpr const char* kOkEnabledColour = "FFDB2E";
-constexpr const char* kOkDisabledColour = "E6E6E3";
-constexpr const char* kPresets[] = {"免费", "￥1", "￥9.9", "￥99.9"};
+// The look: sizes and gaps in points, font sizes, colours, pictures and
+// the texts shown.
+constexpr struct {
+    double dimAlpha = 0.5;
+    double headerHeight = 44;
+    double inset = 20;
+    double titleInset = 12;
+    double closeInset = 5;
+    double closeSize = 44;
+    double fontSize = 16;
+    double controlHeight = 44;
+    double presetGap = 10;
+    double presetTop = 20;
+    double fieldTop = 120;
+    double okTop = 20;
+    double cornerRadius = 2;
+    double borderWidth = 0.5;
+    const char* closeImage = "icon_launch_live_cpm_close_n";
+    QColor titleColour = BLColors::rgb(0x6F7067);
+} kPricePickerStyle;
 
-QColor hex(const char* colour)
-{
-    return BLColor::colorWithHexString(QString::fromLatin1(colour));
-}
+constexpr const char* kPresets[] = {"免费", "￥1", "￥9.9", "￥99.9"};
 
 QSizeF presetSize()
 {
-    return QSizeF((platform::mainScreenBounds().width() - 30 - 40) / 4, kControlHeight);
+    return QSizeF((platform::mainScreenBounds().width() - 30 - 40) / 4, kPricePickerStyle.controlHeight);
 }
 
 platform::Image borderedTile(const QColor& border, const QSizeF& size)
 {
-    return BLBorderedImage::image(Qt::white, border, size, kCornerRadius, kPricePickerBorderWidth);
+    return BLBorderedImage::image(Qt::white, border, size, kPricePickerStyle.cornerRadius,
+                                  kPricePickerStyle.borderWidth);
 }
 
 } // namespace
@@ -60,7 +58,7 @@ BLPricePicker::BLPricePicker(const QString& price, ResultBlock block)
     : m_block(std::move(block))
 {
     setObjectName(QStringLiteral("BLPricePicker"));
-    setBackgroundColor(BLColors::withAlpha(Qt::black, kPricePickerDimAlpha));
+    setBackgroundColor(BLColors::dim(kPricePickerStyle.dimAlpha));
     // The dimmed area takes touches and does nothing with them.
     (new platform::TapGestureRecognizer([](platform::GestureRecognizer*) {}))->attachTo(this);
     auto& centre = platform::NotificationCenter::defaultCenter();
@@ -91,9 +89,9 @@ void BLPricePicker::setupSubviewsWithPrice(const QString& price)
 
     auto* header = new platform::View;
     header->setObjectName(QStringLiteral("headerView"));
-    header->setBackgroundColor(hex(kPricePickerHeaderColour));
+    header->setBackgroundColor(BLColors::kPickerHeader);
     platform::addSubview(panel, header);
-    platform::Constraints::make(header).left(0).right(0).top(0).height(kPricePickerHeaderHeight);
+    platform::Constraints::make(header).left(0).right(0).top(0).height(kPricePickerStyle.headerHeight);
     setupHeader(header);
     setupPresets(panel, header);
     setupField(panel);
@@ -103,20 +101,22 @@ void BLPricePicker::setupSubviewsWithPrice(const QString& price)
 
 void BLPricePicker::setupHeader(QWidget* header)
 {
-    auto* title = BLLabel::labelWithText(BLLocalizedString(kTitle), kPricePickerFontSize, hex(kTitleColour));
+    auto* title = BLLabel::labelWithText(BLLocalizedString(kTitle), kPricePickerStyle.fontSize,
+                                         kPricePickerStyle.titleColour);
     title->setObjectName(QStringLiteral("titleLabel"));
     platform::addSubview(header, title);
-    platform::Constraints::make(title).left(kPricePickerTitleInset).centerY(0);
+    platform::Constraints::make(title).left(kPricePickerStyle.titleInset).centerY(0);
 
     auto* close = new platform::Button;
     close->setObjectName(QStringLiteral("closeButton"));
-    BLButton::setImageNormalName(close, QString::fromLatin1(kCloseImage));
+    BLButton::setImageNormalName(close, QString::fromLatin1(kPricePickerStyle.closeImage));
     platform::addSubview(header, close);
-    platform::Constraints::make(close).right(-kCloseInset).centerY(platform::centerYOf(title), 0).size(kCloseSize,
-                                                                                                     kCloseSize);
+    platform::Constraints::make(close).right(-kPricePickerStyle.closeInset).centerY(platform::centerYOf(title),
+                                                                                    0).size(kPricePickerStyle.closeSize,
+                                                                                                     kPricePickerStyle.closeSize);
     BLControl::addActionHandler(close, [this](platform::Control*) { removeFromSuperview(); });
 
-    m_priceLabel = BLLabel::labelWithFontSize(kPricePickerFontSize, BLColors::kTextStrong);
+    m_priceLabel = BLLabel::labelWithFontSize(kPricePickerStyle.fontSize, BLColors::kTextStrong);
     m_priceLabel->setObjectName(QStringLiteral("priceLabel"));
     platform::addSubview(header, m_priceLabel);
     platform::Constraints::make(m_priceLabel).centerX(0).centerY(platform::centerYOf(title), 0);
@@ -129,12 +129,12 @@ void BLPricePicker::setupPresets(QWidget* panel, QWidget* header)
         auto* button = new platform::Button;
         button->setObjectName(QStringLiteral("priceButton%1").arg(i));
         button->setTitle(BLLocalizedString(kPresets[i]));
-        button->setTitleFont(BLFont::fontOfSize(kPricePickerFontSize));
+        button->setTitleFont(BLFont::fontOfSize(kPricePickerStyle.fontSize));
         platform::addSubview(panel, button);
         platform::Constraints::make(button)
-            .left(kPricePickerInset + i * (width + kPresetGap))
-            .top(platform::bottomOf(header), kPresetTop)
-            .size(width, kControlHeight);
+            .left(kPricePickerStyle.inset + i * (width + kPricePickerStyle.presetGap))
+            .top(platform::bottomOf(header), kPricePickerStyle.presetTop)
+            .size(width, kPricePickerStyle.controlHeight);
         BLControl::addActionHandler(button, [this, button](platform::Control*) { clickPriceButton(button); });
         m_priceButtonArray << button;
     }
@@ -146,13 +146,17 @@ void BLPricePicker::setupField(QWidget* panel)
     field->setObjectName(QStringLiteral("priceTextField"));
     field->setPlaceholder(BLLocalizedString(kCustomPlaceholder));
     field->setTextAlignment(Qt::AlignCenter);
-    field->setBorder(kPricePickerBorderWidth, BLColors::kDialogText, kCornerRadius);
+    field->setBorder(kPricePickerStyle.borderWidth, BLColors::kDialogText, kPricePickerStyle.cornerRadius);
     field->setTintColor(BLColors::kHighlight);
     field->setDelegate(this);
     // Focus comes from a touch, never from the window's activation.
     field->setFocusPolicy(Qt::ClickFocus);
     platform::addSubview(panel, field);
-    platform::Constraints::make(field).left(kPricePickerInset).right(-kPricePickerInset).top(kFieldTop).height(kControlHeight);
+    platform::Constraints::make(field)
+        .left(kPricePickerStyle.inset)
+        .right(-kPricePickerStyle.inset)
+        .top(kPricePickerStyle.fieldTop)
+        .height(kPricePickerStyle.controlHeight);
     connect(field, &platform::TextField::editingChanged, this, [this] { textFieldEditingChanged(); });
     m_priceTextField = field;
 }
@@ -162,15 +166,15 @@ void BLPricePicker::setupOkButton(QWidget* panel)
     auto* ok = new platform::Button;
     ok->setObjectName(QStringLiteral("okButton"));
     ok->setTitle(BLLocalizedString(kOkTitle));
-    ok->setTitleFont(BLFont::fontOfSize(kPricePickerFontSize));
+    ok->setTitleFont(BLFont::fontOfSize(kPricePickerStyle.fontSize));
     ok->setTitleColor(BLColors::kDialogText);
-    ok->setBackgroundColor(hex(kOkEnabledColour));
+    ok->setBackgroundColor(BLColors::kHighlight);
     platform::addSubview(panel, ok);
     platform::Constraints::make(ok)
-        .left(kPricePickerInset)
-        .right(-kPricePickerInset)
-        .top(platform::bottomOf(m_priceTextField), kOkTop)
-        .height(kControlHeight);
+        .left(kPricePickerStyle.inset)
+        .right(-kPricePickerStyle.inset)
+        .top(platform::bottomOf(m_priceTextField), kPricePickerStyle.okTop)
+        .height(kPricePickerStyle.controlHeight);
     BLControl::addActionHandler(ok, [this](platform::Control*) { clickOkButton(); });
     m_okButton = ok;
 }
@@ -215,7 +219,7 @@ void BLPricePicker::setPriceLabelText(const QString& text)
     if (!m_okButton)
         return;
     m_okButton->setEnabled(!text.isEmpty());
-    m_okButton->setBackgroundColor(hex(text.isEmpty() ? kOkDisabledColour : kOkEnabledColour));
+    m_okButton->setBackgroundColor(text.isEmpty() ? BLColors::kLineLight : BLColors::kHighlight);
 }
 
 void BLPricePicker::clickPriceButton(platform::Button* button)
@@ -226,14 +230,15 @@ void BLPricePicker::clickPriceButton(platform::Button* button)
     if (m_priceTextField) {
         m_priceTextField->resignFirstResponder();
         m_priceTextField->setText(QString());
-        m_priceTextField->setBorder(kPricePickerBorderWidth, BLColors::kDialogText, kCornerRadius);
+        m_priceTextField->setBorder(kPricePickerStyle.borderWidth, BLColors::kDialogText,
+                                    kPricePickerStyle.cornerRadius);
     }
 }
 
 bool BLPricePicker::textFieldShouldBeginEditing(platform::TextField* textField)
 {
     resetPriceButtonStatus();
-    textField->setBorder(kPricePickerBorderWidth, BLColors::kPlaceholder, kCornerRadius);
+    textField->setBorder(kPricePickerStyle.borderWidth, BLColors::kPlaceholder, kPricePickerStyle.cornerRadius);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "BLCore/NSDictionary+BL.h"
 #include "BLCore/UIFont+BL.h"
 #include "BLUI/Common/BLColors.h"
+#include "BLUI/Common/BLFormatText.h"
 #include "BLUI/Common/UIButton+BL.h"
 #include "BLUI/Common/UIControl+BL.h"
 #include "BLUI/Common/UILabel+BL.h"
@@ -18,7 +19,7 @@
 #include "BLUI/Publish/BLLiveActionLabel.h"
 #include "BLUI/Publish/BLOnboardingViews.h"
 #include "BLUI/Publish/BLPricePicker.h"
-#include "BLUI/Shell/BLPresentedPage.h"
+#include "BLUI/Common/BLPresentedPage.h"
 #include "platform/ui/ConstraintLayout.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
@@ -27,37 +28,44 @@
 
 namespace {
 
-constexpr const char* kPublishLiveLoadEvent = "load_publishlive";
-constexpr const char* kCoverEvent = "click_publishlive_uploadcover";
-constexpr const char* kTimeEvent = "click_publishlive_timeset";
-constexpr const char* kTitleEvent = "click_publishlive_livetitle";
-constexpr const char* kIntroduceEvent = "click_publishlive_liveintro";
-constexpr const char* kDefaultCover = "icon_launch_live_default_cover_n";
-constexpr const char* kTimeIcon = "icon_launch_live_time_n";
-constexpr const char* kPriceIcon = "icon_launch_live_room_price_n";
-constexpr const char* kCoverHint = "添加封面";
-constexpr const char* kTitlePlaceholder = "输入直播间标题，燃！";
-constexpr const char* kIntroducePlaceholder = "介绍下你的直播，快！";
-constexpr const char* kPublishTitle = "直播请求发布";
+// The analytics events the page reports.
+constexpr struct {
+    const char* load = "load_publishlive";
+    const char* cover = "click_publishlive_uploadcover";
+    const char* time = "click_publishlive_timeset";
+    const char* title = "click_publishlive_livetitle";
+    const char* introduce = "click_publishlive_liveintro";
+} kPublishLiveEvents;
 
-constexpr double kPublishLiveFontSize = 16;
-constexpr double kPublishLiveHintFontSize = 12;
-constexpr double kSideInset = 24;
-constexpr double kCoverTop = 70;
-constexpr double kCoverSize = 98;
-constexpr double kCoverHintBottom = 20;
-constexpr double kTitleLeft = 138;
-constexpr double kPublishLiveTitleRight = 25;
-constexpr double kTitleBottom = 22;
-constexpr double kSeparatorTop = 19;
-constexpr double kPublishLiveSeparatorHeight = 32;
-constexpr double kPublishLivePriceHeight = 30;
-constexpr double kIntroduceTop = 20;
-constexpr double kIntroduceHeight = 136;
-constexpr double kIntroduceAlpha = 0.2;
-constexpr double kPlaceholderAlpha = 0.5;
-constexpr double kButtonTop = 14;
-constexpr double kPublishLiveButtonHeight = 44;
+// The look: sizes and gaps in points, font sizes, colours, pictures and
+// the texts shown.
+constexpr struct {
+    const char* defaultCover = "icon_launch_live_default_cover_n";
+    const char* timeIcon = "icon_launch_live_time_n";
+    const char* priceIcon = "icon_launch_live_room_price_n";
+    const char* coverHint = "添加封面";
+    const char* titlePlaceholder = "输入直播间标题，燃！";
+    const char* introducePlaceholder = "介绍下你的直播，快！";
+    const char* publishTitle = "直播请求发布";
+    double fontSize = 16;
+    double hintFontSize = 12;
+    double sideInset = 24;
+    double coverTop = 70;
+    double coverSize = 98;
+    double coverHintBottom = 20;
+    double titleLeft = 138;
+    double titleRight = 25;
+    double titleBottom = 22;
+    double separatorTop = 19;
+    double separatorHeight = 32;
+    double priceHeight = 30;
+    double introduceTop = 20;
+    double introduceHeight = 136;
+    double introduceAlpha = 0.2;
+    double placeholderAlpha = 0.5;
+    double buttonTop = 14;
+    double buttonHeight = 44;
+} kPublishLiveStyle;
 
 void sendEvent(const char* eventId)
 {
@@ -82,7 +90,7 @@ void BLPublishLiveViewController::viewDidLoad()
 void BLPublishLiveViewController::viewWillAppear(bool animated)
 {
     BLViewController::viewWillAppear(animated);
-    sendEvent(kPublishLiveLoadEvent);
+    sendEvent(kPublishLiveEvents.load);
 }
 
 // ---- Views -----------------------------------------------------------------
@@ -90,20 +98,20 @@ void BLPublishLiveViewController::viewWillAppear(bool animated)
 void BLPublishLiveViewController::setupSubViews()
 {
     setupCover();
-    m_nameTextView = addTextView("nameTextView", kTitlePlaceholder);
+    m_nameTextView = addTextView("nameTextView", kPublishLiveStyle.titlePlaceholder);
     platform::Constraints::make(m_nameTextView)
-        .left(kTitleLeft)
-        .right(-kPublishLiveTitleRight)
+        .left(kPublishLiveStyle.titleLeft)
+        .right(-kPublishLiveStyle.titleRight)
         .top(platform::topOf(m_coverButton), 0)
-        .bottom(platform::bottomOf(m_coverButton), -kTitleBottom);
+        .bottom(platform::bottomOf(m_coverButton), -kPublishLiveStyle.titleBottom);
 
-    m_introduceTextView = addTextView("introduceTextView", kIntroducePlaceholder);
-    m_introduceTextView->setBackgroundColor(BLColors::withAlpha(Qt::white, kIntroduceAlpha));
+    m_introduceTextView = addTextView("introduceTextView", kPublishLiveStyle.introducePlaceholder);
+    m_introduceTextView->setBackgroundColor(BLColors::withAlpha(Qt::white, kPublishLiveStyle.introduceAlpha));
     platform::Constraints::make(m_introduceTextView)
         .left(platform::leftOf(m_coverButton), 0)
         .right(platform::rightOf(m_nameTextView), 0)
-        .top(platform::bottomOf(m_coverButton), kIntroduceTop)
-        .height(kIntroduceHeight);
+        .top(platform::bottomOf(m_coverButton), kPublishLiveStyle.introduceTop)
+        .height(kPublishLiveStyle.introduceHeight);
 
     setupRows();
     setupPublishButton();
@@ -114,17 +122,21 @@ void BLPublishLiveViewController::setupCover()
     auto* cover = new platform::Button;
     cover->setObjectName(QStringLiteral("coverButton"));
     cover->setFocusPolicy(Qt::NoFocus);
-    BLButton::setBackgroundImageNormalName(cover, QString::fromLatin1(kDefaultCover));
+    BLButton::setBackgroundImageNormalName(cover, QString::fromLatin1(kPublishLiveStyle.defaultCover));
     platform::addSubview(view(), cover);
-    platform::Constraints::make(cover).left(kSideInset).top(kCoverTop).size(kCoverSize, kCoverSize);
+    platform::Constraints::make(cover)
+        .left(kPublishLiveStyle.sideInset)
+        .top(kPublishLiveStyle.coverTop)
+        .size(kPublishLiveStyle.coverSize, kPublishLiveStyle.coverSize);
     BLControl::addActionHandler(cover, [this](platform::Control*) { pickCover(); });
     m_coverButton = cover;
 
-    auto* hint = BLLabel::labelWithText(BLLocalizedString(kCoverHint), kPublishLiveHintFontSize, Qt::white);
+    auto* hint = BLLabel::labelWithText(BLLocalizedString(kPublishLiveStyle.coverHint), kPublishLiveStyle.hintFontSize,
+                                        Qt::white);
     hint->setObjectName(QStringLiteral("coverLabel"));
     hint->setAttribute(Qt::WA_TransparentForMouseEvents);
     platform::addSubview(cover, hint);
-    platform::Constraints::make(hint).centerX(0).bottom(-kCoverHintBottom);
+    platform::Constraints::make(hint).centerX(0).bottom(-kPublishLiveStyle.coverHintBottom);
     m_coverLabel = hint;
 }
 
@@ -132,7 +144,7 @@ platform::TextView* BLPublishLiveViewController::addTextView(const char* name, c
 {
     auto* field = new platform::TextView;
     field->setObjectName(QString::fromLatin1(name));
-    field->setFont(BLFont::fontOfSize(kPublishLiveFontSize));
+    field->setFont(BLFont::fontOfSize(kPublishLiveStyle.fontSize));
     field->setTextColor(Qt::white);
     field->setBackgroundColor(Qt::transparent);
     field->setTintColor(BLColors::kTheme);
@@ -141,7 +153,7 @@ platform::TextView* BLPublishLiveViewController::addTextView(const char* name, c
     // The text view's own placeholder: it wraps where one line is too
     // narrow (the title on a 320-point screen).
     field->setPlaceholder(BLLocalizedString(placeholder));
-    field->setPlaceholderColor(BLColors::withAlpha(Qt::white, kPlaceholderAlpha));
+    field->setPlaceholderColor(BLColors::withAlpha(Qt::white, kPublishLiveStyle.placeholderAlpha));
     field->setPlaceholderFont(field->font());
     field->setDelegate(this);
     platform::addSubview(view(), field);
@@ -152,7 +164,7 @@ void BLPublishLiveViewController::setupRows()
 {
     m_timeView = new BLLiveActionLabel;
     m_timeView->setObjectName(QStringLiteral("timeView"));
-    m_timeView->imageView()->setImageNamed(QString::fromLatin1(kTimeIcon));
+    m_timeView->imageView()->setImageNamed(QString::fromLatin1(kPublishLiveStyle.timeIcon));
     m_timeView->nameLabel()->setText(BLLocalizedString(kNowText));
     platform::addSubview(view(), m_timeView);
     platform::Constraints::make(m_timeView)
@@ -164,37 +176,37 @@ void BLPublishLiveViewController::setupRows()
     // Every live is free: the price row and its separator stay hidden.
     auto* separator = new platform::View;
     separator->setObjectName(QStringLiteral("separatorView"));
-    separator->setBackgroundColor(BLColors::withAlpha(Qt::white, kPlaceholderAlpha));
+    separator->setBackgroundColor(BLColors::withAlpha(Qt::white, kPublishLiveStyle.placeholderAlpha));
     platform::addSubview(view(), separator);
     platform::Constraints::make(separator)
         .right(platform::rightOf(m_coverButton), 0)
-        .top(platform::bottomOf(m_coverButton), kSeparatorTop)
-        .size(1, kPublishLiveSeparatorHeight);
+        .top(platform::bottomOf(m_coverButton), kPublishLiveStyle.separatorTop)
+        .size(1, kPublishLiveStyle.separatorHeight);
     separator->hide();
 
     m_priceView = new BLLiveActionLabel;
     m_priceView->setObjectName(QStringLiteral("priceView"));
-    m_priceView->imageView()->setImageNamed(QString::fromLatin1(kPriceIcon));
+    m_priceView->imageView()->setImageNamed(QString::fromLatin1(kPublishLiveStyle.priceIcon));
     m_priceView->nameLabel()->setText(BLLocalizedString(kFreeText));
     platform::addSubview(view(), m_priceView);
     platform::Constraints::make(m_priceView)
         .left(platform::leftOf(m_coverButton), 0)
         .centerY(platform::centerYOf(separator), 0)
-        .height(kPublishLivePriceHeight);
+        .height(kPublishLiveStyle.priceHeight);
     m_priceView->addAction([this] { showPricePicker(); });
     m_priceView->hide();
 }
 
 void BLPublishLiveViewController::setupPublishButton()
 {
-    auto* button = BLOnboardingViews::makePillButton(BLLocalizedString(kPublishTitle));
+    auto* button = BLOnboardingViews::makePillButton(BLLocalizedString(kPublishLiveStyle.publishTitle));
     button->setObjectName(QStringLiteral("publishButton"));
     platform::addSubview(view(), button);
     platform::Constraints::make(button)
-        .left(kSideInset)
-        .right(-kSideInset)
-        .top(platform::bottomOf(m_introduceTextView), kButtonTop)
-        .height(kPublishLiveButtonHeight);
+        .left(kPublishLiveStyle.sideInset)
+        .right(-kPublishLiveStyle.sideInset)
+        .top(platform::bottomOf(m_introduceTextView), kPublishLiveStyle.buttonTop)
+        .height(kPublishLiveStyle.buttonHeight);
     BLControl::addActionHandler(button, [this](platform::Control*) { clickPublishButton(); });
     m_publishButton = button;
 }
@@ -202,9 +214,9 @@ void BLPublishLiveViewController::setupPublishButton()
 void BLPublishLiveViewController::textViewDidBeginEditing(platform::TextView* textView)
 {
     if (textView == m_nameTextView)
-        sendEvent(kTitleEvent);
+        sendEvent(kPublishLiveEvents.title);
     else if (textView == m_introduceTextView)
-        sendEvent(kIntroduceEvent);
+        sendEvent(kPublishLiveEvents.introduce);
 }
 
 void BLPublishLiveViewController::endEditing()
@@ -219,7 +231,7 @@ void BLPublishLiveViewController::endEditing()
 
 void BLPublishLiveViewController::pickCover()
 {
-    sendEvent(kCoverEvent);
+    sendEvent(kPublishLiveEvents.cover);
     endEditing();
     QPointer<BLPublishLiveViewController> self(this);
     platform::ViewController* presenter = navigationController();
@@ -243,7 +255,7 @@ void BLPublishLiveViewController::didPickCover(const QImage& image)
 
 void BLPublishLiveViewController::showDatePicker()
 {
-    sendEvent(kTimeEvent);
+    sendEvent(kPublishLiveEvents.time);
     endEditing();
     QPointer<BLPublishLiveViewController> self(this);
     auto* picker = new BLDatePicker([self](const QString& shown, double seconds) {
@@ -283,9 +295,9 @@ BLRoom BLPublishLiveViewController::roomToCreate() const
     const QString shownTime = m_timeView ? m_timeView->nameLabel()->text() : BLLocalizedString(kNowText);
     room.setLiveStartTime(shownTime == BLLocalizedString(kNowText) ? -1 : qint64(m_startTimeInter * 1000));
     room.setTitle(title);
-    // One substitution pass: a "%2" in a nickname stays as typed.
+    // One substitution pass: a "%@" in a nickname stays as typed.
     room.setIntroduce(!introduce.isEmpty() ? introduce
-                                           : BLLocalizedString(kDefaultIntroduce).arg(BLUserInfo::user().name(), title));
+                                           : BLFormatText::filled(BLFormatText::localized(kDefaultIntroduce), {BLUserInfo::user().name(), title}));
     room.setPrice(m_priceView ? BLDictionary::leadingDouble(m_priceView->nameLabel()->text()) : 0);
     return room;
 }

@@ -39,7 +39,7 @@ public:
     static constexpr const char* kCreatingProgress = "正在创建直播间";
     static constexpr const char* kParseError = "数据解析错误";
     static constexpr const char* kDefaultIntroduce
-        = "欢迎收听 %1 的语音直播，本场直播主要内容是： %2 ~~~~一定要听完！内容非常精彩！";
+        = "欢迎收听 %@ 的语音直播，本场直播主要内容是： %@ ~~~~一定要听完！内容非常精彩！";
 
     BLPublishLiveViewController();
     ~BLPublishLiveViewController() override;

@@ -21,17 +21,20 @@
 
 namespace {
 
-constexpr const char* kTitle = "分享到以下平台";
-constexpr const char* kShareViewCancelTitle = "取消";
-constexpr const char* kTitleLineColor = "#EDEDED";
-constexpr double kTitleTop = 16;
-constexpr double kTitleHeight = 22;
-constexpr double kRowGap = 24;
-constexpr double kCancelGap = 30;
-constexpr double kImageTitleSpace = 6;
-constexpr int kShareViewTitleFontSize = 16;
-constexpr int kItemFontSize = 12;
-constexpr int kCancelFontSize = 16;
+// The look: sizes and gaps in points, font sizes, colours, pictures and
+// the texts shown.
+constexpr struct {
+    const char* title = "分享到以下平台";
+    const char* cancelTitle = "取消";
+    double titleTop = 16;
+    double titleHeight = 22;
+    double rowGap = 24;
+    double cancelGap = 30;
+    double imageTitleSpace = 6;
+    int titleFontSize = 16;
+    int itemFontSize = 12;
+    int cancelFontSize = 16;
+} kShareStyle;
 
 } // namespace
 
@@ -78,7 +81,7 @@ void BLShareView::setupViews()
 
     auto* dark = new platform::View;
     dark->setObjectName(QStringLiteral("darkView"));
-    dark->setBackgroundColor(BLColor::colorWithHexString(QStringLiteral("000000")));
+    dark->setBackgroundColor(QColor(Qt::black));
     platform::addSubview(this, dark);
     platform::setFrame(dark, QRectF(QPointF(0, 0), screen.size()));
     platform::setAlpha(dark, 0);
@@ -109,18 +112,19 @@ void BLShareView::setupTitle(double width)
 {
     auto* title = new platform::Label;
     title->setObjectName(QStringLiteral("titleLabel"));
-    title->setText(BLLocalizedString(QString::fromUtf8(kTitle)));
-    title->setFont(BLFont::fontOfSize(kShareViewTitleFontSize));
+    title->setText(BLLocalizedString(QString::fromUtf8(kShareStyle.title)));
+    title->setFont(BLFont::fontOfSize(kShareStyle.titleFontSize));
     title->setTextColor(BLColors::kText);
     title->setTextAlignment(Qt::AlignCenter);
     platform::addSubview(m_bottomView, title);
     const double titleWidth = std::ceil(QFontMetricsF(title->font()).horizontalAdvance(title->text()));
-    platform::setFrame(title, QRectF((width - titleWidth) / 2, kTitleTop, titleWidth, kTitleHeight));
+    platform::setFrame(title, QRectF((width - titleWidth) / 2, kShareStyle.titleTop, titleWidth,
+                                     kShareStyle.titleHeight));
     // Lines beside the title, kept hidden.
-    const QColor lineColor = BLColor::colorWithHexString(QString::fromLatin1(kTitleLineColor));
-    const double lineY = kTitleTop + kTitleHeight / 2;
-    const double lineWidth = std::max(0.0, (width - titleWidth) / 2 - 2 * kTitleTop);
-    for (double x : {kTitleTop, (width + titleWidth) / 2 + kTitleTop}) {
+    const QColor lineColor = BLColors::kBackground;
+    const double lineY = kShareStyle.titleTop + kShareStyle.titleHeight / 2;
+    const double lineWidth = std::max(0.0, (width - titleWidth) / 2 - 2 * kShareStyle.titleTop);
+    for (double x : {kShareStyle.titleTop, (width + titleWidth) / 2 + kShareStyle.titleTop}) {
         auto* line = new platform::View;
         line->setBackgroundColor(lineColor);
         platform::addSubview(m_bottomView, line);
@@ -135,7 +139,8 @@ void BLShareView::setupButtonRow(double width)
     row->setObjectName(QStringLiteral("buttonRow"));
     row->setBackgroundColor(Qt::transparent);
     platform::addSubview(m_bottomView, row);
-    platform::setFrame(row, QRectF(0, kTitleTop + kTitleHeight + kRowGap, width, kButtonHeight));
+    platform::setFrame(row, QRectF(0, kShareStyle.titleTop + kShareStyle.titleHeight + kShareStyle.rowGap, width,
+                                   kButtonHeight));
     const int count = int(std::size(kTargets));
     for (int tag = 0; tag < count; ++tag) {
         const Target& target = kTargets[tag];
@@ -143,7 +148,7 @@ void BLShareView::setupButtonRow(double width)
         button->setObjectName(QStringLiteral("itemButton"));
         button->setProperty("tag", tag);
         button->setTitle(BLLocalizedString(QString::fromUtf8(target.title)));
-        button->setTitleFont(BLFont::fontOfSize(kItemFontSize));
+        button->setTitleFont(BLFont::fontOfSize(kShareStyle.itemFontSize));
         button->setTitleColor(BLColors::kText);
         BLButton::setImageNormalNameHighlightedName(button, QString::fromLatin1(target.normalImage),
                                                     QString::fromLatin1(target.highlightedImage));
@@ -155,7 +160,7 @@ void BLShareView::setupButtonRow(double width)
         const double excess = std::max(0.0, button->currentImage().size().width() + button->titleContentSize().width()
                                                 - kButtonWidth);
         button->setContentEdgeInsets({0, -excess / 2, 0, -excess / 2});
-        BLButton::layoutButtonWithImageStyle(button, 0, kImageTitleSpace);
+        BLButton::layoutButtonWithImageStyle(button, 0, kShareStyle.imageTitleSpace);
         QPointer<platform::Button> weak(button);
         BLControl::addActionHandler(button, [this, weak](platform::Control*) { itemButtonDidClick(weak); });
         m_itemButtons << button;
@@ -164,11 +169,11 @@ void BLShareView::setupButtonRow(double width)
 
 void BLShareView::setupCancelButton(double width)
 {
-    const double top = kTitleTop + kTitleHeight + kRowGap + kButtonHeight + kCancelGap;
+    const double top = kShareStyle.titleTop + kShareStyle.titleHeight + kShareStyle.rowGap + kButtonHeight + kShareStyle.cancelGap;
     auto* cancel = new platform::Button;
     cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setTitle(BLLocalizedString(QString::fromUtf8(kShareViewCancelTitle)));
-    cancel->setTitleFont(BLFont::fontOfSize(kCancelFontSize));
+    cancel->setTitle(BLLocalizedString(QString::fromUtf8(kShareStyle.cancelTitle)));
+    cancel->setTitleFont(BLFont::fontOfSize(kShareStyle.cancelFontSize));
     cancel->setTitleColor(BLColors::kText);
     cancel->setBackgroundColor(Qt::transparent);
     cancel->setBackgroundImage(

@@ -9,6 +9,9 @@
 #include "BLCore/UIColor+BL.h"
 #include "BLCore/UIFont+BL.h"
 #include "BLUI/Common/BLCodeButton.h"
+#include "BLUI/Common/BLColors.h"
+#include "BLUI/Common/BLFormatText.h"
+#include "BLUI/Common/BLScreenSize.h"
 #include "BLUI/Common/BLWebViewController.h"
 #include "BLUI/Common/UIButton+BL.h"
 #include "BLUI/Common/UILabel+BL.h"
@@ -31,42 +34,37 @@
 
 namespace {
 
-constexpr double kLoginShortScreenHeight = 480;
-constexpr double kMiddleScreenHeight = 568;
-constexpr double kKeyboardFormBottom = 20;
-constexpr double kLoginKeyboardAnimation = 0.5;
-constexpr double kGreetingOffset = 18;
-constexpr double kOtherLoginFontSize = 16;
-constexpr double kOtherLoginLineInset = 30;
-constexpr double kOtherLoginLineGap = 15;
-constexpr double kWeiboButtonGap = 28;
-constexpr double kWeiboButtonWidth = 44;
-constexpr double kWeiboButtonHeight = 65;
-constexpr double kWeiboFontSize = 12;
-constexpr double kWeiboImageSpace = 4;
-constexpr double kAgreementHeight = 17;
-constexpr double kAgreementFontSize = 12;
-constexpr double kAgreementLineWidth = 130;
-constexpr double kHairline = 0.5;
+// The look: sizes and gaps in points, font sizes, colours, pictures and
+// the texts shown.
+constexpr struct {
+    double shortScreenHeight = 480;
+    double keyboardFormBottom = 20;
+    double keyboardAnimation = 0.5;
+    double greetingOffset = 18;
+    double otherLoginFontSize = 16;
+    double otherLoginLineInset = 30;
+    double otherLoginLineGap = 15;
+    double weiboButtonGap = 28;
+    double weiboButtonWidth = 44;
+    double weiboButtonHeight = 65;
+    double weiboFontSize = 12;
+    double weiboImageSpace = 4;
+    double agreementHeight = 17;
+    double agreementFontSize = 12;
+    double agreementLineWidth = 130;
+    double hairline = 0.5;
+    const char* greetingImage = "pic_login_hello";
+    const char* weiboImage = "icon_login_weibo_n";
+    const char* weiboPressedImage = "icon_login_weibo_p";
+} kLoginStyle;
+
 constexpr int kSignInSucceeded = 0;
 constexpr int kSignInAlreadyOnline = 1003;
-constexpr const char* kGreetingImage = "pic_login_hello";
-constexpr const char* kWeiboImage = "icon_login_weibo_n";
-constexpr const char* kWeiboPressedImage = "icon_login_weibo_p";
-constexpr const char* kDarkTextColor = "#2B2727";
-constexpr const char* kWeiboPressedColor = "#9B9B98";
-constexpr const char* kOtherLoginLineColor = "#C7C7C7";
-constexpr const char* kAgreementColor = "9B9898";
 
-QColor color(const char* hex)
-{
-    return BLColor::colorWithHexString(QString::fromLatin1(hex));
-}
-
-platform::View* addLine(QWidget* superview, const char* hex)
+platform::View* addLine(QWidget* superview, const QColor& colour)
 {
     auto* line = new platform::View;
-    line->setBackgroundColor(color(hex));
+    line->setBackgroundColor(colour);
     platform::addSubview(superview, line);
     return line;
 }
@@ -78,16 +76,16 @@ BLLoginViewController::~BLLoginViewController() = default;
 
 BLLoginViewController::Distances BLLoginViewController::distancesForScreenHeight(double height)
 {
-    if (height == kLoginShortScreenHeight)
+    if (BLScreenSize::kindOf(height) == BLScreenSize::Kind::H480)
         return {40, 50, 14};
-    if (height == kMiddleScreenHeight)
+    if (BLScreenSize::kindOf(height) == BLScreenSize::Kind::H568)
         return {20, 60, 34};
     return {0, 80, 34};
 }
 
 bool BLLoginViewController::isShortScreen()
 {
-    return platform::mainScreenBounds().height() == kLoginShortScreenHeight;
+    return BLScreenSize::current() == BLScreenSize::Kind::H480;
 }
 
 void BLLoginViewController::viewDidLoad()
@@ -165,12 +163,12 @@ void BLLoginViewController::moveFormBottom(double distance)
 
 void BLLoginViewController::setupGreeting()
 {
-    auto* greeting = new platform::ImageView(platform::Image::named(QString::fromLatin1(kGreetingImage)));
+    auto* greeting = new platform::ImageView(platform::Image::named(QString::fromLatin1(kLoginStyle.greetingImage)));
     greeting->setObjectName(QStringLiteral("greetingImageView"));
     platform::addSubview(view(), greeting);
     platform::Constraints::make(greeting)
         .bottom(platform::topOf(m_phoneLoginView), 0)
-        .left(platform::centerXOf(view()), -kGreetingOffset);
+        .left(platform::centerXOf(view()), -kLoginStyle.greetingOffset);
 }
 
 void BLLoginViewController::setupOtherLoginView(const Distances& distances)
@@ -180,7 +178,8 @@ void BLLoginViewController::setupOtherLoginView(const Distances& distances)
     platform::addSubview(view(), block);
     m_otherLoginView = block;
 
-    auto* title = BLLabel::labelWithText(BLLocalizedString(kOtherLoginTitle), kOtherLoginFontSize, color(kDarkTextColor));
+    auto* title = BLLabel::labelWithText(BLLocalizedString(kOtherLoginTitle), kLoginStyle.otherLoginFontSize,
+                                         BLColors::kText);
     title->setObjectName(QStringLiteral("otherLoginLabel"));
     title->setTextAlignment(Qt::AlignHCenter);
     platform::addSubview(block, title);
@@ -188,34 +187,34 @@ void BLLoginViewController::setupOtherLoginView(const Distances& distances)
 
     // The lines run from 30 points inside the screen's edges to 15 points
     // from the title.
-    platform::View* leftLine = addLine(block, kOtherLoginLineColor);
+    platform::View* leftLine = addLine(block, BLColors::kLine);
     platform::Constraints::make(leftLine)
-        .left(kOtherLoginLineInset)
-        .right(platform::leftOf(title), -kOtherLoginLineGap)
+        .left(kLoginStyle.otherLoginLineInset)
+        .right(platform::leftOf(title), -kLoginStyle.otherLoginLineGap)
         .centerY(platform::centerYOf(title), 0)
-        .height(kHairline);
-    platform::View* rightLine = addLine(block, kOtherLoginLineColor);
+        .height(kLoginStyle.hairline);
+    platform::View* rightLine = addLine(block, BLColors::kLine);
     platform::Constraints::make(rightLine)
-        .left(platform::rightOf(title), kOtherLoginLineGap)
-        .right(-kOtherLoginLineInset)
+        .left(platform::rightOf(title), kLoginStyle.otherLoginLineGap)
+        .right(-kLoginStyle.otherLoginLineInset)
         .centerY(platform::centerYOf(title), 0)
-        .height(kHairline);
+        .height(kLoginStyle.hairline);
 
     auto* weibo = new platform::Button;
     weibo->setObjectName(QStringLiteral("weiboButton"));
     weibo->setFocusPolicy(Qt::NoFocus);
     weibo->setTitle(BLLocalizedString(kWeiboTitle));
-    weibo->setTitleFont(BLFont::fontOfSize(kWeiboFontSize));
-    BLButton::setTitleNormalColorHighlightedColor(weibo, color(kDarkTextColor), color(kWeiboPressedColor));
-    BLButton::setImageNormalNameHighlightedName(weibo, QString::fromLatin1(kWeiboImage),
-                                                QString::fromLatin1(kWeiboPressedImage));
+    weibo->setTitleFont(BLFont::fontOfSize(kLoginStyle.weiboFontSize));
+    BLButton::setTitleNormalColorHighlightedColor(weibo, BLColors::kText, BLColors::kTextHint);
+    BLButton::setImageNormalNameHighlightedName(weibo, QString::fromLatin1(kLoginStyle.weiboImage),
+                                                QString::fromLatin1(kLoginStyle.weiboPressedImage));
     platform::addSubview(block, weibo);
     platform::Constraints::make(weibo)
-        .top(platform::bottomOf(title), kWeiboButtonGap)
+        .top(platform::bottomOf(title), kLoginStyle.weiboButtonGap)
         .centerX(0)
-        .size(kWeiboButtonWidth, kWeiboButtonHeight)
+        .size(kLoginStyle.weiboButtonWidth, kLoginStyle.weiboButtonHeight)
         .bottom(0);
-    BLButton::layoutButtonWithImageStyle(weibo, 0, kWeiboImageSpace);
+    BLButton::layoutButtonWithImageStyle(weibo, 0, kLoginStyle.weiboImageSpace);
     QPointer<BLLoginViewController> self(this);
     connect(weibo, &QAbstractButton::clicked, this, [self] {
         if (self)
@@ -232,18 +231,21 @@ void BLLoginViewController::setupOtherLoginView(const Distances& distances)
 void BLLoginViewController::setupAgreement(const Distances& distances)
 {
     const QString prefix = BLLocalizedString(kAgreementPrefix);
-    const QString link = BLLocalizedString(kAgreementFormat).arg(BLHttpSettings::bundleDisplayName());
+    const QString link = BLFormatText::filled(BLFormatText::localized(kAgreementFormat), {BLHttpSettings::bundleDisplayName()});
     auto* label = new platform::LinkLabel;
     label->setObjectName(QStringLiteral("agreementLabel"));
     label->setText(prefix + link);
     label->setLinkRange({int(prefix.size()), int(link.size())});
-    label->setFont(BLFont::fontOfSize(kAgreementFontSize));
-    label->setTextColor(color(kAgreementColor));
-    label->setLinkColor(color(kAgreementColor));
+    label->setFont(BLFont::fontOfSize(kLoginStyle.agreementFontSize));
+    label->setTextColor(BLColors::kTextSecondary);
+    label->setLinkColor(BLColors::kTextSecondary);
     label->setHighlightColor(Qt::transparent);
     label->setTextAlignment(Qt::AlignHCenter);
     platform::addSubview(view(), label);
-    platform::Constraints::make(label).centerX(0).height(kAgreementHeight).bottom(-distances.agreementBottom);
+    platform::Constraints::make(label)
+        .centerX(0)
+        .height(kLoginStyle.agreementHeight)
+        .bottom(-distances.agreementBottom);
     QPointer<BLLoginViewController> self(this);
     connect(label, &platform::LinkLabel::linkTapped, this, [self] {
         if (self)
@@ -251,26 +253,26 @@ void BLLoginViewController::setupAgreement(const Distances& distances)
     });
     m_agreementLabel = label;
 
-    platform::View* underline = addLine(view(), kAgreementColor);
+    platform::View* underline = addLine(view(), BLColors::kTextSecondary);
     underline->setObjectName(QStringLiteral("agreementLine"));
     platform::Constraints::make(underline)
         .right(platform::rightOf(label), 0)
         .top(platform::bottomOf(label), 0)
-        .size(kAgreementLineWidth, kHairline);
+        .size(kLoginStyle.agreementLineWidth, kLoginStyle.hairline);
 }
 
 // ---- Keyboard --------------------------------------------------------------
 
 void BLLoginViewController::keyboardWillShown()
 {
-    moveFormBottom(kKeyboardFormBottom);
-    platform::animate(kLoginKeyboardAnimation, [this] { platform::layoutIfNeeded(view()); });
+    moveFormBottom(kLoginStyle.keyboardFormBottom);
+    platform::animate(kLoginStyle.keyboardAnimation, [this] { platform::layoutIfNeeded(view()); });
 }
 
 void BLLoginViewController::keyboardWillBeHidden()
 {
-    moveFormBottom(distancesForScreenHeight(kLoginShortScreenHeight).formBottom);
-    platform::animate(kLoginKeyboardAnimation, [this] { platform::layoutIfNeeded(view()); });
+    moveFormBottom(distancesForScreenHeight(kLoginStyle.shortScreenHeight).formBottom);
+    platform::animate(kLoginStyle.keyboardAnimation, [this] { platform::layoutIfNeeded(view()); });
 }
 
 // ---- Agreement -------------------------------------------------------------
@@ -297,7 +299,7 @@ void BLLoginViewController::sendCode(BLCodeButton* codeButton, const QString& ph
     if (button) {
         button->setEnabled(false);
         platform::setUserInteractionEnabled(button, false);
-        button->didChange([](BLCodeButton*, qint64 seconds) { return BLLocalizedString(kResendFormat).arg(seconds); });
+        button->didChange([](BLCodeButton*, qint64 seconds) { return BLFormatText::filled(BLFormatText::localized(kResendFormat), {QString::number(seconds)}); });
         button->didFinished([](BLCodeButton* finished, qint64) {
             platform::setUserInteractionEnabled(finished, true);
             finished->setEnabled(true);

@@ -34,7 +34,7 @@ public:
     static constexpr const char* kBadPhoneToast = "手机号码格式错误";
     static constexpr const char* kSendingCodeProgress = "验证码发送ing，咻咻咻";
     static constexpr const char* kCodeSentToast = "验证码已到达，快取货";
-    static constexpr const char* kResendFormat = "重新发送%1";
+    static constexpr const char* kResendFormat = "重新发送%@";
     static constexpr const char* kBadInputToast = "手机号或者验证码格式错误";
     static constexpr const char* kLoggingInProgress = "登录中...";
     static constexpr const char* kLoginSucceededToast = "登录成功，赞！";
@@ -44,7 +44,7 @@ public:
     static constexpr const char* kOtherLoginTitle = "其他登录方式，请选择";
     static constexpr const char* kWeiboTitle = "微博";
     static constexpr const char* kAgreementPrefix = "登录即代表你同意";
-    static constexpr const char* kAgreementFormat = "%1服务和隐私协议";
+    static constexpr const char* kAgreementFormat = "%@服务和隐私协议";
     static constexpr const char* kAgreementPage = "protocol_config.html";
     static constexpr int kCodeCountDownSeconds = 60;
 

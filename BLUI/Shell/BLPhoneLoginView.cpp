@@ -6,32 +6,30 @@
 #include "BLCore/UIFont+BL.h"
 #include "BLUI/Common/BLColors.h"
 #include "BLUI/Common/BLCodeButton.h"
-#include "BLUI/Shell/BLRoundedImage.h"
+#include "BLUI/Common/BLRoundedImage.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ConstraintLayout.h"
 #include "platform/ui/Image.h"
 
 namespace {
 
-constexpr double kPhoneLoginViewSideInset = 22;
-constexpr double kButtonSideInset = 24;
-constexpr double kClearAreaSize = 44;
-constexpr double kCodeLineHeight = 32;
-constexpr double kCodeLineGap = 8;
-constexpr double kPhoneLoginViewFontSize = 16;
-constexpr double kPhoneLoginViewDisabledTitleAlpha = 0.6;
-constexpr const char* kPhoneLoginViewLineColor = "EDEDED";
-constexpr const char* kClearImage = "icon_login_delete_n";
-
-QColor phoneLoginColor(const char* hex)
-{
-    return BLColor::colorWithHexString(QString::fromLatin1(hex));
-}
+// The look: sizes and gaps in points, font sizes, colours, pictures and
+// the texts shown.
+constexpr struct {
+    double sideInset = 22;
+    double buttonSideInset = 24;
+    double clearAreaSize = 44;
+    double codeLineHeight = 32;
+    double codeLineGap = 8;
+    double fontSize = 16;
+    double disabledTitleAlpha = 0.6;
+    const char* clearImage = "icon_login_delete_n";
+} kPhoneLoginStyle;
 
 platform::View* addLine(QWidget* superview)
 {
     auto* line = new platform::View;
-    line->setBackgroundColor(phoneLoginColor(kPhoneLoginViewLineColor));
+    line->setBackgroundColor(BLColors::kBackground);
     platform::addSubview(superview, line);
     return line;
 }
@@ -43,7 +41,11 @@ BLPhoneLoginView::BLPhoneLoginView(int type, QWidget* parent)
 {
     platform::View* phoneRow = addRow(0);
     m_phoneField = addField(phoneRow, QStringLiteral("phoneField"), BLLocalizedString(kPhonePlaceholder));
-    platform::Constraints::make(m_phoneField).left(kPhoneLoginViewSideInset).right(-kPhoneLoginViewSideInset).top(0).bottom(0);
+    platform::Constraints::make(m_phoneField)
+        .left(kPhoneLoginStyle.sideInset)
+        .right(-kPhoneLoginStyle.sideInset)
+        .top(0)
+        .bottom(0);
     m_phoneClearButton = addClearButton(m_phoneField, QStringLiteral("phoneClearButton"));
 
     platform::View* separator = addLine(this);
@@ -75,13 +77,13 @@ platform::TextField* BLPhoneLoginView::addField(QWidget* row, const QString& nam
     // Focus comes from a touch, never from the window's activation: the
     // keyboard stays down until the user taps a field.
     field->setFocusPolicy(Qt::ClickFocus);
-    field->setFont(BLFont::fontOfSize(kPhoneLoginViewFontSize));
+    field->setFont(BLFont::fontOfSize(kPhoneLoginStyle.fontSize));
     field->setTextColor(BLColors::kText);
     field->setTintColor(BLColors::kTheme);
     field->setPlaceholder(placeholder);
     field->setPlaceholderColor(BLColors::kLine);
     // Room for the clear button at the field's right end.
-    field->setTextMargins(0, 0, int(kClearAreaSize), 0);
+    field->setTextMargins(0, 0, int(kPhoneLoginStyle.clearAreaSize), 0);
     field->setDelegate(this);
     connect(field, &platform::TextField::editingChanged, this, [this, field] { textFieldEditingChanged(field); });
     platform::addSubview(row, field);
@@ -95,11 +97,12 @@ platform::Button* BLPhoneLoginView::addClearButton(platform::TextField* field, c
     auto* button = new platform::Button;
     button->setObjectName(name);
     button->setFocusPolicy(Qt::NoFocus);
-    button->setImage(platform::Image::named(QString::fromLatin1(kClearImage)));
+    button->setImage(platform::Image::named(QString::fromLatin1(kPhoneLoginStyle.clearImage)));
     button->setVisible(false);
     platform::addSubview(field->parentWidget(), button);
-    platform::Constraints::make(button).right(platform::rightOf(field), 0).centerY(0).size(kClearAreaSize,
-                                                                                           kClearAreaSize);
+    platform::Constraints::make(button).right(platform::rightOf(field),
+                                              0).centerY(0).size(kPhoneLoginStyle.clearAreaSize,
+                                                                                           kPhoneLoginStyle.clearAreaSize);
     button->hide();
     connect(button, &QAbstractButton::clicked, this, [this, field] { clearField(field); });
     connect(field, &platform::TextField::editingDidBegin, this, [this, field] { updateClearButton(field); });
@@ -113,20 +116,27 @@ void BLPhoneLoginView::setupCodeButton(QWidget* row)
     button->setObjectName(QStringLiteral("sendCodeButton"));
     button->setFocusPolicy(Qt::NoFocus);
     button->setTitle(BLLocalizedString(kSendCodeTitle));
-    button->setTitleFont(BLFont::fontOfSize(kPhoneLoginViewFontSize));
+    button->setTitleFont(BLFont::fontOfSize(kPhoneLoginStyle.fontSize));
     button->setTitleColor(BLColors::kTheme, platform::Button::Normal);
     button->setTitleColor(BLColors::kLine, platform::Button::Disabled);
     button->setEnabled(false);
     platform::addSubview(row, button);
-    platform::Constraints::make(button).right(-kPhoneLoginViewSideInset).top(0).bottom(0);
+    platform::Constraints::make(button).right(-kPhoneLoginStyle.sideInset).top(0).bottom(0);
     connect(button, &QAbstractButton::clicked, this, [this, button] { fetchCodeButtonDidClick(button); });
     m_sendCodeButton = button;
 
     platform::View* line = addLine(row);
-    platform::Constraints::make(line).right(platform::leftOf(button), 0).centerY(0).size(kLineWidth, kCodeLineHeight);
+    platform::Constraints::make(line)
+        .right(platform::leftOf(button), 0)
+        .centerY(0)
+        .size(kLineWidth, kPhoneLoginStyle.codeLineHeight);
 
     m_codeField = addField(row, QStringLiteral("codeField"), BLLocalizedString(kCodePlaceholder));
-    platform::Constraints::make(m_codeField).left(kPhoneLoginViewSideInset).right(platform::leftOf(line), -kCodeLineGap).top(0).bottom(0);
+    platform::Constraints::make(m_codeField)
+        .left(kPhoneLoginStyle.sideInset)
+        .right(platform::leftOf(line), -kPhoneLoginStyle.codeLineGap)
+        .top(0)
+        .bottom(0);
 }
 
 void BLPhoneLoginView::setupLoginButton(int type)
@@ -135,10 +145,10 @@ void BLPhoneLoginView::setupLoginButton(int type)
     button->setObjectName(QStringLiteral("loginButton"));
     button->setFocusPolicy(Qt::NoFocus);
     button->setTitle(BLLocalizedString(type == 1 ? kBindTitle : kLoginTitle));
-    button->setTitleFont(BLFont::fontOfSize(kPhoneLoginViewFontSize));
+    button->setTitleFont(BLFont::fontOfSize(kPhoneLoginStyle.fontSize));
     button->setTitleColor(Qt::white, platform::Button::Normal);
     QColor dimmed(Qt::white);
-    dimmed.setAlphaF(kPhoneLoginViewDisabledTitleAlpha);
+    dimmed.setAlphaF(kPhoneLoginStyle.disabledTitleAlpha);
     button->setTitleColor(dimmed, platform::Button::Disabled);
     // Pills sized to the screen, as wide as the form on a login page.
     const QSizeF size(platform::mainScreenBounds().width() - 60, kButtonHeight);
@@ -151,8 +161,8 @@ void BLPhoneLoginView::setupLoginButton(int type)
     button->setEnabled(false);
     platform::addSubview(this, button);
     platform::Constraints::make(button)
-        .left(kButtonSideInset)
-        .right(-kButtonSideInset)
+        .left(kPhoneLoginStyle.buttonSideInset)
+        .right(-kPhoneLoginStyle.buttonSideInset)
         .top(2 * kRowHeight + kLineWidth + kButtonGap)
         .height(kButtonHeight);
     connect(button, &QAbstractButton::clicked, this, [this] { loginButtonDidClick(); });

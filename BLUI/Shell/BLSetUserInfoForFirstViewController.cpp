@@ -9,11 +9,13 @@
 #include "BLCore/UIFont+BL.h"
 #include "BLCore/UIImage+BL.h"
 #include "BLUI/Common/BLColors.h"
+#include "BLUI/Common/BLFormatText.h"
+#include "BLUI/Common/BLScreenSize.h"
 #include "BLUI/Common/UIButton+BL.h"
 #include "BLUI/Common/UILabel+BL.h"
 #include "BLUI/Common/UIViewController+ImagePicker.h"
 #include "BLUI/Shell/BLApplicationDelegate.h"
-#include "BLUI/Shell/BLRoundedImage.h"
+#include "BLUI/Common/BLRoundedImage.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ConstraintLayout.h"
@@ -25,25 +27,23 @@
 
 namespace {
 
-constexpr double kUploadFontSize = 12;
-constexpr double kUploadLabelBottom = 17;
-constexpr double kFieldGap = 38;
-constexpr double kSetUserInfoForFirstSideInset = 30;
-constexpr double kSetUserInfoForFirstFontSize = 16;
-constexpr double kSetUserInfoForFirstLineGap = 13;
-constexpr double kLineHeight = 0.5;
-constexpr double kSetUserInfoForFirstButtonGap = 14;
-constexpr double kSetUserInfoForFirstButtonHeight = 44;
-constexpr double kDisabledTitleAlpha = 0.6;
-constexpr double kSetUserInfoForFirstKeyboardAnimation = 0.5;
-constexpr const char* kUploadImage = "icon_login_upload_n";
-constexpr const char* kUploadPressedImage = "icon_login_upload_p";
-constexpr const char* kLineColor = "E5E5E5";
-
-QColor setUserInfoColor(const char* hex)
-{
-    return BLColor::colorWithHexString(QString::fromLatin1(hex));
-}
+// The look: sizes and gaps in points, font sizes, colours, pictures and
+// the texts shown.
+constexpr struct {
+    double uploadFontSize = 12;
+    double uploadLabelBottom = 17;
+    double fieldGap = 38;
+    double sideInset = 30;
+    double fontSize = 16;
+    double lineGap = 13;
+    double lineHeight = 0.5;
+    double buttonGap = 14;
+    double buttonHeight = 44;
+    double disabledTitleAlpha = 0.6;
+    double keyboardAnimation = 0.5;
+    const char* uploadImage = "icon_login_upload_n";
+    const char* uploadPressedImage = "icon_login_upload_p";
+} kSetUserInfoStyle;
 
 } // namespace
 
@@ -57,9 +57,9 @@ QString BLSetUserInfoForFirstViewController::cutAtCharacterBoundary(const QStrin
 
 std::optional<double> BLSetUserInfoForFirstViewController::keyboardAvatarTop(double screenHeight)
 {
-    if (screenHeight == 480)
+    if (BLScreenSize::kindOf(screenHeight) == BLScreenSize::Kind::H480)
         return 0;
-    if (screenHeight == 568)
+    if (BLScreenSize::kindOf(screenHeight) == BLScreenSize::Kind::H568)
         return 80;
     return std::nullopt;
 }
@@ -101,13 +101,13 @@ void BLSetUserInfoForFirstViewController::setupViews()
     setupNameField();
     auto* line = new platform::View;
     line->setObjectName(QStringLiteral("nameLine"));
-    line->setBackgroundColor(setUserInfoColor(kLineColor));
+    line->setBackgroundColor(BLColors::kPressedBackground);
     platform::addSubview(view(), line);
     platform::Constraints::make(line)
-        .top(platform::bottomOf(m_nameField), kSetUserInfoForFirstLineGap)
+        .top(platform::bottomOf(m_nameField), kSetUserInfoStyle.lineGap)
         .left(platform::leftOf(m_nameField), 0)
         .right(platform::rightOf(m_nameField), 0)
-        .height(kLineHeight);
+        .height(kSetUserInfoStyle.lineHeight);
     setupEnterButton(line);
 }
 
@@ -116,17 +116,18 @@ void BLSetUserInfoForFirstViewController::setupAvatarButton()
     auto* button = new platform::Button;
     button->setObjectName(QStringLiteral("avatarButton"));
     button->setFocusPolicy(Qt::NoFocus);
-    BLButton::setBackgroundImageNormalNameHighlightedName(button, QString::fromLatin1(kUploadImage),
-                                                          QString::fromLatin1(kUploadPressedImage));
+    BLButton::setBackgroundImageNormalNameHighlightedName(button, QString::fromLatin1(kSetUserInfoStyle.uploadImage),
+                                                          QString::fromLatin1(kSetUserInfoStyle.uploadPressedImage));
     platform::addSubview(view(), button);
     m_avatarButton = button;
     moveAvatarTop(kAvatarTop);
 
-    auto* label = BLLabel::labelWithText(BLLocalizedString(kUploadTitle), kUploadFontSize, BLColors::kLine);
+    auto* label = BLLabel::labelWithText(BLLocalizedString(kUploadTitle), kSetUserInfoStyle.uploadFontSize,
+                                         BLColors::kLine);
     label->setObjectName(QStringLiteral("uploadLabel"));
     label->setTextAlignment(Qt::AlignHCenter);
     platform::addSubview(button, label);
-    platform::Constraints::make(label).centerX(0).bottom(-kUploadLabelBottom);
+    platform::Constraints::make(label).centerX(0).bottom(-kSetUserInfoStyle.uploadLabelBottom);
     m_uploadLabel = label;
 
     QPointer<BLSetUserInfoForFirstViewController> self(this);
@@ -146,7 +147,7 @@ void BLSetUserInfoForFirstViewController::setupNameField()
 {
     auto* field = new platform::TextField;
     field->setObjectName(QStringLiteral("nameField"));
-    field->setFont(BLFont::fontOfSize(kSetUserInfoForFirstFontSize));
+    field->setFont(BLFont::fontOfSize(kSetUserInfoStyle.fontSize));
     field->setTextColor(BLColors::kTextStrong);
     field->setTintColor(BLColors::kTheme);
     field->setKeyboardType(platform::TextField::KeyboardType::Default);
@@ -157,9 +158,9 @@ void BLSetUserInfoForFirstViewController::setupNameField()
     field->setPlaceholderColor(BLColors::kLine);
     platform::addSubview(view(), field);
     platform::Constraints::make(field)
-        .top(platform::bottomOf(m_avatarButton), kFieldGap)
-        .left(kSetUserInfoForFirstSideInset)
-        .right(-kSetUserInfoForFirstSideInset);
+        .top(platform::bottomOf(m_avatarButton), kSetUserInfoStyle.fieldGap)
+        .left(kSetUserInfoStyle.sideInset)
+        .right(-kSetUserInfoStyle.sideInset);
     connect(field, &platform::TextField::editingChanged, this, [this] { textFieldDidChange(); });
     m_nameField = field;
 }
@@ -169,26 +170,27 @@ void BLSetUserInfoForFirstViewController::setupEnterButton(QWidget* line)
     auto* button = new platform::Button;
     button->setObjectName(QStringLiteral("enterButton"));
     button->setFocusPolicy(Qt::NoFocus);
-    button->setTitle(BLLocalizedString(kEnterFormat).arg(BLHttpSettings::bundleDisplayName()));
-    button->setTitleFont(BLFont::fontOfSize(kSetUserInfoForFirstFontSize));
+    button->setTitle(BLFormatText::filled(BLFormatText::localized(kEnterFormat), {BLHttpSettings::bundleDisplayName()}));
+    button->setTitleFont(BLFont::fontOfSize(kSetUserInfoStyle.fontSize));
     button->setTitleColor(Qt::white, platform::Button::Normal);
     QColor dimmed(Qt::white);
-    dimmed.setAlphaF(kDisabledTitleAlpha);
+    dimmed.setAlphaF(kSetUserInfoStyle.disabledTitleAlpha);
     button->setTitleColor(dimmed, platform::Button::Disabled);
-    const QSizeF size(platform::mainScreenBounds().width() - 2 * kSetUserInfoForFirstSideInset, kSetUserInfoForFirstButtonHeight);
+    const QSizeF size(platform::mainScreenBounds().width() - 2 * kSetUserInfoStyle.sideInset,
+                      kSetUserInfoStyle.buttonHeight);
     button->setBackgroundImage(
-        platform::Image(BLRoundedImage::imageWithColor(BLColors::kTheme, size, kSetUserInfoForFirstButtonHeight / 2)),
+        platform::Image(BLRoundedImage::imageWithColor(BLColors::kTheme, size, kSetUserInfoStyle.buttonHeight / 2)),
         platform::Button::Normal);
     button->setBackgroundImage(
-        platform::Image(BLRoundedImage::imageWithColor(BLColors::kLine, size, kSetUserInfoForFirstButtonHeight / 2)),
+        platform::Image(BLRoundedImage::imageWithColor(BLColors::kLine, size, kSetUserInfoStyle.buttonHeight / 2)),
         platform::Button::Disabled);
     button->setEnabled(false);
     platform::addSubview(view(), button);
     platform::Constraints::make(button)
-        .top(platform::bottomOf(line), kSetUserInfoForFirstButtonGap)
+        .top(platform::bottomOf(line), kSetUserInfoStyle.buttonGap)
         .left(platform::leftOf(line), 0)
         .right(platform::rightOf(line), 0)
-        .height(kSetUserInfoForFirstButtonHeight);
+        .height(kSetUserInfoStyle.buttonHeight);
     QPointer<BLSetUserInfoForFirstViewController> self(this);
     connect(button, &QAbstractButton::clicked, this, [self] {
         if (self)
@@ -288,12 +290,12 @@ void BLSetUserInfoForFirstViewController::keyboardWillShown()
 {
     if (const auto top = keyboardAvatarTop(platform::mainScreenBounds().height())) {
         moveAvatarTop(*top);
-        platform::animate(kSetUserInfoForFirstKeyboardAnimation, [this] { platform::layoutIfNeeded(view()); });
+        platform::animate(kSetUserInfoStyle.keyboardAnimation, [this] { platform::layoutIfNeeded(view()); });
     }
 }
 
 void BLSetUserInfoForFirstViewController::keyboardWillBeHidden()
 {
     moveAvatarTop(kAvatarTop);
-    platform::animate(kSetUserInfoForFirstKeyboardAnimation, [this] { platform::layoutIfNeeded(view()); });
+    platform::animate(kSetUserInfoStyle.keyboardAnimation, [this] { platform::layoutIfNeeded(view()); });
 }

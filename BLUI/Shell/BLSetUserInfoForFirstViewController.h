@@ -30,7 +30,7 @@ public:
     static constexpr const char* kTitle = "设置昵称";
     static constexpr const char* kUploadTitle = "上传头像";
     static constexpr const char* kNamePlaceholder = "设置个昵称吧";
-    static constexpr const char* kEnterFormat = "进入%1";
+    static constexpr const char* kEnterFormat = "进入%@";
     static constexpr const char* kSavingProgress = "正在保存用户信息";
     static constexpr const char* kSavedToast = "设置用户信息成功";
 

@@ -1,18 +1,23 @@
 #include "BLUI/Shell/BLSplashViewController.h"
 
 #include "BLUI/Common/BLDiscoveryLivingImageView.h"
+#include "BLUI/Common/BLScreenSize.h"
 #include "platform/ui/ConstraintLayout.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/View.h"
 
 QString BLSplashViewController::logoImageNameForScreenHeight(double height)
 {
-    if (height == 480)
+    switch (BLScreenSize::kindOf(height)) {
+    case BLScreenSize::Kind::H480:
         return QStringLiteral("start_page_logo_4");
-    if (height == 568)
+    case BLScreenSize::Kind::H568:
         return QStringLiteral("start_page_logo_5");
-    if (height == 736)
+    case BLScreenSize::Kind::H736:
         return QStringLiteral("start_page_logo_6plus");
+    case BLScreenSize::Kind::H667:
+        break;
+    }
     return QStringLiteral("start_page_logo_6");
 }
 

@@ -4,9 +4,10 @@
 // root pages draw BLTabBar. The status bar follows the selected tab. The
 // centre button presents, as a new navigation stack, the publish page to a
 // host and the invite-code page to anyone else.
+#include "BLUI/Common/BLLiveTabHost.h"
 #include "platform/ui/TabBarController.h"
 
-class BLTabBarController : public platform::TabBarController {
+class BLTabBarController : public platform::TabBarController, public BLLiveTabHost {
     Q_OBJECT
 public:
     BLTabBarController() = default;
@@ -17,5 +18,5 @@ public:
     void addChildViewControllersForTabBarController();
     // Reads the stored user's host flag now; does nothing while a page is
     // presented already.
-    void showLiveViewController();
+    void showLiveViewController() override;
 };

@@ -14,34 +14,39 @@
 
 namespace {
 
-constexpr double kChargeCellMargin = 12;
-constexpr double kIconSide = 36;
-constexpr double kChargeCellTextGap = 8;
-constexpr double kChargeCellTextInset = 10;
-constexpr double kChargeCellTitleHeight = 20;
-constexpr double kSubTitleHeight = 17;
-constexpr QSizeF kButtonSize(70, 26);
-constexpr double kButtonRadius = 13;
-constexpr double kButtonBorder = 0.5;
-constexpr QColor kSubTitleColor = BLColors::rgb(0xFD7759);
-constexpr QColor kChargeCellSeparatorColor = BLColors::rgb(0xEDEDED);
-constexpr double kPressedAlpha = 0.2;
+// The look: sizes and gaps in points, font sizes, colours, pictures and
+// the texts shown.
+constexpr struct {
+    double margin = 12;
+    double iconSide = 36;
+    double textGap = 8;
+    double textInset = 10;
+    double titleHeight = 20;
+    double subTitleHeight = 17;
+    QSizeF buttonSize{70, 26};
+    double buttonRadius = 13;
+    double buttonBorder = 0.5;
+    QColor subTitleColor = BLColors::rgb(0xFD7759);
+    double pressedAlpha = 0.2;
+} kChargeCellStyle;
 
 // The price button's rounded, bordered background, drawn at twice the size.
 platform::Image buttonBackground(const QColor& fill)
 {
     constexpr int scale = 2;
-    QImage image(int(kButtonSize.width()) * scale, int(kButtonSize.height()) * scale, QImage::Format_ARGB32_Premultiplied);
+    QImage image(int(kChargeCellStyle.buttonSize.width()) * scale, int(kChargeCellStyle.buttonSize.height()) * scale,
+                 QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.scale(scale, scale);
-    const QRectF rect = QRectF(QPointF(0, 0), kButtonSize).adjusted(kButtonBorder / 2, kButtonBorder / 2,
-                                                                    -kButtonBorder / 2, -kButtonBorder / 2);
+    const QRectF rect = QRectF(QPointF(0, 0), kChargeCellStyle.buttonSize).adjusted(kChargeCellStyle.buttonBorder / 2,
+                                                                                    kChargeCellStyle.buttonBorder / 2,
+                                                                    -kChargeCellStyle.buttonBorder / 2, -kChargeCellStyle.buttonBorder / 2);
     QPainterPath path;
-    path.addRoundedRect(rect, kButtonRadius, kButtonRadius);
+    path.addRoundedRect(rect, kChargeCellStyle.buttonRadius, kChargeCellStyle.buttonRadius);
     painter.fillPath(path, fill);
-    painter.setPen(QPen(BLColors::kTheme, kButtonBorder));
+    painter.setPen(QPen(BLColors::kTheme, kChargeCellStyle.buttonBorder));
     painter.drawPath(path);
     return platform::Image(image);
 }
@@ -61,7 +66,7 @@ void BLChargeTableViewCell::initializeOnCellLoaded()
     m_title->setObjectName(QStringLiteral("titleLabel"));
     platform::addSubview(contentView(), m_title);
 
-    m_subTitle = BLLabel::labelWithFontSize(14, kSubTitleColor);
+    m_subTitle = BLLabel::labelWithFontSize(14, kChargeCellStyle.subTitleColor);
     m_subTitle->setObjectName(QStringLiteral("subTitleLabel"));
     platform::addSubview(contentView(), m_subTitle);
 
@@ -71,13 +76,13 @@ void BLChargeTableViewCell::initializeOnCellLoaded()
     m_buy->setTitleColor(BLColors::kTheme);
     m_buy->setTitleColor(BLColors::kThemePressed, platform::Button::Highlighted);
     m_buy->setBackgroundImage(buttonBackground(Qt::white));
-    m_buy->setBackgroundImage(buttonBackground(BLColors::withAlpha(BLColors::kTheme, kPressedAlpha)),
+    m_buy->setBackgroundImage(buttonBackground(BLColors::withAlpha(BLColors::kTheme, kChargeCellStyle.pressedAlpha)),
                               platform::Button::Highlighted);
     platform::addSubview(contentView(), m_buy);
 
     m_separator = new platform::View;
     m_separator->setObjectName(QStringLiteral("separatorLine"));
-    m_separator->setBackgroundColor(kChargeCellSeparatorColor);
+    m_separator->setBackgroundColor(BLColors::kBackground);
     platform::addSubview(contentView(), m_separator);
     layoutLabels();
 }
@@ -109,15 +114,18 @@ void BLChargeTableViewCell::layoutLabels()
         return;
     const QRectF bounds = platform::bounds(this);
     const double height = bounds.height();
-    platform::setFrame(m_icon, QRectF(kChargeCellMargin, (height - kIconSide) / 2, kIconSide, kIconSide));
-    const double textLeft = kChargeCellMargin + kIconSide + kChargeCellTextGap;
-    const double buttonLeft = bounds.width() - kChargeCellMargin - kButtonSize.width();
-    const double textWidth = std::max(0.0, buttonLeft - kChargeCellTextGap - textLeft);
+    platform::setFrame(m_icon, QRectF(kChargeCellStyle.margin, (height - kChargeCellStyle.iconSide) / 2,
+                                      kChargeCellStyle.iconSide, kChargeCellStyle.iconSide));
+    const double textLeft = kChargeCellStyle.margin + kChargeCellStyle.iconSide + kChargeCellStyle.textGap;
+    const double buttonLeft = bounds.width() - kChargeCellStyle.margin - kChargeCellStyle.buttonSize.width();
+    const double textWidth = std::max(0.0, buttonLeft - kChargeCellStyle.textGap - textLeft);
     const bool hasSubTitle = !m_subTitle->text().isEmpty();
-    const double titleTop = hasSubTitle ? kChargeCellTextInset : (height - kChargeCellTitleHeight) / 2;
-    platform::setFrame(m_title, QRectF(textLeft, titleTop, textWidth, kChargeCellTitleHeight));
-    platform::setFrame(m_subTitle, QRectF(textLeft, height - kChargeCellTextInset - kSubTitleHeight, textWidth, kSubTitleHeight));
-    platform::setFrame(m_buy, QRectF(QPointF(buttonLeft, (height - kButtonSize.height()) / 2), kButtonSize));
+    const double titleTop = hasSubTitle ? kChargeCellStyle.textInset : (height - kChargeCellStyle.titleHeight) / 2;
+    platform::setFrame(m_title, QRectF(textLeft, titleTop, textWidth, kChargeCellStyle.titleHeight));
+    platform::setFrame(m_subTitle, QRectF(textLeft,
+                                          height - kChargeCellStyle.textInset - kChargeCellStyle.subTitleHeight, textWidth, kChargeCellStyle.subTitleHeight));
+    platform::setFrame(m_buy, QRectF(QPointF(buttonLeft, (height - kChargeCellStyle.buttonSize.height()) / 2),
+                                     kChargeCellStyle.buttonSize));
     platform::setFrame(m_separator, QRectF(kSeparatorInset, height - BLMetrics::kHairline,
                                            bounds.width() - kSeparatorInset, BLMetrics::kHairline));
 }

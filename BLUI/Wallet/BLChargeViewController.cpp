@@ -20,9 +20,12 @@
 
 namespace {
 
-constexpr QColor kFooterTextColor = BLColors::rgb(0xB6B6AD);
-constexpr double kTextMargin = 12;
-constexpr double kSmallFont = 12;
+// The look: sizes and gaps in points, font sizes, colours, pictures and
+// the texts shown.
+constexpr struct {
+    double textMargin = 12;
+    double smallFont = 12;
+} kChargeStyle;
 
 } // namespace
 
@@ -74,10 +77,11 @@ QWidget* BLChargeViewController::footerView()
     footer->setObjectName(QStringLiteral("footerView"));
     footer->setBackgroundColor(BLColors::kBackground);
     platform::setFrame(footer, QRectF(0, 0, platform::mainScreenBounds().width(), kFooterHeight));
-    auto* label = BLLabel::labelWithText(BLWalletSettings::chargeHelp(), kSmallFont, kFooterTextColor);
+    auto* label = BLLabel::labelWithText(BLWalletSettings::chargeHelp(), kChargeStyle.smallFont,
+                                         BLColors::kPlaceholder);
     label->setObjectName(QStringLiteral("footerLabel"));
     platform::addSubview(footer, label);
-    platform::Constraints::make(label).left(kTextMargin).right(-kTextMargin).centerY();
+    platform::Constraints::make(label).left(kChargeStyle.textMargin).right(-kChargeStyle.textMargin).centerY();
     return footer;
 }
 
@@ -145,14 +149,16 @@ QWidget* BLChargeViewController::viewForHeaderInSection(platform::TableView*, in
     header->setBackgroundColor(BLColors::kBackground);
     if (section != 0)
         return header;
-    auto* left = BLLabel::labelWithText(BLLocalizedString(kSectionLeft), kSmallFont, BLColors::kTextSecondary);
+    auto* left = BLLabel::labelWithText(BLLocalizedString(kSectionLeft), kChargeStyle.smallFont,
+                                        BLColors::kTextSecondary);
     left->setObjectName(QStringLiteral("sectionLeftLabel"));
     platform::addSubview(header, left);
-    platform::Constraints::make(left).left(kTextMargin).centerY();
-    auto* right = BLLabel::labelWithText(BLLocalizedString(kSectionRight), kSmallFont, BLColors::kTextSecondary);
+    platform::Constraints::make(left).left(kChargeStyle.textMargin).centerY();
+    auto* right = BLLabel::labelWithText(BLLocalizedString(kSectionRight), kChargeStyle.smallFont,
+                                         BLColors::kTextSecondary);
     right->setObjectName(QStringLiteral("sectionRightLabel"));
     platform::addSubview(header, right);
-    platform::Constraints::make(right).right(-kTextMargin).centerY();
+    platform::Constraints::make(right).right(-kChargeStyle.textMargin).centerY();
     return header;
 }
 

@@ -26,7 +26,6 @@ public:
     static constexpr const char* kHeaderTitle = "余额";
     static constexpr const char* kSectionLeft = "充值";
     static constexpr const char* kSectionRight = "应用内支付";
-    static constexpr const char* kPriceFormat = "¥%1";
     static constexpr const char* kFooterText = BLWalletSettings::kChargeHelpText;
     static constexpr const char* kLogoImage = "icon_gold_recharge_card";
     static constexpr double kFooterHeight = 33;

@@ -11,8 +11,12 @@
 
 namespace {
 
-constexpr double kDiamondTextMargin = 12;
-constexpr double kDiamondSmallFont = 12;
+// The look: sizes and gaps in points, font sizes, colours, pictures and
+// the texts shown.
+constexpr struct {
+    double textMargin = 12;
+    double smallFont = 12;
+} kDiamondStyle;
 
 } // namespace
 
@@ -51,11 +55,15 @@ QWidget* BLDiamondViewController::footerView()
     if (!m_footerView) {
         auto* footer = new platform::View;
         footer->setObjectName(QStringLiteral("footerView"));
-        auto* label = BLLabel::labelWithText(BLLocalizedString(kFooterText) + BLWalletSettings::feedbackEmail(), kDiamondSmallFont,
+        auto* label = BLLabel::labelWithText(BLLocalizedString(kFooterText) + BLWalletSettings::feedbackEmail(),
+                                             kDiamondStyle.smallFont,
                                              BLColors::kTextSecondary);
         label->setObjectName(QStringLiteral("footerLabel"));
         platform::addSubview(footer, label);
-        platform::Constraints::make(label).left(kDiamondTextMargin).top(kDiamondTextMargin).right(-kDiamondTextMargin);
+        platform::Constraints::make(label)
+            .left(kDiamondStyle.textMargin)
+            .top(kDiamondStyle.textMargin)
+            .right(-kDiamondStyle.textMargin);
         m_footerView = footer;
     }
     return m_footerView;

@@ -11,8 +11,13 @@
 #include <cmath>
 
 namespace {
-constexpr double kWalletHeaderViewTitleFontSize = 16;
-constexpr double kAmountFontSize = 48;
+// The look: sizes and gaps in points, font sizes, colours, pictures and
+// the texts shown.
+constexpr struct {
+    double titleFontSize = 16;
+    double amountFontSize = 48;
+} kWalletHeaderStyle;
+
 } // namespace
 
 BLWalletHeaderView::BLWalletHeaderView()
@@ -33,7 +38,7 @@ BLWalletHeaderView::BLWalletHeaderView(const QRectF& frame)
 platform::Label* BLWalletHeaderView::themeTitleLabel()
 {
     if (!m_title) {
-        m_title = BLLabel::labelWithFontSize(kWalletHeaderViewTitleFontSize, Qt::white);
+        m_title = BLLabel::labelWithFontSize(kWalletHeaderStyle.titleFontSize, Qt::white);
         m_title->setObjectName(QStringLiteral("themeTitleLabel"));
         m_title->setTextAlignment(Qt::AlignHCenter);
         platform::addSubview(this, m_title);
@@ -45,7 +50,7 @@ platform::Label* BLWalletHeaderView::themeTitleLabel()
 platform::Label* BLWalletHeaderView::themeAmountLabel()
 {
     if (!m_amount) {
-        m_amount = BLLabel::labelWithFontSize(kAmountFontSize, Qt::white);
+        m_amount = BLLabel::labelWithFontSize(kWalletHeaderStyle.amountFontSize, Qt::white);
         m_amount->setObjectName(QStringLiteral("themeAmountLabel"));
         platform::addSubview(this, m_amount);
     }

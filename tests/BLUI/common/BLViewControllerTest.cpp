@@ -86,7 +86,7 @@ TEST_F(BaseScreen, NewScreenShowsTheDefaultStatusBarOnItsGreyBackground)
     EXPECT_EQ(screen->pageName(), QStringLiteral("(anonymous namespace)::BarScreen"));
 }
 
-// Styles by the numbers screens were specified with: 0 hidden, 1 light,
+// Styles by their numbers: 0 hidden, 1 light,
 // anything else the default.
 struct StyleCase {
     unsigned style;

@@ -10,7 +10,7 @@
 #include "BLUI/Discovery/BLDiscoveryFooterView.h"
 #include "BLUI/Discovery/BLDiscoveryHeaderView.h"
 #include "BLUI/Discovery/BLDiscoveryViewController.h"
-#include "BLUI/Shell/BLTabBar.h"
+#include "BLUI/Common/BLTabBar.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -30,14 +30,13 @@ namespace {
 // after this one in a unity batch.
 using discoverytest::Card;
 using discoverytest::cards;
-using discoverytest::pageBody;
 
 const QString kTimeline = QStringLiteral("/room/homeTimeline");
 const QString kHomepage = QStringLiteral("/room/homepage");
 
 bltest::CannedReply feed(const QJsonArray& records)
 {
-    return bltest::CannedReply::envelope(200, QStringLiteral("ok"), pageBody(records));
+    return bltest::CannedReply::envelope(200, QStringLiteral("ok"), discoverytest::pageBody(records));
 }
 
 bltest::CannedReply hang()

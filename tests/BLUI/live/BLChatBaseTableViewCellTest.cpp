@@ -20,7 +20,7 @@ BLChatMessage messageSaying(const QString& content)
 }
 
 // Counts what reaches the edit mark's hook.
-class CountingCell : public BLChatBaseTableViewCell {
+class CountingChatCell : public BLChatBaseTableViewCell {
 public:
     using BLChatBaseTableViewCell::BLChatBaseTableViewCell;
     bool clickOnSelfView(platform::GestureRecognizer* gesture) override
@@ -31,9 +31,9 @@ public:
     int clicks = 0;
 };
 
-CountingCell* makeCell(QObject* listener = nullptr)
+CountingChatCell* makeCell(QObject* listener = nullptr)
 {
-    return new CountingCell(platform::TableViewCell::Style::Default, QStringLiteral("chat"),
+    return new CountingChatCell(platform::TableViewCell::Style::Default, QStringLiteral("chat"),
                             messageSaying(QStringLiteral("你好")), listener);
 }
 

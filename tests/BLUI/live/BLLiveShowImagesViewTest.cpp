@@ -14,7 +14,7 @@
 
 namespace {
 
-struct Recorder : BLLiveShowImagesViewDelegate {
+struct ImagesRecorder : BLLiveShowImagesViewDelegate {
     void sendImageWithUrl(const QString& url) override { sent << url; }
     void clikeImageWithPicModel(const BLSelectPictureViewModel& picture) override { tapped << picture.imageURL(); }
     QStringList sent;
@@ -47,7 +47,7 @@ struct Viewer {
     double offset() const { return viewer->collectionView()->contentOffset().x(); }
 
     bltest::WindowHarness h{QStringLiteral("320x568@2")};
-    Recorder recorder;
+    ImagesRecorder recorder;
     BLLiveShowImagesView* viewer = nullptr;
 };
 
@@ -105,7 +105,7 @@ struct ColouredPager {
 
     bltest::WindowHarness h;
     bltest::RoutedHttpServer server;
-    Recorder recorder;
+    ImagesRecorder recorder;
     QList<BLSelectPictureViewModel> list;
     BLLiveShowImagesView* viewer = nullptr;
 };

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr qint64 kRoomId = 31;
+constexpr qint64 kIntroducedRoomId = 31;
 
 class ModifyIntroduction : public ::testing::Test {
 protected:
@@ -35,7 +35,7 @@ protected:
         if (underRoom)
             h.show<BLViewController>();
         BLRoom room;
-        room.setRoomID(kRoomId);
+        room.setRoomID(kIntroducedRoomId);
         room.setIntroduce(QStringLiteral("旧的简介"));
         editor = new BLModifyIntroductionViewController;
         editor->setRoom(room);
@@ -62,7 +62,7 @@ protected:
     {
         return bltest::CannedReply::envelope(
             200, QStringLiteral("ok"),
-            QStringLiteral(R"({"roomId": %1, "introduce": "%2"})").arg(kRoomId).arg(introduce).toUtf8());
+            QStringLiteral(R"({"roomId": %1, "introduce": "%2"})").arg(kIntroducedRoomId).arg(introduce).toUtf8());
     }
 
     bltest::LoopbackHttpServer server;
@@ -139,7 +139,7 @@ TEST_F(ModifyIntroduction, SavesTheTrimmedTextHandsBackTheRoomAndPops)
     answer();
     ASSERT_EQ(updates().size(), 1);
     EXPECT_EQ(updates().first().field(QStringLiteral("introduce")), QStringLiteral("新的简介"));
-    EXPECT_EQ(updates().first().field(QStringLiteral("roomId")), QString::number(kRoomId));
+    EXPECT_EQ(updates().first().field(QStringLiteral("roomId")), QString::number(kIntroducedRoomId));
     ASSERT_EQ(saved.size(), 1);
     EXPECT_EQ(saved.first().introduce(), QStringLiteral("新的简介"));
     EXPECT_EQ(h.navigationController()->viewControllers().size(), 1) << "popped";

@@ -24,7 +24,7 @@ public:
     void adopt(platform::ViewController* child) { addChildViewController(child); }
 };
 
-struct Event {
+struct PickerEvent {
     std::optional<BLSelectPictureViewModel> picture;
     int kind;
     QList<BLSelectPictureViewModel> list;
@@ -42,7 +42,7 @@ protected:
         room.setRoomID(77);
         board->setRoom(room);
         board->setEventBlock([this](std::optional<BLSelectPictureViewModel> picture, int kind,
-                                    const QList<BLSelectPictureViewModel>& list) { events << Event{picture, kind, list}; });
+                                    const QList<BLSelectPictureViewModel>& list) { events << PickerEvent{picture, kind, list}; });
         board->showInView(page->view());
         settle();
     }
@@ -105,7 +105,7 @@ protected:
     std::unique_ptr<bltest::ScreenHarness> h;
     RoomPage* page = nullptr;
     QPointer<BLSelectPicturesViewController> board;
-    QList<Event> events;
+    QList<PickerEvent> events;
 };
 
 } // namespace

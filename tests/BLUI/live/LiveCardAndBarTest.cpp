@@ -25,12 +25,12 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr qint64 kHostUid = 7;
+constexpr qint64 kCardHostUid = 7;
 
-BLUser host()
+BLUser cardHost()
 {
     BLUser user;
-    user.setUid(kHostUid);
+    user.setUid(kCardHostUid);
     user.setName(QStringLiteral("主播"));
     return user;
 }
@@ -39,7 +39,7 @@ BLRoom waitingRoom(qint64 startMs)
 {
     BLRoom room;
     room.setRoomID(42);
-    room.setAnthorUID(kHostUid);
+    room.setAnthorUID(kCardHostUid);
     room.setRoomState(BLRoom::NotStarted);
     room.setLiveStartTime(startMs);
     room.setTitle(QStringLiteral("夜谈"));
@@ -66,9 +66,9 @@ protected:
 
     BLLiveInfomationView* showCard(bool asHost, double secondsToStart)
     {
-        signIn(asHost ? kHostUid : 8);
+        signIn(asHost ? kCardHostUid : 8);
         const qint64 start = h.time.nowMs() + qint64(secondsToStart * 1000);
-        auto* card = new BLLiveInfomationView(host(), waitingRoom(start));
+        auto* card = new BLLiveInfomationView(cardHost(), waitingRoom(start));
         card->setDelegate(&delegate);
         platform::addSubview(h.contentView(), card);
         platform::Constraints::make(card).left(0).right(0).top(100).height(BLLiveInfomationView::kHeight);
@@ -162,10 +162,10 @@ TEST_F(CardTest, AStartedRoomClearsTheCountDownAndAStartNowRoomNeverShowsIt)
     EXPECT_FALSE(card->hasCountDownView());
     EXPECT_EQ(card->cancelButton(), nullptr);
 
-    signIn(kHostUid);
+    signIn(kCardHostUid);
     BLRoom startNow = waitingRoom(h.time.nowMs() + 100000);
     startNow.setStartNow(true);
-    auto* other = new BLLiveInfomationView(host(), startNow);
+    auto* other = new BLLiveInfomationView(cardHost(), startNow);
     platform::addSubview(h.contentView(), other);
     EXPECT_FALSE(other->hasCountDownView());
     EXPECT_EQ(other->cancelButton(), nullptr);

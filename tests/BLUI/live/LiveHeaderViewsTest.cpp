@@ -62,7 +62,7 @@ TEST(BLLiveStateView, APillOfOneLineCentresItsTitleAndIsRoundAtItsHeight)
     EXPECT_EQ(platform::frame(pill->subTitleLabel()).left(), 44);
 }
 
-TEST(BLLiveStateView, TwoLinesKeepTheDesignsOffsetsWhereTheFontAllowsAndNeverOverlap)
+TEST(BLLiveStateView, TwoLinesKeepTheirOffsetsWhereTheFontAllowsAndNeverOverlap)
 {
     struct Case {
         double title, subTitle;

@@ -162,22 +162,12 @@ TEST_F(Tables, ATapWithoutActionOrSelectionOnlyDeselects)
     EXPECT_FALSE(table->indexPathForSelectedRow().has_value());
 }
 
-TEST_F(Tables, TheTargetAnswersForItselfAndForwardsTheRest)
+TEST_F(Tables, TheTargetGivesTheDefaultWhereTheScreenAdoptsNoInterface)
 {
-    ListScreen list;
-    BLTableTarget target;
-    target.setDelegate(&list);
-    EXPECT_TRUE(target.respondsToSelector(BLTableTarget::Selector::HeightForRow));
-    EXPECT_TRUE(target.respondsToSelector(BLTableTarget::Selector::CellForRow));
-    EXPECT_TRUE(target.respondsToSelector(BLTableTarget::Selector::CustomViewForEmptyDataSet));
-    EXPECT_EQ(target.forwardingTargetForSelector(), &list);
-
     QuietScreen quiet;
+    BLTableTarget target;
     target.setDelegate(&quiet);
-    EXPECT_TRUE(target.respondsToSelector(BLTableTarget::Selector::DidSelectRow));
-    EXPECT_FALSE(target.respondsToSelector(BLTableTarget::Selector::CellForRow));
-    EXPECT_FALSE(target.respondsToSelector(BLTableTarget::Selector::ViewForHeader));
-    EXPECT_FALSE(target.respondsToSelector(BLTableTarget::Selector::ScrollViewDidScroll));
+    EXPECT_EQ(target.cellForRowAtIndexPath(nullptr, {0, 0}), nullptr);
     EXPECT_EQ(target.viewForHeaderInSection(nullptr, 0), nullptr);
     EXPECT_FALSE(target.emptyDataSetShouldAllowScroll(nullptr));
 }

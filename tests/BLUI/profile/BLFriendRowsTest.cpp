@@ -3,7 +3,7 @@
 // follow button's two looks, and the cell on the narrowest and widest
 // screens.
 #include "BLUI/Common/BLColors.h"
-#include "BLUI/Profile/BLFollowButton.h"
+#include "BLUI/Common/BLFollowButton.h"
 #include "BLUI/Profile/BLFriendTableViewCell.h"
 #include "BLUI/Profile/BLFriendTableViewModel.h"
 #include "platform/ui/ImageView.h"

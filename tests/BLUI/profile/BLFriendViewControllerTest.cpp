@@ -3,7 +3,7 @@
 // reload from page 1 on every appearance.
 #include "BLBusiness/Services/BLFriendService.h"
 #include "BLUI/Common/BLTableEmptyView.h"
-#include "BLUI/Profile/BLFollowButton.h"
+#include "BLUI/Common/BLFollowButton.h"
 #include "BLUI/Profile/BLFriendTableViewCell.h"
 #include "BLUI/Profile/BLFriendViewController.h"
 #include "BLUI/Profile/BLGuestViewController.h"

@@ -4,7 +4,7 @@
 #include "BLBusiness/Models/BLModelMapper.h"
 #include "BLUI/Common/BLColors.h"
 #include "BLUI/Live/BLLiveViewController.h"
-#include "BLUI/Profile/BLFollowButton.h"
+#include "BLUI/Common/BLFollowButton.h"
 #include "BLUI/Profile/BLGuestViewController.h"
 #include "BLUI/Profile/BLStandInViewController.h"
 #include "platform/ui/AttributedLabel.h"

@@ -328,7 +328,7 @@ TEST_F(JumpTest, BannersOpenTheirTargetsAndNothingWithoutOne)
 {
     BLAd room;
     room.setLinkType(BLAd::LiveRoom);
-    room.setParams(QString::fromUtf8(roomJson(95, BLRoom::Expired)));
+    room.setParams(QString::fromUtf8(roomJsonBytes(95, BLRoom::Expired)));
     BLAd user;
     user.setLinkType(BLAd::UserPage);
     user.setParams(QStringLiteral("{\"uid\":12}"));
@@ -354,7 +354,7 @@ TEST_F(JumpTest, BannersOpenTheirTargetsAndNothingWithoutOne)
     noUser.setLinkType(BLAd::UserPage);
     BLAd unknown;
     unknown.setLinkType(9);
-    unknown.setParams(QString::fromUtf8(roomJson(96, BLRoom::Living)));
+    unknown.setParams(QString::fromUtf8(roomJsonBytes(96, BLRoom::Living)));
     for (const BLAd& ad : {noRoom, noUser, unknown})
         BLJumpUtil::jumpPageByAdInfo(ad);
     BLJumpUtil::jumpPageByAdInfo(std::nullopt);

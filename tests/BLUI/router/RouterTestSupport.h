@@ -87,7 +87,7 @@ public:
     void setOpenFromNotificationBar(bool value) override { fromNotificationBar = value; }
 };
 
-inline QByteArray roomJson(qint64 roomID, qint64 state, qint64 hostUid = 77, bool paid = false)
+inline QByteArray roomJsonBytes(qint64 roomID, qint64 state, qint64 hostUid = 77, bool paid = false)
 {
     return QJsonDocument(QJsonObject{{"roomId", roomID}, {"status", state}, {"uid", hostUid}, {"paid", paid}})
         .toJson(QJsonDocument::Compact);
@@ -209,7 +209,7 @@ protected:
             if (roomReply)
                 return *roomReply;
             const qint64 id = request.field(QStringLiteral("roomId")).value_or(QString()).toLongLong();
-            return bltest::CannedReply::envelope(200, QStringLiteral("ok"), roomJson(id, roomState, 77, roomPaid));
+            return bltest::CannedReply::envelope(200, QStringLiteral("ok"), roomJsonBytes(id, roomState, 77, roomPaid));
         }
         if (request.path.endsWith(kHostLookUp)) {
             if (hostReply)

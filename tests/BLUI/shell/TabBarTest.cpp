@@ -7,7 +7,7 @@
 #include "BLUI/Publish/BLEnterInviteCodeViewController.h"
 #include "BLUI/Publish/BLPublishLiveViewController.h"
 #include "BLUI/Shell/BLSplashViewController.h"
-#include "BLUI/Shell/BLTabBar.h"
+#include "BLUI/Common/BLTabBar.h"
 #include "BLUI/Shell/BLTabBarController.h"
 #include "platform/ui/Refresh.h"
 #include "platform/ui/StatusBar.h"

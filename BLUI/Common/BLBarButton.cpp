@@ -1,4 +1,4 @@
-#include "BLUI/Shell/BLBarButton.h"
+#include "BLUI/Common/BLBarButton.h"
 
 BLBarButton::BLBarButton(QWidget* parent)
     : platform::Button(parent)

@@ -1,8 +1,9 @@
-#include "BLUI/Profile/BLFollowButton.h"
+#include "BLUI/Common/BLFollowButton.h"
 
 #include "BLCore/BLLocalization.h"
 #include "BLCore/UIFont+BL.h"
 #include "BLCore/UIImage+BL.h"
+#include "BLUI/Common/BLColorImage.h"
 #include "BLUI/Common/BLColors.h"
 
 #include <QPainter>
@@ -11,12 +12,6 @@
 namespace {
 
 // The grey of a followed user's button.
-constexpr QColor kFollowedColor = BLColors::rgb(0x9B9B98);
-
-platform::Image onePointImage(const QColor& color)
-{
-    return platform::Image(BLImage::imageWithColor(color, QSizeF(1, 1)));
-}
 
 } // namespace
 
@@ -32,13 +27,13 @@ void BLFollowButton::setupFollowButton(bool followed)
 {
     m_followed = followed;
     setTitle(BLLocalizedString(QString::fromUtf8(followed ? kFollowedTitle : kFollowTitle)), Normal);
-    setTitleColor(followed ? kFollowedColor : BLColors::kTheme, Normal);
+    setTitleColor(followed ? BLColors::kTextHint : BLColors::kTheme, Normal);
     setTitleColor(followed ? BLColors::kTextSecondary : BLColors::kThemePressed, Highlighted);
-    setBackgroundImage(onePointImage(Qt::transparent), Normal);
-    setBackgroundImage(onePointImage(followed ? BLColors::kPressedBackground
+    setBackgroundImage(BLColorImage::onePixel(Qt::transparent), Normal);
+    setBackgroundImage(BLColorImage::onePixel(followed ? BLColors::kPressedBackground
                                               : BLColors::withAlpha(BLColors::kTheme, 0.2)),
                        Highlighted);
-    m_borderColor = followed ? kFollowedColor : BLColors::kTheme;
+    m_borderColor = followed ? BLColors::kTextHint : BLColors::kTheme;
     update();
 }
 

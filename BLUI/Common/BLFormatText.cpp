@@ -1,4 +1,4 @@
-#include "BLUI/Profile/BLFormatText.h"
+#include "BLUI/Common/BLFormatText.h"
 
 #include "BLCore/BLLocalization.h"
 

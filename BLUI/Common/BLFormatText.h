@@ -1,5 +1,5 @@
 #pragma once
-// Fills the design's format texts ("关注失败 - %@", "%@人 ", "¥ %.1f",
+// Fills the screens' format texts ("关注失败 - %@", "%@人 ", "¥ %.1f",
 // "还可以输入%d个字") in one pass from left to right: each placeholder
 // ("%@", "%d", "%.1f") takes the next argument as it is, and an argument is
 // never read as a format itself, so a message or a name that holds "%@",
@@ -14,7 +14,7 @@ namespace BLFormatText {
 // Placeholders without an argument left are dropped.
 QString filled(const QString& format, const QStringList& arguments);
 
-// The localisation lookup of one of the design's texts (UTF-8).
+// The localisation lookup of one of the screens' texts (UTF-8).
 QString localized(const char* text);
 
 } // namespace BLFormatText

@@ -1,4 +1,4 @@
-#include "BLUI/Shell/BLPresentedPage.h"
+#include "BLUI/Common/BLPresentedPage.h"
 
 #include "BLUI/Common/BLViewController.h"
 #include "BLUI/Common/UIButton+BL.h"

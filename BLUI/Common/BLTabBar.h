@@ -8,7 +8,7 @@
 //   bar->setDelegate(screen);
 //   bar->setSelectType(0);
 #include "BLUI/Common/BLTabBarDelegate.h"
-#include "BLUI/Shell/BLBarButton.h"
+#include "BLUI/Common/BLBarButton.h"
 #include "platform/WeakDelegate.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/View.h"

@@ -1,4 +1,4 @@
-#include "BLUI/Shell/BLTabBar.h"
+#include "BLUI/Common/BLTabBar.h"
 
 #include "BLUI/Common/UIButton+BL.h"
 #include "platform/ui/ConstraintLayout.h"

@@ -1,4 +1,4 @@
-#include "BLUI/Shell/BLRoundedImage.h"
+#include "BLUI/Common/BLRoundedImage.h"
 
 #include "platform/ui/View.h"
 
