@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QStringList>
 
+#include <atomic>
 #include <utility>
 
 QT_BEGIN_NAMESPACE
@@ -58,24 +59,29 @@ private:
     static constexpr int kAddObject = 3;
     static constexpr int kRemoveObject = 4;
 
+    // A thread may still be in a hook while the counter goes.
     static void added(QObject* object)
     {
-        LiveObjects* self = s_current;
-        if (auto previous = reinterpret_cast<Hook>(self->m_previousAdd))
-            previous(object);
-        QMutexLocker lock(&self->m_mutex);
-        self->m_objects.insert(object);
+        if (LiveObjects* self = s_current)
+            self->note(object, self->m_previousAdd, true);
     }
     static void removed(QObject* object)
     {
-        LiveObjects* self = s_current;
-        if (auto previous = reinterpret_cast<Hook>(self->m_previousRemove))
+        if (LiveObjects* self = s_current)
+            self->note(object, self->m_previousRemove, false);
+    }
+    void note(QObject* object, quintptr previousHook, bool alive)
+    {
+        if (auto previous = reinterpret_cast<Hook>(previousHook))
             previous(object);
-        QMutexLocker lock(&self->m_mutex);
-        self->m_objects.remove(object);
+        QMutexLocker lock(&m_mutex);
+        if (alive)
+            m_objects.insert(object);
+        else
+            m_objects.remove(object);
     }
 
-    static inline LiveObjects* s_current = nullptr;
+    static inline std::atomic<LiveObjects*> s_current = nullptr;
     mutable QMutex m_mutex;
     QSet<const QObject*> m_objects;
     quintptr m_previousAdd = 0;
