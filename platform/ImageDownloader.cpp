@@ -7,6 +7,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include <utility>
+
 namespace platform {
 
 ImageDownloader& ImageDownloader::shared()
@@ -19,14 +21,8 @@ ImageDownloader::ImageDownloader() = default;
 
 ImageDownloader::~ImageDownloader()
 {
-    for (Download& download : m_downloads) {
-        if (download.reply) {
-            download.reply->disconnect();
-            download.reply->abort();
-        }
-    }
-    // Gone already when the application object went first.
-    delete m_network.data();
+    QObject::disconnect(m_quitWatch);
+    stopAll();
 }
 
 bool ImageDownloader::isAllowedUrl(const QUrl& url)
@@ -49,22 +45,52 @@ ImageDownloader::Token ImageDownloader::download(const QUrl& url, Completion com
         it->waiters.append({token, std::move(completion)});
         return token;
     }
-    if (!m_network)
-        m_network = new QNetworkAccessManager(QCoreApplication::instance());
     QNetworkRequest request(url);
     request.setTransferTimeout(int(kTimeout.count()));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkReply* reply = m_network->get(request);
+    QNetworkReply* reply = network().get(request);
     Download download;
     download.reply = reply;
     download.waiters.append({token, std::move(completion)});
+    download.progressWatch = QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                                              [reply](qint64 received, qint64 total) {
+                                                  if (received > kMaxBytes || total > kMaxBytes)
+                                                      reply->abort();
+                                              });
+    download.finishWatch = QObject::connect(reply, &QNetworkReply::finished, reply, [this, key] { finished(key); });
     m_downloads.insert(key, download);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
-        if (received > kMaxBytes || total > kMaxBytes)
-            reply->abort();
-    });
-    QObject::connect(reply, &QNetworkReply::finished, reply, [this, key] { finished(key); });
     return token;
+}
+
+QNetworkAccessManager& ImageDownloader::network()
+{
+    if (m_network)
+        return *m_network;
+    QCoreApplication* application = QCoreApplication::instance();
+    m_network = new QNetworkAccessManager(application);
+    if (application && !m_quitWatch)
+        m_quitWatch = QObject::connect(application, &QCoreApplication::aboutToQuit, application, [this] { stopAll(); });
+    return *m_network;
+}
+
+void ImageDownloader::abandon(const Download& download)
+{
+    QObject::disconnect(download.progressWatch);
+    QObject::disconnect(download.finishWatch);
+    if (download.reply) {
+        download.reply->abort();
+        download.reply->deleteLater();
+    }
+}
+
+void ImageDownloader::stopAll()
+{
+    const QHash<QString, Download> downloads = std::exchange(m_downloads, {});
+    for (const Download& download : downloads)
+        abandon(download);
+    // With its replies. Gone already when the application object went
+    // first.
+    delete m_network.data();
 }
 
 void ImageDownloader::cancel(Token token)
@@ -75,14 +101,10 @@ void ImageDownloader::cancel(Token token)
                 continue;
             it->waiters.removeAt(i);
             if (it->waiters.isEmpty()) {
-                QPointer<QNetworkReply> reply = it->reply;
+                const Download download = *it;
                 m_downloads.erase(it);
                 // An aborted reply still finishes: nobody is left to hear it.
-                if (reply) {
-                    reply->disconnect();
-                    reply->abort();
-                    reply->deleteLater();
-                }
+                abandon(download);
             }
             return;
         }

@@ -4,10 +4,14 @@
 // size. It hands over the bytes; decoding is the loader's, off the main
 // thread and at the size the view needs. Several requests for one address
 // share one download. Every request is answered exactly once on the main
-// thread, unless it was cancelled. Main thread only.
+// thread, unless it was cancelled or the application quit first: at its
+// quit the downloads under way stop unanswered and the network manager
+// goes, while the application still exists (Qt frees an exchange still on
+// its network thread only then). Main thread only.
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QMetaObject>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
@@ -51,12 +55,20 @@ private:
     struct Download {
         QPointer<QNetworkReply> reply;
         QList<Waiter> waiters;
+        QMetaObject::Connection progressWatch;
+        QMetaObject::Connection finishWatch;
     };
+    QNetworkAccessManager& network();
     void finished(const QString& key);
+    // Aborts the reply, unheard: only our own connections to it go, as
+    // Qt's carry the abort to the network thread.
+    static void abandon(const Download& download);
+    void stopAll();
 
     // Owned by the application object, so that the shared downloader never
     // outlives it with a live network manager.
     QPointer<QNetworkAccessManager> m_network;
+    QMetaObject::Connection m_quitWatch;
     QHash<QString, Download> m_downloads;
     Token m_lastToken = 0;
 };

@@ -107,5 +107,15 @@ int main(int argc, char** argv)
         }
         GTEST_FLAG_SET(filter, filter);
     }
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // The network managers the application owns (the HTTP client's, the
+    // image downloader's) go while it still exists, as they do at the
+    // client's quit: Qt never frees an exchange still on its network
+    // thread when its manager goes with the application.
+    const QObjectList children = app.children();
+    for (QObject* child : children) {
+        if (child->inherits("QNetworkAccessManager"))
+            delete child;
+    }
+    return result;
 }

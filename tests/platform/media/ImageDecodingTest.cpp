@@ -182,7 +182,8 @@ TEST_F(SizedLoading, AnImageViewGoneBeforeItsPictureDecodedGetsNothing)
     platform::setImageWithURL(view, server.url("/photo.jpg"), platform::Image(),
                               [&](const QImage&, bool) { answered = true; }, {{300, 300}});
     delete view;
-    ASSERT_TRUE(bltest::waitUntil([&] { return server.requestCount("/photo.jpg") > 0; }));
+    // Its download stops with it, maybe before the request has gone out;
+    // an answer that comes all the same has the time to arrive.
     settle();
     EXPECT_FALSE(answered);
 

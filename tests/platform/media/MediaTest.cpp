@@ -9,11 +9,13 @@
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 
+#include "support/LiveObjects.h"
 #include "support/RoutedHttpServer.h"
 #include "support/ScopedEnv.h"
 #include "support/TestSupport.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTest>
@@ -332,6 +334,55 @@ TEST_F(Loading, RequestsForOneAddressShareOneDownload)
     ASSERT_TRUE(bltest::waitUntil([&] { return answers == 3; }));
     EXPECT_EQ(server.requestCount("/avatar.png"), 1);
 }
+
+namespace {
+
+enum class Unfinished { Cancelled, ApplicationQuits };
+
+class UnfinishedDownload : public ::testing::TestWithParam<Unfinished> {};
+
+} // namespace
+
+// A download still on its way when it is cancelled, or when the application
+// quits, ends on the network thread too: nothing made for it outlives it,
+// and at quit this happens while the application still exists (Qt leaves
+// an exchange under way behind when its manager goes with the
+// application).
+TEST_P(UnfinishedDownload, LeavesNoObjectBehind)
+{
+    bltest::LoopbackHttpServer server;
+    server.setHandler([](const bltest::RecordedRequest& request) {
+        bltest::CannedReply reply;
+        reply.hang = request.path == QLatin1String("/slow.png");
+        reply.body = pngBytes(Qt::blue);
+        return reply;
+    });
+    const QString root = QStringLiteral("http://127.0.0.1:%1").arg(server.port());
+    platform::ImageDownloader downloader;
+    // The network manager and its thread, made for the first download,
+    // are not counted.
+    int answers = 0;
+    downloader.download(QUrl(root + "/fast.png"), [&](auto&&...) { ++answers; });
+    ASSERT_TRUE(bltest::waitUntil([&] { return answers == 1; }));
+    bltest::processEvents();
+
+    bltest::LiveObjects objects;
+    const auto token = downloader.download(QUrl(root + "/slow.png"), [&](auto&&...) { ++answers; });
+    ASSERT_TRUE(bltest::waitUntil([&] { return server.requests().size() == 2; }));
+    ASSERT_GT(objects.count(), 0);
+    if (GetParam() == Unfinished::Cancelled)
+        downloader.cancel(token);
+    else
+        ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+    bltest::waitUntil([&] { return objects.count() == 0; }, 3s);
+    EXPECT_EQ(objects.count(), 0) << objects.classNames().join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(answers, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Loading, UnfinishedDownload, ::testing::Values(Unfinished::Cancelled, Unfinished::ApplicationQuits),
+                         [](const auto& info) {
+                             return info.param == Unfinished::Cancelled ? "Cancelled" : "ApplicationQuits";
+                         });
 
 TEST_F(Loading, AnImageViewShowsThePlaceholderThenThePicture)
 {
