@@ -11,6 +11,7 @@
 
 #include "support/LiveObjects.h"
 #include "support/RoutedHttpServer.h"
+#include "support/ScreenGrab.h"
 #include "support/ScopedEnv.h"
 #include "support/TestSupport.h"
 
@@ -28,15 +29,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QByteArray pngBytes(QColor colour, int size = 8)
+QByteArray pngBytes(QColor colour)
 {
-    QImage image(size, size, QImage::Format_ARGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return bltest::solidPng(QSize(8, 8), colour);
 }
 
 struct PickLog : platform::ImagePickerControllerDelegate {
