@@ -15,11 +15,15 @@
 
 namespace {
 
-constexpr double kMargin = 12;
-constexpr double kTextLeading = 8;
-constexpr double kTextTrailing = 9;
-constexpr double kAnthorCellLineGap = 2;
-constexpr const char* kAvatarPlaceholder = "pic_default";
+// The look: sizes and gaps in points, font sizes, colours, pictures and
+// the texts shown.
+constexpr struct {
+    double margin = 12;
+    double textLeading = 8;
+    double textTrailing = 9;
+    double lineGap = 2;
+    const char* avatarPlaceholder = "pic_default";
+} kAnthorCellStyle;
 
 } // namespace
 
@@ -37,14 +41,14 @@ void BLAnthorCell::initializeOnCellLoaded()
     follow->setObjectName(QStringLiteral("followButton"));
     BLControl::setEnlargeEdgeWithTop(follow, 20, 14, 20, 12);
     platform::addSubview(contentView(), follow);
-    platform::Constraints::make(follow).right(-kMargin).centerY().size(BLFollowButton::kWidth, BLFollowButton::kHeight);
+    platform::Constraints::make(follow).right(-kAnthorCellStyle.margin).centerY().size(BLFollowButton::kWidth, BLFollowButton::kHeight);
     m_followButton = follow;
 
     // The three lines, centred as a block between the avatar and the button.
     auto* block = new platform::View;
     platform::addSubview(contentView(), block);
-    platform::Constraints::make(block).left(platform::rightOf(avatar), kTextLeading)
-        .right(platform::leftOf(follow), -kTextTrailing).centerY().height(22 + kAnthorCellLineGap + 20 + kAnthorCellLineGap + 20);
+    platform::Constraints::make(block).left(platform::rightOf(avatar), kAnthorCellStyle.textLeading)
+        .right(platform::leftOf(follow), -kAnthorCellStyle.textTrailing).centerY().height(22 + kAnthorCellStyle.lineGap + 20 + kAnthorCellStyle.lineGap + 20);
 
     auto* name = BLLabel::labelWithFontSize(BLMetrics::kBodyFontSize, BLColors::kText);
     name->setObjectName(QStringLiteral("nameLabel"));
@@ -55,13 +59,13 @@ void BLAnthorCell::initializeOnCellLoaded()
     auto* desc = BLLabel::labelWithFontSize(BLMetrics::kDetailFontSize, BLColors::kTextHint);
     desc->setObjectName(QStringLiteral("descLabel"));
     platform::addSubview(block, desc);
-    platform::Constraints::make(desc).left(0).right(0).top(platform::bottomOf(name), kAnthorCellLineGap).height(20);
+    platform::Constraints::make(desc).left(0).right(0).top(platform::bottomOf(name), kAnthorCellStyle.lineGap).height(20);
     m_descLabel = desc;
 
     auto* counts = BLLabel::labelWithFontSize(BLMetrics::kDetailFontSize, BLColors::kTextHint);
     counts->setObjectName(QStringLiteral("liveAndFansCountLabel"));
     platform::addSubview(block, counts);
-    platform::Constraints::make(counts).left(0).right(0).top(platform::bottomOf(desc), kAnthorCellLineGap).height(20);
+    platform::Constraints::make(counts).left(0).right(0).top(platform::bottomOf(desc), kAnthorCellStyle.lineGap).height(20);
     m_liveAndFansCountLabel = counts;
 
     auto* separator = new platform::View;
@@ -75,7 +79,7 @@ void BLAnthorCell::initializeOnCellLoaded()
 void BLAnthorCell::setRowNode(const BLFriendRowNode& rowNode)
 {
     platform::setImageWithURL(m_headImageView, rowNode.avatarURL(),
-                              platform::Image::named(QString::fromLatin1(kAvatarPlaceholder)));
+                              platform::Image::named(QString::fromLatin1(kAnthorCellStyle.avatarPlaceholder)));
     m_nameLabel->setText(rowNode.name());
     m_descLabel->setText(rowNode.desc());
     m_liveAndFansCountLabel->setText(BLFormatText::filled(BLLocalizedString(QString::fromUtf8(kCountsFormat)),

@@ -12,12 +12,16 @@
 
 namespace {
 
-constexpr double kScrollSpeed = 2.0;
-constexpr double kDecelerationRate = 1.0;
-constexpr double kDotsBottom = 8;
-constexpr double kDotsSideMargin = 40;
-constexpr double kDotsHeight = 12;
-constexpr float kHeightRatio = 280.0f / 690.0f;
+// The look: sizes and gaps in points, font sizes, colours, pictures and
+// the texts shown.
+constexpr struct {
+    double scrollSpeed = 2.0;
+    double decelerationRate = 1.0;
+    double dotsBottom = 8;
+    double dotsSideMargin = 40;
+    double dotsHeight = 12;
+    float heightRatio = 280.0f / 690.0f;
+} kCarouselStyle;
 
 } // namespace
 
@@ -33,7 +37,7 @@ BLCarouselView::~BLCarouselView()
 
 double BLCarouselView::height()
 {
-    return platform::mainScreenBounds().width() * double(kHeightRatio);
+    return platform::mainScreenBounds().width() * double(kCarouselStyle.heightRatio);
 }
 
 void BLCarouselView::setup()
@@ -43,8 +47,8 @@ void BLCarouselView::setup()
     carousel->setObjectName(QStringLiteral("carousel"));
     carousel->setScrollEnabled(false);
     carousel->setType(platform::CarouselView::Type::Linear);
-    carousel->setScrollSpeed(kScrollSpeed);
-    carousel->setDecelerationRate(kDecelerationRate);
+    carousel->setScrollSpeed(kCarouselStyle.scrollSpeed);
+    carousel->setDecelerationRate(kCarouselStyle.decelerationRate);
     carousel->setPagingEnabled(true);
     carousel->setDelegate(this);
     carousel->setDataSource(this);
@@ -60,8 +64,8 @@ void BLCarouselView::setup()
     dots->setPageIndicatorImage(platform::Image::named(QString::fromLatin1(kDotImage)));
     dots->setCurrentPageIndicatorImage(platform::Image::named(QString::fromLatin1(kCurrentDotImage)));
     platform::addSubview(this, dots);
-    platform::Constraints::make(dots).centerX().bottom(-kDotsBottom)
-        .size(platform::mainScreenBounds().width() - kDotsSideMargin, kDotsHeight);
+    platform::Constraints::make(dots).centerX().bottom(-kCarouselStyle.dotsBottom)
+        .size(platform::mainScreenBounds().width() - kCarouselStyle.dotsSideMargin, kCarouselStyle.dotsHeight);
     dots->show();
     dots->raise();
     m_pageControl = dots;

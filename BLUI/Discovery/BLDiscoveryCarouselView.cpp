@@ -17,11 +17,15 @@
 
 namespace {
 
-constexpr const char* kStripImage = "pic_find_loading";
-constexpr const char* kAnthorImage = "icon_home_podcast";
-constexpr const char* kLiveImage = "icon_home_notice";
-constexpr double kButtonSpace = 1.0;
-const QColor kBandColour = BLColors::rgb(0xE8E8E8);
+// The look: sizes and gaps in points, font sizes, colours, pictures and
+// the texts shown.
+constexpr struct {
+    const char* stripImage = "pic_find_loading";
+    const char* anthorImage = "icon_home_podcast";
+    const char* liveImage = "icon_home_notice";
+    double buttonSpace = 1.0;
+    QColor bandColour = BLColors::rgb(0xE8E8E8);
+} kDiscoveryCarouselStyle;
 
 } // namespace
 
@@ -40,7 +44,7 @@ double BLDiscoveryCarouselView::heightOfDefault()
 void BLDiscoveryCarouselView::setupViews()
 {
     setObjectName(QStringLiteral("tableHeaderView"));
-    auto* strip = new platform::ImageView(platform::Image::named(QString::fromLatin1(kStripImage)));
+    auto* strip = new platform::ImageView(platform::Image::named(QString::fromLatin1(kDiscoveryCarouselStyle.stripImage)));
     strip->setObjectName(QStringLiteral("stripImageView"));
     strip->setContentMode(platform::ImageView::ContentMode::ScaleToFill);
     platform::addSubview(this, strip);
@@ -69,8 +73,8 @@ void BLDiscoveryCarouselView::setupViews()
             constraints.left(0);
         else
             constraints.right(0);
-        platform::Button* button = half == 0 ? countButton("anthorCountButton", kAnthorImage)
-                                             : countButton("liveCountButton", kLiveImage);
+        platform::Button* button = half == 0 ? countButton("anthorCountButton", kDiscoveryCarouselStyle.anthorImage)
+                                             : countButton("liveCountButton", kDiscoveryCarouselStyle.liveImage);
         platform::addSubview(area, button);
         platform::Constraints::make(button).edges();
         (half == 0 ? m_anthorCountButton : m_liveCountButton) = button;
@@ -79,7 +83,7 @@ void BLDiscoveryCarouselView::setupViews()
     BLControl::addActionHandler(m_liveCountButton, [this](platform::Control*) { rightButtonDidClicked(); });
 
     auto* band = new platform::View;
-    band->setBackgroundColor(kBandColour);
+    band->setBackgroundColor(kDiscoveryCarouselStyle.bandColour);
     platform::addSubview(bar, band);
     platform::Constraints::make(band).left(0).right(0).bottom(0).height(kBandHeight);
 }
@@ -91,7 +95,7 @@ platform::Button* BLDiscoveryCarouselView::countButton(const char* name, const c
     button->setTitleFont(BLFont::fontOfSize(BLMetrics::kSmallFontSize));
     BLButton::setTitleNormalColor(button, BLColors::kText);
     BLButton::setImageNormalName(button, QString::fromLatin1(imageName));
-    BLButton::layoutButtonWithImageStyle(button, 0, kButtonSpace);
+    BLButton::layoutButtonWithImageStyle(button, 0, kDiscoveryCarouselStyle.buttonSpace);
     return button;
 }
 
@@ -120,10 +124,10 @@ void BLDiscoveryCarouselView::setAnthorCount(qint64 anthorCount, qint64 liveCoun
     BLButton::setTitleNormalText(
         m_liveCountButton,
         BLFormatText::filled(BLLocalizedString(QString::fromUtf8(kLiveCountFormat)), {QString::number(liveCount)}));
-    BLButton::setImageNormalName(m_anthorCountButton, QString::fromLatin1(kAnthorImage));
-    BLButton::setImageNormalName(m_liveCountButton, QString::fromLatin1(kLiveImage));
-    BLButton::layoutButtonWithImageStyle(m_anthorCountButton, 0, kButtonSpace);
-    BLButton::layoutButtonWithImageStyle(m_liveCountButton, 0, kButtonSpace);
+    BLButton::setImageNormalName(m_anthorCountButton, QString::fromLatin1(kDiscoveryCarouselStyle.anthorImage));
+    BLButton::setImageNormalName(m_liveCountButton, QString::fromLatin1(kDiscoveryCarouselStyle.liveImage));
+    BLButton::layoutButtonWithImageStyle(m_anthorCountButton, 0, kDiscoveryCarouselStyle.buttonSpace);
+    BLButton::layoutButtonWithImageStyle(m_liveCountButton, 0, kDiscoveryCarouselStyle.buttonSpace);
     platform::layoutIfNeeded(this);
 }
 

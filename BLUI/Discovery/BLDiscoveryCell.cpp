@@ -18,30 +18,34 @@
 
 namespace {
 
-constexpr double kDiscoveryCellMargin = 12;
-constexpr double kDiscoveryCellGap = 10;
-constexpr double kBadgeHeight = 22;
-constexpr double kBadgeTop = 20;
-constexpr double kBadgeRadius = 2;
-constexpr double kStateIconWidth = 26;
-constexpr double kCountLeading = 3;
-constexpr double kCountTrailing = 7;
-constexpr double kPriceInset = 6;
-constexpr double kDividerGap = 5;
-constexpr double kDiscoveryCellStripHeight = 5;
-constexpr double kAvatarRing = 3;
-constexpr double kAvatarRight = 14;
-constexpr double kAvatarRise = 10;
-constexpr double kNameLeading = 12;
-constexpr double kNameTrailing = 15;
-const QColor kCoverGrey = QColor::fromRgbF(0.667f, 0.667f, 0.667f);
-const QColor kBadgeBlack = BLColors::dim(0.4);
+// The look: sizes and gaps in points, font sizes, colours, pictures and
+// the texts shown.
+constexpr struct {
+    double margin = 12;
+    double gap = 10;
+    double badgeHeight = 22;
+    double badgeTop = 20;
+    double badgeRadius = 2;
+    double stateIconWidth = 26;
+    double countLeading = 3;
+    double countTrailing = 7;
+    double priceInset = 6;
+    double dividerGap = 5;
+    double stripHeight = 5;
+    double avatarRing = 3;
+    double avatarRight = 14;
+    double avatarRise = 10;
+    double nameLeading = 12;
+    double nameTrailing = 15;
+    float coverGreyLevel = 0.667f;
+    double badgeDimAlpha = 0.4;
+} kDiscoveryCellStyle;
 
 platform::View* badgeView()
 {
     auto* badge = new platform::View;
-    badge->setBackgroundColor(kBadgeBlack);
-    badge->setCornerRadius(kBadgeRadius);
+    badge->setBackgroundColor(BLColors::dim(kDiscoveryCellStyle.badgeDimAlpha));
+    badge->setCornerRadius(kDiscoveryCellStyle.badgeRadius);
     return badge;
 }
 
@@ -76,7 +80,7 @@ platform::View* BLDiscoveryCell::buildCoverArea()
 {
     auto* coverArea = new platform::View;
     coverArea->setObjectName(QStringLiteral("coverArea"));
-    coverArea->setBackgroundColor(kCoverGrey);
+    coverArea->setBackgroundColor(QColor::fromRgbF(kDiscoveryCellStyle.coverGreyLevel, kDiscoveryCellStyle.coverGreyLevel, kDiscoveryCellStyle.coverGreyLevel));
     platform::addSubview(contentView(), coverArea);
     platform::Constraints::make(coverArea).left(0).top(0).right(0).height(kCoverHeight);
 
@@ -90,7 +94,7 @@ platform::View* BLDiscoveryCell::buildCoverArea()
     auto* strip = new platform::View;
     strip->setObjectName(QStringLiteral("imageSeparatorView"));
     platform::addSubview(coverArea, strip);
-    platform::Constraints::make(strip).left(0).right(0).bottom(0).height(kDiscoveryCellStripHeight);
+    platform::Constraints::make(strip).left(0).right(0).bottom(0).height(kDiscoveryCellStyle.stripHeight);
     m_imageSeparatorView = strip;
     return coverArea;
 }
@@ -100,18 +104,18 @@ void BLDiscoveryCell::buildLiveBadge(platform::View* coverArea)
     platform::View* badge = badgeView();
     badge->setObjectName(QStringLiteral("liveBadgeView"));
     platform::addSubview(coverArea, badge);
-    platform::Constraints::make(badge).left(kDiscoveryCellMargin).top(kBadgeTop).height(kBadgeHeight).width(kStateIconWidth);
+    platform::Constraints::make(badge).left(kDiscoveryCellStyle.margin).top(kDiscoveryCellStyle.badgeTop).height(kDiscoveryCellStyle.badgeHeight).width(kDiscoveryCellStyle.stateIconWidth);
     m_liveBadgeView = badge;
 
     auto* icon = new BLDiscoveryLivingImageView;
     icon->setObjectName(QStringLiteral("liveImageView"));
     platform::addSubview(badge, icon);
-    platform::Constraints::make(icon).left(0).centerY().size(kStateIconWidth, kBadgeHeight);
+    platform::Constraints::make(icon).left(0).centerY().size(kDiscoveryCellStyle.stateIconWidth, kDiscoveryCellStyle.badgeHeight);
     m_liveImageView = icon;
 
     auto* count = centredLabel("liveCountLabel", 13, Qt::white);
     platform::addSubview(badge, count);
-    platform::Constraints::make(count).left(platform::rightOf(icon), kCountLeading).centerY(platform::centerYOf(icon));
+    platform::Constraints::make(count).left(platform::rightOf(icon), kDiscoveryCellStyle.countLeading).centerY(platform::centerYOf(icon));
     m_liveCountLabel = count;
 }
 
@@ -120,22 +124,22 @@ void BLDiscoveryCell::buildPriceBadge(platform::View* coverArea)
     platform::View* wrapper = badgeView();
     wrapper->setObjectName(QStringLiteral("priceWrapperView"));
     platform::addSubview(coverArea, wrapper);
-    platform::Constraints::make(wrapper).right(-kDiscoveryCellMargin).centerY(platform::centerYOf(m_liveBadgeView)).height(kBadgeHeight);
+    platform::Constraints::make(wrapper).right(-kDiscoveryCellStyle.margin).centerY(platform::centerYOf(m_liveBadgeView)).height(kDiscoveryCellStyle.badgeHeight);
     m_priceWrapperView = wrapper;
 
     auto* price = centredLabel("priceLabel", BLMetrics::kSmallFontSize, Qt::white);
     platform::addSubview(wrapper, price);
-    platform::Constraints::make(price).left(kPriceInset).centerY();
+    platform::Constraints::make(price).left(kDiscoveryCellStyle.priceInset).centerY();
     m_priceLabel = price;
 
     auto* divider = new platform::View;
     divider->setBackgroundColor(Qt::white);
     platform::addSubview(wrapper, divider);
-    platform::Constraints::make(divider).left(platform::rightOf(price), kDividerGap).centerY().size(1, 12);
+    platform::Constraints::make(divider).left(platform::rightOf(price), kDiscoveryCellStyle.dividerGap).centerY().size(1, 12);
 
     auto* bought = centredLabel("boughtLabel", BLMetrics::kSmallFontSize, Qt::white);
     platform::addSubview(wrapper, bought);
-    platform::Constraints::make(bought).left(platform::rightOf(divider), kDividerGap).centerY();
+    platform::Constraints::make(bought).left(platform::rightOf(divider), kDiscoveryCellStyle.dividerGap).centerY();
     m_boughtLabel = bought;
 }
 
@@ -150,19 +154,19 @@ platform::View* BLDiscoveryCell::buildInformationArea(platform::View* coverArea)
     auto* title = BLLabel::labelWithFontSize(BLMetrics::kBodyFontSize, BLColors::kText);
     title->setObjectName(QStringLiteral("titleLabel"));
     platform::addSubview(area, title);
-    platform::Constraints::make(title).left(kDiscoveryCellMargin).top(kDiscoveryCellGap).height(22).width(0);
+    platform::Constraints::make(title).left(kDiscoveryCellStyle.margin).top(kDiscoveryCellStyle.gap).height(22).width(0);
     m_titleLabel = title;
 
     auto* time = BLLabel::labelWithFontSize(BLMetrics::kSmallFontSize, BLColors::kTextHint);
     time->setObjectName(QStringLiteral("timeLabel"));
     platform::addSubview(area, time);
     platform::Constraints::make(time).left(platform::leftOf(title)).top(platform::bottomOf(title), 1).height(17)
-        .right(-(kNameTrailing + kAvatarSide + kNameLeading));
+        .right(-(kDiscoveryCellStyle.nameTrailing + kAvatarSide + kDiscoveryCellStyle.nameLeading));
     m_timeLabel = time;
 
     auto* name = centredLabel("nameLabel", BLMetrics::kSmallFontSize, BLColors::kTextHint);
     platform::addSubview(area, name);
-    platform::Constraints::make(name).top(22).height(17).left(platform::rightOf(title), kNameLeading).right(-kNameTrailing);
+    platform::Constraints::make(name).top(22).height(17).left(platform::rightOf(title), kDiscoveryCellStyle.nameLeading).right(-kDiscoveryCellStyle.nameTrailing);
     m_nameLabel = name;
     return area;
 }
@@ -174,14 +178,14 @@ void BLDiscoveryCell::buildAvatar(platform::View* informationArea)
     ring->setObjectName(QStringLiteral("headRingView"));
     ring->setCornerRadius(kAvatarSide / 2);
     platform::addSubview(contentView(), ring);
-    platform::Constraints::make(ring).right(-kAvatarRight).size(kAvatarSide, kAvatarSide)
-        .centerY(platform::topOf(informationArea), -kAvatarRise);
+    platform::Constraints::make(ring).right(-kDiscoveryCellStyle.avatarRight).size(kAvatarSide, kAvatarSide)
+        .centerY(platform::topOf(informationArea), -kDiscoveryCellStyle.avatarRise);
     m_headRingView = ring;
 
     auto* avatar = new platform::ImageView;
     avatar->setObjectName(QStringLiteral("headImageView"));
     avatar->setContentMode(platform::ImageView::ContentMode::ScaleAspectFill);
-    const double side = kAvatarSide - 2 * kAvatarRing;
+    const double side = kAvatarSide - 2 * kDiscoveryCellStyle.avatarRing;
     avatar->setMask(QRegion(0, 0, int(side), int(side), QRegion::Ellipse));
     platform::addSubview(ring, avatar);
     platform::Constraints::make(avatar).center().size(side, side);
@@ -235,13 +239,13 @@ void BLDiscoveryCell::fitBadges()
 {
     platform::Constraints::make(m_liveCountLabel).width(textWidth(m_liveCountLabel));
     platform::Constraints::make(m_liveBadgeView)
-        .width(kStateIconWidth + kCountLeading + textWidth(m_liveCountLabel) + kCountTrailing);
+        .width(kDiscoveryCellStyle.stateIconWidth + kDiscoveryCellStyle.countLeading + textWidth(m_liveCountLabel) + kDiscoveryCellStyle.countTrailing);
     const double priceWidth = textWidth(m_priceLabel);
     const double boughtWidth = textWidth(m_boughtLabel);
     platform::Constraints::make(m_priceLabel).width(priceWidth);
     platform::Constraints::make(m_boughtLabel).width(boughtWidth);
     platform::Constraints::make(m_priceWrapperView)
-        .width(kPriceInset + priceWidth + 2 * kDividerGap + 1 + boughtWidth + kPriceInset);
+        .width(kDiscoveryCellStyle.priceInset + priceWidth + 2 * kDiscoveryCellStyle.dividerGap + 1 + boughtWidth + kDiscoveryCellStyle.priceInset);
 }
 
 // The title is as wide as its text, leaving the name at least the
@@ -250,6 +254,6 @@ void BLDiscoveryCell::fitTitle()
 {
     const double width = platform::frame(this).width() > 0 ? platform::frame(this).width()
                                                            : platform::mainScreenBounds().width();
-    const double room = width - kDiscoveryCellMargin - kNameLeading - kAvatarSide - kNameTrailing;
+    const double room = width - kDiscoveryCellStyle.margin - kDiscoveryCellStyle.nameLeading - kAvatarSide - kDiscoveryCellStyle.nameTrailing;
     platform::Constraints::make(m_titleLabel).width(std::max(0.0, std::min(textWidth(m_titleLabel), room)));
 }

@@ -12,8 +12,12 @@ namespace BLDiscoveryPagedList {
 
 namespace {
 
-constexpr double kDiscoveryPagedListAvatarSide = 56;
-constexpr double kDiscoveryPagedListAvatarLeft = 12;
+// The look: sizes and gaps in points, font sizes, colours, pictures and
+// the texts shown.
+constexpr struct {
+    double avatarSide = 56;
+    double avatarLeft = 12;
+} kDiscoveryPagedListStyle;
 
 std::function<void()> whileAlive(BLViewController* screen, std::function<void()> work)
 {
@@ -45,9 +49,9 @@ platform::ImageView* addRoundAvatar(QWidget* contentView)
     auto* avatar = new platform::ImageView;
     avatar->setObjectName(QStringLiteral("headImageView"));
     avatar->setContentMode(platform::ImageView::ContentMode::ScaleAspectFill);
-    avatar->setMask(QRegion(0, 0, int(kDiscoveryPagedListAvatarSide), int(kDiscoveryPagedListAvatarSide), QRegion::Ellipse));
+    avatar->setMask(QRegion(0, 0, int(kDiscoveryPagedListStyle.avatarSide), int(kDiscoveryPagedListStyle.avatarSide), QRegion::Ellipse));
     platform::addSubview(contentView, avatar);
-    platform::Constraints::make(avatar).left(kDiscoveryPagedListAvatarLeft).centerY().size(kDiscoveryPagedListAvatarSide, kDiscoveryPagedListAvatarSide);
+    platform::Constraints::make(avatar).left(kDiscoveryPagedListStyle.avatarLeft).centerY().size(kDiscoveryPagedListStyle.avatarSide, kDiscoveryPagedListStyle.avatarSide);
     return avatar;
 }
 

@@ -17,7 +17,11 @@
 
 namespace {
 
-const QColor kViewBackground = BLColors::rgb(0xE8E8E8);
+// The look: sizes and gaps in points, font sizes, colours, pictures and
+// the texts shown.
+constexpr struct {
+    QColor viewBackground = BLColors::rgb(0xE8E8E8);
+} kDiscoveryStyle;
 
 } // namespace
 
@@ -46,7 +50,7 @@ void BLDiscoveryViewController::viewWillAppear(bool animated)
 
 void BLDiscoveryViewController::setupViews()
 {
-    platform::setBackgroundColor(view(), kViewBackground);
+    platform::setBackgroundColor(view(), kDiscoveryStyle.viewBackground);
     auto* backdrop = new platform::ImageView(platform::Image::named(QString::fromLatin1(kBackdropImage)));
     backdrop->setObjectName(QStringLiteral("headerBackView"));
     backdrop->setContentMode(platform::ImageView::ContentMode::ScaleToFill);

@@ -15,13 +15,17 @@
 
 namespace {
 
-constexpr double kLivePrewCellMargin = 12;
-constexpr double kColumnLeading = 8;
-constexpr double kColumnTrailing = 9;
-constexpr double kColumnTop = 14;
-constexpr double kLivePrewCellLineGap = 2;
-constexpr const char* kArrowImage = "icon_me_into_n";
-constexpr const char* kLivePrewCellAvatarPlaceholder = "pic_default";
+// The look: sizes and gaps in points, font sizes, colours, pictures and
+// the texts shown.
+constexpr struct {
+    double margin = 12;
+    double columnLeading = 8;
+    double columnTrailing = 9;
+    double columnTop = 14;
+    double lineGap = 2;
+    const char* arrowImage = "icon_me_into_n";
+    const char* avatarPlaceholder = "pic_default";
+} kLivePrewCellStyle;
 
 } // namespace
 
@@ -35,30 +39,30 @@ void BLLivePrewCell::initializeOnCellLoaded()
     auto* avatar = BLDiscoveryPagedList::addRoundAvatar(contentView());
     m_headImageView = avatar;
 
-    auto* arrow = new platform::ImageView(platform::Image::named(QString::fromLatin1(kArrowImage)));
+    auto* arrow = new platform::ImageView(platform::Image::named(QString::fromLatin1(kLivePrewCellStyle.arrowImage)));
     arrow->setObjectName(QStringLiteral("arrowImageView"));
     platform::addSubview(contentView(), arrow);
-    platform::Constraints::make(arrow).right(-kLivePrewCellMargin).centerY().size(7, 13);
+    platform::Constraints::make(arrow).right(-kLivePrewCellStyle.margin).centerY().size(7, 13);
 
     auto* title = BLLabel::labelWithFontSize(BLMetrics::kBodyFontSize, BLColors::kText);
     title->setObjectName(QStringLiteral("titleLabel"));
     platform::addSubview(contentView(), title);
-    platform::Constraints::make(title).left(platform::rightOf(avatar), kColumnLeading)
-        .right(platform::leftOf(arrow), -kColumnTrailing).top(kColumnTop).height(22);
+    platform::Constraints::make(title).left(platform::rightOf(avatar), kLivePrewCellStyle.columnLeading)
+        .right(platform::leftOf(arrow), -kLivePrewCellStyle.columnTrailing).top(kLivePrewCellStyle.columnTop).height(22);
     m_titleLabel = title;
 
     auto* name = BLLabel::labelWithFontSize(BLMetrics::kDetailFontSize, BLColors::kTextHint);
     name->setObjectName(QStringLiteral("nameLabel"));
     platform::addSubview(contentView(), name);
     platform::Constraints::make(name).left(platform::leftOf(title)).right(platform::rightOf(title))
-        .top(platform::bottomOf(title), kLivePrewCellLineGap).height(20);
+        .top(platform::bottomOf(title), kLivePrewCellStyle.lineGap).height(20);
     m_nameLabel = name;
 
     auto* time = BLLabel::labelWithFontSize(BLMetrics::kDetailFontSize, BLColors::kTheme);
     time->setObjectName(QStringLiteral("timeLabel"));
     platform::addSubview(contentView(), time);
     platform::Constraints::make(time).left(platform::leftOf(title)).right(platform::rightOf(title))
-        .top(platform::bottomOf(name), kLivePrewCellLineGap).height(20);
+        .top(platform::bottomOf(name), kLivePrewCellStyle.lineGap).height(20);
     m_timeLabel = time;
 
     auto* separator = new platform::View;
@@ -72,7 +76,7 @@ void BLLivePrewCell::initializeOnCellLoaded()
 void BLLivePrewCell::setRowNode(const BLDiscoveryRowNode& rowNode)
 {
     platform::setImageWithURL(m_headImageView, rowNode.headImageURL(),
-                              platform::Image::named(QString::fromLatin1(kLivePrewCellAvatarPlaceholder)));
+                              platform::Image::named(QString::fromLatin1(kLivePrewCellStyle.avatarPlaceholder)));
     m_titleLabel->setText(rowNode.title());
     m_nameLabel->setText(rowNode.name());
     m_timeLabel->setText(rowNode.liveCount());
