@@ -18,21 +18,24 @@
 
 namespace {
 
-constexpr const char* kDiscoveryViewModelNotStartedFormat = " %@";
-constexpr const char* kPeopleFormat = " %@人 ";
-constexpr const char* kFree = "免费";
-constexpr const char* kDiscoveryViewModelPriceFormat = "￥%@";
-constexpr const char* kDiscoveryViewModelBoughtFormat = "%@人已购买";
-
-// More of a title than a row can ever show is not kept, measured or drawn;
-// the room itself keeps its whole title.
-constexpr qsizetype kShownTitleLength = 128;
+// The look: sizes and gaps in points, font sizes, colours, pictures and
+// the texts shown.
+constexpr struct {
+    const char* notStartedFormat = " %@";
+    const char* peopleFormat = " %@人 ";
+    const char* freeText = "免费";
+    const char* priceFormat = "￥%@";
+    const char* boughtFormat = "%@人已购买";
+    // More of a title than a row can ever show is not kept, measured or drawn;
+    // the room itself keeps its whole title.
+    qsizetype shownTitleLength = 128;
+} kDiscoveryModelStyle;
 
 QString shownTitle(const QString& title)
 {
-    if (title.size() <= kShownTitleLength)
+    if (title.size() <= kDiscoveryModelStyle.shownTitleLength)
         return title;
-    qsizetype cut = kShownTitleLength;
+    qsizetype cut = kDiscoveryModelStyle.shownTitleLength;
     if (title.at(cut - 1).isHighSurrogate())
         --cut;
     return title.left(cut);
@@ -55,12 +58,12 @@ QString badgeText(const BLRoom& room)
 {
     switch (room.roomState()) {
     case BLRoom::NotStarted:
-        return filled(kDiscoveryViewModelNotStartedFormat, relativeTime(room.liveStartTime()));
+        return filled(kDiscoveryModelStyle.notStartedFormat, relativeTime(room.liveStartTime()));
     case BLRoom::Living:
     case BLRoom::LivingAgain:
-        return filled(kPeopleFormat, BLString::stringWithCount(room.onlineUserCount()));
+        return filled(kDiscoveryModelStyle.peopleFormat, BLString::stringWithCount(room.onlineUserCount()));
     default:
-        return filled(kPeopleFormat, BLString::stringWithCount(room.joinedUserCount()));
+        return filled(kDiscoveryModelStyle.peopleFormat, BLString::stringWithCount(room.joinedUserCount()));
     }
 }
 
@@ -83,11 +86,11 @@ std::shared_ptr<BLDiscoveryRowNode> cardRow(const BLRoom& room, const std::optio
     row->setName(host.name());
     row->setIsFree(room.isFree());
     if (room.isFree()) {
-        row->setPrice(BLLocalizedString(QString::fromUtf8(kFree)));
+        row->setPrice(BLLocalizedString(QString::fromUtf8(kDiscoveryModelStyle.freeText)));
         row->setBoughtCount(QString::number(room.boughtUserCount()));
     } else {
-        row->setPrice(filled(kDiscoveryViewModelPriceFormat, room.priceString()));
-        row->setBoughtCount(filled(kDiscoveryViewModelBoughtFormat, BLString::stringWithCount(room.boughtUserCount())));
+        row->setPrice(filled(kDiscoveryModelStyle.priceFormat, room.priceString()));
+        row->setBoughtCount(filled(kDiscoveryModelStyle.boughtFormat, BLString::stringWithCount(room.boughtUserCount())));
     }
     row->setColor(BLColor::colorWithHexString(BLDiscoveryViewModel::colorStringForSeparatorWithRoomState(room.roomState())));
     row->setTime(relativeTime(room.liveStartTime()));
