@@ -14,8 +14,12 @@
 
 namespace {
 
-constexpr double kSideMargin = 12;
-constexpr double kTextGap = 5;
+// The look: sizes and gaps in points, font sizes, colours, pictures and
+// the texts shown.
+constexpr struct {
+    double sideMargin = 12;
+    double textGap = 5;
+} kFriendCellStyle;
 
 } // namespace
 
@@ -30,13 +34,13 @@ void BLFriendTableViewCell::initializeOnCellLoaded()
     // Round, as the platform would clip a layer with corner radius 28.
     avatar->setMask(QRegion(0, 0, int(kAvatarSide), int(kAvatarSide), QRegion::Ellipse));
     platform::addSubview(contentView(), avatar);
-    platform::Constraints::make(avatar).left(kSideMargin).centerY().size(kAvatarSide, kAvatarSide);
+    platform::Constraints::make(avatar).left(kFriendCellStyle.sideMargin).centerY().size(kAvatarSide, kAvatarSide);
     m_avatarImageView = avatar;
 
     auto* follow = new BLFollowButton;
     follow->setObjectName(QStringLiteral("followButton"));
     platform::addSubview(contentView(), follow);
-    platform::Constraints::make(follow).right(-kSideMargin).centerY().size(BLFollowButton::kWidth,
+    platform::Constraints::make(follow).right(-kFriendCellStyle.sideMargin).centerY().size(BLFollowButton::kWidth,
                                                                           BLFollowButton::kHeight);
     m_followButton = follow;
 
@@ -44,14 +48,14 @@ void BLFriendTableViewCell::initializeOnCellLoaded()
     title->setObjectName(QStringLiteral("titleLabel"));
     platform::addSubview(contentView(), title);
     platform::Constraints::make(title).left(kTextLeft).bottom(platform::centerYOf(contentView()), -2)
-        .right(platform::leftOf(follow), -kTextGap);
+        .right(platform::leftOf(follow), -kFriendCellStyle.textGap);
     m_titleLabel = title;
 
     auto* subTitle = BLLabel::labelWithFontSize(BLMetrics::kDetailFontSize, BLColors::kTextHint);
     subTitle->setObjectName(QStringLiteral("subTitleLabel"));
     platform::addSubview(contentView(), subTitle);
-    platform::Constraints::make(subTitle).left(platform::leftOf(title)).top(platform::bottomOf(title), kTextGap)
-        .right(platform::leftOf(follow), -kTextGap);
+    platform::Constraints::make(subTitle).left(platform::leftOf(title)).top(platform::bottomOf(title), kFriendCellStyle.textGap)
+        .right(platform::leftOf(follow), -kFriendCellStyle.textGap);
     m_subTitleLabel = subTitle;
 
     auto* separator = new platform::View;

@@ -11,19 +11,23 @@
 
 namespace {
 
-constexpr double kPillInset = 12;
-constexpr double kPillTop = 20;
-constexpr double kLiveListCellPillHeight = 22;
-constexpr double kPillCornerRadius = 2;
-constexpr double kLiveAnimationSeconds = 0.5;
+// The look: sizes and gaps in points, font sizes, colours, pictures and
+// the texts shown.
+constexpr struct {
+    double pillInset = 12;
+    double pillTop = 20;
+    double pillHeight = 22;
+    double pillCornerRadius = 2;
+    double liveAnimationSeconds = 0.5;
+    QColor notStartedLine = BLColors::rgb(0xFE879D);
+} kLiveListCellStyle;
 
-constexpr QColor kNotStartedLine = BLColors::rgb(0xFE879D);
 
 platform::View* newPill()
 {
     auto* pill = new platform::View;
     pill->setBackgroundColor(BLColors::dim(0.4));
-    pill->setCornerRadius(kPillCornerRadius);
+    pill->setCornerRadius(kLiveListCellStyle.pillCornerRadius);
     return pill;
 }
 
@@ -80,7 +84,7 @@ void BLLiveListTableViewCell::buildStatePill(QWidget* cover)
     auto* pill = newPill();
     pill->setObjectName(QStringLiteral("liveStateBackgroundView"));
     platform::addSubview(cover, pill);
-    platform::Constraints::make(pill).left(kPillInset).top(kPillTop).height(kLiveListCellPillHeight);
+    platform::Constraints::make(pill).left(kLiveListCellStyle.pillInset).top(kLiveListCellStyle.pillTop).height(kLiveListCellStyle.pillHeight);
 
     auto* icon = new platform::ImageView;
     icon->setObjectName(QStringLiteral("liveStateImageView"));
@@ -99,7 +103,7 @@ void BLLiveListTableViewCell::buildPricePill(QWidget* cover)
     auto* pill = newPill();
     pill->setObjectName(QStringLiteral("priceAndPayedBackgroundView"));
     platform::addSubview(cover, pill);
-    platform::Constraints::make(pill).right(-kPillInset).top(kPillTop).height(kLiveListCellPillHeight);
+    platform::Constraints::make(pill).right(-kLiveListCellStyle.pillInset).top(kLiveListCellStyle.pillTop).height(kLiveListCellStyle.pillHeight);
     m_priceAndPayedBackgroundView = pill;
 
     auto* price = whiteLabel("priceLabel");
@@ -150,14 +154,14 @@ void BLLiveListTableViewCell::showState(qint64 state)
     m_liveStateImageView->stopAnimating();
     if (state == BLLiveListTableViewModel::kStateNotStarted) {
         m_liveStateImageView->setImageNamed(QStringLiteral("icon_find_notstart_n"));
-        m_liveStateLineView->setBackgroundColor(kNotStartedLine);
+        m_liveStateLineView->setBackgroundColor(kLiveListCellStyle.notStartedLine);
     } else if (BLLiveListTableViewModel::isLiveState(state)) {
         const QList<platform::Image> frames = {platform::Image::named(QStringLiteral("icon_find_live_01n")),
                                                platform::Image::named(QStringLiteral("icon_find_live_02n")),
                                                platform::Image::named(QStringLiteral("icon_find_live_03n"))};
         m_liveStateImageView->setImage(frames.first());
         m_liveStateImageView->setAnimationImages(frames);
-        m_liveStateImageView->setAnimationDuration(kLiveAnimationSeconds);
+        m_liveStateImageView->setAnimationDuration(kLiveListCellStyle.liveAnimationSeconds);
         m_liveStateImageView->setAnimationRepeatCount(0);
         m_liveStateImageView->startAnimating();
         m_liveStateLineView->setBackgroundColor(BLColors::kTheme);

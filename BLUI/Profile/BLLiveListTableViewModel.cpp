@@ -9,10 +9,14 @@
 
 namespace {
 
-constexpr const char* kPriceFormat = "¥ %.1f";
-constexpr const char* kJoinedFormat = "%@人 ";
-constexpr const char* kNotStartedFormat = " %@";
-constexpr const char* kBoughtFormat = "%@人已购买";
+// The look: sizes and gaps in points, font sizes, colours, pictures and
+// the texts shown.
+constexpr struct {
+    const char* priceFormat = "¥ %.1f";
+    const char* joinedFormat = "%@人 ";
+    const char* notStartedFormat = " %@";
+    const char* boughtFormat = "%@人已购买";
+} kLiveListModelStyle;
 
 QString relativeStart(const BLRoom& room)
 {
@@ -22,10 +26,10 @@ QString relativeStart(const BLRoom& room)
 QString joinedCountText(const BLRoom& room)
 {
     if (room.roomState() == BLLiveListTableViewModel::kStateNotStarted)
-        return BLFormatText::filled(QString::fromUtf8(kNotStartedFormat), {relativeStart(room)});
+        return BLFormatText::filled(QString::fromUtf8(kLiveListModelStyle.notStartedFormat), {relativeStart(room)});
     const qint64 count = BLLiveListTableViewModel::isLiveState(room.roomState()) ? room.onlineUserCount()
                                                                                  : room.joinedUserCount();
-    return BLFormatText::filled(BLFormatText::localized(kJoinedFormat), {BLString::stringWithCount(count)});
+    return BLFormatText::filled(BLFormatText::localized(kLiveListModelStyle.joinedFormat), {BLString::stringWithCount(count)});
 }
 
 } // namespace
@@ -69,8 +73,8 @@ BLLiveListRowNodePtr BLLiveListTableViewModel::rowNodeForRoom(const BLRoom& room
     node->setLiveState(room.roomState());
     node->setFree(room.isFree());
     node->setJoinedCount(joinedCountText(room));
-    node->setPrice(BLFormatText::filled(BLFormatText::localized(kPriceFormat), {QString::number(room.price(), 'f', 1)}));
-    node->setPayedCount(BLFormatText::filled(BLFormatText::localized(kBoughtFormat), {QString::number(room.boughtUserCount())}));
+    node->setPrice(BLFormatText::filled(BLFormatText::localized(kLiveListModelStyle.priceFormat), {QString::number(room.price(), 'f', 1)}));
+    node->setPayedCount(BLFormatText::filled(BLFormatText::localized(kLiveListModelStyle.boughtFormat), {QString::number(room.boughtUserCount())}));
     node->setTitle(room.title());
     node->setTime(relativeStart(room));
     return node;

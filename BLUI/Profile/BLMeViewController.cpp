@@ -28,8 +28,12 @@
 
 namespace {
 
-constexpr double kTabBarHeight = 56;
-constexpr double kCodeViewHeight = 60;
+// The look: sizes and gaps in points, font sizes, colours, pictures and
+// the texts shown.
+constexpr struct {
+    double tabBarHeight = 56;
+    double codeViewHeight = 60;
+} kMeStyle;
 
 } // namespace
 
@@ -41,7 +45,7 @@ void BLMeViewController::viewDidLoad()
 {
     BLUserViewController::viewDidLoad();
     view()->setObjectName(QStringLiteral("BLMeViewController"));
-    platform::Constraints::make(tableView()).bottom(-kTabBarHeight);
+    platform::Constraints::make(tableView()).bottom(-kMeStyle.tabBarHeight);
     setupNavigation();
     addTabBar(1);
     resetUser();
@@ -121,7 +125,7 @@ QWidget* BLMeViewController::tableHeaderView()
     platform::Constraints::make(counts).left().right().top(platform::bottomOf(info), 15);
     QWidget* code = codeView();
     platform::addSubview(header, code);
-    platform::Constraints::make(code).left().right().top(platform::bottomOf(counts)).height(kCodeViewHeight);
+    platform::Constraints::make(code).left().right().top(platform::bottomOf(counts)).height(kMeStyle.codeViewHeight);
     QWidget* lives = liveView();
     platform::addSubview(header, lives);
     platform::Constraints::make(lives).left().right().top(platform::bottomOf(code)).height(kLiveViewHeight).bottom(0);
@@ -138,7 +142,7 @@ QWidget* BLMeViewController::codeView()
     button->setBackgroundImage(BLColorImage::onePixel(Qt::white), platform::Button::Normal);
     button->setBackgroundImage(BLColorImage::onePixel(BLColors::kPressedBackground), platform::Button::Highlighted);
     platform::addSubview(row, button);
-    platform::Constraints::make(button).left().right().bottom(0).height(kCodeViewHeight - 10);
+    platform::Constraints::make(button).left().right().bottom(0).height(kMeStyle.codeViewHeight - 10);
     auto* text = BLLabel::labelWithText(BLFormatText::localized(kInviteCodeRow), 16, BLColors::kText);
     platform::setUserInteractionEnabled(text, false);
     platform::addSubview(button, text);

@@ -5,14 +5,18 @@
 
 namespace {
 
-constexpr double kHeaderHeight = 0.001;
-constexpr double kFooterHeight = 8;
+// The look: sizes and gaps in points, font sizes, colours, pictures and
+// the texts shown.
+constexpr struct {
+    double headerHeight = 0.001;
+    double footerHeight = 8;
+} kSettingModelStyle;
 
 BLTableSectionNodePtr sectionWith(const char* title, unsigned style, unsigned type)
 {
     auto section = std::make_shared<BLTableSectionNode>();
-    section->setHeaderHeight(kHeaderHeight);
-    section->setFooterHeight(kFooterHeight);
+    section->setHeaderHeight(kSettingModelStyle.headerHeight);
+    section->setFooterHeight(kSettingModelStyle.footerHeight);
     section->rowNodeArray().append(
         std::make_shared<BLSettingListRowNode>(BLLocalizedString(QString::fromUtf8(title)), style, type));
     return section;

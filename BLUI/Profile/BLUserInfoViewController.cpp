@@ -30,11 +30,19 @@
 
 namespace {
 
-constexpr double kUserInfoAvatarSide = 98;
-constexpr double kFieldWidth = 280;
-constexpr double kFieldHeight = 40;
-constexpr double kKeyboardAnimation = 0.5;
-constexpr int kAvatarJpegQuality = 50;
+// The look: sizes and gaps in points, font sizes, colours, pictures and
+// the texts shown.
+constexpr struct {
+    double avatarSide = 98;
+    double fieldWidth = 280;
+    double fieldHeight = 40;
+    double keyboardAnimation = 0.5;
+} kUserInfoStyle;
+
+// What the avatar picture is sent as, apart from the look.
+constexpr struct {
+    int jpegQuality = 50;
+} kAvatarUpload;
 
 } // namespace
 
@@ -115,7 +123,7 @@ void BLUserInfoViewController::setupViews()
     avatar->setObjectName(QStringLiteral("avatarButton"));
     avatar->setFocusPolicy(Qt::NoFocus);
     BLButton::setBackgroundImageNormalName(avatar, QStringLiteral("icon_login_upload_n"));
-    avatar->setMask(QRegion(0, 0, int(kUserInfoAvatarSide), int(kUserInfoAvatarSide), QRegion::Ellipse));
+    avatar->setMask(QRegion(0, 0, int(kUserInfoStyle.avatarSide), int(kUserInfoStyle.avatarSide), QRegion::Ellipse));
     platform::addSubview(view(), avatar);
     m_avatarButton = avatar;
     moveAvatarTop(kAvatarTop);
@@ -147,7 +155,7 @@ void BLUserInfoViewController::setupViews()
     nickname->setFocusPolicy(Qt::ClickFocus);
     nickname->setDelegate(this);
     platform::addSubview(view(), nickname);
-    platform::Constraints::make(nickname).centerX().top(platform::bottomOf(avatar), 34).size(kFieldWidth, kFieldHeight);
+    platform::Constraints::make(nickname).centerX().top(platform::bottomOf(avatar), 34).size(kUserInfoStyle.fieldWidth, kUserInfoStyle.fieldHeight);
     connect(nickname, &platform::TextField::editingChanged, this, [this] { textFieldDidChange(); });
     m_nicknameTextfield = nickname;
 
@@ -168,7 +176,7 @@ void BLUserInfoViewController::setupViews()
     summary->setDelegate(this);
     platform::addSubview(view(), summary);
     platform::Constraints::make(summary).centerX().top(platform::bottomOf(m_nicknameLengthLabel), 16)
-        .size(kFieldWidth, kFieldHeight);
+        .size(kUserInfoStyle.fieldWidth, kUserInfoStyle.fieldHeight);
     m_summaryTextView = summary;
 
     platform::View* summaryLine = newLine(summary, 12);
@@ -190,8 +198,8 @@ void BLUserInfoViewController::showOneWholeLine(platform::TextView* textView)
     // the one being typed.
     textView->document()->setDocumentMargin(0);
     const double lineHeight = std::ceil(QFontMetricsF(textView->font()).height());
-    const double inset = std::max(0.0, std::floor((kFieldHeight - lineHeight) / 2));
-    textView->setTextContainerInset({inset, 0, kFieldHeight - lineHeight - inset, 0});
+    const double inset = std::max(0.0, std::floor((kUserInfoStyle.fieldHeight - lineHeight) / 2));
+    textView->setTextContainerInset({inset, 0, kUserInfoStyle.fieldHeight - lineHeight - inset, 0});
 }
 
 platform::View* BLUserInfoViewController::newLine(QWidget* below, double gap)
@@ -252,13 +260,13 @@ void BLUserInfoViewController::showAvatar(const QImage& image)
     m_titleLabel->setText(QString());
     BLButton::clearContents(m_avatarButton);
     m_avatarButton->setBackgroundImage(image.isNull() ? platform::Image()
-                                                      : platform::Image(BLRoundedImage::circleImage(image, kUserInfoAvatarSide)),
+                                                      : platform::Image(BLRoundedImage::circleImage(image, kUserInfoStyle.avatarSide)),
                                        platform::Button::Normal);
 }
 
 void BLUserInfoViewController::moveAvatarTop(double top)
 {
-    platform::Constraints::make(m_avatarButton).centerX().top(top).size(kUserInfoAvatarSide, kUserInfoAvatarSide);
+    platform::Constraints::make(m_avatarButton).centerX().top(top).size(kUserInfoStyle.avatarSide, kUserInfoStyle.avatarSide);
 }
 
 // ---- Input -----------------------------------------------------------------
@@ -327,9 +335,9 @@ void BLUserInfoViewController::didPickAvatar(const QImage& image)
         return;
     m_titleLabel->setText(QString());
     BLButton::clearContents(m_avatarButton);
-    m_avatarButton->setBackgroundImage(platform::Image(BLRoundedImage::circleImage(image, kUserInfoAvatarSide)),
+    m_avatarButton->setBackgroundImage(platform::Image(BLRoundedImage::circleImage(image, kUserInfoStyle.avatarSide)),
                                        platform::Button::Normal);
-    m_avatarData = BLImage::jpegData(image, kAvatarJpegQuality);
+    m_avatarData = BLImage::jpegData(image, kAvatarUpload.jpegQuality);
 }
 
 // ---- Keyboard --------------------------------------------------------------
@@ -353,13 +361,13 @@ void BLUserInfoViewController::keyboardWillShown()
     if (!top)
         return;
     moveAvatarTop(*top);
-    platform::animate(kKeyboardAnimation, [this] { platform::layoutIfNeeded(view()); });
+    platform::animate(kUserInfoStyle.keyboardAnimation, [this] { platform::layoutIfNeeded(view()); });
 }
 
 void BLUserInfoViewController::keyboardWillBeHidden()
 {
     moveAvatarTop(kAvatarTop);
-    platform::animate(kKeyboardAnimation, [this] { platform::layoutIfNeeded(view()); });
+    platform::animate(kUserInfoStyle.keyboardAnimation, [this] { platform::layoutIfNeeded(view()); });
 }
 
 // ---- Save ------------------------------------------------------------------

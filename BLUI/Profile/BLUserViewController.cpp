@@ -34,9 +34,13 @@
 
 namespace {
 
-constexpr double kUserAvatarSide = 80;
-constexpr double kCountButtonHeight = 70;
-constexpr double kSeparatorHeight = 55;
+// The look: sizes and gaps in points, font sizes, colours, pictures and
+// the texts shown.
+constexpr struct {
+    double avatarSide = 80;
+    double countButtonHeight = 70;
+    double separatorHeight = 55;
+} kUserStyle;
 
 // The router, with a fresh look-up of the room.
 void openThroughRouter(const BLRoom& room, const std::optional<BLUser>& host, bool paid,
@@ -149,9 +153,9 @@ QWidget* BLUserViewController::userInfoView()
     auto* avatar = new platform::ImageView(platform::Image::named(QStringLiteral("pic_default")));
     avatar->setObjectName(QStringLiteral("avatarImageView"));
     avatar->setContentMode(platform::ImageView::ContentMode::ScaleAspectFill);
-    avatar->setCornerRadius(kUserAvatarSide / 2);
+    avatar->setCornerRadius(kUserStyle.avatarSide / 2);
     platform::addSubview(block, avatar);
-    platform::Constraints::make(avatar).centerX().top(0).size(kUserAvatarSide, kUserAvatarSide);
+    platform::Constraints::make(avatar).centerX().top(0).size(kUserStyle.avatarSide, kUserStyle.avatarSide);
     m_avatarImageView = avatar;
 
     auto* vip = new platform::ImageView(platform::Image::named(QStringLiteral("icon_me_v")));
@@ -218,7 +222,7 @@ QWidget* BLUserViewController::statisticInfoView(bool own)
     platform::Constraints::make(rule).left().right().top(0).height(0.5);
     for (int i = 1; i < count; ++i) {
         auto* separator = newRule(strip);
-        platform::Constraints::make(separator).left(buttonWidth * i).top(8.5).size(0.5, kSeparatorHeight);
+        platform::Constraints::make(separator).left(buttonWidth * i).top(8.5).size(0.5, kUserStyle.separatorHeight);
     }
 
     QList<platform::Button*> buttons;
@@ -230,7 +234,7 @@ QWidget* BLUserViewController::statisticInfoView(bool own)
     for (int i = 0; i < buttons.size(); ++i) {
         platform::addSubview(strip, buttons.at(i));
         platform::Constraints::make(buttons.at(i)).left(i == 0 ? 0 : buttonWidth * i + 0.5).top(0.5)
-            .size(i == 0 ? buttonWidth : buttonWidth - 0.5, kCountButtonHeight).bottom(0);
+            .size(i == 0 ? buttonWidth : buttonWidth - 0.5, kUserStyle.countButtonHeight).bottom(0);
     }
     return strip;
 }
