@@ -31,21 +31,6 @@ constexpr const char* kPendingButton = "知道了";
 // The introduction sheet with a close button only.
 constexpr long kReadOnlyIntroduction = 1;
 
-// A service that answers even when the screen that asked is gone (the
-// shared progress indicator must still be hidden), and goes once it has
-// answered.
-template <class Service>
-Service* detachedService()
-{
-    return new Service(nullptr);
-}
-
-void freeService(QObject* service)
-{
-    if (service)
-        service->deleteLater();
-}
-
 } // namespace
 
 BLLivePlayBackViews::BLLivePlayBackViews(BLViewController* screen, const BLLivePlayBackLayout& layout,
@@ -83,18 +68,17 @@ bool BLLivePlayBackViews::viewerIsAnchor() const
 
 void BLLivePlayBackViews::queryRoom()
 {
-    BLToast::showProgress(BLLocalizedString(kLoadingRoom));
-    auto* service = detachedService<BLLiveService>();
-    QPointer<BLLivePlayBackViews> self(this);
-    service->queryRoomWithID(m_room.roomID(), [self, service](const BLAnswer<BLRoom>& answer) {
+    // The indicator goes with the screen; the look-up, a child of this
+    // part, goes with it too.
+    m_screen->showProgress(BLLocalizedString(kLoadingRoom));
+    auto* service = new BLLiveService(this);
+    service->queryRoomWithID(m_room.roomID(), [this, service](const BLAnswer<BLRoom>& answer) {
         BLToast::hideProgress();
-        freeService(service);
-        if (!self)
-            return;
+        service->deleteLater();
         if (!answer.succeeded() || !answer.value)
             return BLToast::showToast(answer.message);
-        self->showRoom(*answer.value);
-        emit self->roomQueried(*answer.value);
+        showRoom(*answer.value);
+        emit roomQueried(*answer.value);
     });
 }
 
@@ -131,15 +115,14 @@ void BLLivePlayBackViews::fetchFollowStatus()
 
 void BLLivePlayBackViews::followAnchor()
 {
-    BLToast::showProgress(QString());
-    auto* service = detachedService<BLFriendService>();
-    QPointer<BLLivePlayBackViews> self(this);
-    service->followUser(anchorUid(), [self, service](const BLAnswer<>& answer) {
+    m_screen->showProgress(QString());
+    auto* service = new BLFriendService(this);
+    service->followUser(anchorUid(), [this, service](const BLAnswer<>& answer) {
         BLToast::hideProgress();
-        freeService(service);
+        service->deleteLater();
         // A failed follow leaves the button, without a message.
-        if (self && answer.succeeded() && self->m_stateView)
-            self->m_stateView->removeFollowButton();
+        if (answer.succeeded() && m_stateView)
+            m_stateView->removeFollowButton();
     });
 }
 
