@@ -116,15 +116,15 @@ QString BLDiscoveryViewController::fetchPage(qint64 page, BLDiscoveryService::Fe
 
 void BLDiscoveryViewController::didStartPullDown()
 {
-    // The header refreshes beside the first page; its id is not kept.
-    QPointer<BLDiscoveryViewController> self(this);
-    discoveryService()->fetchAdsInfo([self](const BLAnswer<BLCarousel>& answer) {
-        if (!self || !answer.succeeded() || !answer.value || !self->m_tableHeaderView || !self->tableView())
+    // The header refreshes beside the first page; its id is not kept. The
+    // service is the screen's own and answers nothing once the screen went.
+    discoveryService()->fetchAdsInfo([this](const BLAnswer<BLCarousel>& answer) {
+        if (!answer.succeeded() || !answer.value || !m_tableHeaderView || !tableView())
             return;
-        self->m_tableHeaderView->reloadData(*answer.value);
+        m_tableHeaderView->reloadData(*answer.value);
         // Given again, the table takes the header's new height.
-        self->tableView()->setTableHeaderView(nullptr);
-        self->tableView()->setTableHeaderView(self->m_tableHeaderView);
+        tableView()->setTableHeaderView(nullptr);
+        tableView()->setTableHeaderView(m_tableHeaderView);
     });
 }
 
