@@ -204,9 +204,11 @@ void BLLiveComments::placeTextView(double keyboardHeight)
     if (!m_input || !m_inputBar)
         return;
     const QSizeF screen = platform::mainScreenBounds().size();
-    const double top = screen.height() - keyboardHeight - m_inputHeight - kLiveCommentsStyle.inputGap;
-    platform::setFrame(m_input, QRectF(kLiveCommentsStyle.inputLeft, top, screen.width() - 2 * kLiveCommentsStyle.inputLeft, m_inputHeight));
-    platform::setFrame(m_inputBar, QRectF(0, top - kLiveCommentsStyle.inputGap, screen.width(), m_inputHeight + 2 * kLiveCommentsStyle.inputGap));
+    const double left = kLiveCommentsStyle.inputLeft;
+    const double gap = kLiveCommentsStyle.inputGap;
+    const double top = screen.height() - keyboardHeight - m_inputHeight - gap;
+    platform::setFrame(m_input, QRectF(left, top, screen.width() - 2 * left, m_inputHeight));
+    platform::setFrame(m_inputBar, QRectF(0, top - gap, screen.width(), m_inputHeight + 2 * gap));
 }
 
 // ---- The list ---------------------------------------------------------------------
@@ -226,9 +228,13 @@ void BLLiveComments::setupCommentTableView(QWidget* parent)
     table->setDataSource(this);
     table->setTableDelegate(this);
     platform::addSubview(parent, table);
-    const double height =
-        BLScreenSize::current() == BLScreenSize::Kind::H568 ? kLiveCommentsStyle.shortListHeight : kLiveCommentsStyle.listHeight;
-    platform::Constraints::make(table).left(kLiveCommentsStyle.listLeft).right(-kLiveCommentsStyle.listRight).bottom(-kLiveCommentsStyle.listBottom).height(height);
+    const bool shortScreen = BLScreenSize::current() == BLScreenSize::Kind::H568;
+    const double height = shortScreen ? kLiveCommentsStyle.shortListHeight : kLiveCommentsStyle.listHeight;
+    platform::Constraints::make(table)
+        .left(kLiveCommentsStyle.listLeft)
+        .right(-kLiveCommentsStyle.listRight)
+        .bottom(-kLiveCommentsStyle.listBottom)
+        .height(height);
     m_listView = table;
 }
 

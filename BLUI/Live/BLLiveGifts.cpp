@@ -225,8 +225,9 @@ void BLLiveGifts::sendButtonClikedWithGift(const BLGoods& gift)
 
 void BLLiveGifts::showChargeAlert()
 {
-    auto* alert = new BLAlertView(BLFormatText::localized(kLiveGiftsStyle.alertTitle), BLFormatText::localized(kLiveGiftsStyle.alertMessage),
-                                  nullptr, BLFormatText::localized(kLiveGiftsStyle.alertCancel),
+    auto* alert = new BLAlertView(BLFormatText::localized(kLiveGiftsStyle.alertTitle),
+                                  BLFormatText::localized(kLiveGiftsStyle.alertMessage), nullptr,
+                                  BLFormatText::localized(kLiveGiftsStyle.alertCancel),
                                   {BLFormatText::localized(kLiveGiftsStyle.alertCharge)});
     QPointer<BLLiveGifts> self(this);
     alert->setEventCallback([self](int kind, int buttonIndex) {

@@ -101,7 +101,8 @@ void BLLiveOnline::getMember()
     auto manager = BMSDKClient::sharedClient().imManager();
     if (!manager)
         return;
-    const QString base = BLUserDefaultsUtil::getLocalDataString(QString::fromLatin1(kLiveOnlineSettingKeys.picturePath)).toString();
+    const QString key = QString::fromLatin1(kLiveOnlineSettingKeys.picturePath);
+    const QString base = BLUserDefaultsUtil::getLocalDataString(key).toString();
     manager->getGroupMembers(
         0,
         platform::dispatch::mainGuarded(this, [this, base](quint64, const QList<sdk::im::MemberInfo>& members) {

@@ -87,7 +87,8 @@ void BLLiveViewController::receivedComment(const BLRoomMessage::Verdict& verdict
 
 void BLLiveViewController::receivedTextMessage(const BMIMMessage& received)
 {
-    const QString toast = BLFormatText::filled(BLFormatText::localized(kLiveRoomReceiveStyle.textToast), {received.text});
+    const QString toast =
+        BLFormatText::filled(BLFormatText::localized(kLiveRoomReceiveStyle.textToast), {received.text});
     BLToast::showToast(toast, view());
     m_comments->markForReload();
 }

@@ -138,7 +138,8 @@ void BLLiveViewController::setupRoomContent(QWidget* parent)
     auto* card = new BLLiveInfomationView(host, m_room);
     card->setDelegate(this);
     platform::addSubview(parent, card);
-    platform::Constraints::make(card).left(0).right(0).top(kLiveRoomViewsStyle.cardTop).height(BLLiveInfomationView::kHeight);
+    platform::Constraints::make(card).left(0).right(0).top(kLiveRoomViewsStyle.cardTop)
+        .height(BLLiveInfomationView::kHeight);
     m_infoView = card;
 
     m_gifts->setupReceiveGiftView(parent, m_comments->listView());
@@ -173,23 +174,30 @@ void BLLiveViewController::setupStateView(QWidget* parent, const BLUser& host)
         });
     }
     platform::addSubview(parent, state);
-    platform::Constraints::make(state).left(kLiveRoomViewsStyle.stateViewLeft).top(kLiveRoomViewsStyle.stateViewTop).height(BLLiveStateView::kHeight);
+    platform::Constraints::make(state)
+        .left(kLiveRoomViewsStyle.stateViewLeft)
+        .top(kLiveRoomViewsStyle.stateViewTop)
+        .height(BLLiveStateView::kHeight);
     m_stateView = state;
 
     auto makeCount = [&](const char* icon, const char* labelName, qint64 count, double left) {
         auto* image = new platform::ImageView(platform::Image::named(QString::fromUtf8(icon)));
         platform::addSubview(parent, image);
-        platform::Constraints::make(image).left(left).top(kLiveRoomViewsStyle.countBoxTop).size(kLiveRoomViewsStyle.countIconSide, kLiveRoomViewsStyle.countIconSide);
-        auto* label = BLLabel::labelWithText(BLString::stringWithCount(count), kLiveRoomViewsStyle.countFontSize, Qt::white);
+        const double side = kLiveRoomViewsStyle.countIconSide;
+        platform::Constraints::make(image).left(left).top(kLiveRoomViewsStyle.countBoxTop).size(side, side);
+        auto* label =
+            BLLabel::labelWithText(BLString::stringWithCount(count), kLiveRoomViewsStyle.countFontSize, Qt::white);
         label->setObjectName(QString::fromUtf8(labelName));
         platform::addSubview(parent, label);
-        platform::Constraints::make(label).left(platform::rightOf(image), kLiveRoomViewsStyle.countLabelGap).centerY(platform::centerYOf(image));
+        platform::Constraints::make(label)
+            .left(platform::rightOf(image), kLiveRoomViewsStyle.countLabelGap)
+            .centerY(platform::centerYOf(image));
         return label;
     };
     const double left = kLiveRoomViewsStyle.stateViewLeft;
     m_likes->setCountLabel(makeCount(kLiveRoomViewsStyle.likeCountIcon, "likeCountLabel", m_likes->likeNumber(), left));
-    m_gifts->setCountLabel(makeCount(kLiveRoomViewsStyle.diamondCountIcon, "diamondCountLabel", m_gifts->diamondNumber(),
-                                     left + kLiveRoomViewsStyle.diamondCountOffset));
+    m_gifts->setCountLabel(makeCount(kLiveRoomViewsStyle.diamondCountIcon, "diamondCountLabel",
+                                     m_gifts->diamondNumber(), left + kLiveRoomViewsStyle.diamondCountOffset));
 }
 
 // The room's measures were drawn for taller screens. The card's avatar,
@@ -218,7 +226,8 @@ void BLLiveViewController::keepCardClear()
 QString BLLiveViewController::stateTitle() const
 {
     const bool onAir = m_room.startNow() || m_room.roomState() == BLRoom::Living;
-    return BLLocalizedString(QString::fromUtf8(onAir ? kLiveRoomViewsStyle.onAirTitle : kLiveRoomViewsStyle.notStartedTitle));
+    const char* title = onAir ? kLiveRoomViewsStyle.onAirTitle : kLiveRoomViewsStyle.notStartedTitle;
+    return BLLocalizedString(QString::fromUtf8(title));
 }
 
 void BLLiveViewController::setupStartTimeLabel(QWidget* parent)
@@ -227,8 +236,9 @@ void BLLiveViewController::setupStartTimeLabel(QWidget* parent)
         return;
     auto* label = new BLLiveLabel;
     label->setObjectName(QStringLiteral("statrTimeLabel"));
+    const QString pattern = QString::fromUtf8(kLiveRoomViewsStyle.startTimePattern);
     label->setText(BLLocalizedString(QString::fromUtf8(kLiveRoomViewsStyle.startTimePrefix))
-                   + BLString::stringWithTime(double(m_room.liveStartTime()), QString::fromUtf8(kLiveRoomViewsStyle.startTimePattern)));
+                   + BLString::stringWithTime(double(m_room.liveStartTime()), pattern));
     platform::addSubview(parent, label);
     platform::Constraints::make(label)
         .centerX()
