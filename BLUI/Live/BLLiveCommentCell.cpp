@@ -9,8 +9,10 @@
 
 namespace {
 
-// The look: the text's shadow and the pictures before a line.
+// The look: the text's shadow, the pictures before a line and what
+// parts the name from the text.
 constexpr struct {
+    const char* nameSeparator = "：";
     // Keeps the white text readable over a light host picture.
     double shadowAlpha = 0.5;
     QPointF shadowOffset{0, 1};
@@ -60,7 +62,7 @@ QString BLLiveCommentCell::iconName(const QString& senderID)
 
 QString BLLiveCommentCell::lineText(const BLMessage& message)
 {
-    return message.senderName + QStringLiteral("：") + message.contentText;
+    return message.senderName + QString::fromUtf8(kLiveCommentCellStyle.nameSeparator) + message.contentText;
 }
 
 void BLLiveCommentCell::setMessage(const BLMessage& message)

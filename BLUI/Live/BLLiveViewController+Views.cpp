@@ -194,10 +194,11 @@ void BLLiveViewController::setupStateView(QWidget* parent, const BLUser& host)
             .centerY(platform::centerYOf(image));
         return label;
     };
-    const double left = kLiveRoomViewsStyle.stateViewLeft;
-    m_likes->setCountLabel(makeCount(kLiveRoomViewsStyle.likeCountIcon, "likeCountLabel", m_likes->likeNumber(), left));
+    const double countsLeft = kLiveRoomViewsStyle.stateViewLeft;
+    m_likes->setCountLabel(
+        makeCount(kLiveRoomViewsStyle.likeCountIcon, "likeCountLabel", m_likes->likeNumber(), countsLeft));
     m_gifts->setCountLabel(makeCount(kLiveRoomViewsStyle.diamondCountIcon, "diamondCountLabel",
-                                     m_gifts->diamondNumber(), left + kLiveRoomViewsStyle.diamondCountOffset));
+                                     m_gifts->diamondNumber(), countsLeft + kLiveRoomViewsStyle.diamondCountOffset));
 }
 
 // The room's measures were drawn for taller screens. The card's avatar,
