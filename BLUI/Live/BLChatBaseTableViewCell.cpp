@@ -1,12 +1,17 @@
 #include "BLUI/Live/BLChatBaseTableViewCell.h"
 
+#include "BLUI/Common/BLColors.h"
 #include "BLUI/Common/UILabel+BL.h"
 #include "BLUI/Live/BLLiveCornerMask.h"
 
 namespace {
 
-constexpr double kFontSize = 12;
-constexpr int kNickNameGrey = 126;
+// The look: font sizes, gaps in points and colours.
+constexpr struct {
+    double fontSize = 12;
+    QColor nickNameColor = BLColors::rgb(0x7E7E7E);
+    double dateTop = 10;
+} kChatBaseCellStyle;
 
 } // namespace
 
@@ -34,8 +39,7 @@ void BLChatBaseTableViewCell::buildContentViews()
     platform::addSubview(contentView(), avatar);
     m_headImage = avatar;
 
-    const QColor grey(kNickNameGrey, kNickNameGrey, kNickNameGrey);
-    auto* nickName = BLLabel::labelWithText(QString(), kFontSize, grey);
+    auto* nickName = BLLabel::labelWithText(QString(), kChatBaseCellStyle.fontSize, kChatBaseCellStyle.nickNameColor);
     nickName->setObjectName(QStringLiteral("nickNameLable"));
     nickName->setTextAlignment(Qt::AlignLeft);
     nickName->setBackgroundColor(Qt::transparent);
@@ -59,12 +63,12 @@ void BLChatBaseTableViewCell::buildDateViews()
     platform::setFrame(dateImage, QRectF(0, 0, 0, kDateHeight));
     m_dateImageView = dateImage;
 
-    auto* date = BLLabel::labelWithText(QString(), kFontSize, Qt::white);
+    auto* date = BLLabel::labelWithText(QString(), kChatBaseCellStyle.fontSize, Qt::white);
     date->setObjectName(QStringLiteral("dateLabel"));
     date->setTextAlignment(Qt::AlignHCenter);
     date->setBackgroundColor(Qt::transparent);
     platform::addSubview(this, date);
-    platform::setFrame(date, QRectF(0, 10, 0, kDateHeight));
+    platform::setFrame(date, QRectF(0, kChatBaseCellStyle.dateTop, 0, kDateHeight));
     m_dateLabel = date;
 }
 

@@ -14,9 +14,13 @@
 
 namespace {
 
-constexpr double kLiveAvatarViewRingAlpha = 0.12;
-constexpr double kLabelFontSize = 14;
-constexpr const char* kRingImage = "icon_bro_connect_mic_process_n";
+// The look: the ring's white, the label's font size and the turning ring's
+// picture.
+constexpr struct {
+    double ringAlpha = 0.12;
+    double labelFontSize = 14;
+    const char* ringImage = "icon_bro_connect_mic_process_n";
+} kLiveAvatarViewStyle;
 
 } // namespace
 
@@ -34,7 +38,7 @@ BLLiveAvatarView::BLLiveAvatarView(double imageSize, QWidget* parent) : platform
 
     auto* ring = new platform::ImageView;
     ring->setObjectName(QStringLiteral("animateImageView"));
-    platform::setBackgroundColor(ring, BLColors::withAlpha(Qt::white, kLiveAvatarViewRingAlpha));
+    platform::setBackgroundColor(ring, BLColors::withAlpha(Qt::white, kLiveAvatarViewStyle.ringAlpha));
     BLLiveCornerMask::apply(ring, imageSize / 2);
     platform::addSubview(this, ring);
     m_animateImageView = ring;
@@ -46,7 +50,7 @@ BLLiveAvatarView::BLLiveAvatarView(double imageSize, QWidget* parent) : platform
     platform::addSubview(ring, picture);
     m_imageView = picture;
 
-    auto* label = BLLabel::labelWithFontSize(kLabelFontSize, Qt::white);
+    auto* label = BLLabel::labelWithFontSize(kLiveAvatarViewStyle.labelFontSize, Qt::white);
     label->setObjectName(QStringLiteral("label"));
     label->setTextAlignment(Qt::AlignHCenter);
     platform::addSubview(this, label);
@@ -180,7 +184,7 @@ void BLLiveAvatarView::startAnimation()
     if (!m_animateImageView)
         return;
     m_animateImageView->show();
-    m_animateImageView->setImageNamed(QString::fromUtf8(kRingImage));
+    m_animateImageView->setImageNamed(QString::fromUtf8(kLiveAvatarViewStyle.ringImage));
     platform::RotationAnimation::add(m_animateImageView, kTurnSeconds);
 }
 

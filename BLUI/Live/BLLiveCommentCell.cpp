@@ -1,6 +1,5 @@
 #include "BLUI/Live/BLLiveCommentCell.h"
 
-#include "BLCore/UIColor+BL.h"
 #include "BLUI/Common/BLColors.h"
 #include "platform/Fonts.h"
 
@@ -10,13 +9,19 @@
 
 namespace {
 
-constexpr const char* kTextColor = "#FFFFFF";
-constexpr const char* kNameColor = "#fcb932";
-constexpr int kIconCount = 5;
-// Keeps the white text readable over a light host picture.
-constexpr double kShadowAlpha = 0.5;
-constexpr QPointF kShadowOffset(0, 1);
-constexpr double kShadowBlur = 2;
+// The look: the text's shadow, the pictures before a line and what
+// parts the name from the text.
+constexpr struct {
+    const char* nameSeparator = "：";
+    // Keeps the white text readable over a light host picture.
+    double shadowAlpha = 0.5;
+    QPointF shadowOffset{0, 1};
+    double shadowBlur = 2;
+    // A line opens with one of these pictures, chosen by the sender:
+    // "icon_bro_connect_head1" to "icon_bro_connect_head5".
+    const char* iconPrefix = "icon_bro_connect_head";
+    int iconCount = 5;
+} kLiveCommentCellStyle;
 
 } // namespace
 
@@ -32,9 +37,10 @@ BLLiveCommentCell::BLLiveCommentCell(Style style, const QString& reuseIdentifier
     label->setObjectName(QStringLiteral("commentLabel"));
     label->setNumberOfLines(0);
     label->setFont(platform::systemFont(kFontSize));
-    label->setTextColor(BLColor::colorWithHexString(QString::fromLatin1(kTextColor)));
-    label->setLinkColor(BLColor::colorWithHexString(QString::fromLatin1(kNameColor)));
-    label->setShadow(platform::TextShadow(BLColors::dim(kShadowAlpha), kShadowOffset, kShadowBlur));
+    label->setTextColor(Qt::white);
+    label->setLinkColor(BLColors::kSenderName);
+    label->setShadow(platform::TextShadow(BLColors::dim(kLiveCommentCellStyle.shadowAlpha),
+                                          kLiveCommentCellStyle.shadowOffset, kLiveCommentCellStyle.shadowBlur));
     platform::addSubview(contentView(), label);
     connect(label, &platform::LinkLabel::linkTapped, this, &BLLiveCommentCell::nameTapped);
     m_commentLabel = label;
@@ -50,12 +56,13 @@ QString BLLiveCommentCell::iconName(const QString& senderID)
 {
     // Text that is not a number reads as 0.
     const qint64 id = senderID.toLongLong();
-    return QStringLiteral("icon_bro_connect_head%1").arg(id % kIconCount + 1);
+    const qint64 icon = id % kLiveCommentCellStyle.iconCount + 1;
+    return QString::fromLatin1(kLiveCommentCellStyle.iconPrefix) + QString::number(icon);
 }
 
 QString BLLiveCommentCell::lineText(const BLMessage& message)
 {
-    return message.senderName + QStringLiteral("：") + message.contentText;
+    return message.senderName + QString::fromUtf8(kLiveCommentCellStyle.nameSeparator) + message.contentText;
 }
 
 void BLLiveCommentCell::setMessage(const BLMessage& message)

@@ -16,26 +16,34 @@
 
 namespace {
 
-// The list keeps at most this many lines; one more drops the oldest
-// kTrimmedLines at once.
-constexpr int kMaxLines = 300;
-constexpr int kTrimmedLines = 100;
+// The look: sizes and gaps in points, font sizes, colours and the texts
+// shown.
+constexpr struct {
+    double listLeft = 12;
+    double listRight = 50;
+    double listBottom = 50;
+    double shortListHeight = 120;
+    double listHeight = 143;
 
-constexpr double kListLeft = 12;
-constexpr double kListRight = 50;
-constexpr double kListBottom = 50;
-constexpr double kShortListHeight = 120;
-constexpr double kListHeight = 143;
+    const char* placeholder = "说点什么";
+    double inputFontSize = 16;
+    double inputLeft = 12;
+    double inputGap = 10;
+    QColor inputBorderColor = BLColors::kLine;
+    double inputBorderWidth = 0.5;
+    double inputCornerRadius = 2;
+} kLiveCommentsStyle;
 
-constexpr const char* kPlaceholder = "说点什么";
-constexpr double kInputFontSize = 16;
-constexpr double kInputLeft = 12;
-constexpr double kInputGap = 10;
-constexpr const char* kInputBorderColor = "#C7C7C7";
+// How many lines the list keeps, apart from the look: at most maxLines;
+// one more drops the oldest trimmedLines at once.
+constexpr struct {
+    int maxLines = 300;
+    int trimmedLines = 100;
+} kLiveCommentsLimits;
 
 double commentListWidth()
 {
-    return platform::mainScreenBounds().width() - kListLeft - kListRight;
+    return platform::mainScreenBounds().width() - kLiveCommentsStyle.listLeft - kLiveCommentsStyle.listRight;
 }
 
 int characterCount(const QString& text)
@@ -68,12 +76,14 @@ void BLLiveComments::setUptextView(QWidget* parent)
 
     auto* input = new platform::TextView;
     input->setObjectName(QStringLiteral("textView"));
-    input->setPlaceholder(BLLocalizedString(kPlaceholder));
-    input->setFont(platform::systemFont(kInputFontSize));
+    input->setPlaceholder(BLLocalizedString(kLiveCommentsStyle.placeholder));
+    input->setFont(platform::systemFont(kLiveCommentsStyle.inputFontSize));
     input->setBackgroundColor(Qt::transparent);
     input->setTintColor(BLColors::kTheme);
-    input->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 0.5px solid %1; border-radius: 2px; }")
-                             .arg(QString::fromLatin1(kInputBorderColor)));
+    input->setStyleSheet(QStringLiteral("QPlainTextEdit { border: %1px solid %2; border-radius: %3px; }")
+                             .arg(kLiveCommentsStyle.inputBorderWidth)
+                             .arg(kLiveCommentsStyle.inputBorderColor.name())
+                             .arg(kLiveCommentsStyle.inputCornerRadius));
     input->setDelegate(this);
     platform::addSubview(parent, input);
     input->hide();
@@ -194,9 +204,11 @@ void BLLiveComments::placeTextView(double keyboardHeight)
     if (!m_input || !m_inputBar)
         return;
     const QSizeF screen = platform::mainScreenBounds().size();
-    const double top = screen.height() - keyboardHeight - m_inputHeight - kInputGap;
-    platform::setFrame(m_input, QRectF(kInputLeft, top, screen.width() - 2 * kInputLeft, m_inputHeight));
-    platform::setFrame(m_inputBar, QRectF(0, top - kInputGap, screen.width(), m_inputHeight + 2 * kInputGap));
+    const double left = kLiveCommentsStyle.inputLeft;
+    const double gap = kLiveCommentsStyle.inputGap;
+    const double top = screen.height() - keyboardHeight - m_inputHeight - gap;
+    platform::setFrame(m_input, QRectF(left, top, screen.width() - 2 * left, m_inputHeight));
+    platform::setFrame(m_inputBar, QRectF(0, top - gap, screen.width(), m_inputHeight + 2 * gap));
 }
 
 // ---- The list ---------------------------------------------------------------------
@@ -216,9 +228,13 @@ void BLLiveComments::setupCommentTableView(QWidget* parent)
     table->setDataSource(this);
     table->setTableDelegate(this);
     platform::addSubview(parent, table);
-    const double height =
-        BLScreenSize::current() == BLScreenSize::Kind::H568 ? kShortListHeight : kListHeight;
-    platform::Constraints::make(table).left(kListLeft).right(-kListRight).bottom(-kListBottom).height(height);
+    const bool shortScreen = BLScreenSize::current() == BLScreenSize::Kind::H568;
+    const double height = shortScreen ? kLiveCommentsStyle.shortListHeight : kLiveCommentsStyle.listHeight;
+    platform::Constraints::make(table)
+        .left(kLiveCommentsStyle.listLeft)
+        .right(-kLiveCommentsStyle.listRight)
+        .bottom(-kLiveCommentsStyle.listBottom)
+        .height(height);
     m_listView = table;
 }
 
@@ -263,12 +279,12 @@ void BLLiveComments::addLine(BLMessage message, const QString& line)
 void BLLiveComments::addMessage(const BLMessage& message)
 {
     m_lastLineAddedAt = std::chrono::steady_clock::now();
-    if (m_lines.size() <= kMaxLines) {
+    if (m_lines.size() <= kLiveCommentsLimits.maxLines) {
         m_lines.append(message);
         return;
     }
-    m_lines.remove(0, kTrimmedLines);
-    m_rowHeights.remove(0, std::min<qsizetype>(kTrimmedLines, m_rowHeights.size()));
+    m_lines.remove(0, kLiveCommentsLimits.trimmedLines);
+    m_rowHeights.remove(0, std::min<qsizetype>(kLiveCommentsLimits.trimmedLines, m_rowHeights.size()));
     m_lines.append(message);
     if (m_listView)
         m_listView->reloadData();

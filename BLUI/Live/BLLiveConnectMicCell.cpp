@@ -1,13 +1,16 @@
 #include "BLUI/Live/BLLiveConnectMicCell.h"
 
-#include "BLCore/UIColor+BL.h"
+#include "BLUI/Common/BLColors.h"
 #include "BLUI/Common/UILabel+BL.h"
 #include "BLUI/Live/BLLiveCornerMask.h"
 #include "platform/ui/ConstraintLayout.h"
 
 namespace {
 
-constexpr const char* kLiveConnectMicCellNameColor = "#9B9B98";
+// The look: the picture of a chosen user.
+constexpr struct {
+    const char* selectedImage = "icon_bro_connect_selected";
+} kLiveConnectMicCellStyle;
 
 } // namespace
 
@@ -25,7 +28,8 @@ BLLiveConnectMicCell::BLLiveConnectMicCell(const QRectF& frame, const QString& r
     BLLiveCornerMask::apply(head, side / 2);
     m_headImage = head;
 
-    auto* mark = new platform::ImageView(platform::Image::named(QStringLiteral("icon_bro_connect_selected")));
+    const auto selected = platform::Image::named(QString::fromLatin1(kLiveConnectMicCellStyle.selectedImage));
+    auto* mark = new platform::ImageView(selected);
     mark->setObjectName(QStringLiteral("selectedImage"));
     platform::setBackgroundColor(mark, Qt::transparent);
     platform::addSubview(contentView(), mark);
@@ -33,7 +37,7 @@ BLLiveConnectMicCell::BLLiveConnectMicCell(const QRectF& frame, const QString& r
     mark->hide();
     m_selectedImage = mark;
 
-    auto* name = BLLabel::labelWithFontSize(kNameFontSize, BLColor::colorWithHexString(QString::fromLatin1(kLiveConnectMicCellNameColor)));
+    auto* name = BLLabel::labelWithFontSize(kNameFontSize, BLColors::kTextHint);
     name->setObjectName(QStringLiteral("textLabel"));
     name->setTextAlignment(Qt::AlignHCenter);
     platform::addSubview(contentView(), name);

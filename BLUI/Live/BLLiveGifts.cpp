@@ -27,21 +27,33 @@
 
 namespace {
 
-constexpr double kLiveGiftsStripLeft = 12;
-constexpr double kStripWidth = 250;
-constexpr double kStripHeight = 104;
-constexpr double kStripAboveComments = 12;
+// The look: sizes and gaps in points and the texts shown.
+constexpr struct {
+    double stripLeft = 12;
+    double stripWidth = 250;
+    double stripHeight = 104;
+    double stripAboveComments = 12;
 
-constexpr const char* kAlertTitle = "余额不足";
-constexpr const char* kAlertMessage = "当前余额不足，充值才能继续送礼，是否去充值？";
-constexpr const char* kAlertCancel = "取消";
-constexpr const char* kAlertCharge = "充值";
-constexpr int kChargeButtonIndex = 1;
-constexpr const char* kGiftLine = "我送了播主一个%@";
+    const char* alertTitle = "余额不足";
+    const char* alertMessage = "当前余额不足，充值才能继续送礼，是否去充值？";
+    const char* alertCancel = "取消";
+    const char* alertCharge = "充值";
+    // The charge button's place: the first is the cancel button.
+    int chargeButtonIndex = 1;
+    const char* giftLine = "我送了播主一个%@";
+} kLiveGiftsStyle;
 
-constexpr const char* kKeyName = "name";
-constexpr const char* kKeyPic = "pic";
-constexpr const char* kKeyPrice = "price";
+// The analytics events the gift panel reports.
+constexpr struct {
+    const char* gift = "click_liveroom_gift";
+} kLiveGiftsEvents;
+
+// The gift message's fields, apart from the look.
+constexpr struct {
+    const char* name = "name";
+    const char* pic = "pic";
+    const char* price = "price";
+} kLiveGiftsFields;
 
 // A price from the room: a whole number of gold coins, 0 when it is
 // missing, not a number or negative.
@@ -79,9 +91,9 @@ void BLLiveGifts::setupReceiveGiftView(QWidget* parent, QWidget* commentList)
     platform::setBackgroundColor(strip, Qt::transparent);
     platform::addSubview(parent, strip);
     platform::Constraints::make(strip)
-        .left(kLiveGiftsStripLeft)
-        .bottom(platform::topOf(commentList), -kStripAboveComments)
-        .size(kStripWidth, kStripHeight);
+        .left(kLiveGiftsStyle.stripLeft)
+        .bottom(platform::topOf(commentList), -kLiveGiftsStyle.stripAboveComments)
+        .size(kLiveGiftsStyle.stripWidth, kLiveGiftsStyle.stripHeight);
     strip->hide();
     m_receiveGiftView = strip;
 }
@@ -156,7 +168,7 @@ void BLLiveGifts::fetchWalletBalance()
 // The listener's tool bar entry.
 void BLLiveGifts::giftItemClicked()
 {
-    BLClick::event(QStringLiteral("click_liveroom_gift"));
+    BLClick::event(QString::fromLatin1(kLiveGiftsEvents.gift));
     showSendGiftView();
 }
 
@@ -213,12 +225,13 @@ void BLLiveGifts::sendButtonClikedWithGift(const BLGoods& gift)
 
 void BLLiveGifts::showChargeAlert()
 {
-    auto* alert = new BLAlertView(BLFormatText::localized(kAlertTitle), BLFormatText::localized(kAlertMessage),
-                                  nullptr, BLFormatText::localized(kAlertCancel),
-                                  {BLFormatText::localized(kAlertCharge)});
+    auto* alert = new BLAlertView(BLFormatText::localized(kLiveGiftsStyle.alertTitle),
+                                  BLFormatText::localized(kLiveGiftsStyle.alertMessage), nullptr,
+                                  BLFormatText::localized(kLiveGiftsStyle.alertCancel),
+                                  {BLFormatText::localized(kLiveGiftsStyle.alertCharge)});
     QPointer<BLLiveGifts> self(this);
     alert->setEventCallback([self](int kind, int buttonIndex) {
-        if (self && kind == BLAlertView::kEventClicked && buttonIndex == kChargeButtonIndex)
+        if (self && kind == BLAlertView::kEventClicked && buttonIndex == kLiveGiftsStyle.chargeButtonIndex)
             self->goToChargeView();
     });
     alert->show();
@@ -233,9 +246,9 @@ void BLLiveGifts::giftBought(BLGoods gift)
 {
     gift.setSender(BLUserInfo::user());
     if (!gift.name().isEmpty() && !gift.pic().isEmpty()) {
-        m_flow.sendMessage(BLRoomMessageTypeGift, QJsonObject{{QLatin1String(kKeyName), gift.name()},
-                                                          {QLatin1String(kKeyPic), gift.pic()},
-                                                          {QLatin1String(kKeyPrice), gift.price()}});
+        m_flow.sendMessage(BLRoomMessageTypeGift, QJsonObject{{QLatin1String(kLiveGiftsFields.name), gift.name()},
+                                                          {QLatin1String(kLiveGiftsFields.pic), gift.pic()},
+                                                          {QLatin1String(kLiveGiftsFields.price), gift.price()}});
     } else {
         spdlog::info("【直播间】gift {} has no name or picture; not announced", gift.ID());
     }
@@ -268,16 +281,16 @@ void BLLiveGifts::receivedGift(const BLRoomMessage::Verdict& verdict)
     sender.setName(message.senderName);
     sender.setHeadImageURL(message.headImageUrl);
     BLGoods gift;
-    gift.setName(fields.value(QLatin1String(kKeyName)).toString());
-    gift.setPic(fields.value(QLatin1String(kKeyPic)).toString());
-    gift.setPrice(giftPrice(fields.value(QLatin1String(kKeyPrice))));
+    gift.setName(fields.value(QLatin1String(kLiveGiftsFields.name)).toString());
+    gift.setPic(fields.value(QLatin1String(kLiveGiftsFields.pic)).toString());
+    gift.setPrice(giftPrice(fields.value(QLatin1String(kLiveGiftsFields.price))));
     gift.setSender(sender);
 
     if (m_receiveGiftView)
         m_receiveGiftView->receiveGift(gift);
     m_diamondNumber = addSaturating(m_diamondNumber, gift.price());
     updateDimondNumber(m_diamondNumber);
-    emit giftLine(message, BLFormatText::filled(BLFormatText::localized(kGiftLine), {gift.name()}));
+    emit giftLine(message, BLFormatText::filled(BLFormatText::localized(kLiveGiftsStyle.giftLine), {gift.name()}));
 }
 
 void BLLiveGifts::updateDimondNumber(qint64 count)

@@ -25,27 +25,45 @@
 
 namespace {
 
-constexpr double kDiscAlpha = 0.68;
-constexpr double kDiscSide = 156;
-constexpr double kDiscTop = 4;
-constexpr double kCountDownRadius = 82;
-constexpr double kCountDownFontSize = 21;
-constexpr double kLiveInfomationViewTitleFontSize = 16;
-constexpr double kLiveInfomationViewNameFontSize = 12;
-constexpr double kTitleSideMargin = 48;
-constexpr double kCancelWidth = 70;
-constexpr double kLiveInfomationViewCancelFontSize = 14;
-constexpr double kMinute = 60;
-constexpr double kStartWindow = 600;
-constexpr double kHour = 3600;
-constexpr double kDay = 86400;
+// The look: sizes and gaps in points, font sizes, pictures and the texts
+// shown.
+constexpr struct {
+    const char* avatarPlaceholder = "pic_default";
+    double discAlpha = 0.68;
+    double discSide = 156;
+    double discTop = 4;
+    double countDownRadius = 82;
+    double countDownFontSize = 21;
+    double titleFontSize = 16;
+    double nameFontSize = 12;
+    double titleSideMargin = 48;
+    double cancelWidth = 70;
+    double cancelFontSize = 14;
+    const char* cancelImage = "button_delete_notice_n";
+    const char* cancelImagePressed = "button_delete_notice_p";
 
-constexpr const char* kStartText = "开始";
-constexpr const char* kSoonText = "即将开始";
-constexpr const char* kMinutesText = "%@分钟后开始";
-constexpr const char* kHoursText = "%@小时后开始";
-constexpr const char* kDaysText = "%@天后开始";
-constexpr const char* kCancelText = "删除预告";
+    const char* startText = "开始";
+    const char* soonText = "即将开始";
+    const char* minutesText = "%@分钟后开始";
+    const char* hoursText = "%@小时后开始";
+    const char* daysText = "%@天后开始";
+    const char* cancelText = "删除预告";
+} kLiveInfomationViewStyle;
+
+// The count-down's steps in seconds, apart from the look: the host may
+// start from startWindow before the time on.
+constexpr struct {
+    double minute = 60;
+    double startWindow = 600;
+    double hour = 3600;
+    double day = 86400;
+} kLiveInfomationViewTiming;
+
+// The analytics events the card reports.
+constexpr struct {
+    const char* deletePreview = "click_liveroom_deletepreview";
+    const char* start = "click_liveroom_start";
+} kLiveInfomationViewEvents;
 
 QString withNumber(const char* pattern, double quotient)
 {
@@ -58,21 +76,23 @@ QString withNumber(const char* pattern, double quotient)
 
 BLLiveInfomationView::CountDown BLLiveInfomationView::countDownForSeconds(double x, bool isAnchor)
 {
-    if (x <= kMinute) {
+    const auto& texts = kLiveInfomationViewStyle;
+    const auto& seconds = kLiveInfomationViewTiming;
+    if (x <= seconds.minute) {
         if (isAnchor)
-            return {BLLocalizedString(QString::fromUtf8(kStartText)), true, true};
-        return {BLLocalizedString(QString::fromUtf8(kSoonText)), false, true};
+            return {BLLocalizedString(QString::fromUtf8(texts.startText)), true, true};
+        return {BLLocalizedString(QString::fromUtf8(texts.soonText)), false, true};
     }
-    if (x <= kStartWindow) {
+    if (x <= seconds.startWindow) {
         if (isAnchor)
-            return {BLLocalizedString(QString::fromUtf8(kStartText)), true, true};
-        return {withNumber(kMinutesText, x / kMinute), false, false};
+            return {BLLocalizedString(QString::fromUtf8(texts.startText)), true, true};
+        return {withNumber(texts.minutesText, x / seconds.minute), false, false};
     }
-    if (x <= kHour)
-        return {withNumber(kMinutesText, x / kMinute), false, false};
-    if (x < kDay)
-        return {withNumber(kHoursText, x / kHour), false, false};
-    return {withNumber(kDaysText, x / kDay), false, false};
+    if (x <= seconds.hour)
+        return {withNumber(texts.minutesText, x / seconds.minute), false, false};
+    if (x < seconds.day)
+        return {withNumber(texts.hoursText, x / seconds.hour), false, false};
+    return {withNumber(texts.daysText, x / seconds.day), false, false};
 }
 
 BLLiveInfomationView::BLLiveInfomationView(const BLUser& anchor, const BLRoom& room, QWidget* parent)
@@ -88,26 +108,26 @@ BLLiveInfomationView::BLLiveInfomationView(const BLUser& anchor, const BLRoom& r
 
     auto* disc = new platform::View;
     disc->setObjectName(QStringLiteral("countDownBGView"));
-    disc->setBackgroundColor(BLColors::dim(kDiscAlpha));
-    disc->setCornerRadius(kDiscSide / 2);
-    BLLiveCornerMask::apply(disc, kDiscSide / 2);
+    disc->setBackgroundColor(BLColors::dim(kLiveInfomationViewStyle.discAlpha));
+    disc->setCornerRadius(kLiveInfomationViewStyle.discSide / 2);
+    BLLiveCornerMask::apply(disc, kLiveInfomationViewStyle.discSide / 2);
     platform::addSubview(this, disc);
     platform::Constraints::make(disc)
         .centerX(platform::centerXOf(avatar))
-        .top(platform::topOf(avatar), kDiscTop)
-        .size(kDiscSide, kDiscSide);
+        .top(platform::topOf(avatar), kLiveInfomationViewStyle.discTop)
+        .size(kLiveInfomationViewStyle.discSide, kLiveInfomationViewStyle.discSide);
     m_countDownBGView = disc;
 
-    auto* title = BLLabel::labelWithFontSize(kLiveInfomationViewTitleFontSize, Qt::white);
+    auto* title = BLLabel::labelWithFontSize(kLiveInfomationViewStyle.titleFontSize, Qt::white);
     title->setObjectName(QStringLiteral("introduceLabel"));
     title->setTextAlignment(Qt::AlignHCenter);
     platform::addSubview(this, title);
-    const double maxTitleWidth = platform::mainScreenBounds().width() - kTitleSideMargin;
+    const double maxTitleWidth = platform::mainScreenBounds().width() - kLiveInfomationViewStyle.titleSideMargin;
     title->setMaximumWidth(int(maxTitleWidth));
     platform::Constraints::make(title).centerX().top(platform::bottomOf(avatar)).height(kTitleHeight);
     m_introduceLabel = title;
 
-    auto* name = BLLabel::labelWithFontSize(kLiveInfomationViewNameFontSize, Qt::white);
+    auto* name = BLLabel::labelWithFontSize(kLiveInfomationViewStyle.nameFontSize, Qt::white);
     name->setObjectName(QStringLiteral("nameLabel"));
     name->setTextAlignment(Qt::AlignHCenter);
     platform::addSubview(this, name);
@@ -143,8 +163,8 @@ bool BLLiveInfomationView::isWaiting() const
 void BLLiveInfomationView::setupSubViews()
 {
     if (m_mainAvatarView) {
-        platform::setImageWithURL(m_mainAvatarView->imageView(), m_user.headImageURL(),
-                                  platform::Image::named(QStringLiteral("pic_default")));
+        const auto placeholder = platform::Image::named(QString::fromLatin1(kLiveInfomationViewStyle.avatarPlaceholder));
+        platform::setImageWithURL(m_mainAvatarView->imageView(), m_user.headImageURL(), placeholder);
         m_mainAvatarView->label()->hide();
     }
     if (m_introduceLabel)
@@ -163,18 +183,19 @@ void BLLiveInfomationView::setupSubViews()
     if (m_isAnchor && !m_cancelButton) {
         auto* cancel = new platform::Button;
         cancel->setObjectName(QStringLiteral("cancelButton"));
-        cancel->setTitle(BLLocalizedString(QString::fromUtf8(kCancelText)));
+        cancel->setTitle(BLLocalizedString(QString::fromUtf8(kLiveInfomationViewStyle.cancelText)));
         cancel->setTitleColor(Qt::white);
-        cancel->setTitleFont(BLFont::fontOfSize(kLiveInfomationViewCancelFontSize));
-        BLButton::setBackgroundImageNormalNameHighlightedName(cancel, QStringLiteral("button_delete_notice_n"),
-                                                              QStringLiteral("button_delete_notice_p"));
+        cancel->setTitleFont(BLFont::fontOfSize(kLiveInfomationViewStyle.cancelFontSize));
+        BLButton::setBackgroundImageNormalNameHighlightedName(
+            cancel, QString::fromLatin1(kLiveInfomationViewStyle.cancelImage),
+            QString::fromLatin1(kLiveInfomationViewStyle.cancelImagePressed));
         platform::addSubview(this, cancel);
         platform::Constraints::make(cancel)
             .centerX()
             .top(platform::bottomOf(m_nameLabel), kCancelGap)
-            .size(kCancelWidth, kCancelHeight);
+            .size(kLiveInfomationViewStyle.cancelWidth, kCancelHeight);
         BLControl::addActionHandler(cancel, [this](platform::Control*) {
-            BLClick::event(QStringLiteral("click_liveroom_deletepreview"));
+            BLClick::event(QString::fromLatin1(kLiveInfomationViewEvents.deletePreview));
             if (auto* delegate = m_delegate.get())
                 delegate->clickCancelLive();
         });
@@ -189,8 +210,8 @@ platform::Button* BLLiveInfomationView::countDownView()
         auto* button = new platform::Button;
         button->setObjectName(QStringLiteral("countDownView"));
         button->setTitleColor(Qt::white);
-        button->setTitleFont(BLFont::fontOfSize(kCountDownFontSize));
-        BLLiveCornerMask::apply(button, kCountDownRadius);
+        button->setTitleFont(BLFont::fontOfSize(kLiveInfomationViewStyle.countDownFontSize));
+        BLLiveCornerMask::apply(button, kLiveInfomationViewStyle.countDownRadius);
         platform::addSubview(this, button);
         platform::Constraints::make(button)
             .centerX(platform::centerXOf(m_mainAvatarView))
@@ -250,7 +271,7 @@ void BLLiveInfomationView::updateCountDownTime()
 
 void BLLiveInfomationView::clickStartAction()
 {
-    BLClick::event(QStringLiteral("click_liveroom_start"));
+    BLClick::event(QString::fromLatin1(kLiveInfomationViewEvents.start));
     stopCountTimer();
     if (auto* delegate = m_delegate.get())
         delegate->startLive();

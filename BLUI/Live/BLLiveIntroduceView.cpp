@@ -1,7 +1,6 @@
 #include "BLUI/Live/BLLiveIntroduceView.h"
 
 #include "BLCore/BLLocalization.h"
-#include "BLCore/UIColor+BL.h"
 #include "BLCore/UIFont+BL.h"
 #include "BLCore/UIImage+BL.h"
 #include "BLUI/Common/BLBlurView.h"
@@ -25,15 +24,19 @@
 
 namespace {
 
-constexpr const char* kLiveIntroduceViewTitle = "直播简介";
-constexpr const char* kEditTitle = "修改";
-constexpr const char* kCloseTitle = "关闭";
-constexpr double kTitleInset = 12;
-constexpr double kLineGap = 12;
-constexpr double kTextTop = 20;
-constexpr double kLiveIntroduceViewTextSide = 10;
-constexpr double kLiveIntroduceViewButtonGap = 10;
-constexpr int kLiveIntroduceViewFontSize = 16;
+// The look: sizes and gaps in points, font sizes, colours and the texts
+// shown.
+constexpr struct {
+    const char* title = "直播简介";
+    const char* editTitle = "修改";
+    const char* closeTitle = "关闭";
+    double titleInset = 12;
+    double lineGap = 12;
+    double textTop = 20;
+    double textSide = 10;
+    double buttonGap = 10;
+    int fontSize = 16;
+} kLiveIntroduceViewStyle;
 
 platform::View* hairline(QWidget* parent, const QString& name, double y, double width)
 {
@@ -64,7 +67,7 @@ void BLLiveIntroduceView::setupSubViews(const QSizeF& screen)
 
     auto* mask = new platform::View;
     mask->setObjectName(QStringLiteral("maskView"));
-    mask->setBackgroundColor(BLColor::colorWithHexString(QStringLiteral("000000")));
+    mask->setBackgroundColor(Qt::black);
     platform::addSubview(this, mask);
     platform::setFrame(mask, QRectF(QPointF(0, 0), screen));
     platform::setAlpha(mask, 0);
@@ -86,29 +89,31 @@ void BLLiveIntroduceView::setupSubViews(const QSizeF& screen)
 
     auto* title = new platform::Label;
     title->setObjectName(QStringLiteral("titleLabel"));
-    title->setText(BLLocalizedString(QString::fromUtf8(kLiveIntroduceViewTitle)));
-    title->setFont(BLFont::fontOfSize(kLiveIntroduceViewFontSize));
+    title->setText(BLLocalizedString(QString::fromUtf8(kLiveIntroduceViewStyle.title)));
+    title->setFont(BLFont::fontOfSize(kLiveIntroduceViewStyle.fontSize));
     title->setTextColor(BLColors::kText);
     platform::addSubview(content, title);
     const QFontMetricsF metrics(title->font());
     const QSizeF titleSize(std::ceil(metrics.horizontalAdvance(title->text())), std::ceil(metrics.height()));
-    platform::setFrame(title, QRectF(QPointF(kTitleInset, kTitleInset), titleSize));
+    const double titleInset = kLiveIntroduceViewStyle.titleInset;
+    platform::setFrame(title, QRectF(QPointF(titleInset, titleInset), titleSize));
 
-    const double lineY = kTitleInset + titleSize.height() + kLineGap;
+    const double lineY = titleInset + titleSize.height() + kLiveIntroduceViewStyle.lineGap;
     hairline(content, QStringLiteral("titleLine"), lineY, width);
 
     // The button keeps to the sheet's bottom; the text takes what is left.
-    const double textTop = lineY + BLMetrics::kHairline + kTextTop;
-    const double textBottom = sheetHeight - kButtonHeight - kLiveIntroduceViewButtonGap;
+    const double textTop = lineY + BLMetrics::kHairline + kLiveIntroduceViewStyle.textTop;
+    const double textBottom = sheetHeight - kButtonHeight - kLiveIntroduceViewStyle.buttonGap;
     auto* text = new platform::TextView;
     text->setObjectName(QStringLiteral("introductionTextView"));
     text->setEditable(false);
-    text->setFont(BLFont::fontOfSize(kLiveIntroduceViewFontSize));
+    text->setFont(BLFont::fontOfSize(kLiveIntroduceViewStyle.fontSize));
     text->setTextColor(BLColors::kText);
     text->setBackgroundColor(Qt::transparent);
     text->setText(m_liveRoomIntroduction);
     platform::addSubview(content, text);
-    platform::setFrame(text, QRectF(kLiveIntroduceViewTextSide, textTop, width - 2 * kLiveIntroduceViewTextSide, std::max(0.0, textBottom - textTop)));
+    const double textSide = kLiveIntroduceViewStyle.textSide;
+    platform::setFrame(text, QRectF(textSide, textTop, width - 2 * textSide, std::max(0.0, textBottom - textTop)));
     m_textView = text;
 
     setupButton(width, sheetHeight);
@@ -118,16 +123,16 @@ void BLLiveIntroduceView::setupButton(double width, double sheetHeight)
 {
     auto* button = new platform::Button;
     button->setObjectName(QStringLiteral("introduceSheetButton"));
-    button->setTitleFont(BLFont::fontOfSize(kLiveIntroduceViewFontSize));
+    button->setTitleFont(BLFont::fontOfSize(kLiveIntroduceViewStyle.fontSize));
     if (m_viewType == 0) {
-        button->setTitle(BLLocalizedString(QString::fromUtf8(kEditTitle)));
+        button->setTitle(BLLocalizedString(QString::fromUtf8(kLiveIntroduceViewStyle.editTitle)));
         button->setTitleColor(BLColors::kTextOnTheme, platform::Button::Normal);
         button->setTitleColor(BLColors::kTitlePressed,
                               platform::Button::Highlighted);
         button->setBackgroundImage(BLColorImage::onePixel(BLColors::kTheme), platform::Button::Normal);
         button->setBackgroundImage(BLColorImage::onePixel(BLColors::kThemePressed), platform::Button::Highlighted);
     } else {
-        button->setTitle(BLLocalizedString(QString::fromUtf8(kCloseTitle)));
+        button->setTitle(BLLocalizedString(QString::fromUtf8(kLiveIntroduceViewStyle.closeTitle)));
         button->setTitleColor(BLColors::kText, platform::Button::Normal);
         button->setBackgroundColor(Qt::transparent);
         button->setBackgroundImage(BLColorImage::onePixel(BLColors::kLine),

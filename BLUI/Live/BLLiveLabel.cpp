@@ -8,29 +8,32 @@
 
 namespace {
 
-constexpr double kLiveLabelBackgroundAlpha = 0.4;
-constexpr double kLiveLabelFontSize = 12;
-constexpr double kLeftInset = 10;
-constexpr double kRightInset = 20;
-constexpr double kVerticalInset = 2;
+// The look: insets in points, the font size and the pill's dim.
+constexpr struct {
+    double backgroundAlpha = 0.4;
+    double fontSize = 12;
+    double leftInset = 10;
+    double rightInset = 20;
+    double verticalInset = 2;
+} kLiveLabelStyle;
 
 // The plain and the styled text lie at the same insets of the pill.
 void addInsideLiveLabel(QWidget* pill, QWidget* text)
 {
     platform::addSubview(pill, text);
     platform::Constraints::make(text)
-        .left(kLeftInset)
-        .right(-kRightInset)
-        .top(kVerticalInset)
-        .bottom(-kVerticalInset);
+        .left(kLiveLabelStyle.leftInset)
+        .right(-kLiveLabelStyle.rightInset)
+        .top(kLiveLabelStyle.verticalInset)
+        .bottom(-kLiveLabelStyle.verticalInset);
 }
 
 } // namespace
 
 BLLiveLabel::BLLiveLabel(QWidget* parent) : platform::View(parent)
 {
-    setBackgroundColor(BLColors::dim(kLiveLabelBackgroundAlpha));
-    auto* label = BLLabel::labelWithFontSize(kLiveLabelFontSize, Qt::white);
+    setBackgroundColor(BLColors::dim(kLiveLabelStyle.backgroundAlpha));
+    auto* label = BLLabel::labelWithFontSize(kLiveLabelStyle.fontSize, Qt::white);
     label->setObjectName(QStringLiteral("textLabel"));
     addInsideLiveLabel(this, label);
     m_textLabel = label;

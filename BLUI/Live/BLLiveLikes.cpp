@@ -16,13 +16,21 @@
 
 namespace {
 
-constexpr double kLikeAreaWidth = 120;
-constexpr double kLikeAreaHeight = 200;
-constexpr qint64 kHeartIntervalMs = 80;
-// Others' likes may come hundreds a second: their count reaches the label
-// once a frame, not once a like (each new text lays the screen out again
-// and paints what lies under the label).
-constexpr std::chrono::milliseconds kLikeLabelFrame{16};
+// The look: sizes in points.
+constexpr struct {
+    double areaWidth = 120;
+    double areaHeight = 200;
+} kLiveLikesStyle;
+
+// How often others' likes show, apart from the look.
+constexpr struct {
+    // At most one heart this often.
+    qint64 heartIntervalMs = 80;
+    // Others' likes may come hundreds a second: their count reaches the
+    // label once a frame, not once a like (each new text lays the screen
+    // out again and paints what lies under the label).
+    std::chrono::milliseconds labelFrame{16};
+} kLiveLikesTiming;
 
 } // namespace
 
@@ -35,15 +43,15 @@ void BLLiveLikes::setupLikeView(QWidget* parent)
 {
     auto* likes = new BLClikLikeView(m_isAnchor);
     likes->setBackgroundColor(Qt::transparent);
-    likes->setWidth(kLikeAreaWidth);
-    likes->setHeight(kLikeAreaHeight);
+    likes->setWidth(kLiveLikesStyle.areaWidth);
+    likes->setHeight(kLiveLikesStyle.areaHeight);
     likes->setDelegate(this);
     connect(likes, &BLClikLikeView::frameAdvanced, this, &BLLiveLikes::showPendingLikeNumber);
     platform::addSubview(parent, likes);
     platform::Constraints::make(likes)
         .right(0)
         .bottom(-BLLiveToolBar::kHeight)
-        .size(kLikeAreaWidth, kLikeAreaHeight);
+        .size(kLiveLikesStyle.areaWidth, kLiveLikesStyle.areaHeight);
     m_clikLikeView = likes;
 }
 
@@ -80,7 +88,7 @@ void BLLiveLikes::receivedLike(const BLMessage& message)
 
 void BLLiveLikes::showAlikeView()
 {
-    showAlikeViewInterval(kHeartIntervalMs);
+    showAlikeViewInterval(kLiveLikesTiming.heartIntervalMs);
 }
 
 void BLLiveLikes::showAlikeViewInterval(qint64 intervalMs)
@@ -108,7 +116,7 @@ void BLLiveLikes::updateLikeNumberSoon()
         return;
     if (m_clikLikeView && !m_clikLikeView->heartArray().isEmpty())
         return;
-    platform::dispatch::mainAfter(kLikeLabelFrame, [self = QPointer<BLLiveLikes>(this)] {
+    platform::dispatch::mainAfter(kLiveLikesTiming.labelFrame, [self = QPointer<BLLiveLikes>(this)] {
         if (self)
             self->showPendingLikeNumber();
     });

@@ -15,14 +15,28 @@
 
 namespace {
 
-constexpr int kTicksPerUserReload = 6;
-constexpr const char* kCountFormat = "%@人";
-constexpr const char* kPicturePathKey = "picturePath";
+// The look: sizes and gaps in points and the texts shown.
+constexpr struct {
+    const char* countFormat = "%@人";
+    double stripLeft = 10;
+    // The strip's middle is the middle of the counts' icons below the state
+    // view: their top and side.
+    double stripTop = 72;
+    double countIconSide = 16;
+    double stripLeftOfCounts = 170;
+    double stripRight = 54;
+} kLiveOnlineStyle;
 
-constexpr double kStripLeft = 10;
-constexpr double kStripTop = 72;
-constexpr double kStripLeftOfCounts = 170;
-constexpr double kStripRight = 54;
+// When the users are read again, apart from the look: the state timer's
+// ticks between two reads.
+constexpr struct {
+    int ticksPerUserReload = 6;
+} kLiveOnlineTiming;
+
+// The stored setting that holds where the users' pictures lie.
+constexpr struct {
+    const char* picturePath = "picturePath";
+} kLiveOnlineSettingKeys;
 
 } // namespace
 
@@ -34,9 +48,9 @@ BLLiveOnlineUsers* BLLiveOnline::setupOnlineUserView(QWidget* parent)
     strip->setDelegate(this);
     platform::addSubview(parent, strip);
     platform::Constraints::make(strip)
-        .left(kStripLeft + kStripLeftOfCounts)
-        .right(-kStripRight)
-        .top(kStripTop - (BLLiveOnlineUsers::kAvatarSide - 16) / 2)
+        .left(kLiveOnlineStyle.stripLeft + kLiveOnlineStyle.stripLeftOfCounts)
+        .right(-kLiveOnlineStyle.stripRight)
+        .top(kLiveOnlineStyle.stripTop - (BLLiveOnlineUsers::kAvatarSide - kLiveOnlineStyle.countIconSide) / 2)
         .height(BLLiveOnlineUsers::kAvatarSide);
     m_onlineUserView = strip;
     return strip;
@@ -45,7 +59,7 @@ BLLiveOnlineUsers* BLLiveOnline::setupOnlineUserView(QWidget* parent)
 void BLLiveOnline::reloadOnlinUsers()
 {
     ++m_timeCount;
-    if (m_timeCount % kTicksPerUserReload != 0 || !m_needToReloadUser)
+    if (m_timeCount % kLiveOnlineTiming.ticksPerUserReload != 0 || !m_needToReloadUser)
         return;
     getOnlineUser();
     m_needToReloadUser = false;
@@ -78,7 +92,8 @@ void BLLiveOnline::getOnlineNum()
 QString BLLiveOnline::onlineCountText(int members)
 {
     const qint64 shown = members > 0 ? members - 1 : members;
-    return BLFormatText::filled(BLFormatText::localized(kCountFormat), {BLString::stringWithCount(shown)});
+    const QString count = BLString::stringWithCount(shown);
+    return BLFormatText::filled(BLFormatText::localized(kLiveOnlineStyle.countFormat), {count});
 }
 
 void BLLiveOnline::getMember()
@@ -86,7 +101,8 @@ void BLLiveOnline::getMember()
     auto manager = BMSDKClient::sharedClient().imManager();
     if (!manager)
         return;
-    const QString base = BLUserDefaultsUtil::getLocalDataString(QString::fromLatin1(kPicturePathKey)).toString();
+    const QString key = QString::fromLatin1(kLiveOnlineSettingKeys.picturePath);
+    const QString base = BLUserDefaultsUtil::getLocalDataString(key).toString();
     manager->getGroupMembers(
         0,
         platform::dispatch::mainGuarded(this, [this, base](quint64, const QList<sdk::im::MemberInfo>& members) {

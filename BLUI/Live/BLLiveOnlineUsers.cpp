@@ -6,6 +6,15 @@
 #include "platform/ui/ImageLoading.h"
 #include "platform/ui/ScrollView.h"
 
+namespace {
+
+// The look: the picture shown until a user's own has come.
+constexpr struct {
+    const char* avatarPlaceholder = "pic_default";
+} kLiveOnlineUsersStyle;
+
+} // namespace
+
 // The collection's source and delegate; the strip decides.
 class BLLiveOnlineUsers::Source final : public platform::CollectionViewDataSource,
                                         public platform::CollectionViewDelegate {
@@ -19,7 +28,7 @@ public:
         auto* cell = static_cast<BLLiveHeadImageCell*>(
             view->dequeueReusableCellWithReuseIdentifier(QString::fromLatin1(kCellIdentifier), path));
         platform::setImageWithURL(cell->headImage(), m_strip.m_userArray.at(path.row).headImageURL(),
-                                  platform::Image::named(QStringLiteral("pic_default")));
+                                  platform::Image::named(QString::fromLatin1(kLiveOnlineUsersStyle.avatarPlaceholder)));
         return cell;
     }
     QSizeF sizeForItemAtIndexPath(platform::CollectionView*, const platform::IndexPath&) override

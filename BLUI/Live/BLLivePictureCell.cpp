@@ -1,6 +1,6 @@
 #include "BLUI/Live/BLLivePictureCell.h"
 
-#include "BLCore/UIColor+BL.h"
+#include "BLUI/Common/BLColors.h"
 #include "platform/ui/ConstraintLayout.h"
 #include "platform/ui/ImageLoading.h"
 #include "platform/ui/ImageView.h"
@@ -15,7 +15,7 @@ BLLivePictureCell::BLLivePictureCell(const QString& reuseIdentifier, QWidget* pa
     auto* imageView = new platform::ImageView;
     imageView->setObjectName(QStringLiteral("imageView"));
     imageView->setContentMode(platform::ImageView::ContentMode::ScaleAspectFill);
-    platform::setBackgroundColor(imageView, BLColor::colorWithHexString(QStringLiteral("#EDEDED")));
+    platform::setBackgroundColor(imageView, BLColors::kBackground);
     platform::addSubview(contentView(), imageView);
     platform::Constraints::make(imageView).edges();
     m_imageView = imageView;

@@ -26,17 +26,24 @@
 
 namespace {
 
-constexpr const char* kNotOnAir = "开始直播后才能发图！";
-constexpr double kTipRightInset = 74;
+// The look: sizes and gaps in points and the texts shown.
+constexpr struct {
+    const char* notOnAir = "开始直播后才能发图！";
+    double tipRightInset = 74;
+    // How far above the view's centre the tip's bottom lies, by screen
+    // height.
+    double tipRise480 = 100;
+    double tipRise568 = 120;
+    double tipRise = 173;
+} kLivePicturesStyle;
 
-// How far above the view's centre the tip's bottom lies, by screen height.
 double tipRise(double screenHeight)
 {
     if (BLScreenSize::kindOf(screenHeight) == BLScreenSize::Kind::H480)
-        return 100;
+        return kLivePicturesStyle.tipRise480;
     if (BLScreenSize::kindOf(screenHeight) == BLScreenSize::Kind::H568)
-        return 120;
-    return 173;
+        return kLivePicturesStyle.tipRise568;
+    return kLivePicturesStyle.tipRise;
 }
 
 } // namespace
@@ -93,7 +100,7 @@ void BLLivePictures::setupSelectPictureView()
         const bool onAir = m_room.roomState() == BLRoom::Living;
         if (event == BLSelectPicturesViewController::BLSelectPicturesEventTap && picture) {
             if (!onAir)
-                return BLToast::showToast(BLLocalizedString(kNotOnAir), m_screen.view());
+                return BLToast::showToast(BLLocalizedString(kLivePicturesStyle.notOnAir), m_screen.view());
             showImages(list, long(picture->index()));
             if (m_selectPicturesViewController)
                 m_selectPicturesViewController->hide();
@@ -242,7 +249,7 @@ BLCleanScreenTipView* BLLivePictures::cleanScreenTipView()
         const double height = platform::mainScreenBounds().height();
         platform::Constraints::make(tip)
             .left(0)
-            .right(-kTipRightInset)
+            .right(-kLivePicturesStyle.tipRightInset)
             .bottom(platform::centerYOf(m_screen.view()), -tipRise(height))
             .height(BLCleanScreenTipView::height());
         m_cleanScreenTipView = tip;

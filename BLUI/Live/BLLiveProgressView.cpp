@@ -10,7 +10,11 @@
 
 namespace {
 
-constexpr const char* kThumbImage = "icon_bro_playback_slide_n";
+// The look: the thumb's picture.
+constexpr struct {
+    const char* thumbImage = "icon_bro_playback_slide_n";
+} kLiveProgressViewStyle;
+
 constexpr double kMaximumTrackAlpha = 0.49;
 
 } // namespace
@@ -37,7 +41,7 @@ BLLiveProgressView::BLLiveProgressView(QWidget* parent) : platform::View(parent)
     slider->setMaximumTrackTintColor(QColor(255, 255, 255, int(std::lround(255 * kMaximumTrackAlpha))));
     slider->setMinimumTrackTintColor(BLColors::kTheme);
     slider->setMinimumValue(0);
-    slider->setThumbImage(platform::Image::named(QString::fromLatin1(kThumbImage)));
+    slider->setThumbImage(platform::Image::named(QString::fromLatin1(kLiveProgressViewStyle.thumbImage)));
     slider->setValue(0);
     platform::addSubview(this, slider);
     platform::Constraints::make(slider)

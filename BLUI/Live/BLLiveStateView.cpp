@@ -16,21 +16,24 @@
 
 namespace {
 
-constexpr double kAvatarLeft = 6;
-constexpr double kTitleGap = 8;
-constexpr double kTitleRight = 10;
-constexpr double kTitleTopWithSubTitle = 3;
-constexpr double kSubTitleBottom = 6;
-constexpr double kTitleFontSize = 14;
-constexpr double kSubTitleFontSize = 12;
-constexpr double kFollowWidth = 54;
-constexpr double kFollowHeight = 26;
-constexpr double kFollowRight = 8;
-constexpr double kFollowGap = 6;
-constexpr double kFollowRadius = 13;
-constexpr double kFollowFontSize = 12;
-constexpr double kBackgroundAlpha = 0.4;
-constexpr const char* kFollowTitle = "＋关注";
+// The look: sizes and gaps in points, font sizes and the texts shown.
+constexpr struct {
+    double avatarLeft = 6;
+    double titleGap = 8;
+    double titleRight = 10;
+    double titleTopWithSubTitle = 3;
+    double subTitleBottom = 6;
+    double titleFontSize = 14;
+    double subTitleFontSize = 12;
+    double followWidth = 54;
+    double followHeight = 26;
+    double followRight = 8;
+    double followGap = 6;
+    double followRadius = 13;
+    double followFontSize = 12;
+    double backgroundAlpha = 0.4;
+    const char* followTitle = "＋关注";
+} kLiveStateViewStyle;
 
 double hintWidth(const QWidget* widget)
 {
@@ -47,15 +50,16 @@ double hintHeight(const QWidget* widget)
 BLLiveStateView::BLLiveStateView(QWidget* parent) : platform::View(parent)
 {
     setObjectName(QStringLiteral("stateView"));
-    setBackgroundColor(BLColors::dim(kBackgroundAlpha));
+    setBackgroundColor(BLColors::dim(kLiveStateViewStyle.backgroundAlpha));
 }
 
 BLLiveStateView::~BLLiveStateView() = default;
 
 QSize BLLiveStateView::sizeHint() const
 {
-    const double right = m_followButton ? kFollowGap + m_followWidth + kFollowRight : kTitleRight;
-    const double width = kAvatarLeft + kAvatarSide + kTitleGap + textWidth() + right;
+    const auto& style = kLiveStateViewStyle;
+    const double right = m_followButton ? style.followGap + m_followWidth + style.followRight : style.titleRight;
+    const double width = style.avatarLeft + kAvatarSide + style.titleGap + textWidth() + right;
     return QSize(int(std::ceil(width)), int(kHeight));
 }
 
@@ -87,12 +91,14 @@ void BLLiveStateView::contentChanged()
 
 void BLLiveStateView::layoutParts()
 {
+    const auto& style = kLiveStateViewStyle;
     const double h = platform::frame(this).height() > 0 ? platform::frame(this).height() : kHeight;
     const double w = platform::frame(this).width();
     if (m_avatarButton)
-        platform::setFrame(m_avatarButton, QRectF(kAvatarLeft, (h - kAvatarSide) / 2, kAvatarSide, kAvatarSide));
-    const double textLeft = kAvatarLeft + kAvatarSide + kTitleGap;
-    const double textRight = m_followButton ? w - kFollowRight - m_followWidth - kFollowGap : w - kTitleRight;
+        platform::setFrame(m_avatarButton, QRectF(style.avatarLeft, (h - kAvatarSide) / 2, kAvatarSide, kAvatarSide));
+    const double textLeft = style.avatarLeft + kAvatarSide + style.titleGap;
+    const double textRight =
+        m_followButton ? w - style.followRight - m_followWidth - style.followGap : w - style.titleRight;
     const double textWidth = std::max(0.0, textRight - textLeft);
     if (m_titleLabel && !m_subTitleLabel) {
         const double titleHeight = hintHeight(m_titleLabel);
@@ -106,15 +112,16 @@ void BLLiveStateView::layoutParts()
         platform::setFrame(m_subTitleLabel, QRectF(textLeft, lines.subTitleTop, textWidth, lines.subTitleHeight));
     }
     if (m_followButton)
-        platform::setFrame(m_followButton,
-                           QRectF(w - kFollowRight - m_followWidth, (h - kFollowHeight) / 2, m_followWidth, kFollowHeight));
+        platform::setFrame(m_followButton, QRectF(w - style.followRight - m_followWidth, (h - style.followHeight) / 2,
+                                                  m_followWidth, style.followHeight));
 }
 
 BLLiveStateView::TextLines BLLiveStateView::textLines(double h, double titleHeight, double subTitleHeight)
 {
+    const auto& style = kLiveStateViewStyle;
     const double total = titleHeight + subTitleHeight;
-    if (kTitleTopWithSubTitle + total + kSubTitleBottom <= h)
-        return {kTitleTopWithSubTitle, titleHeight, h - kSubTitleBottom - subTitleHeight, subTitleHeight};
+    if (style.titleTopWithSubTitle + total + style.subTitleBottom <= h)
+        return {style.titleTopWithSubTitle, titleHeight, h - style.subTitleBottom - subTitleHeight, subTitleHeight};
     if (total <= h) {
         const double top = (h - total) / 2;
         return {top, titleHeight, top + titleHeight, subTitleHeight};
@@ -141,7 +148,7 @@ platform::Button* BLLiveStateView::avatarButton()
 platform::Label* BLLiveStateView::titleLabel()
 {
     if (!m_titleLabel) {
-        auto* label = BLLabel::labelWithFontSize(kTitleFontSize, Qt::white);
+        auto* label = BLLabel::labelWithFontSize(kLiveStateViewStyle.titleFontSize, Qt::white);
         label->setObjectName(QStringLiteral("titleLabel"));
         platform::addSubview(this, label);
         m_titleLabel = label;
@@ -154,7 +161,7 @@ platform::Label* BLLiveStateView::subTitleLabel()
 {
     if (!m_subTitleLabel) {
         titleLabel();
-        auto* label = BLLabel::labelWithFontSize(kSubTitleFontSize, Qt::white);
+        auto* label = BLLabel::labelWithFontSize(kLiveStateViewStyle.subTitleFontSize, Qt::white);
         label->setObjectName(QStringLiteral("subTitleLabel"));
         platform::addSubview(this, label);
         m_subTitleLabel = label;
@@ -168,18 +175,18 @@ platform::Button* BLLiveStateView::followButton()
     if (!m_followButton) {
         auto* button = new platform::Button;
         button->setObjectName(QStringLiteral("followButton"));
-        const QSizeF size(kFollowWidth, kFollowHeight);
+        const QSizeF size(kLiveStateViewStyle.followWidth, kLiveStateViewStyle.followHeight);
         button->setBackgroundImage(platform::Image(BLImage::imageWithColor(BLColors::kTheme, size)),
                                    platform::Button::Normal);
         button->setBackgroundImage(platform::Image(BLImage::imageWithColor(BLColors::kThemePressed, size)),
                                    platform::Button::Highlighted);
-        button->setTitle(BLLocalizedString(QString::fromUtf8(kFollowTitle)));
+        button->setTitle(BLLocalizedString(QString::fromUtf8(kLiveStateViewStyle.followTitle)));
         button->setTitleColor(Qt::white);
-        button->setTitleFont(BLFont::fontOfSize(kFollowFontSize));
-        BLLiveCornerMask::apply(button, kFollowRadius);
+        button->setTitleFont(BLFont::fontOfSize(kLiveStateViewStyle.followFontSize));
+        BLLiveCornerMask::apply(button, kLiveStateViewStyle.followRadius);
         platform::addSubview(this, button);
         m_followButton = button;
-        m_followWidth = kFollowWidth;
+        m_followWidth = kLiveStateViewStyle.followWidth;
         contentChanged();
     }
     return m_followButton;

@@ -14,27 +14,35 @@ struct Entry {
     const char* image; // + "_n" / "_p"
 };
 
-constexpr Entry kAnchorEntries[] = {
-    {"消息", "icon_bro_connect_msgsnd"},
-    {"图片", "icon_bro_connect_picture"},
-    {"介绍", "icon_bro_connect_introuce"},
-    {"分享", "icon_bro_connect_share"},
-};
-constexpr Entry kListenerEntries[] = {
-    {"消息", "icon_bro_connect_msgsnd"},
-    {"礼物", "icon_bro_connect_guest_gifts"},
-    {"介绍", "icon_bro_connect_introuce"},
-    {"分享", "icon_bro_connect_share"},
-};
+// The look: the entries' titles and pictures, and the pictures of the
+// mic link's states.
+constexpr struct {
+    Entry anchorEntries[4] = {
+        {"消息", "icon_bro_connect_msgsnd"},
+        {"图片", "icon_bro_connect_picture"},
+        {"介绍", "icon_bro_connect_introuce"},
+        {"分享", "icon_bro_connect_share"},
+    };
+    Entry listenerEntries[4] = {
+        {"消息", "icon_bro_connect_msgsnd"},
+        {"礼物", "icon_bro_connect_guest_gifts"},
+        {"介绍", "icon_bro_connect_introuce"},
+        {"分享", "icon_bro_connect_share"},
+    };
+    const char* waitImage = "icon_bro_connect_add_wait";
+    const char* micImage = "icon_bro_connect_guest_mic";
+    const char* hangUpImage = "icon_bro_connect_guest_hang_up";
+    const char* waitingCountBackground = "icon_bro_connect_add_wait_after_n";
+} kLiveToolBarStyle;
+
 const char* const kButtonNames[] = {"messageButton", "pictureOrGiftButton", "introduceButton", "shareButton"};
 
-constexpr int kMessageTag = 10;
-constexpr int kSecondTag = 11;
-constexpr int kIntroduceTag = 12;
-constexpr const char* kWaitImage = "icon_bro_connect_add_wait";
-constexpr const char* kMicImage = "icon_bro_connect_guest_mic";
-constexpr const char* kHangUpImage = "icon_bro_connect_guest_hang_up";
-constexpr const char* kWaitingCountBackground = "icon_bro_connect_add_wait_after_n";
+// The buttons' tags, apart from the look: the first, second and third entry.
+constexpr struct {
+    int message = BLLiveToolBar::kTagBase;
+    int second = BLLiveToolBar::kTagBase + 1;
+    int introduce = BLLiveToolBar::kTagBase + 2;
+} kLiveToolBarTags;
 
 // Clears the button and gives it the pair "<image>_n" / "<image>_p".
 void restyle(platform::Button* button, const char* image)
@@ -64,7 +72,7 @@ double BLLiveToolBar::buttonLeft(int index, int count, double screenWidth)
 
 void BLLiveToolBar::setUpSubViews()
 {
-    const auto& entries = m_isAnchor ? kAnchorEntries : kListenerEntries;
+    const auto& entries = m_isAnchor ? kLiveToolBarStyle.anchorEntries : kLiveToolBarStyle.listenerEntries;
     const int count = int(std::size(entries));
     const double screenWidth = platform::mainScreenBounds().width();
     for (int i = 0; i < count; ++i) {
@@ -115,30 +123,31 @@ void BLLiveToolBar::clearButton(platform::Button* button)
 void BLLiveToolBar::setConnecteTalkStateWaiting()
 {
     if (!m_isAnchor)
-        restyle(buttonWithTag(kIntroduceTag), kWaitImage);
+        restyle(buttonWithTag(kLiveToolBarTags.introduce), kLiveToolBarStyle.waitImage);
 }
 
 void BLLiveToolBar::setConnecteTalkStateNormal()
 {
-    restyle(buttonWithTag(m_isAnchor ? kMessageTag : kIntroduceTag), kMicImage);
-    if (!m_isAnchor && buttonWithTag(kSecondTag))
-        buttonWithTag(kSecondTag)->hide();
+    const int micTag = m_isAnchor ? kLiveToolBarTags.message : kLiveToolBarTags.introduce;
+    restyle(buttonWithTag(micTag), kLiveToolBarStyle.micImage);
+    if (!m_isAnchor && buttonWithTag(kLiveToolBarTags.second))
+        buttonWithTag(kLiveToolBarTags.second)->hide();
 }
 
 void BLLiveToolBar::setConnecteTalkStateSucced()
 {
-    restyle(buttonWithTag(kIntroduceTag), kHangUpImage);
-    if (!m_isAnchor && buttonWithTag(kSecondTag))
-        buttonWithTag(kSecondTag)->show();
+    restyle(buttonWithTag(kLiveToolBarTags.introduce), kLiveToolBarStyle.hangUpImage);
+    if (!m_isAnchor && buttonWithTag(kLiveToolBarTags.second))
+        buttonWithTag(kLiveToolBarTags.second)->show();
 }
 
 void BLLiveToolBar::updateConnecteTalkWithNumber(long number)
 {
-    auto* button = buttonWithTag(kSecondTag);
+    auto* button = buttonWithTag(kLiveToolBarTags.second);
     if (!button)
         return;
     clearButton(button);
-    const auto background = platform::Image::named(QString::fromUtf8(kWaitingCountBackground));
+    const auto background = platform::Image::named(QString::fromUtf8(kLiveToolBarStyle.waitingCountBackground));
     const QString title = QString::number(number);
     for (auto state : {platform::Button::Normal, platform::Button::Highlighted}) {
         button->setBackgroundImage(background, state);

@@ -1,7 +1,7 @@
 #include "BLUI/Live/BLLiveTopInfoView.h"
 
 #include "BLCore/BLLocalization.h"
-#include "BLCore/UIColor+BL.h"
+#include "BLUI/Common/BLColors.h"
 #include "BLCore/UIFont+BL.h"
 #include "BLUI/Common/UIControl+BL.h"
 #include "BLUI/Common/UILabel+BL.h"
@@ -15,22 +15,20 @@
 
 namespace {
 
-constexpr double kInset = 10;
-constexpr double kLiveTopInfoViewTitleHeight = 25;
-constexpr double kCountHeight = 20;
-constexpr double kLinkGap = 5;
-constexpr double kLiveTopInfoViewTitleFontSize = 16;
-constexpr double kSmallFontSize = 12;
-
-QColor white()
-{
-    return BLColor::colorWithHexString(QStringLiteral("#FFFFFF"));
-}
-
-QColor numberColor()
-{
-    return BLColor::colorWithHexString(QStringLiteral("#FFDB2E"));
-}
+// The look: sizes and gaps in points, font sizes and the texts shown. The
+// texts are white, the numbers and the link in the highlight yellow.
+constexpr struct {
+    double inset = 10;
+    double titleHeight = 25;
+    double countHeight = 20;
+    double linkGap = 5;
+    double titleFontSize = 16;
+    double smallFontSize = 12;
+    const char* linkTitle = "查看直播介绍>>";
+    const char* free = "免费";
+    const char* boughtSuffix = "人已购买";
+    const char* listeningSuffix = "人在听";
+} kLiveTopInfoViewStyle;
 
 } // namespace
 
@@ -69,16 +67,22 @@ BLLiveTopInfoView::~BLLiveTopInfoView()
 
 void BLLiveTopInfoView::buildCommonViews()
 {
-    auto* title = BLLabel::labelWithText(m_room.title(), kLiveTopInfoViewTitleFontSize, white());
+    auto* title = BLLabel::labelWithText(m_room.title(), kLiveTopInfoViewStyle.titleFontSize, Qt::white);
     title->setObjectName(QStringLiteral("themeLabel"));
     platform::addSubview(this, title);
-    platform::Constraints::make(title).left(kInset).top(0).size(s_titleWidth, kLiveTopInfoViewTitleHeight);
+    platform::Constraints::make(title)
+        .left(kLiveTopInfoViewStyle.inset)
+        .top(0)
+        .size(s_titleWidth, kLiveTopInfoViewStyle.titleHeight);
     m_themeLabel = title;
 
     auto* count = new platform::AttributedLabel;
     count->setObjectName(QStringLiteral("numberLabel"));
     platform::addSubview(this, count);
-    platform::Constraints::make(count).left(kInset).top(platform::bottomOf(title)).height(kCountHeight);
+    platform::Constraints::make(count)
+        .left(kLiveTopInfoViewStyle.inset)
+        .top(platform::bottomOf(title))
+        .height(kLiveTopInfoViewStyle.countHeight);
     m_numberLabel = count;
     updateOnlineNumber(0);
 }
@@ -87,12 +91,12 @@ void BLLiveTopInfoView::buildLinkButton()
 {
     auto* link = new platform::Button;
     link->setObjectName(QStringLiteral("goToDetailButton"));
-    link->setTitle(BLLocalizedString(QStringLiteral("查看直播介绍>>")));
-    link->setTitleFont(BLFont::fontOfSize(kSmallFontSize));
-    link->setTitleColor(numberColor());
+    link->setTitle(BLLocalizedString(kLiveTopInfoViewStyle.linkTitle));
+    link->setTitleFont(BLFont::fontOfSize(kLiveTopInfoViewStyle.smallFontSize));
+    link->setTitleColor(BLColors::kHighlight);
     platform::addSubview(this, link);
     platform::Constraints::make(link)
-        .left(platform::rightOf(m_numberLabel), kLinkGap)
+        .left(platform::rightOf(m_numberLabel), kLiveTopInfoViewStyle.linkGap)
         .top(platform::topOf(m_numberLabel))
         .height(platform::heightOf(m_numberLabel))
         .width(kLinkWidth);
@@ -143,16 +147,18 @@ void BLLiveTopInfoView::updateOnlineNumber(qint64 number)
 {
     if (!m_numberLabel)
         return;
-    const QFont font = BLFont::fontOfSize(kSmallFontSize);
+    const QFont font = BLFont::fontOfSize(kLiveTopInfoViewStyle.smallFontSize);
     const bool notStarted = m_room.roomState() == BLRoom::NotStarted;
     const bool free = m_room.price() == 0;
     if (notStarted && free) {
-        m_numberLabel->setAttributedText(platform::AttributedString(BLLocalizedString(QStringLiteral("免费")), font, white()));
+        const QString freeText = BLLocalizedString(kLiveTopInfoViewStyle.free);
+        m_numberLabel->setAttributedText(platform::AttributedString(freeText, font, Qt::white));
     } else {
         const QString digits = QString::number(number);
-        const QString suffix = BLLocalizedString(notStarted ? QStringLiteral("人已购买") : QStringLiteral("人在听"));
-        platform::AttributedString text(digits + suffix, font, white());
-        text.setColor(0, int(digits.size()), numberColor());
+        const char* suffixText = notStarted ? kLiveTopInfoViewStyle.boughtSuffix : kLiveTopInfoViewStyle.listeningSuffix;
+        const QString suffix = BLLocalizedString(suffixText);
+        platform::AttributedString text(digits + suffix, font, Qt::white);
+        text.setColor(0, int(digits.size()), BLColors::kHighlight);
         m_numberLabel->setAttributedText(text);
     }
 }

@@ -19,14 +19,32 @@
 
 namespace {
 
-// The host's introduction sheet offers "修改"; a listener's only closes.
-constexpr long kHostIntroduction = 0;
-constexpr long kListenerIntroduction = 1;
-constexpr long kPricedLiveIntroduction = 2;
-// The follow state recorded from a user's page.
-constexpr int kFollowed = 1;
-constexpr int kNotFollowed = 2;
+// The look: the texts shown.
+constexpr struct {
+    const char* removeFromMic = "从麦上移除";
+    const char* userPage = "查看个人主页";
+    const char* musicTitle = "设置背景音";
+    const char* music[6] = {"无", "抒情", "安静", "欢快", "治愈", "自然"};
+} kLiveRoomActionsStyle;
 
+// The analytics events the tool bar's entries report.
+constexpr struct {
+    const char* picture = "click_liveroom_pictrue";
+    const char* modifyIntroduction = "click_liveroom_modifyintro";
+    const char* showIntroduction = "click_liveroom_showintro";
+    const char* share = "click_liveroom_share";
+} kLiveRoomActionsEvents;
+
+// The introduction sheet's kinds and the follow states, apart from the look.
+constexpr struct {
+    // The host's introduction sheet offers "修改"; a listener's only closes.
+    long hostIntroduction = 0;
+    long listenerIntroduction = 1;
+    long pricedLiveIntroduction = 2;
+    // The follow state recorded from a user's page.
+    int followed = 1;
+    int notFollowed = 2;
+} kLiveRoomActionsCodes;
 
 } // namespace
 
@@ -46,19 +64,20 @@ void BLLiveViewController::setupPicturesAndFollow()
 
 void BLLiveViewController::toolBarPictureTapped()
 {
-    BLClick::event(QStringLiteral("click_liveroom_pictrue"));
+    BLClick::event(QString::fromLatin1(kLiveRoomActionsEvents.picture));
     m_pictures->selectImage();
 }
 
 void BLLiveViewController::toolBarIntroductionTapped()
 {
-    BLClick::event(QString::fromLatin1(m_isAnchor ? "click_liveroom_modifyintro" : "click_liveroom_showintro"));
+    BLClick::event(QString::fromLatin1(m_isAnchor ? kLiveRoomActionsEvents.modifyIntroduction
+                                                  : kLiveRoomActionsEvents.showIntroduction));
     showIntroduceView();
 }
 
 void BLLiveViewController::toolBarShareTapped()
 {
-    BLClick::event(QStringLiteral("click_liveroom_share"));
+    BLClick::event(QString::fromLatin1(kLiveRoomActionsEvents.share));
     showShareView();
 }
 
@@ -66,11 +85,12 @@ void BLLiveViewController::toolBarShareTapped()
 
 void BLLiveViewController::showIntroduceView()
 {
-    auto* sheet = new BLLiveIntroduceView(m_isAnchor ? kHostIntroduction : kListenerIntroduction);
+    auto* sheet = new BLLiveIntroduceView(m_isAnchor ? kLiveRoomActionsCodes.hostIntroduction
+                                                     : kLiveRoomActionsCodes.listenerIntroduction);
     sheet->setLiveRoomIntroduction(m_room.introduce());
     QPointer<BLLiveViewController> self(this);
     sheet->setEventBlock([self](BLLiveIntroduceView*, long type) {
-        if (!self || type != kHostIntroduction || !self->navigationController())
+        if (!self || type != kLiveRoomActionsCodes.hostIntroduction || !self->navigationController())
             return;
         auto* editor = new BLModifyIntroductionViewController;
         editor->setRoom(self->m_room);
@@ -87,7 +107,7 @@ void BLLiveViewController::showIntroduceView()
 // introduction sheet with only "关闭" instead.
 void BLLiveViewController::showPricedLiveIntroduction()
 {
-    auto* sheet = new BLLiveIntroduceView(kPricedLiveIntroduction);
+    auto* sheet = new BLLiveIntroduceView(kLiveRoomActionsCodes.pricedLiveIntroduction);
     sheet->showInView(view());
 }
 
@@ -131,7 +151,7 @@ void BLLiveViewController::follow()
         BLToast::hideProgress();
         if (!self || !answer.succeeded())
             return;
-        self->m_followState = kFollowed;
+        self->m_followState = kLiveRoomActionsCodes.followed;
         if (self->m_stateView)
             self->m_stateView->removeFollowButton();
         self->sendMessage(BLRoomMessageTypeFollow);
@@ -140,7 +160,7 @@ void BLLiveViewController::follow()
 
 void BLLiveViewController::updateFollowStateWithFollowd(bool followd)
 {
-    m_followState = followd ? kFollowed : kNotFollowed;
+    m_followState = followd ? kLiveRoomActionsCodes.followed : kLiveRoomActionsCodes.notFollowed;
     if (!m_stateView)
         return;
     if (followd)
@@ -173,7 +193,9 @@ void BLLiveViewController::clickSubUserByAnchor(const BLUser& user)
 {
     const qint64 uid = user.uid();
     QPointer<BLLiveViewController> self(this);
-    auto* sheet = new BLActionSheet(QString(), {BLLocalizedString("从麦上移除"), BLLocalizedString("查看个人主页")}, -1, [self, uid](int index) {
+    const QStringList titles = {BLLocalizedString(kLiveRoomActionsStyle.removeFromMic),
+                                BLLocalizedString(kLiveRoomActionsStyle.userPage)};
+    auto* sheet = new BLActionSheet(QString(), titles, -1, [self, uid](int index) {
         if (self && index == 1 && self->navigationController())
             self->navigationController()->pushViewController(new BLGuestViewController(uid), true);
     });
@@ -183,8 +205,9 @@ void BLLiveViewController::clickSubUserByAnchor(const BLUser& user)
 // Nothing calls this, and no choice does anything.
 void BLLiveViewController::showSelectMusicView()
 {
-    auto* sheet = new BLActionSheet(BLLocalizedString("设置背景音"),
-                                    {BLLocalizedString("无"), BLLocalizedString("抒情"), BLLocalizedString("安静"), BLLocalizedString("欢快"), BLLocalizedString("治愈"), BLLocalizedString("自然")},
-                                    -1, [](int) {});
+    QStringList choices;
+    for (const char* choice : kLiveRoomActionsStyle.music)
+        choices << BLLocalizedString(choice);
+    auto* sheet = new BLActionSheet(BLLocalizedString(kLiveRoomActionsStyle.musicTitle), choices, -1, [](int) {});
     sheet->showInView(view());
 }

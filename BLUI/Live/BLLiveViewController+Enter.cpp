@@ -20,12 +20,15 @@
 
 namespace {
 
-constexpr const char* kLoginFailed = "登录直播失败";
-constexpr const char* kHostAbsent = "播主暂时不在";
-constexpr const char* kHostEnterFailed = "主播大大，您的直播间有小情绪了开播失败，请重新进入安抚TA";
-constexpr const char* kListenerEnterFailed = "直播间受到灵魂暴击，重新进入拯救TA";
-constexpr const char* kExitFailed = "退出直播间失败";
-constexpr const char* kOnAirTitle = "直播中";
+// The look: the texts shown.
+constexpr struct {
+    const char* loginFailed = "登录直播失败";
+    const char* hostAbsent = "播主暂时不在";
+    const char* hostEnterFailed = "主播大大，您的直播间有小情绪了开播失败，请重新进入安抚TA";
+    const char* listenerEnterFailed = "直播间受到灵魂暴击，重新进入拯救TA";
+    const char* exitFailed = "退出直播间失败";
+    const char* onAirTitle = "直播中";
+} kLiveRoomEnterStyle;
 
 } // namespace
 
@@ -52,7 +55,7 @@ void BLLiveViewController::loginLiveSDK()
 void BLLiveViewController::loginLiveSDKFailed(int code)
 {
     spdlog::warn("【直播间】real-time sign-in failed code={}", code);
-    BLToast::showToast(BLLocalizedString(kLoginFailed), view());
+    BLToast::showToast(BLLocalizedString(kLiveRoomEnterStyle.loginFailed), view());
 }
 
 void BLLiveViewController::enterChatRoomComplete(int code, bool hostAbsent)
@@ -68,13 +71,14 @@ void BLLiveViewController::enterChatRoomComplete(int code, bool hostAbsent)
 
 void BLLiveViewController::anchorAbsent()
 {
-    BLToast::showToast(BLLocalizedString(kHostAbsent), view());
+    BLToast::showToast(BLLocalizedString(kLiveRoomEnterStyle.hostAbsent), view());
 }
 
 void BLLiveViewController::enterRoomFailed(int code)
 {
     spdlog::warn("【直播间】entering the audio room failed code={}", code);
-    BLToast::showToast(BLLocalizedString(m_isAnchor ? kHostEnterFailed : kListenerEnterFailed), view());
+    const char* text = m_isAnchor ? kLiveRoomEnterStyle.hostEnterFailed : kLiveRoomEnterStyle.listenerEnterFailed;
+    BLToast::showToast(BLLocalizedString(text), view());
 }
 
 void BLLiveViewController::enterRoomSucceed()
@@ -89,7 +93,7 @@ void BLLiveViewController::liveStarted()
 {
     m_room.setRoomState(BLRoom::Living);
     if (m_stateView)
-        m_stateView->titleLabel()->setText(BLLocalizedString(kOnAirTitle));
+        m_stateView->titleLabel()->setText(BLLocalizedString(kLiveRoomEnterStyle.onAirTitle));
 }
 
 void BLLiveViewController::startLiveFailed(const QString& message)
@@ -106,7 +110,7 @@ void BLLiveViewController::listenerLiveStarted()
     m_room.setRoomState(BLRoom::Living);
     platform::removeFromSuperview(m_statrTimeLabel);
     if (m_stateView)
-        m_stateView->titleLabel()->setText(BLLocalizedString(kOnAirTitle));
+        m_stateView->titleLabel()->setText(BLLocalizedString(kLiveRoomEnterStyle.onAirTitle));
     if (m_infoView)
         m_infoView->setupWithRoom(m_room);
 }
@@ -117,7 +121,7 @@ void BLLiveViewController::audioRoomExited(int code)
         return;
     if (code == sdk::audio::code::kRoomClosed)
         m_avRoomClosed = true;
-    BLToast::showToast(BLLocalizedString(kExitFailed), view());
+    BLToast::showToast(BLLocalizedString(kLiveRoomEnterStyle.exitFailed), view());
 }
 
 void BLLiveViewController::applicationBecomeActive()

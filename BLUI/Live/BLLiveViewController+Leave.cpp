@@ -20,15 +20,28 @@
 
 namespace {
 
-constexpr const char* kEndImage = "icon_bro_popup_end";
-constexpr const char* kEndMessage = "确定结束直播吗？";
-constexpr const char* kDeleteImage = "icon_bro_popup_delete";
-constexpr const char* kDeleteMessage = "你要删除这场直播预告吗？";
-constexpr const char* kCancelTitle = "取消";
-constexpr const char* kConfirmTitle = "确定";
-constexpr const char* kCancelled = "取消直播成功";
-constexpr const char* kLiveLeaveExitFailed = "退出直播间失败";
-constexpr int kConfirmIndex = 1;
+// The look: pictures and the texts shown.
+constexpr struct {
+    const char* endImage = "icon_bro_popup_end";
+    const char* endMessage = "确定结束直播吗？";
+    const char* deleteImage = "icon_bro_popup_delete";
+    const char* deleteMessage = "你要删除这场直播预告吗？";
+    const char* cancelTitle = "取消";
+    const char* confirmTitle = "确定";
+    // The confirming button's place among the two titles above.
+    int confirmIndex = 1;
+    const char* cancelled = "取消直播成功";
+    const char* exitFailed = "退出直播间失败";
+} kLiveRoomLeaveStyle;
+
+// The analytics events of leaving, ending and cancelling.
+constexpr struct {
+    const char* closeWhileOnAir = "click_liveroom_canclecloseroom";
+    const char* close = "click_liveroom_closeroom";
+    const char* cancelEnd = "click_liveroom_cancledeletepreview";
+    const char* confirmEnd = "click_liveroom_confirmcloseroom";
+    const char* confirmDelete = "click_liveroom_confirmdeletepreview";
+} kLiveRoomLeaveEvents;
 
 } // namespace
 
@@ -39,10 +52,10 @@ void BLLiveViewController::closeButtonTapped()
     // Every tap reports the likes first; the answer is not needed.
     m_liveService->uploadLikeNumberWithRoomID(m_room.roomID(), m_likes->likeNumber(), [](const BLAnswer<>&) {});
     if (m_isAnchor && m_room.roomState() == BLRoom::Living) {
-        BLClick::event(QStringLiteral("click_liveroom_canclecloseroom"));
+        BLClick::event(QString::fromLatin1(kLiveRoomLeaveEvents.closeWhileOnAir));
         return anchorExitLive();
     }
-    BLClick::event(QStringLiteral("click_liveroom_closeroom"));
+    BLClick::event(QString::fromLatin1(kLiveRoomLeaveEvents.close));
     leaveRooms();
     close();
 }
@@ -84,7 +97,9 @@ void BLLiveViewController::removeSDKDelegate()
 BLLiveAlertView* BLLiveViewController::showAlert(const QString& imageName, const QString& message,
                                                  std::function<void(BLLiveAlertView*, int)> handler)
 {
-    auto* alert = new BLLiveAlertView(imageName, message, {BLLocalizedString(kCancelTitle), BLLocalizedString(kConfirmTitle)}, std::move(handler));
+    const QStringList titles = {BLLocalizedString(kLiveRoomLeaveStyle.cancelTitle),
+                                BLLocalizedString(kLiveRoomLeaveStyle.confirmTitle)};
+    auto* alert = new BLLiveAlertView(imageName, message, titles, std::move(handler));
     platform::addSubview(view(), alert);
     platform::Constraints::make(alert).edges();
     return alert;
@@ -94,12 +109,13 @@ BLLiveAlertView* BLLiveViewController::showAlert(const QString& imageName, const
 
 void BLLiveViewController::anchorExitLive()
 {
-    showAlert(QString::fromUtf8(kEndImage), BLLocalizedString(kEndMessage), [this](BLLiveAlertView* alert, int index) {
-        if (index != kConfirmIndex) {
-            BLClick::event(QStringLiteral("click_liveroom_cancledeletepreview"));
+    const QString message = BLLocalizedString(kLiveRoomLeaveStyle.endMessage);
+    showAlert(QString::fromUtf8(kLiveRoomLeaveStyle.endImage), message, [this](BLLiveAlertView* alert, int index) {
+        if (index != kLiveRoomLeaveStyle.confirmIndex) {
+            BLClick::event(QString::fromLatin1(kLiveRoomLeaveEvents.cancelEnd));
             return platform::removeFromSuperview(alert);
         }
-        BLClick::event(QStringLiteral("click_liveroom_confirmcloseroom"));
+        BLClick::event(QString::fromLatin1(kLiveRoomLeaveEvents.confirmEnd));
         m_liveService->anthorEndLive(m_room.roomID(), [this](const BLAnswer<BLLiveEnd>& answer) {
             if (!answer.succeeded() || !answer.value)
                 return BLToast::showToast(answer.message, view());
@@ -124,16 +140,17 @@ void BLLiveViewController::clickCancelLive()
 
 void BLLiveViewController::showCancelLiveView()
 {
-    showAlert(QString::fromUtf8(kDeleteImage), BLLocalizedString(kDeleteMessage), [this](BLLiveAlertView* alert, int index) {
-        if (index != kConfirmIndex)
+    const QString message = BLLocalizedString(kLiveRoomLeaveStyle.deleteMessage);
+    showAlert(QString::fromUtf8(kLiveRoomLeaveStyle.deleteImage), message, [this](BLLiveAlertView* alert, int index) {
+        if (index != kLiveRoomLeaveStyle.confirmIndex)
             return platform::removeFromSuperview(alert);
         m_liveService->cancelLive(m_room.roomID(), [this](const BLAnswer<QJsonValue>& answer) {
-            BLClick::event(QStringLiteral("click_liveroom_confirmdeletepreview"));
+            BLClick::event(QString::fromLatin1(kLiveRoomLeaveEvents.confirmDelete));
             if (!answer.succeeded())
                 return BLToast::showToast(answer.message, view());
             leaveKeepingChatGroup();
             close();
-            BLToast::showToast(BLLocalizedString(kCancelled), view());
+            BLToast::showToast(BLLocalizedString(kLiveRoomLeaveStyle.cancelled), view());
         });
     });
 }
@@ -156,7 +173,7 @@ void BLLiveViewController::endRoom()
     m_liveService->audienceEndLive(m_room.roomID(), [this](const BLAnswer<BLLiveEnd>& answer) {
         liveVCWillClosed();
         if (!answer.succeeded() || !answer.value)
-            return BLToast::showToast(BLLocalizedString(kLiveLeaveExitFailed), view());
+            return BLToast::showToast(BLLocalizedString(kLiveRoomLeaveStyle.exitFailed), view());
         showLiveFinishViewController(*answer.value);
     });
 }

@@ -11,7 +11,11 @@
 
 namespace {
 
-constexpr double kSpeakingLevel = 35.0;
+// When the host counts as speaking, apart from the look: a level above
+// this one.
+constexpr struct {
+    double speakingLevel = 35.0;
+} kLiveRoomOnlineLevels;
 
 } // namespace
 
@@ -38,7 +42,7 @@ void BLLiveViewController::endpointsUpdateInfo(qint32 eventId)
 
 bool BLLiveViewController::isSpeaking(double level)
 {
-    return level > kSpeakingLevel;
+    return level > kLiveRoomOnlineLevels.speakingLevel;
 }
 
 // Each read of a level resets it, so both are read on every tick.

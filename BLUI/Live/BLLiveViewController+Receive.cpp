@@ -13,10 +13,18 @@
 
 namespace {
 
-constexpr const char* kEnteredLine = "进入直播间";
-constexpr const char* kFirstLikeLine = "我给播主点个赞！";
-constexpr const char* kFollowLine = "我关注了播主";
-constexpr const char* kTextToast = "收到:%@";
+// The look: the texts shown.
+constexpr struct {
+    const char* enteredLine = "进入直播间";
+    const char* firstLikeLine = "我给播主点个赞！";
+    const char* followLine = "我关注了播主";
+    const char* textToast = "收到:%@";
+} kLiveRoomReceiveStyle;
+
+// The analytics events the tool bar's entries report.
+constexpr struct {
+    const char* chat = "click_liveroom_chat";
+} kLiveRoomReceiveEvents;
 
 } // namespace
 
@@ -44,12 +52,12 @@ void BLLiveViewController::dealIMCustomMessage(const BLRoomMessage::Verdict& ver
     case BLRoomMessageTypeLike:
         return m_likes->receivedLike(message);
     case BLRoomMessageTypeFirstLike:
-        m_comments->addLine(message, BLLocalizedString(kFirstLikeLine));
+        m_comments->addLine(message, BLLocalizedString(kLiveRoomReceiveStyle.firstLikeLine));
         return m_likes->receivedLike(message);
     case BLRoomMessageTypeGift:
         return receivedGift(verdict);
     case BLRoomMessageTypeFollow:
-        return m_comments->addLine(message, BLLocalizedString(kFollowLine));
+        return m_comments->addLine(message, BLLocalizedString(kLiveRoomReceiveStyle.followLine));
     case BLRoomMessageTypeShowPicture:
         return setBackImageWithUrl(message.contentDic.value_or(QJsonObject()).value(QStringLiteral("imageUrl")).toString());
     case BLRoomMessageTypeClosePicture:
@@ -62,7 +70,7 @@ void BLLiveViewController::dealIMCustomMessage(const BLRoomMessage::Verdict& ver
 
 void BLLiveViewController::receivedEnterRoom(const BLMessage& message)
 {
-    m_comments->addLine(message, BLLocalizedString(kEnteredLine));
+    m_comments->addLine(message, BLLocalizedString(kLiveRoomReceiveStyle.enteredLine));
     // A listener who comes in late sees the picture on screen.
     if (m_isAnchor && !backImageUrl().isEmpty())
         sendMessage(BLRoomMessageTypeShowPicture, QJsonObject{{QStringLiteral("imageUrl"), backImageUrl()}});
@@ -79,7 +87,9 @@ void BLLiveViewController::receivedComment(const BLRoomMessage::Verdict& verdict
 
 void BLLiveViewController::receivedTextMessage(const BMIMMessage& received)
 {
-    BLToast::showToast(BLFormatText::filled(BLFormatText::localized(kTextToast), {received.text}), view());
+    const QString toast =
+        BLFormatText::filled(BLFormatText::localized(kLiveRoomReceiveStyle.textToast), {received.text});
+    BLToast::showToast(toast, view());
     m_comments->markForReload();
 }
 
@@ -124,7 +134,7 @@ void BLLiveViewController::itemClickedAtIndex(int index, platform::Button*)
 {
     switch (index) {
     case 0:
-        BLClick::event(QStringLiteral("click_liveroom_chat"));
+        BLClick::event(QString::fromLatin1(kLiveRoomReceiveEvents.chat));
         return showTextView();
     case 1:
         if (m_isAnchor)

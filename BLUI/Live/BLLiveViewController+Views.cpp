@@ -26,23 +26,42 @@
 
 namespace {
 
-constexpr double kCardTop = 100;
-constexpr double kStateViewLeft = 10;
-constexpr double kStateViewTop = 25;
-constexpr double kCountBoxTop = 72;
-constexpr double kCountIconSide = 16;
-constexpr double kCountFontSize = 12;
-constexpr double kStartTimeHeight = 24;
-constexpr double kStartTimeBelowCard = 16;
-// How far below the card's name the comment list (on the 480 screen) and
-// the gift strip (on both short screens) start: see keepCardClear.
-constexpr double kShortScreenGapBelowName = 7;
+// The look: sizes and gaps in points, font sizes, pictures and the texts
+// shown.
+constexpr struct {
+    const char* backgroundImage = "bg_bro";
+    long blurStyle = 1; // dark
+    double cardTop = 100;
+    double stateViewLeft = 10;
+    double stateViewTop = 25;
+    const char* avatarPlaceholder = "pic_default";
+    double countBoxTop = 72;
+    double countIconSide = 16;
+    double countFontSize = 12;
+    double countLabelGap = 4;
+    // The diamond count's left edge, from the like count's.
+    double diamondCountOffset = 80;
+    const char* likeCountIcon = "icon_bro_connect_good_n";
+    const char* diamondCountIcon = "icon_bro_connect_damond_n";
+    double startTimeHeight = 24;
+    double startTimeBelowCard = 16;
+    // How far below the card's name the comment list (on the 480 screen) and
+    // the gift strip (on both short screens) start: see keepCardClear.
+    double shortScreenGapBelowName = 7;
+    const char* closeImage = "icon_bro_connect_close_n";
+    const char* closeImagePressed = "icon_bro_connect_close_p";
 
-constexpr const char* kLiveViewsOnAirTitle = "直播中";
-constexpr const char* kNotStartedTitle = "直播未开始";
-constexpr const char* kStartTimePrefix = "开播时间：";
-// Month, day, two spaces, 24-hour time.
-constexpr const char* kStartTimePattern = "MM月dd日  HH:mm";
+    const char* onAirTitle = "直播中";
+    const char* notStartedTitle = "直播未开始";
+    const char* startTimePrefix = "开播时间：";
+    // Month, day, two spaces, 24-hour time.
+    const char* startTimePattern = "MM月dd日  HH:mm";
+} kLiveRoomViewsStyle;
+
+// The analytics events the room's views report.
+constexpr struct {
+    const char* hostAvatar = "click_liveroom_anchoravatar";
+} kLiveRoomViewsEvents;
 
 } // namespace
 
@@ -69,10 +88,10 @@ void BLLiveViewController::setupBackground()
     platform::addSubview(view(), background);
     platform::Constraints::make(background).edges();
     platform::setImageWithURL(background, m_anchor ? m_anchor->headImageURL() : QString(),
-                              platform::Image::named(QStringLiteral("bg_bro")));
+                              platform::Image::named(QString::fromLatin1(kLiveRoomViewsStyle.backgroundImage)));
     m_backgorundImage = background;
 
-    auto* blur = new BLBlurView(1);
+    auto* blur = new BLBlurView(kLiveRoomViewsStyle.blurStyle);
     blur->setBackgroundColor(Qt::transparent);
     platform::addSubview(view(), blur);
     platform::Constraints::make(blur).edges();
@@ -119,7 +138,8 @@ void BLLiveViewController::setupRoomContent(QWidget* parent)
     auto* card = new BLLiveInfomationView(host, m_room);
     card->setDelegate(this);
     platform::addSubview(parent, card);
-    platform::Constraints::make(card).left(0).right(0).top(kCardTop).height(BLLiveInfomationView::kHeight);
+    platform::Constraints::make(card).left(0).right(0).top(kLiveRoomViewsStyle.cardTop)
+        .height(BLLiveInfomationView::kHeight);
     m_infoView = card;
 
     m_gifts->setupReceiveGiftView(parent, m_comments->listView());
@@ -140,13 +160,13 @@ void BLLiveViewController::setupStateView(QWidget* parent, const BLUser& host)
 {
     auto* state = new BLLiveStateView;
     platform::setImageWithURL(state->avatarButton(), host.headImageURL(), platform::Button::Normal,
-                              platform::Image::named(QStringLiteral("pic_default")));
+                              platform::Image::named(QString::fromLatin1(kLiveRoomViewsStyle.avatarPlaceholder)));
     state->titleLabel()->setText(stateTitle());
     if (m_isAnchor) {
         platform::setUserInteractionEnabled(state->avatarButton(), false);
     } else {
         BLControl::addActionHandler(state->avatarButton(), [this](platform::Control*) {
-            BLClick::event(QStringLiteral("click_liveroom_anchoravatar"));
+            BLClick::event(QString::fromLatin1(kLiveRoomViewsEvents.hostAvatar));
             BLUser host = m_anchor.value_or(BLUser());
             if (!m_anchor)
                 host.setUid(m_room.anthorUID());
@@ -154,22 +174,31 @@ void BLLiveViewController::setupStateView(QWidget* parent, const BLUser& host)
         });
     }
     platform::addSubview(parent, state);
-    platform::Constraints::make(state).left(kStateViewLeft).top(kStateViewTop).height(BLLiveStateView::kHeight);
+    platform::Constraints::make(state)
+        .left(kLiveRoomViewsStyle.stateViewLeft)
+        .top(kLiveRoomViewsStyle.stateViewTop)
+        .height(BLLiveStateView::kHeight);
     m_stateView = state;
 
     auto makeCount = [&](const char* icon, const char* labelName, qint64 count, double left) {
         auto* image = new platform::ImageView(platform::Image::named(QString::fromUtf8(icon)));
         platform::addSubview(parent, image);
-        platform::Constraints::make(image).left(left).top(kCountBoxTop).size(kCountIconSide, kCountIconSide);
-        auto* label = BLLabel::labelWithText(BLString::stringWithCount(count), kCountFontSize, Qt::white);
+        const double side = kLiveRoomViewsStyle.countIconSide;
+        platform::Constraints::make(image).left(left).top(kLiveRoomViewsStyle.countBoxTop).size(side, side);
+        auto* label =
+            BLLabel::labelWithText(BLString::stringWithCount(count), kLiveRoomViewsStyle.countFontSize, Qt::white);
         label->setObjectName(QString::fromUtf8(labelName));
         platform::addSubview(parent, label);
-        platform::Constraints::make(label).left(platform::rightOf(image), 4).centerY(platform::centerYOf(image));
+        platform::Constraints::make(label)
+            .left(platform::rightOf(image), kLiveRoomViewsStyle.countLabelGap)
+            .centerY(platform::centerYOf(image));
         return label;
     };
-    m_likes->setCountLabel(makeCount("icon_bro_connect_good_n", "likeCountLabel", m_likes->likeNumber(), kStateViewLeft));
-    m_gifts->setCountLabel(
-        makeCount("icon_bro_connect_damond_n", "diamondCountLabel", m_gifts->diamondNumber(), kStateViewLeft + 80));
+    const double countsLeft = kLiveRoomViewsStyle.stateViewLeft;
+    m_likes->setCountLabel(
+        makeCount(kLiveRoomViewsStyle.likeCountIcon, "likeCountLabel", m_likes->likeNumber(), countsLeft));
+    m_gifts->setCountLabel(makeCount(kLiveRoomViewsStyle.diamondCountIcon, "diamondCountLabel",
+                                     m_gifts->diamondNumber(), countsLeft + kLiveRoomViewsStyle.diamondCountOffset));
 }
 
 // The room's measures were drawn for taller screens. The card's avatar,
@@ -187,7 +216,7 @@ void BLLiveViewController::keepCardClear()
     if (!BLScreenSize::isShort(BLScreenSize::kindOf(screenHeight)) || !m_infoView)
         return;
     const double belowName = BLLiveInfomationView::kAvatarHeight + BLLiveInfomationView::kTitleHeight
-                             + BLLiveInfomationView::kNameHeight + kShortScreenGapBelowName;
+                             + BLLiveInfomationView::kNameHeight + kLiveRoomViewsStyle.shortScreenGapBelowName;
     if (BLScreenSize::kindOf(screenHeight) == BLScreenSize::Kind::H480 && m_comments->listView())
         platform::Constraints::make(m_comments->listView()).top(platform::topOf(m_infoView), belowName);
     if (auto* strip = m_gifts->receiveGiftView()) {
@@ -198,7 +227,8 @@ void BLLiveViewController::keepCardClear()
 QString BLLiveViewController::stateTitle() const
 {
     const bool onAir = m_room.startNow() || m_room.roomState() == BLRoom::Living;
-    return BLLocalizedString(QString::fromUtf8(onAir ? kLiveViewsOnAirTitle : kNotStartedTitle));
+    const char* title = onAir ? kLiveRoomViewsStyle.onAirTitle : kLiveRoomViewsStyle.notStartedTitle;
+    return BLLocalizedString(QString::fromUtf8(title));
 }
 
 void BLLiveViewController::setupStartTimeLabel(QWidget* parent)
@@ -207,13 +237,14 @@ void BLLiveViewController::setupStartTimeLabel(QWidget* parent)
         return;
     auto* label = new BLLiveLabel;
     label->setObjectName(QStringLiteral("statrTimeLabel"));
-    label->setText(BLLocalizedString(QString::fromUtf8(kStartTimePrefix))
-                   + BLString::stringWithTime(double(m_room.liveStartTime()), QString::fromUtf8(kStartTimePattern)));
+    const QString pattern = QString::fromUtf8(kLiveRoomViewsStyle.startTimePattern);
+    label->setText(BLLocalizedString(QString::fromUtf8(kLiveRoomViewsStyle.startTimePrefix))
+                   + BLString::stringWithTime(double(m_room.liveStartTime()), pattern));
     platform::addSubview(parent, label);
     platform::Constraints::make(label)
         .centerX()
-        .top(platform::bottomOf(m_infoView), kStartTimeBelowCard)
-        .height(kStartTimeHeight);
+        .top(platform::bottomOf(m_infoView), kLiveRoomViewsStyle.startTimeBelowCard)
+        .height(kLiveRoomViewsStyle.startTimeHeight);
     m_statrTimeLabel = label;
 }
 
@@ -221,8 +252,8 @@ void BLLiveViewController::setCloseButton()
 {
     auto* close = new platform::Button;
     close->setObjectName(QStringLiteral("closeButton"));
-    BLButton::setImageNormalNameHighlightedName(close, QStringLiteral("icon_bro_connect_close_n"),
-                                                QStringLiteral("icon_bro_connect_close_p"));
+    BLButton::setImageNormalNameHighlightedName(close, QString::fromLatin1(kLiveRoomViewsStyle.closeImage),
+                                                QString::fromLatin1(kLiveRoomViewsStyle.closeImagePressed));
     QWidget* parent = m_isAnchor || !m_mainContentView ? view() : static_cast<QWidget*>(m_mainContentView);
     platform::addSubview(parent, close);
     platform::Constraints::make(close).right(0).top(kCloseButtonTop).size(kCloseButtonSide, kCloseButtonSide);

@@ -22,6 +22,11 @@
 
 namespace {
 
+// The analytics events the room reports.
+constexpr struct {
+    const char* load = "load_liveroom";
+} kLiveRoomEvents;
+
 QList<QPointer<BLLiveViewController>>& openScreens()
 {
     static QList<QPointer<BLLiveViewController>> screens;
@@ -124,7 +129,7 @@ void BLLiveViewController::makeParts()
 void BLLiveViewController::viewWillAppear(bool animated)
 {
     BLViewController::viewWillAppear(animated);
-    BLClick::event(QStringLiteral("load_liveroom"));
+    BLClick::event(QString::fromLatin1(kLiveRoomEvents.load));
 }
 
 void BLLiveViewController::observeNotifications()

@@ -87,6 +87,20 @@ TEST(BLLiveIntroduceView, RisesToThreeTenthsOfTheScreenOverADimmedRoom)
     }
 }
 
+// Above the sheet the room shows through a black veil at 0.3: white turns
+// to a grey of 0.7 white, with no tint.
+TEST(BLLiveIntroduceView, TheRoomAboveTheSheetIsDimmedByBlack)
+{
+    Opened opened(1);
+    platform::setBackgroundColor(opened.h.contentView(), Qt::white);
+    opened.h.settle();
+    const QImage picture = opened.h.window().grab().toImage();
+    const QColor above = picture.pixelColor((QPointF(160, 40) * picture.devicePixelRatio()).toPoint());
+    EXPECT_NEAR(above.red(), 0.7 * 255, 1.5);
+    EXPECT_EQ(above.red(), above.green());
+    EXPECT_EQ(above.red(), above.blue());
+}
+
 TEST(BLLiveIntroduceView, ATouchAboveTheSheetClosesItWithoutAnEvent)
 {
     Opened opened(0);

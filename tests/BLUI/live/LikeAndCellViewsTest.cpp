@@ -5,6 +5,7 @@
 #include "BLUI/Live/BLLiveCommentCell.h"
 #include "BLUI/Live/BLLiveConnectMicCell.h"
 #include "BLUI/Live/BLLiveHeadImageCell.h"
+#include "BLUI/Live/BLLivePictureCell.h"
 #include "BLUI/Live/BLLiveOnlineUsers.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/Animation.h"
@@ -397,4 +398,57 @@ TEST(BLLiveCommentCell, OnlyTheLeadingNameIsHighlightedAndTappable)
     taps.answers = false;
     tapAt(name.center());
     EXPECT_EQ(taps.users, QList<qint64>{42}) << "a delegate that does not answer gets nothing";
+}
+
+// Over the dark room a line shows its sender's name in orange (#FCB932)
+// and its text in white.
+TEST(BLLiveCommentCell, TheNameShowsInOrangeAndTheTextInWhite)
+{
+    bltest::WindowHarness h("375x667@2");
+    platform::setBackgroundColor(h.contentView(), Qt::black);
+    auto* cell = new BLLiveCommentCell;
+    platform::addSubview(h.contentView(), cell);
+    cell->setWidth(300);
+    cell->setMessage(commentFrom(QStringLiteral("1"), QStringLiteral("小明小明"), QStringLiteral("大家晚上好大家晚上好")));
+    platform::setFrame(cell, QRectF(10, 200, 300, BLLiveCommentCell::heightForCellWithMessage(cell->message(), 300)));
+    h.settle(0ms);
+    auto* label = cell->commentLabel();
+    const QImage picture = h.window().grab().toImage();
+    const qreal ratio = picture.devicePixelRatio();
+    const QPoint origin = (label->mapTo(&h.window(), QPointF(0, 0)) * ratio).toPoint();
+    const int nameEnd = int(label->linkRect().right() * ratio);
+    int orangeInName = 0;
+    int whiteInName = 0;
+    int orangeInText = 0;
+    int whiteInText = 0;
+    for (int y = 0; y < int(label->height() * ratio); ++y)
+        for (int x = 0; x < int(label->width() * ratio); ++x) {
+            const QColor c = picture.pixelColor(origin + QPoint(x, y));
+            const bool inName = x < nameEnd;
+            if (c == QColor(0xFC, 0xB9, 0x32))
+                ++(inName ? orangeInName : orangeInText);
+            if (c == QColor(Qt::white))
+                ++(inName ? whiteInName : whiteInText);
+        }
+    EXPECT_GT(orangeInName, 20);
+    EXPECT_EQ(whiteInName, 0);
+    EXPECT_GT(whiteInText, 20);
+    EXPECT_EQ(orangeInText, 0);
+}
+
+// A picture on the host's board shows the light grey (#EDEDED) of the
+// screens' backgrounds until it has loaded.
+TEST(BLLivePictureCell, ShowsTheBackgroundGreyUntilItsPictureComes)
+{
+    bltest::WindowHarness h("375x667@2");
+    platform::setBackgroundColor(h.contentView(), Qt::black);
+    auto* cell = new BLLivePictureCell;
+    platform::addSubview(h.contentView(), cell);
+    platform::setFrame(cell, QRectF(20, 100, 80, 80));
+    h.settle(0ms);
+    const QImage picture = h.window().grab().toImage();
+    const qreal ratio = picture.devicePixelRatio();
+    for (const QPointF point : {QPointF(1, 1), QPointF(40, 40), QPointF(79, 79)})
+        EXPECT_EQ(picture.pixelColor((cell->mapTo(&h.window(), point) * ratio).toPoint()), QColor(0xED, 0xED, 0xED))
+            << point.x();
 }
