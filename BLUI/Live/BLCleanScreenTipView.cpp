@@ -27,13 +27,15 @@ BLCleanScreenTipView::BLCleanScreenTipView(QWidget* parent) : platform::View(par
 
 void BLCleanScreenTipView::setupViews()
 {
-    auto* background = new platform::ImageView(platform::Image::named(QString::fromLatin1(kCleanScreenTipStyle.backgroundImage)));
+    auto* background =
+        new platform::ImageView(platform::Image::named(QString::fromLatin1(kCleanScreenTipStyle.backgroundImage)));
     background->setContentMode(platform::ImageView::ContentMode::ScaleAspectFill);
     platform::addSubview(this, background);
     platform::Constraints::make(background).edges();
     m_background = background;
 
-    auto* pointer = new platform::ImageView(platform::Image::named(QString::fromLatin1(kCleanScreenTipStyle.pointerImage)));
+    auto* pointer =
+        new platform::ImageView(platform::Image::named(QString::fromLatin1(kCleanScreenTipStyle.pointerImage)));
     platform::addSubview(background, pointer);
     platform::Constraints::make(pointer).right(platform::centerXOf(background)).centerY().size(pointer->image().size());
     m_pointer = pointer;

@@ -133,7 +133,8 @@ void BLFinishLiveViewController::setupViews()
                                              QString::fromLatin1(kFinishLiveStyle.closeImageSelected));
     BLControl::setEnlargeEdge(close, kFinishLiveStyle.closeEnlarge);
     platform::addSubview(root, close);
-    platform::Constraints::make(close).right(0).top(kFinishLiveStyle.closeTop).size(kFinishLiveStyle.closeSide, kFinishLiveStyle.closeSide);
+    platform::Constraints::make(close).right(0).top(kFinishLiveStyle.closeTop)
+        .size(kFinishLiveStyle.closeSide, kFinishLiveStyle.closeSide);
     BLControl::addActionHandler(close, [this](platform::Control*) {
         BLClick::event(QString::fromLatin1(kFinishLiveEvents.close));
         closeWithBlock();
@@ -143,7 +144,8 @@ void BLFinishLiveViewController::setupViews()
     card->setObjectName(QStringLiteral("cardView"));
     card->setProperty("capInsets", kFinishLiveStyle.cardCapInset);
     platform::addSubview(root, card);
-    platform::Constraints::make(card).left(kFinishLiveStyle.cardSide).right(-kFinishLiveStyle.cardSide).centerY().height(metrics.cardHeight);
+    platform::Constraints::make(card).left(kFinishLiveStyle.cardSide).right(-kFinishLiveStyle.cardSide).centerY()
+        .height(metrics.cardHeight);
 
     auto* titleBlock = new platform::View;
     titleBlock->setObjectName(QStringLiteral("titleBlock"));
@@ -220,7 +222,8 @@ void BLFinishLiveViewController::setupViews()
         button->setTitle(BLLocalizedString(QString::fromUtf8(title)));
         button->setTitleFont(BLFont::fontOfSize(kFinishLiveStyle.buttonFontSize));
         button->setTitleColor(Qt::white, platform::Button::Normal);
-        button->setTitleColor(BLColors::withAlpha(Qt::white, kFinishLiveStyle.pressedTitleAlpha), platform::Button::Highlighted);
+        button->setTitleColor(BLColors::withAlpha(Qt::white, kFinishLiveStyle.pressedTitleAlpha),
+                              platform::Button::Highlighted);
         BLButton::setBackgroundImageNormalNameHighlightedName(button, QString::fromLatin1(kFinishLiveStyle.buttonImage),
                                                               QString::fromLatin1(kFinishLiveStyle.buttonImagePressed));
         platform::addSubview(root, button);
@@ -260,7 +263,8 @@ void BLFinishLiveViewController::setupDataForView()
     if (!m_countTimeLabel)
         return;
     m_countTimeLabel->setText(m_liveEnd.liveTimeString());
-    m_liveEndTipLabel->setText(BLLocalizedString(QString::fromUtf8(m_room.isAnthor() ? kFinishLiveStyle.hostTip : kFinishLiveStyle.listenerTip)));
+    const char* tip = m_room.isAnthor() ? kFinishLiveStyle.hostTip : kFinishLiveStyle.listenerTip;
+    m_liveEndTipLabel->setText(BLLocalizedString(QString::fromUtf8(tip)));
     m_audienceView->topLabel()->setText(BLString::stringWithCount(m_liveEnd.joinedUserCount()));
     m_praiseView->topLabel()->setText(BLString::stringWithCount(m_liveEnd.praiseCount()));
     m_diamondsView->topLabel()->setText(BLString::stringWithCount(m_liveEnd.diamonds()));

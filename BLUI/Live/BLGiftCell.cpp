@@ -39,7 +39,8 @@ BLGiftCell::BLGiftCell(const QString& reuseIdentifier)
     auto* mark = new platform::ImageView(platform::Image::named(QString::fromLatin1(kSelectedImage)));
     mark->setObjectName(QStringLiteral("selectedView"));
     platform::addSubview(contentView(), mark);
-    platform::Constraints::make(mark).right(platform::rightOf(picture)).top(platform::topOf(picture)).size(kGiftCellStyle.markSide, kGiftCellStyle.markSide);
+    platform::Constraints::make(mark).right(platform::rightOf(picture)).top(platform::topOf(picture))
+        .size(kGiftCellStyle.markSide, kGiftCellStyle.markSide);
     mark->hide();
     m_selectedView = mark;
 
@@ -47,14 +48,16 @@ BLGiftCell::BLGiftCell(const QString& reuseIdentifier)
     name->setObjectName(QStringLiteral("nameLabel"));
     name->setTextAlignment(Qt::AlignHCenter);
     platform::addSubview(contentView(), name);
-    platform::Constraints::make(name).centerX(platform::centerXOf(picture)).top(platform::bottomOf(picture)).size(kWidth, kGiftCellStyle.nameHeight);
+    platform::Constraints::make(name).centerX(platform::centerXOf(picture)).top(platform::bottomOf(picture))
+        .size(kWidth, kGiftCellStyle.nameHeight);
     m_nameLabel = name;
 
     auto* price = BLLabel::labelWithFontSize(kGiftCellStyle.priceFontSize, Qt::white);
     price->setObjectName(QStringLiteral("priceLabel"));
     price->setTextAlignment(Qt::AlignHCenter);
     platform::addSubview(contentView(), price);
-    platform::Constraints::make(price).centerX(platform::centerXOf(name)).top(platform::bottomOf(name)).size(kWidth, kGiftCellStyle.priceHeight);
+    platform::Constraints::make(price).centerX(platform::centerXOf(name)).top(platform::bottomOf(name))
+        .size(kWidth, kGiftCellStyle.priceHeight);
     m_priceLabel = price;
 }
 

@@ -77,7 +77,8 @@ BLLiveAlertView::BLLiveAlertView(const QString& imageName, const QString& messag
     label->setNumberOfLines(2);
     label->setTextAlignment(Qt::AlignHCenter);
     platform::addSubview(panel, label);
-    platform::Constraints::make(label).top(kLiveAlertViewStyle.messageTop).left(kLiveAlertViewStyle.messageSide).right(-kLiveAlertViewStyle.messageSide);
+    platform::Constraints::make(label).top(kLiveAlertViewStyle.messageTop).left(kLiveAlertViewStyle.messageSide)
+        .right(-kLiveAlertViewStyle.messageSide);
     m_message = label;
 
     auto* separator = new platform::View;

@@ -168,7 +168,8 @@ void BLLivePlayBackLayout::addUserInfoView(QWidget* view, const BLRoom& room, co
     ring->setBackgroundColor(BLColors::withAlpha(Qt::white, kLivePlayBackLayoutStyle.ringAlpha));
     ring->setCornerRadius(kLivePlayBackLayoutStyle.ringSide / 2);
     platform::addSubview(info, ring);
-    platform::Constraints::make(ring).top(kLivePlayBackLayoutStyle.ringTop).centerX().size(kLivePlayBackLayoutStyle.ringSide, kLivePlayBackLayoutStyle.ringSide);
+    platform::Constraints::make(ring).top(kLivePlayBackLayoutStyle.ringTop).centerX()
+        .size(kLivePlayBackLayoutStyle.ringSide, kLivePlayBackLayoutStyle.ringSide);
 
     auto* avatar = new platform::ImageView;
     avatar->setObjectName(QStringLiteral("avatarImageView"));
@@ -185,13 +186,16 @@ void BLLivePlayBackLayout::addUserInfoView(QWidget* view, const BLRoom& room, co
     title->setObjectName(QStringLiteral("roomTitleLabel"));
     title->setTextAlignment(Qt::AlignHCenter);
     platform::addSubview(info, title);
-    platform::Constraints::make(title).top(platform::bottomOf(avatar), kLivePlayBackLayoutStyle.titleGap).left(kLivePlayBackLayoutStyle.textSide).right(-kLivePlayBackLayoutStyle.textSide);
+    platform::Constraints::make(title).top(platform::bottomOf(avatar), kLivePlayBackLayoutStyle.titleGap)
+        .left(kLivePlayBackLayoutStyle.textSide).right(-kLivePlayBackLayoutStyle.textSide);
 
-    auto* name = BLLabel::labelWithText(user ? user->name() : QString(), kLivePlayBackLayoutStyle.nameFontSize, Qt::white);
+    auto* name =
+        BLLabel::labelWithText(user ? user->name() : QString(), kLivePlayBackLayoutStyle.nameFontSize, Qt::white);
     name->setObjectName(QStringLiteral("userNameLabel"));
     name->setTextAlignment(Qt::AlignHCenter);
     platform::addSubview(info, name);
-    platform::Constraints::make(name).top(platform::bottomOf(title), kLivePlayBackLayoutStyle.nameGap).left(kLivePlayBackLayoutStyle.textSide).right(-kLivePlayBackLayoutStyle.textSide);
+    platform::Constraints::make(name).top(platform::bottomOf(title), kLivePlayBackLayoutStyle.nameGap)
+        .left(kLivePlayBackLayoutStyle.textSide).right(-kLivePlayBackLayoutStyle.textSide);
 }
 
 void BLLivePlayBackLayout::addStateView(QWidget* view, const QString& avatar)
@@ -201,7 +205,8 @@ void BLLivePlayBackLayout::addStateView(QWidget* view, const QString& avatar)
     platform::setImageWithURL(state->avatarButton(), avatar, platform::Button::Normal, placeholder());
     state->titleLabel()->setText(BLLocalizedString(QString::fromUtf8(kLivePlayBackLayoutStyle.stateTitle)));
     platform::addSubview(view, state);
-    platform::Constraints::make(state).left(kLivePlayBackLayoutStyle.stateLeft).top(kLivePlayBackLayoutStyle.stateTop).height(BLLiveStateView::kHeight);
+    platform::Constraints::make(state).left(kLivePlayBackLayoutStyle.stateLeft).top(kLivePlayBackLayoutStyle.stateTop)
+        .height(BLLiveStateView::kHeight);
     stateView = state;
 }
 
@@ -214,8 +219,10 @@ void BLLivePlayBackLayout::addCountPills(QWidget* view)
 
 void BLLivePlayBackLayout::addCloseButton(QWidget* view)
 {
-    closeButton = addImageButton(view, "closeButton", kLivePlayBackLayoutStyle.closeImage, kLivePlayBackLayoutStyle.closeImagePressed);
-    platform::Constraints::make(closeButton).right(0).top(kLivePlayBackLayoutStyle.closeTop).size(kLivePlayBackLayoutStyle.buttonSide, kLivePlayBackLayoutStyle.buttonSide);
+    closeButton = addImageButton(view, "closeButton", kLivePlayBackLayoutStyle.closeImage,
+                                 kLivePlayBackLayoutStyle.closeImagePressed);
+    platform::Constraints::make(closeButton).right(0).top(kLivePlayBackLayoutStyle.closeTop)
+        .size(kLivePlayBackLayoutStyle.buttonSide, kLivePlayBackLayoutStyle.buttonSide);
 }
 
 void BLLivePlayBackLayout::addProgressAndLikeArea(QWidget* view, bool isAnchor)
@@ -256,11 +263,15 @@ void BLLivePlayBackLayout::addButtons(QWidget* view)
     play->setEnabled(false);
     playButton = play;
 
-    shareButton = addImageButton(view, "shareButton", kLivePlayBackLayoutStyle.shareImage, kLivePlayBackLayoutStyle.shareImagePressed);
-    platform::Constraints::make(shareButton).right(-kLivePlayBackLayoutStyle.shareInset).bottom(-kLivePlayBackLayoutStyle.shareInset).size(kLivePlayBackLayoutStyle.buttonSide, kLivePlayBackLayoutStyle.buttonSide);
+    shareButton = addImageButton(view, "shareButton", kLivePlayBackLayoutStyle.shareImage,
+                                 kLivePlayBackLayoutStyle.shareImagePressed);
+    platform::Constraints::make(shareButton).right(-kLivePlayBackLayoutStyle.shareInset)
+        .bottom(-kLivePlayBackLayoutStyle.shareInset)
+        .size(kLivePlayBackLayoutStyle.buttonSide, kLivePlayBackLayoutStyle.buttonSide);
 
     introduceButton =
-        addImageButton(view, "introduceButton", kLivePlayBackLayoutStyle.introduceImage, kLivePlayBackLayoutStyle.introduceImagePressed);
+        addImageButton(view, "introduceButton", kLivePlayBackLayoutStyle.introduceImage,
+                       kLivePlayBackLayoutStyle.introduceImagePressed);
     platform::Constraints::make(introduceButton)
         .right(platform::leftOf(shareButton), 0)
         .centerY(platform::centerYOf(shareButton))

@@ -153,7 +153,8 @@ void BLLivePlayBackPlayer::playbackDidFinish(int reason)
     case MoviePlayer::FinishReasonPlaybackError:
         spdlog::info("【回放】playback error ({})", reason);
         hideLoading();
-        BLToast::showToast(BLFormatText::filled(BLFormatText::localized(kLivePlayBackPlayerStyle.playbackFailed), {QString::number(reason)}));
+        BLToast::showToast(BLFormatText::filled(BLFormatText::localized(kLivePlayBackPlayerStyle.playbackFailed),
+                                                {QString::number(reason)}));
         break;
     case MoviePlayer::FinishReasonUserExited:
         spdlog::info("【回放】playback exited ({})", reason);
@@ -279,9 +280,11 @@ void BLLivePlayBackPlayer::playButtonState(bool showPlay)
         return;
     m_playButton->setSelected(!showPlay);
     if (showPlay)
-        BLButton::setImageNormalNameHighlightedName(m_playButton, QString::fromLatin1(kLivePlayBackPlayerStyle.playImage),
+        BLButton::setImageNormalNameHighlightedName(m_playButton,
+                                                    QString::fromLatin1(kLivePlayBackPlayerStyle.playImage),
                                                     QString::fromLatin1(kLivePlayBackPlayerStyle.playImagePressed));
     else
-        BLButton::setImageNormalNameHighlightedName(m_playButton, QString::fromLatin1(kLivePlayBackPlayerStyle.pauseImage),
+        BLButton::setImageNormalNameHighlightedName(m_playButton,
+                                                    QString::fromLatin1(kLivePlayBackPlayerStyle.pauseImage),
                                                     QString::fromLatin1(kLivePlayBackPlayerStyle.pauseImagePressed));
 }

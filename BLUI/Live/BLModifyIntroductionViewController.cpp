@@ -57,8 +57,8 @@ void BLModifyIntroductionViewController::setupNavigation()
     setTitle(BLLocalizedString(QString::fromUtf8(kModifyIntroductionStyle.title)));
     setupTitleColor(BLColors::kNavigationText);
 
-    auto* cancel = barButton(BLLocalizedString(QString::fromUtf8(kModifyIntroductionStyle.cancelTitle)), BLColors::kNavigationText,
-                             QStringLiteral("cancelButton"));
+    auto* cancel = barButton(BLLocalizedString(QString::fromUtf8(kModifyIntroductionStyle.cancelTitle)),
+                             BLColors::kNavigationText, QStringLiteral("cancelButton"));
     addNavigationLeftView(cancel, kModifyIntroductionStyle.barButtonSize, kModifyIntroductionStyle.barButtonMargin);
     BLControl::addActionHandler(cancel, [this](platform::Control*) { leftButtonDidClick(); });
 
@@ -202,7 +202,9 @@ void BLModifyIntroductionViewController::rightButtonDidClick()
                               self->m_saving = false;
                               if (!answer.succeeded() || !answer.value) {
                                   if (!self->m_leaving)
-                                      BLToast::showToast(BLLocalizedString(QString::fromUtf8(kModifyIntroductionStyle.failure)), self->view());
+                                      BLToast::showToast(
+                                          BLLocalizedString(QString::fromUtf8(kModifyIntroductionStyle.failure)),
+                                          self->view());
                                   return;
                               }
                               if (self->m_block) {

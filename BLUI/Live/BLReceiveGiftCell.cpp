@@ -44,7 +44,8 @@ BLReceiveGiftCell::Parts BLReceiveGiftCell::buildParts(QWidget* container, doubl
     avatar->setContentMode(platform::ImageView::ContentMode::ScaleAspectFill);
     BLLiveCornerMask::apply(avatar, kReceiveGiftCellStyle.avatarSide / 2);
     platform::addSubview(bar, avatar);
-    platform::Constraints::make(avatar).left(kReceiveGiftCellStyle.avatarLeft).centerY().size(kReceiveGiftCellStyle.avatarSide, kReceiveGiftCellStyle.avatarSide);
+    platform::Constraints::make(avatar).left(kReceiveGiftCellStyle.avatarLeft).centerY()
+        .size(kReceiveGiftCellStyle.avatarSide, kReceiveGiftCellStyle.avatarSide);
     parts.headImage = avatar;
 
     // The labels end a gap short of the picture, which lies over the bar's
@@ -73,7 +74,8 @@ BLReceiveGiftCell::Parts BLReceiveGiftCell::buildParts(QWidget* container, doubl
     auto* picture = new platform::ImageView;
     picture->setObjectName(QStringLiteral("giftImage"));
     platform::addSubview(container, picture);
-    platform::Constraints::make(picture).right(0).centerY(kReceiveGiftCellStyle.pictureDrop).size(kReceiveGiftCellStyle.pictureSide, kReceiveGiftCellStyle.pictureSide);
+    platform::Constraints::make(picture).right(0).centerY(kReceiveGiftCellStyle.pictureDrop)
+        .size(kReceiveGiftCellStyle.pictureSide, kReceiveGiftCellStyle.pictureSide);
     parts.giftImage = picture;
     return parts;
 }

@@ -119,14 +119,16 @@ void BLReceiveGiftView::showOneGift()
     if (m_giftArray.isEmpty())
         return;
     m_showing = true;
-    auto* banner = new BLShowReceiveGiftView(QRectF(-kBannerWidth, 0, kBannerWidth, kReceiveGiftViewStyle.bannerHeight));
+    auto* banner =
+        new BLShowReceiveGiftView(QRectF(-kBannerWidth, 0, kBannerWidth, kReceiveGiftViewStyle.bannerHeight));
     platform::addSubview(this, banner);
     banner->show();
     banner->setGift(m_giftArray.first());
     QPointer<BLReceiveGiftView> self(this);
     QPointer<BLShowReceiveGiftView> weakBanner(banner);
     platform::animate(
-        kBannerSeconds, [&] { platform::setFrame(banner, QRectF(0, 0, kBannerWidth, kReceiveGiftViewStyle.bannerShownHeight)); },
+        kBannerSeconds,
+        [&] { platform::setFrame(banner, QRectF(0, 0, kBannerWidth, kReceiveGiftViewStyle.bannerShownHeight)); },
         [self, weakBanner](bool) {
             platform::dispatch::mainAfter(std::chrono::milliseconds(qint64(kBannerSeconds * 1000)), [self, weakBanner] {
                 if (self && weakBanner)
@@ -142,7 +144,11 @@ void BLReceiveGiftView::stopOneGift(BLShowReceiveGiftView* banner)
     QPointer<BLReceiveGiftView> self(this);
     QPointer<BLShowReceiveGiftView> weakBanner(banner);
     platform::animate(
-        kBannerSeconds, [&] { platform::setFrame(banner, QRectF(-kBannerWidth, 0, kBannerWidth, kReceiveGiftViewStyle.bannerShownHeight)); },
+        kBannerSeconds,
+        [&] {
+            platform::setFrame(banner,
+                               QRectF(-kBannerWidth, 0, kBannerWidth, kReceiveGiftViewStyle.bannerShownHeight));
+        },
         [self, weakBanner](bool) {
             if (!self)
                 return;

@@ -67,12 +67,14 @@ BLSelectPicturesViewController::~BLSelectPicturesViewController()
 
 double BLSelectPicturesViewController::gridMargin(double screenHeight)
 {
-    return BLScreenSize::isShort(BLScreenSize::kindOf(screenHeight)) ? kSelectPicturesStyle.gridMarginShort : kSelectPicturesStyle.gridMargin;
+    return BLScreenSize::isShort(BLScreenSize::kindOf(screenHeight)) ? kSelectPicturesStyle.gridMarginShort
+                                                                     : kSelectPicturesStyle.gridMargin;
 }
 
 double BLSelectPicturesViewController::itemSide(const QSizeF& screen)
 {
-    return (screen.width() - 2 * gridMargin(screen.height()) - kSelectPicturesStyle.itemGaps) / 3 - kSelectPicturesStyle.itemShrink;
+    const double row = screen.width() - 2 * gridMargin(screen.height()) - kSelectPicturesStyle.itemGaps;
+    return row / 3 - kSelectPicturesStyle.itemShrink;
 }
 
 void BLSelectPicturesViewController::viewDidLoad()
@@ -109,10 +111,12 @@ void BLSelectPicturesViewController::setupHeader(QWidget* parent)
     auto* count = BLLabel::labelWithText(QStringLiteral("0"), kSelectPicturesStyle.fontSize, BLColors::kTheme);
     count->setObjectName(QStringLiteral("countLabel"));
     platform::addSubview(parent, count);
-    platform::Constraints::make(count).left(kSelectPicturesStyle.countLeft).centerY(platform::topOf(parent), kHeaderHeight / 2);
+    platform::Constraints::make(count).left(kSelectPicturesStyle.countLeft)
+        .centerY(platform::topOf(parent), kHeaderHeight / 2);
     m_countLabel = count;
 
-    auto* suffix = BLLabel::labelWithText(BLLocalizedString(kSelectPicturesStyle.countSuffix), kSelectPicturesStyle.fontSize, BLColors::kText);
+    auto* suffix = BLLabel::labelWithText(BLLocalizedString(kSelectPicturesStyle.countSuffix),
+                                          kSelectPicturesStyle.fontSize, BLColors::kText);
     suffix->setObjectName(QStringLiteral("countSuffixLabel"));
     platform::addSubview(parent, suffix);
     platform::Constraints::make(suffix).left(platform::rightOf(count), 0).centerY(platform::centerYOf(count));
@@ -177,13 +181,14 @@ void BLSelectPicturesViewController::setupEmptyView(QWidget* parent)
     platform::addSubview(empty, image);
     platform::Constraints::make(image).top(0).centerX().size(image->image().size());
 
-    auto* note = BLLabel::labelWithText(BLLocalizedString(kSelectPicturesStyle.emptyText), kSelectPicturesStyle.emptyFontSize,
-                                        BLColors::kTextSecondary);
+    auto* note = BLLabel::labelWithText(BLLocalizedString(kSelectPicturesStyle.emptyText),
+                                        kSelectPicturesStyle.emptyFontSize, BLColors::kTextSecondary);
     note->setObjectName(QStringLiteral("emptyLabel"));
     note->setNumberOfLines(2);
     note->setTextAlignment(Qt::AlignHCenter);
     platform::addSubview(empty, note);
-    platform::Constraints::make(note).top(platform::bottomOf(image), kSelectPicturesStyle.emptyTextGap).centerX().bottom(0);
+    platform::Constraints::make(note).top(platform::bottomOf(image), kSelectPicturesStyle.emptyTextGap).centerX()
+        .bottom(0);
 
     // Centred 20 above the middle of the area between header and button.
     const double middle = (kHeaderHeight - kButtonHeight) / 2 - kSelectPicturesStyle.emptyAboveMiddle;

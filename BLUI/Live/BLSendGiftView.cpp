@@ -153,7 +153,8 @@ void BLSendGiftView::setupTabView()
     send->setBackgroundImage(BLColorImage::onePixel(BLColors::kThemePressed), platform::Button::Highlighted);
     BLLiveCornerMask::apply(send, kSendGiftViewStyle.sendCornerRadius);
     platform::addSubview(bar, send);
-    platform::Constraints::make(send).right(-kSendGiftViewStyle.sendRight).bottom(-kSendGiftViewStyle.sendBottom).size(kSendGiftViewStyle.sendWidth, kSendGiftViewStyle.sendHeight);
+    platform::Constraints::make(send).right(-kSendGiftViewStyle.sendRight).bottom(-kSendGiftViewStyle.sendBottom)
+        .size(kSendGiftViewStyle.sendWidth, kSendGiftViewStyle.sendHeight);
     BLControl::addActionHandler(send, [this](platform::Control*) { sendButtonClicked(); });
     m_sendButton = send;
 
@@ -166,10 +167,12 @@ void BLSendGiftView::setupTabView()
     charge->setImage(platform::Image::named(QString::fromLatin1(kChargeIcon)));
     // The gap between icon and title belongs to the button's own size, so a
     // longer balance title is not cut.
-    charge->setContentEdgeInsets({0, kSendGiftViewStyle.chargeIconSpace / 2, 0, kSendGiftViewStyle.chargeIconSpace / 2});
+    const double iconHalfSpace = kSendGiftViewStyle.chargeIconSpace / 2;
+    charge->setContentEdgeInsets({0, iconHalfSpace, 0, iconHalfSpace});
     BLButton::layoutButtonWithImageStyle(charge, 1, kSendGiftViewStyle.chargeIconSpace);
     platform::addSubview(bar, charge);
-    platform::Constraints::make(charge).left(kSendGiftViewStyle.chargeLeft - kSendGiftViewStyle.chargeIconSpace / 2).bottom(-kSendGiftViewStyle.chargeBottom);
+    platform::Constraints::make(charge).left(kSendGiftViewStyle.chargeLeft - iconHalfSpace)
+        .bottom(-kSendGiftViewStyle.chargeBottom);
     BLControl::addActionHandler(charge, [this](platform::Control*) { purchaseButtonClicked(); });
     m_purchaseButton = charge;
 }

@@ -169,7 +169,8 @@ TEST_F(FeedHeader, ASeeThroughBannerShowsTheScreensBackground)
     harness.settle(std::chrono::milliseconds(10));
     const QImage drawn = page->grab().toImage();
     for (const QPoint at : {page->rect().center(), QPoint(1, 1), page->rect().bottomRight() - QPoint(1, 1)})
-        EXPECT_EQ(drawn.pixelColor(at).name(QColor::HexArgb), BLColors::kBackground.name(QColor::HexArgb)) << at.x() << "," << at.y();
+        EXPECT_EQ(drawn.pixelColor(at).name(QColor::HexArgb), BLColors::kBackground.name(QColor::HexArgb))
+            << at.x() << "," << at.y();
 }
 
 class FeedHeaderSizes : public FeedHeader, public ::testing::WithParamInterface<QString> {
