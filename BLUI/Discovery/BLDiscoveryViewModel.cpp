@@ -44,7 +44,7 @@ QString shownTitle(const QString& title)
 // A format text, looked up, with its one value.
 QString filled(const char* format, const QString& value)
 {
-    return BLFormatText::filled(BLLocalizedString(QString::fromUtf8(format)), {value});
+    return BLFormatText::filled(BLFormatText::localized(format), {value});
 }
 
 QString relativeTime(qint64 milliseconds)
