@@ -204,7 +204,7 @@ void BLActionSheet::buildButtons(double width, double top)
         const bool cancel = tag == n;
         auto* button = new platform::Button;
         button->setProperty("tag", tag);
-        button->setBackgroundColor(QColor(255, 255, 255, 178)); // white at 0.7
+        button->setBackgroundColor(BLColors::kFrostedWhite);
         button->setBackgroundImage(highlight, platform::Button::Highlighted);
         button->setTitle(cancel ? cancelText() : m_buttonTitles[tag]);
         button->setTitleFont(textFont());

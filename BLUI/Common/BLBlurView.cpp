@@ -1,5 +1,6 @@
 #include "BLUI/Common/BLBlurView.h"
 
+#include "BLUI/Common/BLColors.h"
 #include "platform/ui/ConstraintLayout.h"
 #include "platform/ui/VisualEffectView.h"
 
@@ -9,10 +10,10 @@ BLBlurView::BLBlurView(long style, QWidget* parent)
 {
     // Every supported system version has the blur effect (the toolbar
     // fallback of older ones is not needed).
-    setBackgroundColor(QColor(0, 0, 0));
+    setBackgroundColor(Qt::black);
     auto blur = platform::VisualEffectView::BlurStyle::Dark;
     if (style == 0) {
-        setBackgroundColor(QColor(255, 255, 255, 204)); // white at 0.8
+        setBackgroundColor(BLColors::withAlpha(Qt::white, 0.8));
         blur = platform::VisualEffectView::BlurStyle::Light;
     }
     m_effectView = new platform::VisualEffectView(blur);

@@ -40,6 +40,9 @@ inline constexpr QColor kNavigationBackground = rgb(0xFAFAFA); // the bar's tint
 inline constexpr QColor kPressedBackground = rgb(0xE5E5E5); // a pressed row or button
 inline constexpr QColor kPickerHeader = rgb(0xF5F5F5);      // the date and price pickers' headers
 inline constexpr QColor kFieldBackground = rgb(0xF4F4F4);   // the invite-code and summary fields
+// White at 0.7 as the action sheet's buttons and the bar's blur have always
+// drawn it: 178 of 255 (an alpha of 0.7 through QColor rounds to 179).
+inline constexpr QColor kFrostedWhite = QColor(255, 255, 255, 178);
 
 // The brand red: buttons, cursor tints, prices, follow and start buttons.
 inline constexpr QColor kTheme = rgb(0xFB5D51);
@@ -48,9 +51,14 @@ inline constexpr QColor kThemePressed = rgb(0xAF4038);
 inline constexpr QColor kTextOnTheme = rgb(0xFCF4F3);
 // The yellow of the room's call-to-action buttons and links.
 inline constexpr QColor kHighlight = rgb(0xFFDB2E);
-// The orange of sender names in the room and of replay counts.
+// The orange of sender names in the room's comments and gift strip.
 inline constexpr QColor kSenderName = rgb(0xFCB932);
-inline constexpr QColor kReplayCount = rgb(0xFDB932);
+
+// A room's state on its card's line and avatar ring and in the live lists:
+// kTheme while live, pink before the start, orange for a replay or any
+// other state.
+inline constexpr QColor kRoomNotStarted = rgb(0xFE879D);
+inline constexpr QColor kRoomReplay = rgb(0xFDB932);
 
 // Texts.
 inline constexpr QColor kText = rgb(0x2B2727);          // titles and body text
@@ -65,5 +73,10 @@ inline constexpr QColor kTitlePressed = rgb(0xB2B2B2);  // pressed light titles
 // Lines.
 inline constexpr QColor kLine = rgb(0xC7C7C7);      // hairlines, placeholders, disabled backgrounds
 inline constexpr QColor kLineLight = rgb(0xE6E6E3); // the action sheet's separators
+
+// The room's alerts (end the live, delete the notice): their buttons and
+// the lines between them.
+inline constexpr QColor kAlertButtonBackground = rgb(0xFCFCFC);
+inline constexpr QColor kAlertLine = rgb(0xECEDEF);
 
 } // namespace BLColors

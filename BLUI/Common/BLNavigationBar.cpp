@@ -28,7 +28,7 @@ BLNavigationBar::BLNavigationBar(QWidget* parent)
     auto* blur = new BLBlurView(0);
     platform::addSubview(background, blur);
     Constraints::make(blur).edges();
-    platform::setBackgroundColor(blur, QColor(255, 255, 255, 178)); // white at 0.7
+    platform::setBackgroundColor(blur, BLColors::kFrostedWhite);
 
     auto* line = new platform::View;
     line->setBackgroundColor(BLColors::kLine);

@@ -1,5 +1,6 @@
 #include "BLUI/Discovery/BLCarouselWrapperView.h"
 
+#include "BLUI/Common/BLColors.h"
 #include "platform/ui/ConstraintLayout.h"
 #include "platform/ui/ImageView.h"
 
@@ -11,7 +12,8 @@ BLCarouselWrapperView::BLCarouselWrapperView()
 void BLCarouselWrapperView::setupViews()
 {
     setObjectName(QStringLiteral("carouselWrapperView"));
-    setBackgroundColor(QColor::fromRgbF(1, 0, 0));
+    // The feed's own ground: it shows through a see-through banner.
+    setBackgroundColor(BLColors::kBackground);
     auto* imageView = new platform::ImageView;
     imageView->setObjectName(QStringLiteral("imageView"));
     imageView->setContentMode(platform::ImageView::ContentMode::ScaleAspectFill);

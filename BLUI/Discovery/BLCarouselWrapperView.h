@@ -1,6 +1,6 @@
 #pragma once
-// One banner page of the carousel: an image view that fills it, on a red
-// ground that shows only where no picture or placeholder covers it.
+// One banner page of the carousel: an image view that fills it, on the
+// screens' background, which shows only through a see-through banner.
 #include "platform/ui/ImageView.h"
 #include "platform/ui/View.h"
 

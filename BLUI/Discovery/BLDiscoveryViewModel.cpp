@@ -6,7 +6,7 @@
 #include "BLCore/BLTimeUtil.h"
 #include "BLCore/BLToast.h"
 #include "BLCore/NSString+BL.h"
-#include "BLCore/UIColor+BL.h"
+#include "BLUI/Common/BLColors.h"
 #include "BLUI/Discovery/BLDiscoveryCell.h"
 #include "BLUI/Discovery/BLDiscoveryRowNode.h"
 #include "BLUI/Discovery/BLDiscoveryRoutes.h"
@@ -44,7 +44,7 @@ QString shownTitle(const QString& title)
 // A format text, looked up, with its one value.
 QString filled(const char* format, const QString& value)
 {
-    return BLFormatText::filled(BLLocalizedString(QString::fromUtf8(format)), {value});
+    return BLFormatText::filled(BLFormatText::localized(format), {value});
 }
 
 QString relativeTime(qint64 milliseconds)
@@ -92,7 +92,7 @@ std::shared_ptr<BLDiscoveryRowNode> cardRow(const BLRoom& room, const std::optio
         row->setPrice(filled(kDiscoveryModelStyle.priceFormat, room.priceString()));
         row->setBoughtCount(filled(kDiscoveryModelStyle.boughtFormat, BLString::stringWithCount(room.boughtUserCount())));
     }
-    row->setColor(BLColor::colorWithHexString(BLDiscoveryViewModel::colorStringForSeparatorWithRoomState(room.roomState())));
+    row->setColor(BLDiscoveryViewModel::colorForSeparatorWithRoomState(room.roomState()));
     row->setTime(relativeTime(room.liveStartTime()));
     row->setActionBlock([room, user, paid](BLTableRowNode*) {
         BLClick::event(QString::fromLatin1(BLDiscoveryViewModel::kCardTapEvent));
@@ -162,11 +162,11 @@ BLTableSectionArray BLDiscoveryViewModel::mergeRowNodeArray(const BLTableSection
     return oneSection(rows);
 }
 
-QString BLDiscoveryViewModel::colorStringForSeparatorWithRoomState(qint64 roomState)
+QColor BLDiscoveryViewModel::colorForSeparatorWithRoomState(qint64 roomState)
 {
     if (roomState == BLRoom::Living)
-        return QStringLiteral("FB5D51");
+        return BLColors::kTheme;
     if (roomState == BLRoom::NotStarted)
-        return QStringLiteral("FE879D");
-    return QStringLiteral("FDB932");
+        return BLColors::kRoomNotStarted;
+    return BLColors::kRoomReplay;
 }

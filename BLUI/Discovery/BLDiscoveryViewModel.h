@@ -15,6 +15,7 @@
 #include "BLUI/Common/BLTableSectionNode.h"
 #include "BLUI/Common/BLViewController.h"
 
+#include <QColor>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -35,8 +36,9 @@ public:
     // rows alone, so that a page loaded before any list is not lost.
     static BLTableSectionArray mergeRowNodeArray(const BLTableSectionArray& sections,
                                                  const BLTableSectionArray& lastestArray);
-    // "FB5D51" live, "FE879D" not started, "FDB932" any other state.
-    static QString colorStringForSeparatorWithRoomState(qint64 roomState);
+    // The brand red while live, pink before the start, orange in any other
+    // state.
+    static QColor colorForSeparatorWithRoomState(qint64 roomState);
 
 private:
     QPointer<BLViewController> m_viewController;

@@ -14,6 +14,13 @@
 
 namespace {
 
+// The look: the hearts' pictures and how far sideways a heart may swing,
+// in widths of the view.
+constexpr struct {
+    const char* heartImage = "pic_good%1";
+    double swingWidths = 1.5;
+} kClikLikeViewStyle;
+
 QPointF quadraticPoint(const QPointF& start, const QPointF& control, const QPointF& end, double t)
 {
     const double u = 1 - t;
@@ -35,7 +42,7 @@ BLClikLikeView::BLClikLikeView(bool isAnchor, QWidget* parent)
     auto* tap = new platform::TapGestureRecognizer([this](platform::GestureRecognizer*) { tapped(); });
     tap->attachTo(this);
     for (int i = 1; i <= kHeartPictureCount; ++i)
-        m_allLikeImageViewArrays << platform::Image::named(QStringLiteral("pic_good%1").arg(i));
+        m_allLikeImageViewArrays << platform::Image::named(QString::fromLatin1(kClikLikeViewStyle.heartImage).arg(i));
 }
 
 BLClikLikeView::~BLClikLikeView() = default;
@@ -72,7 +79,7 @@ void BLClikLikeView::createALikeView()
     m_newHeartWidth = flight.size.width();
     m_newHeartHeight = flight.size.height();
     flight.start = QPointF(std::floor(m_width / 2), std::floor(m_height - m_newHeartHeight));
-    const quint32 r = randomBelow(m_random(), qint64(1.5 * m_width));
+    const quint32 r = randomBelow(m_random(), qint64(kClikLikeViewStyle.swingWidths * m_width));
     const double controlX = m_width / 2 + ((r % 2 == 0) ? double(r) : -double(r));
     const double controlY = m_height / 4 + randomBelow(m_random(), qint64(m_height / 2));
     flight.control = QPointF(controlX, controlY);

@@ -11,20 +11,24 @@
 
 namespace {
 
-constexpr QSizeF kDigitSize(35, 46);
-// The spring of each digit: from 2.5 times its size to 0.8, then to 1.
-constexpr double kStartScale = 2.5;
-constexpr double kMiddleScale = 0.8;
-constexpr const char* kHeardText = "观众可以听到你说话了";
+// The look: sizes and gaps in points, font sizes, colours, pictures and
+// the texts shown.
+constexpr struct {
+    QSizeF digitSize{35, 46};
+    // The spring of each digit: from 2.5 times its size to 0.8, then to 1.
+    double startScale = 2.5;
+    double middleScale = 0.8;
+    // The stage holds the digit at its largest.
+    QSizeF stageSize = digitSize * startScale;
+    const char* digitImage = "pic_countdown_%1";
+    const char* heardText = "观众可以听到你说话了";
+} kCountDownViewStyle;
 
 QRectF scaledAround(const QPointF& centre, double scale)
 {
-    const QSizeF size = kDigitSize * scale;
+    const QSizeF size = kCountDownViewStyle.digitSize * scale;
     return QRectF(centre - QPointF(size.width() / 2, size.height() / 2), size);
 }
-
-// The stage holds the digit at its largest.
-constexpr QSizeF kStageSize = kDigitSize * kStartScale;
 
 } // namespace
 
@@ -48,8 +52,8 @@ BLCountDownView::~BLCountDownView() = default;
 void BLCountDownView::setupSubViews()
 {
     for (int n = kFirstDigit; n >= 1; --n) {
-        auto* imageView =
-            new platform::ImageView(platform::Image::named(QStringLiteral("pic_countdown_%1").arg(n)), m_stage);
+        const QString name = QString::fromLatin1(kCountDownViewStyle.digitImage).arg(n);
+        auto* imageView = new platform::ImageView(platform::Image::named(name), m_stage);
         imageView->setObjectName(QStringLiteral("countDownDigit"));
         imageView->hide();
         m_imageArray << imageView;
@@ -72,7 +76,7 @@ void BLCountDownView::startCount()
     }
     m_shown = nullptr;
     if (auto* parent = m_parentVC.data())
-        BLToast::showToast(BLLocalizedString(QString::fromUtf8(kHeardText)), parent->view());
+        BLToast::showToast(BLLocalizedString(QString::fromUtf8(kCountDownViewStyle.heardText)), parent->view());
     platform::removeFromSuperview(this);
 }
 
@@ -80,15 +84,16 @@ void BLCountDownView::startCount()
 // digit follows when it ends, whether or not it ran to the end.
 void BLCountDownView::shakeToShow(platform::ImageView* imageView)
 {
-    const QPointF centre(kStageSize.width() / 2, kStageSize.height() / 2);
-    platform::setFrame(imageView, scaledAround(centre, kStartScale));
+    const QSizeF stage = kCountDownViewStyle.stageSize;
+    const QPointF centre(stage.width() / 2, stage.height() / 2);
+    platform::setFrame(imageView, scaledAround(centre, kCountDownViewStyle.startScale));
     QPointer<BLCountDownView> self(this);
     QPointer<platform::ImageView> digit(imageView);
     platform::animate(
         kStepSeconds / 2, 0, platform::AnimationCurve::Linear,
         [digit, centre] {
             if (digit)
-                platform::setFrame(digit, scaledAround(centre, kMiddleScale));
+                platform::setFrame(digit, scaledAround(centre, kCountDownViewStyle.middleScale));
         },
         [self, digit, centre](bool) {
             if (!self)
@@ -118,7 +123,8 @@ void BLCountDownView::animationDidStop()
 void BLCountDownView::centreStage()
 {
     const QPointF centre(width() / 2.0, height() / 2.0);
-    platform::setFrame(m_stage, QRectF(centre - QPointF(kStageSize.width() / 2, kStageSize.height() / 2), kStageSize));
+    const QSizeF stage = kCountDownViewStyle.stageSize;
+    platform::setFrame(m_stage, QRectF(centre - QPointF(stage.width() / 2, stage.height() / 2), stage));
 }
 
 void BLCountDownView::resizeEvent(QResizeEvent* event)

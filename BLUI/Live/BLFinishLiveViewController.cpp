@@ -27,28 +27,50 @@
 
 namespace {
 
-constexpr double kCloseSide = 44;
-constexpr double kFinishLiveCloseTop = 20;
-constexpr double kCloseEnlarge = 20;
-constexpr double kTipHeight = 44;
-constexpr double kTimeFontSize = 16;
-constexpr double kTimeHeight = 22;
-constexpr double kTimeGap = 3;
-constexpr double kCardSide = 20;
-constexpr double kCardCapInset = 25;
-constexpr double kHeadSide = 80;
-constexpr double kHeadOverlap = 34;
-constexpr double kFinishLiveNameFontSize = 16;
-constexpr double kFinishLiveNameGap = 6;
-constexpr double kFigureHeight = BLInfoView::kTopHeight + BLInfoView::kBottomHeight;
-constexpr double kFinishLiveButtonSide = 30;
-constexpr double kButtonHeight = 44;
-constexpr double kButtonGap = 24;
-constexpr double kButtonFontSize = 16;
-constexpr double kPressedTitleAlpha = 0.6;
+// The look: sizes and gaps in points, font sizes, colours, pictures and
+// the texts shown.
+constexpr struct {
+    double closeSide = 44;
+    double closeTop = 20;
+    double closeEnlarge = 20;
+    double tipHeight = 44;
+    double timeFontSize = 16;
+    double timeHeight = 22;
+    double timeGap = 3;
+    double cardSide = 20;
+    double cardCapInset = 25;
+    double headSide = 80;
+    double headOverlap = 34;
+    double nameFontSize = 16;
+    double nameGap = 6;
+    double figureHeight = BLInfoView::kTopHeight + BLInfoView::kBottomHeight;
+    double buttonSideInset = 30;
+    double buttonHeight = 44;
+    double buttonGap = 24;
+    double buttonFontSize = 16;
+    double pressedTitleAlpha = 0.6;
+    const char* hostTip = "直播结束";
+    const char* listenerTip = "直播已结束";
+    double separatorWidth = 0.5;
+    double separatorShorter = 10;
+    const char* captions[3] = {"观众", "点赞", "钻石"};
+    const char* shareTitle = "分享给朋友";
+    const char* backTitle = "返回首页";
+    const char* avatarPlaceholder = "pic_default";
+    const char* closeImage = "icon_bro_connect_close_n";
+    const char* closeImageSelected = "icon_bro_connect_close_p";
+    const char* cardImage = "icon_live_end_cpm";
+    const char* buttonImage = "icon_live_end_button_n";
+    const char* buttonImagePressed = "icon_live_end_button_p";
+} kFinishLiveStyle;
 
-constexpr const char* kHostTip = "直播结束";
-constexpr const char* kListenerTip = "直播已结束";
+// What the screen and its buttons report.
+constexpr struct {
+    const char* load = "load_liveend";
+    const char* close = "click_liveend_close";
+    const char* share = "click_liveend_sharetofriend";
+    const char* backToIndex = "click_liveend_backtoindex";
+} kFinishLiveEvents;
 
 } // namespace
 
@@ -77,7 +99,7 @@ void BLFinishLiveViewController::viewDidLoad()
     setupDataForView();
     platform::setImageWithURL(m_bgImageView, m_user.headImageURL());
     platform::setImageWithURL(m_headImageView, m_user.headImageURL(),
-                              platform::Image::named(QStringLiteral("pic_default")));
+                              platform::Image::named(QString::fromLatin1(kFinishLiveStyle.avatarPlaceholder)));
     m_nameLabel->setText(m_user.name());
     queryRoom();
 }
@@ -85,7 +107,7 @@ void BLFinishLiveViewController::viewDidLoad()
 void BLFinishLiveViewController::viewWillAppear(bool animated)
 {
     BLViewController::viewWillAppear(animated);
-    BLClick::event(QStringLiteral("load_liveend"));
+    BLClick::event(QString::fromLatin1(kFinishLiveEvents.load));
 }
 
 void BLFinishLiveViewController::setupViews()
@@ -107,21 +129,23 @@ void BLFinishLiveViewController::setupViews()
 
     auto* close = new platform::Button;
     close->setObjectName(QStringLiteral("closeButton"));
-    BLButton::setImageNormalNameSelectedName(close, QStringLiteral("icon_bro_connect_close_n"),
-                                             QStringLiteral("icon_bro_connect_close_p"));
-    BLControl::setEnlargeEdge(close, kCloseEnlarge);
+    BLButton::setImageNormalNameSelectedName(close, QString::fromLatin1(kFinishLiveStyle.closeImage),
+                                             QString::fromLatin1(kFinishLiveStyle.closeImageSelected));
+    BLControl::setEnlargeEdge(close, kFinishLiveStyle.closeEnlarge);
     platform::addSubview(root, close);
-    platform::Constraints::make(close).right(0).top(kFinishLiveCloseTop).size(kCloseSide, kCloseSide);
+    platform::Constraints::make(close).right(0).top(kFinishLiveStyle.closeTop)
+        .size(kFinishLiveStyle.closeSide, kFinishLiveStyle.closeSide);
     BLControl::addActionHandler(close, [this](platform::Control*) {
-        BLClick::event(QStringLiteral("click_liveend_close"));
+        BLClick::event(QString::fromLatin1(kFinishLiveEvents.close));
         closeWithBlock();
     });
 
-    auto* card = new platform::ImageView(platform::Image::named(QStringLiteral("icon_live_end_cpm")));
+    auto* card = new platform::ImageView(platform::Image::named(QString::fromLatin1(kFinishLiveStyle.cardImage)));
     card->setObjectName(QStringLiteral("cardView"));
-    card->setProperty("capInsets", kCardCapInset);
+    card->setProperty("capInsets", kFinishLiveStyle.cardCapInset);
     platform::addSubview(root, card);
-    platform::Constraints::make(card).left(kCardSide).right(-kCardSide).centerY().height(metrics.cardHeight);
+    platform::Constraints::make(card).left(kFinishLiveStyle.cardSide).right(-kFinishLiveStyle.cardSide).centerY()
+        .height(metrics.cardHeight);
 
     auto* titleBlock = new platform::View;
     titleBlock->setObjectName(QStringLiteral("titleBlock"));
@@ -130,50 +154,49 @@ void BLFinishLiveViewController::setupViews()
         .left(0)
         .right(0)
         .bottom(platform::topOf(card), -metrics.titleAboveCard)
-        .height(kTipHeight + kTimeGap + kTimeHeight);
+        .height(kFinishLiveStyle.tipHeight + kFinishLiveStyle.timeGap + kFinishLiveStyle.timeHeight);
     auto* tip = BLLabel::labelWithFontSize(metrics.titleFontSize, Qt::white);
     tip->setObjectName(QStringLiteral("liveEndTipLabel"));
     tip->setTextAlignment(Qt::AlignHCenter);
     platform::addSubview(titleBlock, tip);
-    platform::Constraints::make(tip).top(0).centerX().height(kTipHeight);
+    platform::Constraints::make(tip).top(0).centerX().height(kFinishLiveStyle.tipHeight);
     m_liveEndTipLabel = tip;
-    auto* time = BLLabel::labelWithFontSize(kTimeFontSize, Qt::white);
+    auto* time = BLLabel::labelWithFontSize(kFinishLiveStyle.timeFontSize, Qt::white);
     time->setObjectName(QStringLiteral("countTimeLabel"));
     time->setTextAlignment(Qt::AlignHCenter);
     platform::addSubview(titleBlock, time);
-    platform::Constraints::make(time).bottom(0).centerX().height(kTimeHeight);
+    platform::Constraints::make(time).bottom(0).centerX().height(kFinishLiveStyle.timeHeight);
     m_countTimeLabel = time;
 
     auto* head = new platform::ImageView;
     head->setObjectName(QStringLiteral("headImageView"));
     head->setContentMode(platform::ImageView::ContentMode::ScaleAspectFill);
-    BLLiveCornerMask::apply(head, kHeadSide / 2);
+    BLLiveCornerMask::apply(head, kFinishLiveStyle.headSide / 2);
     platform::addSubview(root, head);
     platform::Constraints::make(head)
         .centerX(platform::centerXOf(card))
-        .top(platform::topOf(card), -kHeadOverlap)
-        .size(kHeadSide, kHeadSide);
+        .top(platform::topOf(card), -kFinishLiveStyle.headOverlap)
+        .size(kFinishLiveStyle.headSide, kFinishLiveStyle.headSide);
     m_headImageView = head;
 
-    auto* name = BLLabel::labelWithFontSize(kFinishLiveNameFontSize, Qt::black);
+    auto* name = BLLabel::labelWithFontSize(kFinishLiveStyle.nameFontSize, Qt::black);
     name->setObjectName(QStringLiteral("nameLabel"));
     platform::addSubview(root, name);
-    platform::Constraints::make(name).centerX().top(platform::bottomOf(head), kFinishLiveNameGap);
+    platform::Constraints::make(name).centerX().top(platform::bottomOf(head), kFinishLiveStyle.nameGap);
     m_nameLabel = name;
 
-    const char* captions[] = {"观众", "点赞", "钻石"};
     const char* names[] = {"audienceView", "praiseView", "diamondsView"};
     QPointer<BLInfoView>* fields[] = {&m_audienceView, &m_praiseView, &m_diamondsView};
     BLInfoView* previous = nullptr;
     for (int i = 0; i < 3; ++i) {
         auto* figure = new BLInfoView;
         figure->setObjectName(QString::fromUtf8(names[i]));
-        figure->bottomLabel()->setText(BLLocalizedString(QString::fromUtf8(captions[i])));
+        figure->bottomLabel()->setText(BLLocalizedString(QString::fromUtf8(kFinishLiveStyle.captions[i])));
         platform::addSubview(root, figure);
         auto make = platform::Constraints::make(figure);
         make.width(platform::widthOf(card), 1.0 / 3)
             .bottom(platform::bottomOf(card), -metrics.figuresAboveCardBottom)
-            .height(kFigureHeight);
+            .height(kFinishLiveStyle.figureHeight);
         if (previous)
             make.left(platform::rightOf(previous));
         else
@@ -185,9 +208,9 @@ void BLFinishLiveViewController::setupViews()
             platform::addSubview(root, line);
             platform::Constraints::make(line)
                 .left(platform::rightOf(figure))
-                .width(0.5)
+                .width(kFinishLiveStyle.separatorWidth)
                 .centerY(platform::centerYOf(figure))
-                .height(kFigureHeight - 10);
+                .height(kFinishLiveStyle.figureHeight - kFinishLiveStyle.separatorShorter);
         }
         *fields[i] = figure;
         previous = figure;
@@ -197,32 +220,33 @@ void BLFinishLiveViewController::setupViews()
         auto* button = new platform::Button;
         button->setObjectName(QString::fromUtf8(objectName));
         button->setTitle(BLLocalizedString(QString::fromUtf8(title)));
-        button->setTitleFont(BLFont::fontOfSize(kButtonFontSize));
+        button->setTitleFont(BLFont::fontOfSize(kFinishLiveStyle.buttonFontSize));
         button->setTitleColor(Qt::white, platform::Button::Normal);
-        button->setTitleColor(BLColors::withAlpha(Qt::white, kPressedTitleAlpha), platform::Button::Highlighted);
-        BLButton::setBackgroundImageNormalNameHighlightedName(button, QStringLiteral("icon_live_end_button_n"),
-                                                              QStringLiteral("icon_live_end_button_p"));
+        button->setTitleColor(BLColors::withAlpha(Qt::white, kFinishLiveStyle.pressedTitleAlpha),
+                              platform::Button::Highlighted);
+        BLButton::setBackgroundImageNormalNameHighlightedName(button, QString::fromLatin1(kFinishLiveStyle.buttonImage),
+                                                              QString::fromLatin1(kFinishLiveStyle.buttonImagePressed));
         platform::addSubview(root, button);
         return button;
     };
-    auto* shareButton = makeButton("分享给朋友", "shareButton");
+    auto* shareButton = makeButton(kFinishLiveStyle.shareTitle, "shareButton");
     platform::Constraints::make(shareButton)
-        .left(kFinishLiveButtonSide)
-        .right(-kFinishLiveButtonSide)
+        .left(kFinishLiveStyle.buttonSideInset)
+        .right(-kFinishLiveStyle.buttonSideInset)
         .top(platform::bottomOf(card), metrics.buttonsBelowCard)
-        .height(kButtonHeight);
+        .height(kFinishLiveStyle.buttonHeight);
     BLControl::addActionHandler(shareButton, [this](platform::Control*) {
-        BLClick::event(QStringLiteral("click_liveend_sharetofriend"));
+        BLClick::event(QString::fromLatin1(kFinishLiveEvents.share));
         share();
     });
-    auto* backButton = makeButton("返回首页", "backToIndexButton");
+    auto* backButton = makeButton(kFinishLiveStyle.backTitle, "backToIndexButton");
     platform::Constraints::make(backButton)
-        .left(kFinishLiveButtonSide)
-        .right(-kFinishLiveButtonSide)
-        .top(platform::bottomOf(shareButton), kButtonGap)
-        .height(kButtonHeight);
+        .left(kFinishLiveStyle.buttonSideInset)
+        .right(-kFinishLiveStyle.buttonSideInset)
+        .top(platform::bottomOf(shareButton), kFinishLiveStyle.buttonGap)
+        .height(kFinishLiveStyle.buttonHeight);
     BLControl::addActionHandler(backButton, [this](platform::Control*) {
-        BLClick::event(QStringLiteral("click_liveend_backtoindex"));
+        BLClick::event(QString::fromLatin1(kFinishLiveEvents.backToIndex));
         closeWithBlock();
     });
 }
@@ -239,7 +263,8 @@ void BLFinishLiveViewController::setupDataForView()
     if (!m_countTimeLabel)
         return;
     m_countTimeLabel->setText(m_liveEnd.liveTimeString());
-    m_liveEndTipLabel->setText(BLLocalizedString(QString::fromUtf8(m_room.isAnthor() ? kHostTip : kListenerTip)));
+    const char* tip = m_room.isAnthor() ? kFinishLiveStyle.hostTip : kFinishLiveStyle.listenerTip;
+    m_liveEndTipLabel->setText(BLLocalizedString(QString::fromUtf8(tip)));
     m_audienceView->topLabel()->setText(BLString::stringWithCount(m_liveEnd.joinedUserCount()));
     m_praiseView->topLabel()->setText(BLString::stringWithCount(m_liveEnd.praiseCount()));
     m_diamondsView->topLabel()->setText(BLString::stringWithCount(m_liveEnd.diamonds()));

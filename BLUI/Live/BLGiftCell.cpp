@@ -1,7 +1,6 @@
 #include "BLUI/Live/BLGiftCell.h"
 
 #include "BLBusiness/Models/BLGoods.h"
-#include "BLCore/UIColor+BL.h"
 #include "BLUI/Common/UILabel+BL.h"
 #include "BLUI/Common/BLFormatText.h"
 #include "platform/ui/ConstraintLayout.h"
@@ -11,12 +10,16 @@
 
 namespace {
 
-constexpr double kGiftCellPictureSide = 50;
-constexpr double kMarkSide = 16;
-constexpr double kNameHeight = 16;
-constexpr double kGiftCellNameFontSize = 11;
-constexpr double kPriceHeight = 13;
-constexpr double kPriceFontSize = 9;
+// The look: sizes and gaps in points, font sizes, colours, pictures and
+// the texts shown.
+constexpr struct {
+    double pictureSide = 50;
+    double markSide = 16;
+    double nameHeight = 16;
+    double nameFontSize = 11;
+    double priceHeight = 13;
+    double priceFontSize = 9;
+} kGiftCellStyle;
 
 } // namespace
 
@@ -26,33 +29,35 @@ BLGiftCell::BLGiftCell(const QString& reuseIdentifier)
     setObjectName(QStringLiteral("giftCell"));
     platform::setBackgroundColor(this, Qt::transparent);
     platform::setBackgroundColor(contentView(), Qt::transparent);
-    const QColor white = BLColor::colorWithHexString(QStringLiteral("#FFFFFF"));
 
     auto* picture = new platform::ImageView;
     picture->setObjectName(QStringLiteral("giftImage"));
     platform::addSubview(contentView(), picture);
-    platform::Constraints::make(picture).left(0).top(0).size(kGiftCellPictureSide, kGiftCellPictureSide);
+    platform::Constraints::make(picture).left(0).top(0).size(kGiftCellStyle.pictureSide, kGiftCellStyle.pictureSide);
     m_giftImage = picture;
 
     auto* mark = new platform::ImageView(platform::Image::named(QString::fromLatin1(kSelectedImage)));
     mark->setObjectName(QStringLiteral("selectedView"));
     platform::addSubview(contentView(), mark);
-    platform::Constraints::make(mark).right(platform::rightOf(picture)).top(platform::topOf(picture)).size(kMarkSide, kMarkSide);
+    platform::Constraints::make(mark).right(platform::rightOf(picture)).top(platform::topOf(picture))
+        .size(kGiftCellStyle.markSide, kGiftCellStyle.markSide);
     mark->hide();
     m_selectedView = mark;
 
-    auto* name = BLLabel::labelWithFontSize(kGiftCellNameFontSize, white);
+    auto* name = BLLabel::labelWithFontSize(kGiftCellStyle.nameFontSize, Qt::white);
     name->setObjectName(QStringLiteral("nameLabel"));
     name->setTextAlignment(Qt::AlignHCenter);
     platform::addSubview(contentView(), name);
-    platform::Constraints::make(name).centerX(platform::centerXOf(picture)).top(platform::bottomOf(picture)).size(kWidth, kNameHeight);
+    platform::Constraints::make(name).centerX(platform::centerXOf(picture)).top(platform::bottomOf(picture))
+        .size(kWidth, kGiftCellStyle.nameHeight);
     m_nameLabel = name;
 
-    auto* price = BLLabel::labelWithFontSize(kPriceFontSize, white);
+    auto* price = BLLabel::labelWithFontSize(kGiftCellStyle.priceFontSize, Qt::white);
     price->setObjectName(QStringLiteral("priceLabel"));
     price->setTextAlignment(Qt::AlignHCenter);
     platform::addSubview(contentView(), price);
-    platform::Constraints::make(price).centerX(platform::centerXOf(name)).top(platform::bottomOf(name)).size(kWidth, kPriceHeight);
+    platform::Constraints::make(price).centerX(platform::centerXOf(name)).top(platform::bottomOf(name))
+        .size(kWidth, kGiftCellStyle.priceHeight);
     m_priceLabel = price;
 }
 

@@ -1,7 +1,6 @@
 #include "BLUI/Live/BLImagePickerController.h"
 
 #include "BLCore/BLLocalization.h"
-#include "BLCore/UIColor+BL.h"
 #include "BLCore/UIFont+BL.h"
 #include "BLUI/Common/BLColors.h"
 #include "BLUI/Common/BLMetrics.h"
@@ -11,10 +10,13 @@
 
 namespace {
 
-constexpr const char* kImagePickerControllerTitle = "相机胶卷";
-constexpr const char* kImagePickerControllerCancelTitle = "取消";
-constexpr const char* kDoneDisabled = "#B6B6AD";
-constexpr double kImagePickerControllerBarAlpha = 0.9;
+// The look: sizes and gaps in points, font sizes, colours, pictures and
+// the texts shown.
+constexpr struct {
+    const char* title = "相机胶卷";
+    const char* cancelTitle = "取消";
+    double barAlpha = 0.9;
+} kImagePickerStyle;
 
 } // namespace
 
@@ -42,7 +44,7 @@ void BLImagePickerController::setupPicker()
     picker->sortAscendingByModificationDate = true;
     picker->allowPreview = false;
     picker->oKButtonTitleColorNormal = BLColors::kTheme;
-    picker->oKButtonTitleColorDisabled = BLColor::colorWithHexString(QString::fromLatin1(kDoneDisabled));
+    picker->oKButtonTitleColorDisabled = BLColors::kPlaceholder;
     picker->topInset = BLMetrics::kNavigationBarHeight;
     QPointer<BLImagePickerController> self(this);
     picker->setDidFinishPickingPhotosHandle(
@@ -60,17 +62,17 @@ void BLImagePickerController::setupNavigationBar()
 {
     setLeftBackButtonHidden(true);
     addNavigation();
-    setTitle(BLLocalizedString(QString::fromUtf8(kImagePickerControllerTitle)));
+    setTitle(BLLocalizedString(QString::fromUtf8(kImagePickerStyle.title)));
 
     auto* cancel = new platform::Button;
     cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setTitle(BLLocalizedString(QString::fromUtf8(kImagePickerControllerCancelTitle)));
+    cancel->setTitle(BLLocalizedString(QString::fromUtf8(kImagePickerStyle.cancelTitle)));
     cancel->setTitleFont(BLFont::fontOfSize(BLMetrics::kBodyFontSize));
     cancel->setTitleColor(BLColors::kNavigationText);
     addNavigationRightView(cancel, QSizeF(BLMetrics::kNavigationButtonSide, BLMetrics::kNavigationButtonSide));
     BLControl::addActionHandler(cancel, [this](platform::Control*) { cancelButtonDidClicked(); });
 
-    setupNavigationWithColor(BLColors::withAlpha(Qt::white, kImagePickerControllerBarAlpha));
+    setupNavigationWithColor(BLColors::withAlpha(Qt::white, kImagePickerStyle.barAlpha));
     setupTitleColor(BLColors::kNavigationText);
 }
 

@@ -6,21 +6,25 @@
 
 namespace {
 
-constexpr double kFigureFontSize = 21;
-constexpr double kCaptionFontSize = 14;
+// The look: sizes and gaps in points, font sizes, colours, pictures and
+// the texts shown.
+constexpr struct {
+    double figureFontSize = 21;
+    double captionFontSize = 14;
+} kInfoViewStyle;
 
 } // namespace
 
 BLInfoView::BLInfoView(QWidget* parent) : platform::View(parent)
 {
-    auto* top = BLLabel::labelWithFontSize(kFigureFontSize, Qt::black);
+    auto* top = BLLabel::labelWithFontSize(kInfoViewStyle.figureFontSize, Qt::black);
     top->setObjectName(QStringLiteral("topLabel"));
     top->setTextAlignment(Qt::AlignHCenter);
     platform::addSubview(this, top);
     platform::Constraints::make(top).left(0).right(0).top(0).height(kTopHeight);
     m_topLabel = top;
 
-    auto* bottom = BLLabel::labelWithFontSize(kCaptionFontSize, Qt::black);
+    auto* bottom = BLLabel::labelWithFontSize(kInfoViewStyle.captionFontSize, Qt::black);
     bottom->setObjectName(QStringLiteral("bottomLabel"));
     bottom->setTextAlignment(Qt::AlignHCenter);
     platform::addSubview(this, bottom);

@@ -13,23 +13,27 @@
 
 namespace {
 
-constexpr double kDimAlpha = 0.5;
-constexpr double kIconTop = 16;
-constexpr double kMessageTop = 96;
-constexpr double kMessageSide = 24;
-constexpr double kLiveAlertViewFontSize = 16;
-constexpr const char* kPanelImage = "icon_cancel_live_cpm";
-constexpr const char* kSingleHighlight = "btn_alert_all_active";
-constexpr const char* kLeftHighlight = "btn_alert_left_active";
-constexpr const char* kRightHighlight = "btn_alert_right_active";
-// The pressed pictures round the panel's bottom corners: their caps
-// (top, left, bottom, right) keep the rounding at its own size however
-// wide the button is.
-constexpr platform::EdgeInsets kSingleHighlightCaps{0, 5, 5, 5};
-constexpr platform::EdgeInsets kLeftHighlightCaps{0, 5, 5, 0};
-constexpr platform::EdgeInsets kRightHighlightCaps{0, 0, 5, 5};
-// The panel's shape while its picture is missing.
-constexpr QSizeF kFallbackPanelSize(270, 200);
+// The look: sizes and gaps in points, font sizes, colours, pictures and
+// the texts shown.
+constexpr struct {
+    double dimAlpha = 0.5;
+    double iconTop = 16;
+    double messageTop = 96;
+    double messageSide = 24;
+    double fontSize = 16;
+    const char* panelImage = "icon_cancel_live_cpm";
+    const char* singleHighlight = "btn_alert_all_active";
+    const char* leftHighlight = "btn_alert_left_active";
+    const char* rightHighlight = "btn_alert_right_active";
+    // The pressed pictures round the panel's bottom corners: their caps
+    // (top, left, bottom, right) keep the rounding at its own size however
+    // wide the button is.
+    platform::EdgeInsets singleHighlightCaps{0, 5, 5, 5};
+    platform::EdgeInsets leftHighlightCaps{0, 5, 5, 0};
+    platform::EdgeInsets rightHighlightCaps{0, 0, 5, 5};
+    // The panel's shape while its picture is missing.
+    QSizeF fallbackPanelSize{270, 200};
+} kLiveAlertViewStyle;
 
 // The pressed background of button i of n: the outer buttons take the
 // panel's corners, a middle one a plain colour.
@@ -39,11 +43,11 @@ platform::Image highlightedBackground(int i, int count)
         return platform::Image::named(QString::fromUtf8(name)).resizableImageWithCapInsets(caps);
     };
     if (count == 1)
-        return capped(kSingleHighlight, kSingleHighlightCaps);
+        return capped(kLiveAlertViewStyle.singleHighlight, kLiveAlertViewStyle.singleHighlightCaps);
     if (i == 0)
-        return capped(kLeftHighlight, kLeftHighlightCaps);
+        return capped(kLiveAlertViewStyle.leftHighlight, kLiveAlertViewStyle.leftHighlightCaps);
     if (i == count - 1)
-        return capped(kRightHighlight, kRightHighlightCaps);
+        return capped(kLiveAlertViewStyle.rightHighlight, kLiveAlertViewStyle.rightHighlightCaps);
     return BLColorImage::onePixel(BLColors::kLine);
 }
 
@@ -54,9 +58,9 @@ BLLiveAlertView::BLLiveAlertView(const QString& imageName, const QString& messag
     : platform::View(parent)
 {
     setObjectName(QStringLiteral("BLLiveAlertView"));
-    setBackgroundColor(BLColors::dim(kDimAlpha));
+    setBackgroundColor(BLColors::dim(kLiveAlertViewStyle.dimAlpha));
 
-    auto* panel = new platform::ImageView(platform::Image::named(QString::fromUtf8(kPanelImage)));
+    auto* panel = new platform::ImageView(platform::Image::named(QString::fromUtf8(kLiveAlertViewStyle.panelImage)));
     panel->setObjectName(QStringLiteral("alertPanel"));
     platform::setUserInteractionEnabled(panel, true);
     platform::addSubview(this, panel);
@@ -65,15 +69,16 @@ BLLiveAlertView::BLLiveAlertView(const QString& imageName, const QString& messag
     auto* icon = new platform::ImageView(platform::Image::named(imageName));
     icon->setObjectName(QStringLiteral("alertIcon"));
     platform::addSubview(panel, icon);
-    platform::Constraints::make(icon).centerX().top(kIconTop).size(icon->image().size());
+    platform::Constraints::make(icon).centerX().top(kLiveAlertViewStyle.iconTop).size(icon->image().size());
     m_icon = icon;
 
-    auto* label = BLLabel::labelWithText(message, kLiveAlertViewFontSize, BLColors::kText);
+    auto* label = BLLabel::labelWithText(message, kLiveAlertViewStyle.fontSize, BLColors::kText);
     label->setObjectName(QStringLiteral("alertMessage"));
     label->setNumberOfLines(2);
     label->setTextAlignment(Qt::AlignHCenter);
     platform::addSubview(panel, label);
-    platform::Constraints::make(label).top(kMessageTop).left(kMessageSide).right(-kMessageSide);
+    platform::Constraints::make(label).top(kLiveAlertViewStyle.messageTop).left(kLiveAlertViewStyle.messageSide)
+        .right(-kLiveAlertViewStyle.messageSide);
     m_message = label;
 
     auto* separator = new platform::View;
@@ -89,7 +94,7 @@ BLLiveAlertView::BLLiveAlertView(const QString& imageName, const QString& messag
         auto* button = new platform::Button;
         button->setObjectName(QStringLiteral("alertButton%1").arg(i));
         button->setTitle(buttonTitleArray.at(i));
-        button->setTitleFont(BLFont::fontOfSize(kLiveAlertViewFontSize));
+        button->setTitleFont(BLFont::fontOfSize(kLiveAlertViewStyle.fontSize));
         button->setTitleColor(BLColors::kText, platform::Button::Normal);
         button->setTitleColor(BLColors::kTextSecondary, platform::Button::Highlighted);
         button->setBackgroundImage(highlightedBackground(i, count), platform::Button::Highlighted);
@@ -132,7 +137,7 @@ QRectF BLLiveAlertView::panelFrameForSize(const QSizeF& size) const
 {
     QSizeF picture = m_panel ? m_panel->image().size() : QSizeF();
     if (!m_panel || m_panel->image().isPlaceholder() || picture.isEmpty())
-        picture = kFallbackPanelSize;
+        picture = kLiveAlertViewStyle.fallbackPanelSize;
     const double width = std::min(picture.width(), size.width() - 2 * kSideMargin);
     const double height = width > 0 ? width * picture.height() / picture.width() : 0;
     return QRectF((size.width() - width) / 2, (size.height() - height) / 2, std::max(0.0, width), height);

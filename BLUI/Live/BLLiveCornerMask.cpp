@@ -8,7 +8,10 @@
 
 namespace {
 
-constexpr const char* kRadiusProperty = "cornerRadius";
+// The view property that carries the radius.
+constexpr struct {
+    const char* radius = "cornerRadius";
+} kLiveCornerMaskProperties;
 
 } // namespace
 
@@ -22,7 +25,7 @@ void BLLiveCornerMask::apply(QWidget* view, double radius)
 {
     if (!view)
         return;
-    view->setProperty(kRadiusProperty, radius);
+    view->setProperty(kLiveCornerMaskProperties.radius, radius);
     if (!view->findChild<BLLiveCornerMask*>(QStringLiteral("BLLiveCornerMask"), Qt::FindDirectChildrenOnly))
         new BLLiveCornerMask(view);
     update(view);
@@ -30,7 +33,7 @@ void BLLiveCornerMask::apply(QWidget* view, double radius)
 
 double BLLiveCornerMask::radius(const QWidget* view)
 {
-    return view ? view->property(kRadiusProperty).toDouble() : 0;
+    return view ? view->property(kLiveCornerMaskProperties.radius).toDouble() : 0;
 }
 
 bool BLLiveCornerMask::eventFilter(QObject* watched, QEvent* event)

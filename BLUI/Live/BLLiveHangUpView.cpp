@@ -1,7 +1,6 @@
 #include "BLUI/Live/BLLiveHangUpView.h"
 
 #include "BLCore/BLLocalization.h"
-#include "BLCore/UIColor+BL.h"
 #include "BLCore/UIFont+BL.h"
 #include "BLUI/Common/BLColors.h"
 #include "BLUI/Common/UIControl+BL.h"
@@ -13,14 +12,21 @@
 
 namespace {
 
-constexpr double kLiveHangUpViewFontSize = 16;
-constexpr double kBoxCornerRadius = 2;
+// The look: sizes and gaps in points, font sizes, colours, pictures and
+// the texts shown.
+constexpr struct {
+    double fontSize = 16;
+    double boxCornerRadius = 2;
+    double lineWidth = 1;
+    const char* okTitle = "确认";
+    const char* cancelTitle = "取消";
+} kLiveHangUpViewStyle;
 
 platform::View* lineView(QWidget* box)
 {
     auto* line = new platform::View;
     line->setObjectName(QStringLiteral("hangUpLine"));
-    line->setBackgroundColor(BLColor::colorWithHexString(QStringLiteral("#ECEDEF")));
+    line->setBackgroundColor(BLColors::kAlertLine);
     platform::addSubview(box, line);
     return line;
 }
@@ -30,9 +36,9 @@ platform::Button* boxButton(QWidget* box, const char* title, const QString& name
     auto* button = new platform::Button;
     button->setObjectName(name);
     button->setTitle(BLLocalizedString(QString::fromUtf8(title)));
-    button->setTitleColor(BLColor::colorWithHexString(QStringLiteral("#000000")));
-    button->setTitleFont(BLFont::fontOfSize(kLiveHangUpViewFontSize));
-    button->setBackgroundColor(BLColor::colorWithHexString(QStringLiteral("#FCFCFC")));
+    button->setTitleColor(Qt::black);
+    button->setTitleFont(BLFont::fontOfSize(kLiveHangUpViewStyle.fontSize));
+    button->setBackgroundColor(BLColors::kAlertButtonBackground);
     platform::addSubview(box, button);
     return button;
 }
@@ -61,7 +67,7 @@ void BLLiveHangUpView::buildBox()
     auto* box = new platform::View;
     box->setObjectName(QStringLiteral("hangUpBoxView"));
     box->setBackgroundColor(Qt::white);
-    box->setCornerRadius(kBoxCornerRadius);
+    box->setCornerRadius(kLiveHangUpViewStyle.boxCornerRadius);
     platform::addSubview(this, box);
     platform::Constraints::make(box).center().size(kBoxSize);
 
@@ -71,19 +77,21 @@ void BLLiveHangUpView::buildBox()
     platform::addSubview(box, picture);
     platform::Constraints::make(picture).centerX().top(kImageTop).size(kImageSize);
 
-    auto* text = BLLabel::labelWithText(m_alertText, kLiveHangUpViewFontSize, BLColor::colorWithHexString(QStringLiteral("#000000")));
+    auto* text = BLLabel::labelWithText(m_alertText, kLiveHangUpViewStyle.fontSize, Qt::black);
     text->setObjectName(QStringLiteral("hangUpTextLabel"));
     text->setTextAlignment(Qt::AlignHCenter);
     text->setNumberOfLines(0);
     platform::addSubview(box, text);
     platform::Constraints::make(text).centerX().top(platform::bottomOf(picture), kTextGap).size(kTextSize);
 
-    auto* ok = boxButton(box, "确认", QStringLiteral("hangUpOkButton"));
-    auto* cancel = boxButton(box, "取消", QStringLiteral("hangUpCancelButton"));
+    auto* ok = boxButton(box, kLiveHangUpViewStyle.okTitle, QStringLiteral("hangUpOkButton"));
+    auto* cancel = boxButton(box, kLiveHangUpViewStyle.cancelTitle, QStringLiteral("hangUpCancelButton"));
     platform::Constraints::make(ok).left(0).bottom(0).size(kButtonSize);
     platform::Constraints::make(cancel).right(0).bottom(0).size(kButtonSize);
-    platform::Constraints::make(lineView(box)).left(0).right(0).bottom(-kButtonSize.height()).height(1);
-    platform::Constraints::make(lineView(box)).left(kButtonSize.width()).bottom(0).width(1).height(kButtonSize.height());
+    platform::Constraints::make(lineView(box)).left(0).right(0).bottom(-kButtonSize.height())
+        .height(kLiveHangUpViewStyle.lineWidth);
+    platform::Constraints::make(lineView(box)).left(kButtonSize.width()).bottom(0)
+        .width(kLiveHangUpViewStyle.lineWidth).height(kButtonSize.height());
 
     QPointer<BLLiveHangUpView> self(this);
     BLControl::addActionHandler(ok, [self](platform::Control*) {

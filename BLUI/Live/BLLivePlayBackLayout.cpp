@@ -19,44 +19,53 @@
 
 namespace {
 
-constexpr const char* kLivePlayBackViewsPlaceholder = "pic_default";
-constexpr const char* kStateTitle = "回放";
-
-constexpr double kRingSide = 164;
-constexpr double kRingTop = 122;
-constexpr double kRingAlpha = 0.12;
-constexpr double kAvatarSide = 156;
-constexpr double kLivePlayBackViewsTitleGap = 13;
-constexpr double kNameGap = 4;
-constexpr double kTextSide = 20;
-constexpr double kLivePlayBackViewsTitleFontSize = 16;
-constexpr double kNameFontSize = 12;
-
-constexpr double kStateLeft = 10;
-constexpr double kStateTop = 24;
-constexpr double kPillGap = 8;
-constexpr double kPillHeight = 20;
-constexpr double kPillRadius = 10;
-constexpr double kPillImageLeft = 8;
-constexpr double kPillLabelGap = 6;
-constexpr double kPillLabelRight = 10;
-constexpr double kPillFontSize = 12;
-constexpr double kPillBackgroundAlpha = 0.4;
-
-constexpr double kButtonSide = 44;
-constexpr double kCloseTop = 20;
-constexpr double kProgressSide = 10;
-constexpr double kProgressHeight = 15;
-constexpr double kProgressBottom = 80;
-constexpr double kPlayButtonInset = 15;
-constexpr double kLikeAreaLeft = 200;
-constexpr double kLivePlayBackViewsLikeAreaWidth = 120;
-constexpr double kLivePlayBackViewsLikeAreaHeight = 200;
-constexpr double kShareInset = 12;
+// The look: sizes and gaps in points, font sizes, colours, pictures and
+// the texts shown.
+constexpr struct {
+    const char* placeholder = "pic_default";
+    const char* stateTitle = "回放";
+    double ringSide = 164;
+    double ringTop = 122;
+    double ringAlpha = 0.12;
+    double avatarSide = 156;
+    double titleGap = 13;
+    double nameGap = 4;
+    double textSide = 20;
+    double titleFontSize = 16;
+    double nameFontSize = 12;
+    double stateLeft = 10;
+    double stateTop = 24;
+    double pillGap = 8;
+    double pillHeight = 20;
+    double pillRadius = 10;
+    double pillImageLeft = 8;
+    double pillLabelGap = 6;
+    double pillLabelRight = 10;
+    double pillFontSize = 12;
+    double pillDimAlpha = 0.4;
+    double buttonSide = 44;
+    double closeTop = 20;
+    double progressSide = 10;
+    double progressHeight = 15;
+    double progressBottom = 80;
+    double playButtonInset = 15;
+    double likeAreaLeft = 200;
+    double likeAreaWidth = 120;
+    double likeAreaHeight = 200;
+    double shareInset = 12;
+    const char* likeImage = "icon_bro_connect_good_n";
+    const char* diamondImage = "icon_bro_connect_damond_n";
+    const char* closeImage = "icon_bro_connect_close_n";
+    const char* closeImagePressed = "icon_bro_connect_close_p";
+    const char* shareImage = "icon_bro_connect_share_n";
+    const char* shareImagePressed = "icon_bro_connect_share_p";
+    const char* introduceImage = "icon_bro_connect_introuce_n";
+    const char* introduceImagePressed = "icon_bro_connect_introuce_p";
+} kLivePlayBackLayoutStyle;
 
 platform::Image placeholder()
 {
-    return platform::Image::named(QString::fromLatin1(kLivePlayBackViewsPlaceholder));
+    return platform::Image::named(QString::fromLatin1(kLivePlayBackLayoutStyle.placeholder));
 }
 
 // A rounded pill under another view: an image and a label, empty until the
@@ -65,25 +74,25 @@ platform::Label* addCountPill(QWidget* view, const char* imageName, const char* 
 {
     auto* pill = new platform::View;
     pill->setObjectName(QString::fromLatin1(labelName) + QStringLiteral("Pill"));
-    pill->setBackgroundColor(BLColors::withAlpha(Qt::black, kPillBackgroundAlpha));
-    pill->setCornerRadius(kPillRadius);
+    pill->setBackgroundColor(BLColors::dim(kLivePlayBackLayoutStyle.pillDimAlpha));
+    pill->setCornerRadius(kLivePlayBackLayoutStyle.pillRadius);
     platform::addSubview(view, pill);
     platform::Constraints::make(pill)
         .left(platform::leftOf(under), 0)
-        .top(platform::bottomOf(under), kPillGap)
-        .height(kPillHeight);
+        .top(platform::bottomOf(under), kLivePlayBackLayoutStyle.pillGap)
+        .height(kLivePlayBackLayoutStyle.pillHeight);
 
     auto* image = new platform::ImageView(platform::Image::named(QString::fromLatin1(imageName)));
     platform::addSubview(pill, image);
-    platform::Constraints::make(image).left(kPillImageLeft).centerY();
+    platform::Constraints::make(image).left(kLivePlayBackLayoutStyle.pillImageLeft).centerY();
 
-    auto* label = BLLabel::labelWithFontSize(kPillFontSize, Qt::white);
+    auto* label = BLLabel::labelWithFontSize(kLivePlayBackLayoutStyle.pillFontSize, Qt::white);
     label->setObjectName(QString::fromLatin1(labelName));
     label->setTextAlignment(Qt::AlignHCenter);
     platform::addSubview(pill, label);
     platform::Constraints::make(label)
-        .left(platform::rightOf(image), kPillLabelGap)
-        .right(-kPillLabelRight)
+        .left(platform::rightOf(image), kLivePlayBackLayoutStyle.pillLabelGap)
+        .right(-kLivePlayBackLayoutStyle.pillLabelRight)
         .centerY();
     return label;
 }
@@ -156,33 +165,37 @@ void BLLivePlayBackLayout::addUserInfoView(QWidget* view, const BLRoom& room, co
 
     auto* ring = new platform::View;
     ring->setObjectName(QStringLiteral("avatarRing"));
-    ring->setBackgroundColor(BLColors::withAlpha(Qt::white, kRingAlpha));
-    ring->setCornerRadius(kRingSide / 2);
+    ring->setBackgroundColor(BLColors::withAlpha(Qt::white, kLivePlayBackLayoutStyle.ringAlpha));
+    ring->setCornerRadius(kLivePlayBackLayoutStyle.ringSide / 2);
     platform::addSubview(info, ring);
-    platform::Constraints::make(ring).top(kRingTop).centerX().size(kRingSide, kRingSide);
+    platform::Constraints::make(ring).top(kLivePlayBackLayoutStyle.ringTop).centerX()
+        .size(kLivePlayBackLayoutStyle.ringSide, kLivePlayBackLayoutStyle.ringSide);
 
     auto* avatar = new platform::ImageView;
     avatar->setObjectName(QStringLiteral("avatarImageView"));
     avatar->setContentMode(platform::ImageView::ContentMode::ScaleAspectFill);
-    BLLiveCornerMask::apply(avatar, kAvatarSide / 2);
+    BLLiveCornerMask::apply(avatar, kLivePlayBackLayoutStyle.avatarSide / 2);
     platform::addSubview(info, avatar);
     platform::Constraints::make(avatar)
         .centerX(platform::centerXOf(ring))
         .centerY(platform::centerYOf(ring))
-        .size(kAvatarSide, kAvatarSide);
+        .size(kLivePlayBackLayoutStyle.avatarSide, kLivePlayBackLayoutStyle.avatarSide);
     platform::setImageWithURL(avatar, user ? user->headImageURL() : QString(), placeholder());
 
-    auto* title = BLLabel::labelWithText(room.title(), kLivePlayBackViewsTitleFontSize, Qt::white);
+    auto* title = BLLabel::labelWithText(room.title(), kLivePlayBackLayoutStyle.titleFontSize, Qt::white);
     title->setObjectName(QStringLiteral("roomTitleLabel"));
     title->setTextAlignment(Qt::AlignHCenter);
     platform::addSubview(info, title);
-    platform::Constraints::make(title).top(platform::bottomOf(avatar), kLivePlayBackViewsTitleGap).left(kTextSide).right(-kTextSide);
+    platform::Constraints::make(title).top(platform::bottomOf(avatar), kLivePlayBackLayoutStyle.titleGap)
+        .left(kLivePlayBackLayoutStyle.textSide).right(-kLivePlayBackLayoutStyle.textSide);
 
-    auto* name = BLLabel::labelWithText(user ? user->name() : QString(), kNameFontSize, Qt::white);
+    auto* name =
+        BLLabel::labelWithText(user ? user->name() : QString(), kLivePlayBackLayoutStyle.nameFontSize, Qt::white);
     name->setObjectName(QStringLiteral("userNameLabel"));
     name->setTextAlignment(Qt::AlignHCenter);
     platform::addSubview(info, name);
-    platform::Constraints::make(name).top(platform::bottomOf(title), kNameGap).left(kTextSide).right(-kTextSide);
+    platform::Constraints::make(name).top(platform::bottomOf(title), kLivePlayBackLayoutStyle.nameGap)
+        .left(kLivePlayBackLayoutStyle.textSide).right(-kLivePlayBackLayoutStyle.textSide);
 }
 
 void BLLivePlayBackLayout::addStateView(QWidget* view, const QString& avatar)
@@ -190,22 +203,26 @@ void BLLivePlayBackLayout::addStateView(QWidget* view, const QString& avatar)
     auto* state = new BLLiveStateView;
     state->setObjectName(QStringLiteral("stateView"));
     platform::setImageWithURL(state->avatarButton(), avatar, platform::Button::Normal, placeholder());
-    state->titleLabel()->setText(BLLocalizedString(QString::fromUtf8(kStateTitle)));
+    state->titleLabel()->setText(BLLocalizedString(QString::fromUtf8(kLivePlayBackLayoutStyle.stateTitle)));
     platform::addSubview(view, state);
-    platform::Constraints::make(state).left(kStateLeft).top(kStateTop).height(BLLiveStateView::kHeight);
+    platform::Constraints::make(state).left(kLivePlayBackLayoutStyle.stateLeft).top(kLivePlayBackLayoutStyle.stateTop)
+        .height(BLLiveStateView::kHeight);
     stateView = state;
 }
 
 void BLLivePlayBackLayout::addCountPills(QWidget* view)
 {
-    likeLabel = addCountPill(view, "icon_bro_connect_good_n", "likeLabel", stateView);
-    diamondLabel = addCountPill(view, "icon_bro_connect_damond_n", "diamondLabel", likeLabel->parentWidget());
+    likeLabel = addCountPill(view, kLivePlayBackLayoutStyle.likeImage, "likeLabel", stateView);
+    diamondLabel = addCountPill(view, kLivePlayBackLayoutStyle.diamondImage, "diamondLabel",
+                                 likeLabel->parentWidget());
 }
 
 void BLLivePlayBackLayout::addCloseButton(QWidget* view)
 {
-    closeButton = addImageButton(view, "closeButton", "icon_bro_connect_close_n", "icon_bro_connect_close_p");
-    platform::Constraints::make(closeButton).right(0).top(kCloseTop).size(kButtonSide, kButtonSide);
+    closeButton = addImageButton(view, "closeButton", kLivePlayBackLayoutStyle.closeImage,
+                                 kLivePlayBackLayoutStyle.closeImagePressed);
+    platform::Constraints::make(closeButton).right(0).top(kLivePlayBackLayoutStyle.closeTop)
+        .size(kLivePlayBackLayoutStyle.buttonSide, kLivePlayBackLayoutStyle.buttonSide);
 }
 
 void BLLivePlayBackLayout::addProgressAndLikeArea(QWidget* view, bool isAnchor)
@@ -213,22 +230,22 @@ void BLLivePlayBackLayout::addProgressAndLikeArea(QWidget* view, bool isAnchor)
     auto* progress = new BLLiveProgressView;
     platform::addSubview(view, progress);
     platform::Constraints::make(progress)
-        .left(kProgressSide)
-        .right(-kProgressSide)
-        .bottom(-kProgressBottom)
-        .height(kProgressHeight);
+        .left(kLivePlayBackLayoutStyle.progressSide)
+        .right(-kLivePlayBackLayoutStyle.progressSide)
+        .bottom(-kLivePlayBackLayoutStyle.progressBottom)
+        .height(kLivePlayBackLayoutStyle.progressHeight);
     progressView = progress;
 
     auto* likes = BLClikLikeView::initIsAnchor(isAnchor);
     likes->setObjectName(QStringLiteral("clikLikeView"));
     likes->setBackgroundColor(Qt::transparent);
-    likes->setWidth(kLivePlayBackViewsLikeAreaWidth);
-    likes->setHeight(kLivePlayBackViewsLikeAreaHeight);
+    likes->setWidth(kLivePlayBackLayoutStyle.likeAreaWidth);
+    likes->setHeight(kLivePlayBackLayoutStyle.likeAreaHeight);
     platform::addSubview(view, likes);
     platform::Constraints::make(likes)
-        .left(kLikeAreaLeft)
+        .left(kLivePlayBackLayoutStyle.likeAreaLeft)
         .right(0)
-        .height(kLivePlayBackViewsLikeAreaHeight)
+        .height(kLivePlayBackLayoutStyle.likeAreaHeight)
         .bottom(platform::topOf(progress), 0);
     likeArea = likes;
 }
@@ -240,21 +257,25 @@ void BLLivePlayBackLayout::addButtons(QWidget* view)
     play->setObjectName(QStringLiteral("playButton"));
     platform::addSubview(view, play);
     platform::Constraints::make(play)
-        .left(kPlayButtonInset)
-        .bottom(-kPlayButtonInset)
-        .size(kButtonSide, kButtonSide);
+        .left(kLivePlayBackLayoutStyle.playButtonInset)
+        .bottom(-kLivePlayBackLayoutStyle.playButtonInset)
+        .size(kLivePlayBackLayoutStyle.buttonSide, kLivePlayBackLayoutStyle.buttonSide);
     play->setEnabled(false);
     playButton = play;
 
-    shareButton = addImageButton(view, "shareButton", "icon_bro_connect_share_n", "icon_bro_connect_share_p");
-    platform::Constraints::make(shareButton).right(-kShareInset).bottom(-kShareInset).size(kButtonSide, kButtonSide);
+    shareButton = addImageButton(view, "shareButton", kLivePlayBackLayoutStyle.shareImage,
+                                 kLivePlayBackLayoutStyle.shareImagePressed);
+    platform::Constraints::make(shareButton).right(-kLivePlayBackLayoutStyle.shareInset)
+        .bottom(-kLivePlayBackLayoutStyle.shareInset)
+        .size(kLivePlayBackLayoutStyle.buttonSide, kLivePlayBackLayoutStyle.buttonSide);
 
     introduceButton =
-        addImageButton(view, "introduceButton", "icon_bro_connect_introuce_n", "icon_bro_connect_introuce_p");
+        addImageButton(view, "introduceButton", kLivePlayBackLayoutStyle.introduceImage,
+                       kLivePlayBackLayoutStyle.introduceImagePressed);
     platform::Constraints::make(introduceButton)
         .right(platform::leftOf(shareButton), 0)
         .centerY(platform::centerYOf(shareButton))
-        .size(kButtonSide, kButtonSide);
+        .size(kLivePlayBackLayoutStyle.buttonSide, kLivePlayBackLayoutStyle.buttonSide);
 
     auto* loading = new BLLoadingView;
     loading->setObjectName(QStringLiteral("toastView"));

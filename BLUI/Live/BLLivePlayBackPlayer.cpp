@@ -18,7 +18,15 @@ using platform::MoviePlayer;
 
 namespace {
 
-constexpr const char* kPlaybackFailed = "回放播放失败 code (%@)";
+// The look: sizes and gaps in points, font sizes, colours, pictures and
+// the texts shown.
+constexpr struct {
+    const char* playbackFailed = "回放播放失败 code (%@)";
+    const char* playImage = "icon_bro_playback_start_n";
+    const char* playImagePressed = "icon_bro_playback_start_p";
+    const char* pauseImage = "icon_bro_playback_pause_n";
+    const char* pauseImagePressed = "icon_bro_playback_pause_p";
+} kLivePlayBackPlayerStyle;
 
 } // namespace
 
@@ -145,7 +153,8 @@ void BLLivePlayBackPlayer::playbackDidFinish(int reason)
     case MoviePlayer::FinishReasonPlaybackError:
         spdlog::info("【回放】playback error ({})", reason);
         hideLoading();
-        BLToast::showToast(BLFormatText::filled(BLFormatText::localized(kPlaybackFailed), {QString::number(reason)}));
+        BLToast::showToast(BLFormatText::filled(BLFormatText::localized(kLivePlayBackPlayerStyle.playbackFailed),
+                                                {QString::number(reason)}));
         break;
     case MoviePlayer::FinishReasonUserExited:
         spdlog::info("【回放】playback exited ({})", reason);
@@ -271,9 +280,11 @@ void BLLivePlayBackPlayer::playButtonState(bool showPlay)
         return;
     m_playButton->setSelected(!showPlay);
     if (showPlay)
-        BLButton::setImageNormalNameHighlightedName(m_playButton, QStringLiteral("icon_bro_playback_start_n"),
-                                                    QStringLiteral("icon_bro_playback_start_p"));
+        BLButton::setImageNormalNameHighlightedName(m_playButton,
+                                                    QString::fromLatin1(kLivePlayBackPlayerStyle.playImage),
+                                                    QString::fromLatin1(kLivePlayBackPlayerStyle.playImagePressed));
     else
-        BLButton::setImageNormalNameHighlightedName(m_playButton, QStringLiteral("icon_bro_playback_pause_n"),
-                                                    QStringLiteral("icon_bro_playback_pause_p"));
+        BLButton::setImageNormalNameHighlightedName(m_playButton,
+                                                    QString::fromLatin1(kLivePlayBackPlayerStyle.pauseImage),
+                                                    QString::fromLatin1(kLivePlayBackPlayerStyle.pauseImagePressed));
 }

@@ -15,6 +15,11 @@
 
 namespace {
 
+// What the screen reports.
+constexpr struct {
+    const char* load = "load_playback";
+} kLivePlayBackViewControllerEvents;
+
 // What the player's course changes in the pictures.
 void keepPicturesInStep(BLLivePlayBackViewController* screen, BLLivePlayBackPlayer* player,
                         BLLivePlayBackPictures* pictures)
@@ -66,7 +71,7 @@ void BLLivePlayBackViewController::viewDidLoad()
 void BLLivePlayBackViewController::viewWillAppear(bool animated)
 {
     BLViewController::viewWillAppear(animated);
-    BLClick::event(QStringLiteral("load_playback"));
+    BLClick::event(QString::fromLatin1(kLivePlayBackViewControllerEvents.load));
 }
 
 void BLLivePlayBackViewController::touchesBegan(QMouseEvent* event)

@@ -23,13 +23,24 @@
 
 namespace {
 
-constexpr const char* kLoadingRoom = "房间信息加载中...";
-constexpr const char* kListenersSuffix = "人";
-constexpr const char* kPendingImage = "icon_bro_popup_playback";
-constexpr const char* kPendingMessage = "正在生成回放，大约需要3分钟\n请稍候查看";
-constexpr const char* kPendingButton = "知道了";
-// The introduction sheet with a close button only.
-constexpr long kReadOnlyIntroduction = 1;
+// The look: sizes and gaps in points, font sizes, colours, pictures and
+// the texts shown.
+constexpr struct {
+    const char* loadingRoom = "房间信息加载中...";
+    const char* listenersSuffix = "人";
+    const char* pendingImage = "icon_bro_popup_playback";
+    const char* pendingMessage = "正在生成回放，大约需要3分钟\n请稍候查看";
+    const char* pendingButton = "知道了";
+    long readOnlyIntroduction = 1; // the introduction sheet with a close button only
+} kLivePlayBackViewsStyle;
+
+// What the replay's buttons report.
+constexpr struct {
+    const char* close = "click_playback_close";
+    const char* anchorAvatar = "click_playback_anchoravator";
+    const char* share = "click_playback_share";
+    const char* showIntroduction = "click_playback_showintro";
+} kLivePlayBackViewsEvents;
 
 } // namespace
 
@@ -47,7 +58,7 @@ BLLivePlayBackViews::BLLivePlayBackViews(BLViewController* screen, const BLLiveP
     else
         BLControl::addActionHandler(m_stateView->avatarButton(), [this](platform::Control*) { avatarTapped(); });
     BLControl::addActionHandler(layout.closeButton, [this](platform::Control*) {
-        BLClick::event(QStringLiteral("click_playback_close"));
+        BLClick::event(QString::fromLatin1(kLivePlayBackViewsEvents.close));
         emit closeRequested();
     });
     BLControl::addActionHandler(layout.shareButton, [this](platform::Control*) { shareTapped(); });
@@ -70,7 +81,7 @@ void BLLivePlayBackViews::queryRoom()
 {
     // The indicator goes with the screen; the look-up, a child of this
     // part, goes with it too.
-    m_screen->showProgress(BLLocalizedString(kLoadingRoom));
+    m_screen->showProgress(BLLocalizedString(kLivePlayBackViewsStyle.loadingRoom));
     auto* service = new BLLiveService(this);
     service->queryRoomWithID(m_room.roomID(), [this, service](const BLAnswer<BLRoom>& answer) {
         BLToast::hideProgress();
@@ -87,14 +98,16 @@ void BLLivePlayBackViews::showRoom(const BLRoom& room)
     m_room = room;
     if (m_stateView)
         m_stateView->subTitleLabel()->setText(BLString::stringWithCount(room.joinedUserCount())
-                                              + BLLocalizedString(kListenersSuffix));
+                                              + BLLocalizedString(kLivePlayBackViewsStyle.listenersSuffix));
     if (m_diamondLabel)
         m_diamondLabel->setText(BLString::stringWithCount(room.diamonds()));
 }
 
 void BLLivePlayBackViews::showPendingRecordingAlert()
 {
-    auto* alert = new BLLiveAlertView(QString::fromUtf8(kPendingImage), BLLocalizedString(kPendingMessage), {BLLocalizedString(kPendingButton)},
+    auto* alert = new BLLiveAlertView(QString::fromUtf8(kLivePlayBackViewsStyle.pendingImage),
+                                      BLLocalizedString(kLivePlayBackViewsStyle.pendingMessage),
+                                      {BLLocalizedString(kLivePlayBackViewsStyle.pendingButton)},
                                       [this](BLLiveAlertView*, int) { emit closeRequested(); });
     alert->setObjectName(QStringLiteral("pendingRecordingAlert"));
     platform::addSubview(m_screen->view(), alert);
@@ -128,22 +141,22 @@ void BLLivePlayBackViews::followAnchor()
 
 void BLLivePlayBackViews::avatarTapped()
 {
-    BLClick::event(QStringLiteral("click_playback_anchoravator"));
+    BLClick::event(QString::fromLatin1(kLivePlayBackViewsEvents.anchorAvatar));
     if (auto* navigation = m_screen->navigationController())
         navigation->pushViewController(new BLGuestViewController(anchorUid()), true);
 }
 
 void BLLivePlayBackViews::shareTapped()
 {
-    BLClick::event(QStringLiteral("click_playback_share"));
+    BLClick::event(QString::fromLatin1(kLivePlayBackViewsEvents.share));
     BLLiveShare::showSocialViewWithMessage(
         m_screen, {m_user ? m_user->headImageURL() : QString(), m_room.title(), m_room.desc(), m_room.roomID()});
 }
 
 void BLLivePlayBackViews::introduceTapped()
 {
-    BLClick::event(QStringLiteral("click_playback_showintro"));
-    auto* sheet = new BLLiveIntroduceView(kReadOnlyIntroduction);
+    BLClick::event(QString::fromLatin1(kLivePlayBackViewsEvents.showIntroduction));
+    auto* sheet = new BLLiveIntroduceView(kLivePlayBackViewsStyle.readOnlyIntroduction);
     sheet->setLiveRoomIntroduction(m_room.introduce());
     sheet->showInView(m_screen->view());
 }

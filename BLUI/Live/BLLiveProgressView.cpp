@@ -1,12 +1,9 @@
 #include "BLUI/Live/BLLiveProgressView.h"
 
 #include "BLCore/NSString+BL.h"
-#include "BLCore/UIColor+BL.h"
 #include "BLUI/Common/BLColors.h"
 #include "BLUI/Common/UILabel+BL.h"
 #include "platform/ui/ConstraintLayout.h"
-
-#include <cmath>
 
 namespace {
 
@@ -22,7 +19,7 @@ constexpr double kMaximumTrackAlpha = 0.49;
 BLLiveProgressView::BLLiveProgressView(QWidget* parent) : platform::View(parent)
 {
     setObjectName(QStringLiteral("progressView"));
-    const QColor textColor(255, 255, 255, int(std::lround(255 * kTextAlpha)));
+    const QColor textColor = BLColors::withAlpha(Qt::white, kTextAlpha);
     const QString zero = BLString::timeStringForTimeInterval(0);
 
     auto* current = BLLabel::labelWithText(zero, kFontSize, textColor);
@@ -38,7 +35,7 @@ BLLiveProgressView::BLLiveProgressView(QWidget* parent) : platform::View(parent)
     m_durationLabel = duration;
 
     auto* slider = new BLLivePlayBackSlider;
-    slider->setMaximumTrackTintColor(QColor(255, 255, 255, int(std::lround(255 * kMaximumTrackAlpha))));
+    slider->setMaximumTrackTintColor(BLColors::withAlpha(Qt::white, kMaximumTrackAlpha));
     slider->setMinimumTrackTintColor(BLColors::kTheme);
     slider->setMinimumValue(0);
     slider->setThumbImage(platform::Image::named(QString::fromLatin1(kLiveProgressViewStyle.thumbImage)));

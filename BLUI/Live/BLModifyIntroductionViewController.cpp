@@ -4,7 +4,6 @@
 #include "BLCore/BLLocalization.h"
 #include "BLCore/BLToast.h"
 #include "BLCore/NSString+BL.h"
-#include "BLCore/UIColor+BL.h"
 #include "BLCore/UIFont+BL.h"
 #include "BLUI/Common/BLColors.h"
 #include "BLUI/Common/UIControl+BL.h"
@@ -19,14 +18,18 @@
 
 namespace {
 
-constexpr const char* kModifyIntroductionTitle = "修改直播简介";
-constexpr const char* kModifyIntroductionCancelTitle = "取消";
-constexpr const char* kSaveTitle = "保存";
-constexpr const char* kFailure = "修改直播间简介失败";
-constexpr QSizeF kBarButtonSize(36, 19);
-constexpr double kBarButtonMargin = 15;
-constexpr float kBarButtonEnlarge = 20;
-constexpr int kModifyIntroductionFontSize = 16;
+// The look: sizes and gaps in points, font sizes, colours, pictures and
+// the texts shown.
+constexpr struct {
+    const char* title = "修改直播简介";
+    const char* cancelTitle = "取消";
+    const char* saveTitle = "保存";
+    const char* failure = "修改直播间简介失败";
+    QSizeF barButtonSize{36, 19};
+    double barButtonMargin = 15;
+    float barButtonEnlarge = 20;
+    int fontSize = 16;
+} kModifyIntroductionStyle;
 
 } // namespace
 
@@ -51,17 +54,17 @@ void BLModifyIntroductionViewController::setupNavigation()
     setLeftBackButtonHidden(true);
     addNavigation();
     setupNavigationWithColor(Qt::white);
-    setTitle(BLLocalizedString(QString::fromUtf8(kModifyIntroductionTitle)));
+    setTitle(BLLocalizedString(QString::fromUtf8(kModifyIntroductionStyle.title)));
     setupTitleColor(BLColors::kNavigationText);
 
-    auto* cancel = barButton(BLLocalizedString(QString::fromUtf8(kModifyIntroductionCancelTitle)), BLColors::kNavigationText,
-                             QStringLiteral("cancelButton"));
-    addNavigationLeftView(cancel, kBarButtonSize, kBarButtonMargin);
+    auto* cancel = barButton(BLLocalizedString(QString::fromUtf8(kModifyIntroductionStyle.cancelTitle)),
+                             BLColors::kNavigationText, QStringLiteral("cancelButton"));
+    addNavigationLeftView(cancel, kModifyIntroductionStyle.barButtonSize, kModifyIntroductionStyle.barButtonMargin);
     BLControl::addActionHandler(cancel, [this](platform::Control*) { leftButtonDidClick(); });
 
-    auto* save = barButton(BLLocalizedString(QString::fromUtf8(kSaveTitle)), BLColors::kTheme,
+    auto* save = barButton(BLLocalizedString(QString::fromUtf8(kModifyIntroductionStyle.saveTitle)), BLColors::kTheme,
                            QStringLiteral("saveButton"));
-    addNavigationRightView(save, kBarButtonSize, kBarButtonMargin);
+    addNavigationRightView(save, kModifyIntroductionStyle.barButtonSize, kModifyIntroductionStyle.barButtonMargin);
     BLControl::addActionHandler(save, [this](platform::Control*) { rightButtonDidClick(); });
     m_saveButton = save;
 }
@@ -72,9 +75,9 @@ platform::Button* BLModifyIntroductionViewController::barButton(const QString& t
     auto* button = new platform::Button;
     button->setObjectName(name);
     button->setTitle(title);
-    button->setTitleFont(BLFont::fontOfSize(kModifyIntroductionFontSize));
+    button->setTitleFont(BLFont::fontOfSize(kModifyIntroductionStyle.fontSize));
     button->setTitleColor(color);
-    BLControl::setEnlargeEdge(button, kBarButtonEnlarge);
+    BLControl::setEnlargeEdge(button, kModifyIntroductionStyle.barButtonEnlarge);
     return button;
 }
 
@@ -83,7 +86,7 @@ void BLModifyIntroductionViewController::setupTextView()
     auto* text = new platform::TextView;
     text->setObjectName(QStringLiteral("textView"));
     text->setEditable(true);
-    text->setFont(BLFont::fontOfSize(kModifyIntroductionFontSize));
+    text->setFont(BLFont::fontOfSize(kModifyIntroductionStyle.fontSize));
     text->setTextColor(BLColors::kText);
     text->setTintColor(BLColors::kTheme);
     text->setBackgroundColor(Qt::white);
@@ -199,7 +202,9 @@ void BLModifyIntroductionViewController::rightButtonDidClick()
                               self->m_saving = false;
                               if (!answer.succeeded() || !answer.value) {
                                   if (!self->m_leaving)
-                                      BLToast::showToast(BLLocalizedString(QString::fromUtf8(kFailure)), self->view());
+                                      BLToast::showToast(
+                                          BLLocalizedString(QString::fromUtf8(kModifyIntroductionStyle.failure)),
+                                          self->view());
                                   return;
                               }
                               if (self->m_block) {

@@ -11,16 +11,21 @@
 
 namespace {
 
-constexpr double kBarAlpha = 0.4;
-constexpr double kBarCornerRadius = 20;
-constexpr double kReceiveGiftCellAvatarSide = 30;
-constexpr double kReceiveGiftCellAvatarLeft = 6;
-constexpr double kGap = 7;
-constexpr double kLabelInset = 2;
-constexpr double kLabelHeight = 18;
-constexpr double kPictureSide = 50;
-// The picture's centre lies this far below the row's, so it rises above the bar.
-constexpr double kPictureDrop = 5;
+// The look: sizes and gaps in points, font sizes, colours, pictures and
+// the texts shown.
+constexpr struct {
+    double barDimAlpha = 0.4;
+    double barCornerRadius = 20;
+    double avatarSide = 30;
+    double avatarLeft = 6;
+    double gap = 7;
+    double labelInset = 2;
+    double labelHeight = 18;
+    double pictureSide = 50;
+    // The picture's centre lies this far below the row's, so it rises above
+    // the bar.
+    double pictureDrop = 5;
+} kReceiveGiftCellStyle;
 
 } // namespace
 
@@ -29,30 +34,31 @@ BLReceiveGiftCell::Parts BLReceiveGiftCell::buildParts(QWidget* container, doubl
     Parts parts;
     auto* bar = new platform::View;
     bar->setObjectName(QStringLiteral("giftBar"));
-    platform::setBackgroundColor(bar, BLColors::dim(kBarAlpha));
-    BLLiveCornerMask::apply(bar, kBarCornerRadius);
+    platform::setBackgroundColor(bar, BLColors::dim(kReceiveGiftCellStyle.barDimAlpha));
+    BLLiveCornerMask::apply(bar, kReceiveGiftCellStyle.barCornerRadius);
     platform::addSubview(container, bar);
     platform::Constraints::make(bar).left(0).right(0).bottom(0).height(kBarHeight);
 
     auto* avatar = new platform::ImageView;
     avatar->setObjectName(QStringLiteral("headImage"));
     avatar->setContentMode(platform::ImageView::ContentMode::ScaleAspectFill);
-    BLLiveCornerMask::apply(avatar, kReceiveGiftCellAvatarSide / 2);
+    BLLiveCornerMask::apply(avatar, kReceiveGiftCellStyle.avatarSide / 2);
     platform::addSubview(bar, avatar);
-    platform::Constraints::make(avatar).left(kReceiveGiftCellAvatarLeft).centerY().size(kReceiveGiftCellAvatarSide, kReceiveGiftCellAvatarSide);
+    platform::Constraints::make(avatar).left(kReceiveGiftCellStyle.avatarLeft).centerY()
+        .size(kReceiveGiftCellStyle.avatarSide, kReceiveGiftCellStyle.avatarSide);
     parts.headImage = avatar;
 
     // The labels end a gap short of the picture, which lies over the bar's
     // right end.
-    const double labelsRight = -(kPictureSide + kGap);
+    const double labelsRight = -(kReceiveGiftCellStyle.pictureSide + kReceiveGiftCellStyle.gap);
     auto* name = BLLabel::labelWithFontSize(fontSize, BLColors::kSenderName);
     name->setObjectName(QStringLiteral("nameLabel"));
     platform::addSubview(bar, name);
     platform::Constraints::make(name)
-        .left(platform::rightOf(avatar), kGap)
-        .top(kLabelInset)
+        .left(platform::rightOf(avatar), kReceiveGiftCellStyle.gap)
+        .top(kReceiveGiftCellStyle.labelInset)
         .right(labelsRight)
-        .height(kLabelHeight);
+        .height(kReceiveGiftCellStyle.labelHeight);
     parts.nameLabel = name;
 
     auto* content = BLLabel::labelWithFontSize(fontSize, BLColors::kTextOnTheme);
@@ -60,15 +66,16 @@ BLReceiveGiftCell::Parts BLReceiveGiftCell::buildParts(QWidget* container, doubl
     platform::addSubview(bar, content);
     platform::Constraints::make(content)
         .left(platform::leftOf(name))
-        .bottom(-kLabelInset)
+        .bottom(-kReceiveGiftCellStyle.labelInset)
         .right(labelsRight)
-        .height(kLabelHeight);
+        .height(kReceiveGiftCellStyle.labelHeight);
     parts.contentLabel = content;
 
     auto* picture = new platform::ImageView;
     picture->setObjectName(QStringLiteral("giftImage"));
     platform::addSubview(container, picture);
-    platform::Constraints::make(picture).right(0).centerY(kPictureDrop).size(kPictureSide, kPictureSide);
+    platform::Constraints::make(picture).right(0).centerY(kReceiveGiftCellStyle.pictureDrop)
+        .size(kReceiveGiftCellStyle.pictureSide, kReceiveGiftCellStyle.pictureSide);
     parts.giftImage = picture;
     return parts;
 }

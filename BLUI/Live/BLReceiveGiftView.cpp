@@ -9,8 +9,12 @@
 
 namespace {
 
-constexpr double kBannerHeight = 52;
-constexpr double kBannerShownHeight = 50;
+// The look: sizes and gaps in points, font sizes, colours, pictures and
+// the texts shown.
+constexpr struct {
+    double bannerHeight = 52;
+    double bannerShownHeight = 50;
+} kReceiveGiftViewStyle;
 
 } // namespace
 
@@ -115,14 +119,16 @@ void BLReceiveGiftView::showOneGift()
     if (m_giftArray.isEmpty())
         return;
     m_showing = true;
-    auto* banner = new BLShowReceiveGiftView(QRectF(-kBannerWidth, 0, kBannerWidth, kBannerHeight));
+    auto* banner =
+        new BLShowReceiveGiftView(QRectF(-kBannerWidth, 0, kBannerWidth, kReceiveGiftViewStyle.bannerHeight));
     platform::addSubview(this, banner);
     banner->show();
     banner->setGift(m_giftArray.first());
     QPointer<BLReceiveGiftView> self(this);
     QPointer<BLShowReceiveGiftView> weakBanner(banner);
     platform::animate(
-        kBannerSeconds, [&] { platform::setFrame(banner, QRectF(0, 0, kBannerWidth, kBannerShownHeight)); },
+        kBannerSeconds,
+        [&] { platform::setFrame(banner, QRectF(0, 0, kBannerWidth, kReceiveGiftViewStyle.bannerShownHeight)); },
         [self, weakBanner](bool) {
             platform::dispatch::mainAfter(std::chrono::milliseconds(qint64(kBannerSeconds * 1000)), [self, weakBanner] {
                 if (self && weakBanner)
@@ -138,7 +144,11 @@ void BLReceiveGiftView::stopOneGift(BLShowReceiveGiftView* banner)
     QPointer<BLReceiveGiftView> self(this);
     QPointer<BLShowReceiveGiftView> weakBanner(banner);
     platform::animate(
-        kBannerSeconds, [&] { platform::setFrame(banner, QRectF(-kBannerWidth, 0, kBannerWidth, kBannerShownHeight)); },
+        kBannerSeconds,
+        [&] {
+            platform::setFrame(banner,
+                               QRectF(-kBannerWidth, 0, kBannerWidth, kReceiveGiftViewStyle.bannerShownHeight));
+        },
         [self, weakBanner](bool) {
             if (!self)
                 return;

@@ -3,7 +3,6 @@
 #include "BLBusiness/Services/BLLiveImageService.h"
 #include "BLCore/BLLocalization.h"
 #include "BLCore/BLToast.h"
-#include "BLCore/UIColor+BL.h"
 #include "BLCore/UIFont+BL.h"
 #include "BLUI/Common/BLAlertView.h"
 #include "BLUI/Common/BLBlurView.h"
@@ -30,24 +29,30 @@
 
 namespace {
 
-constexpr const char* kCountSuffix = "张图片";
-constexpr const char* kUploadTitle = "上传图片";
-constexpr const char* kUploadTitleColor = "fcf4f3";
-constexpr const char* kEmptyImage = "pic_bro_sendpic_kong";
-constexpr const char* kEmptyText = "点击下方按钮，上传图片到直播间\n直播过程展示给听众";
-constexpr const char* kEmptyTextColor = "9B9898";
-constexpr const char* kUploading = "正在上传 (%@/%@)";
-constexpr const char* kUploadFailed = "%@张图片上传失败，请重试";
-constexpr const char* kDeleteQuestion = "删除这张图片";
-constexpr const char* kDeleting = "图片删除中...";
-constexpr const char* kDeleteFailed = "删除图片失败";
-constexpr const char* kSelectPicturesCancelTitle = "取消";
-constexpr const char* kSelectPicturesConfirmTitle = "确定";
-constexpr double kCountLeft = 15;
-constexpr double kEmptyAboveMiddle = 20;
-constexpr double kEmptyTextGap = 20;
-constexpr int kSelectPicturesFontSize = 16;
-constexpr int kEmptyFontSize = 14;
+// The look: sizes and gaps in points, font sizes, colours, pictures and
+// the texts shown.
+constexpr struct {
+    const char* countSuffix = "张图片";
+    const char* uploadTitle = "上传图片";
+    const char* emptyImage = "pic_bro_sendpic_kong";
+    const char* emptyText = "点击下方按钮，上传图片到直播间\n直播过程展示给听众";
+    const char* uploading = "正在上传 (%@/%@)";
+    const char* uploadFailed = "%@张图片上传失败，请重试";
+    const char* deleteQuestion = "删除这张图片";
+    const char* deleting = "图片删除中...";
+    const char* deleteFailed = "删除图片失败";
+    const char* cancelTitle = "取消";
+    const char* confirmTitle = "确定";
+    double countLeft = 15;
+    double emptyAboveMiddle = 20;
+    double emptyTextGap = 20;
+    int fontSize = 16;
+    int emptyFontSize = 14;
+    double gridMarginShort = 10; // on the two short screens
+    double gridMargin = 15;
+    double itemGaps = 6;         // the two gaps between a row's three items
+    double itemShrink = 3;
+} kSelectPicturesStyle;
 
 } // namespace
 
@@ -62,12 +67,14 @@ BLSelectPicturesViewController::~BLSelectPicturesViewController()
 
 double BLSelectPicturesViewController::gridMargin(double screenHeight)
 {
-    return BLScreenSize::isShort(BLScreenSize::kindOf(screenHeight)) ? 10 : 15;
+    return BLScreenSize::isShort(BLScreenSize::kindOf(screenHeight)) ? kSelectPicturesStyle.gridMarginShort
+                                                                     : kSelectPicturesStyle.gridMargin;
 }
 
 double BLSelectPicturesViewController::itemSide(const QSizeF& screen)
 {
-    return (screen.width() - 2 * gridMargin(screen.height()) - 6) / 3 - 3;
+    const double row = screen.width() - 2 * gridMargin(screen.height()) - kSelectPicturesStyle.itemGaps;
+    return row / 3 - kSelectPicturesStyle.itemShrink;
 }
 
 void BLSelectPicturesViewController::viewDidLoad()
@@ -101,13 +108,15 @@ void BLSelectPicturesViewController::setupViews()
 
 void BLSelectPicturesViewController::setupHeader(QWidget* parent)
 {
-    auto* count = BLLabel::labelWithText(QStringLiteral("0"), kSelectPicturesFontSize, BLColors::kTheme);
+    auto* count = BLLabel::labelWithText(QStringLiteral("0"), kSelectPicturesStyle.fontSize, BLColors::kTheme);
     count->setObjectName(QStringLiteral("countLabel"));
     platform::addSubview(parent, count);
-    platform::Constraints::make(count).left(kCountLeft).centerY(platform::topOf(parent), kHeaderHeight / 2);
+    platform::Constraints::make(count).left(kSelectPicturesStyle.countLeft)
+        .centerY(platform::topOf(parent), kHeaderHeight / 2);
     m_countLabel = count;
 
-    auto* suffix = BLLabel::labelWithText(BLLocalizedString(kCountSuffix), kSelectPicturesFontSize, BLColors::kText);
+    auto* suffix = BLLabel::labelWithText(BLLocalizedString(kSelectPicturesStyle.countSuffix),
+                                          kSelectPicturesStyle.fontSize, BLColors::kText);
     suffix->setObjectName(QStringLiteral("countSuffixLabel"));
     platform::addSubview(parent, suffix);
     platform::Constraints::make(suffix).left(platform::rightOf(count), 0).centerY(platform::centerYOf(count));
@@ -124,9 +133,9 @@ void BLSelectPicturesViewController::setupUploadButton(QWidget* parent)
 {
     auto* upload = new platform::Button;
     upload->setObjectName(QStringLiteral("uploadButton"));
-    upload->setTitle(BLLocalizedString(kUploadTitle));
-    upload->setTitleFont(BLFont::fontOfSize(kSelectPicturesFontSize));
-    upload->setTitleColor(BLColor::colorWithHexString(QString::fromLatin1(kUploadTitleColor)));
+    upload->setTitle(BLLocalizedString(kSelectPicturesStyle.uploadTitle));
+    upload->setTitleFont(BLFont::fontOfSize(kSelectPicturesStyle.fontSize));
+    upload->setTitleColor(BLColors::kTextOnTheme);
     upload->setBackgroundColor(BLColors::kTheme);
     platform::addSubview(parent, upload);
     platform::Constraints::make(upload).left(0).right(0).bottom(0).height(kButtonHeight);
@@ -167,21 +176,22 @@ void BLSelectPicturesViewController::setupEmptyView(QWidget* parent)
     platform::setUserInteractionEnabled(empty, false);
     platform::addSubview(parent, empty);
 
-    auto* image = new platform::ImageView(platform::Image::named(QString::fromLatin1(kEmptyImage)));
+    auto* image = new platform::ImageView(platform::Image::named(QString::fromLatin1(kSelectPicturesStyle.emptyImage)));
     image->setObjectName(QStringLiteral("emptyImage"));
     platform::addSubview(empty, image);
     platform::Constraints::make(image).top(0).centerX().size(image->image().size());
 
-    auto* note = BLLabel::labelWithText(BLLocalizedString(kEmptyText), kEmptyFontSize,
-                                        BLColor::colorWithHexString(QString::fromLatin1(kEmptyTextColor)));
+    auto* note = BLLabel::labelWithText(BLLocalizedString(kSelectPicturesStyle.emptyText),
+                                        kSelectPicturesStyle.emptyFontSize, BLColors::kTextSecondary);
     note->setObjectName(QStringLiteral("emptyLabel"));
     note->setNumberOfLines(2);
     note->setTextAlignment(Qt::AlignHCenter);
     platform::addSubview(empty, note);
-    platform::Constraints::make(note).top(platform::bottomOf(image), kEmptyTextGap).centerX().bottom(0);
+    platform::Constraints::make(note).top(platform::bottomOf(image), kSelectPicturesStyle.emptyTextGap).centerX()
+        .bottom(0);
 
     // Centred 20 above the middle of the area between header and button.
-    const double middle = (kHeaderHeight - kButtonHeight) / 2 - kEmptyAboveMiddle;
+    const double middle = (kHeaderHeight - kButtonHeight) / 2 - kSelectPicturesStyle.emptyAboveMiddle;
     platform::Constraints::make(empty).left(0).right(0).centerY(platform::centerYOf(parent), middle);
     m_emptyView = empty;
 }
@@ -358,7 +368,8 @@ void BLSelectPicturesViewController::uploadImageArray(QList<QImage> images, int 
     if (images.isEmpty())
         return;
     const int current = std::min(totalCount - int(images.size()) + 1, totalCount);
-    BLToast::showProgress(BLFormatText::filled(BLLocalizedString(kUploading), {QString::number(current), QString::number(totalCount)}));
+    BLToast::showProgress(BLFormatText::filled(BLFormatText::localized(kSelectPicturesStyle.uploading),
+                                               {QString::number(current), QString::number(totalCount)}));
     const QImage first = images.first();
     QPointer<BLSelectPicturesViewController> self(this);
     BLLiveImageService::uploadImage(m_room.roomID(), first, [self, images, totalCount](
@@ -371,7 +382,9 @@ void BLSelectPicturesViewController::uploadImageArray(QList<QImage> images, int 
             return BLToast::hideProgress();
         if (!success || !picture) {
             BLToast::hideProgress();
-            BLToast::showToast(BLFormatText::filled(BLLocalizedString(kUploadFailed), {QString::number(images.size())}), self->view());
+            BLToast::showToast(BLFormatText::filled(BLFormatText::localized(kSelectPicturesStyle.uploadFailed),
+                                                    {QString::number(images.size())}),
+                               self->view());
             self->reindex();
             return;
         }
@@ -406,7 +419,9 @@ void BLSelectPicturesViewController::longPressAt(const QPointF& point)
     if (!indexPath || indexPath->item() >= m_picURLArray.size())
         return;
     const BLSelectPictureViewModel picture = m_picURLArray.at(indexPath->item());
-    auto* alert = new BLAlertView(QString(), BLLocalizedString(kDeleteQuestion), nullptr, BLLocalizedString(kSelectPicturesCancelTitle), {BLLocalizedString(kSelectPicturesConfirmTitle)});
+    auto* alert = new BLAlertView(QString(), BLLocalizedString(kSelectPicturesStyle.deleteQuestion), nullptr,
+                                  BLLocalizedString(kSelectPicturesStyle.cancelTitle),
+                                  {BLLocalizedString(kSelectPicturesStyle.confirmTitle)});
     alert->setObjectName(QStringLiteral("deleteAlert"));
     QPointer<BLSelectPicturesViewController> self(this);
     QPointer<BLAlertView> weakAlert(alert);
@@ -422,7 +437,7 @@ void BLSelectPicturesViewController::deleteImage(const std::optional<BLSelectPic
 {
     if (!picture)
         return;
-    BLToast::showProgress(BLLocalizedString(kDeleting));
+    BLToast::showProgress(BLLocalizedString(kSelectPicturesStyle.deleting));
     QPointer<BLSelectPicturesViewController> self(this);
     const BLSelectPictureViewModel deleted = *picture;
     BLLiveImageService::deleteImageArray({deleted.imageURL()}, m_room.roomID(), [self, deleted](const BLAnswer<>& answer) {
@@ -430,7 +445,7 @@ void BLSelectPicturesViewController::deleteImage(const std::optional<BLSelectPic
         if (!self)
             return;
         if (!answer.succeeded())
-            return BLToast::showToast(BLLocalizedString(kDeleteFailed), self->view());
+            return BLToast::showToast(BLLocalizedString(kSelectPicturesStyle.deleteFailed), self->view());
         self->m_picURLArray.removeAll(deleted);
         self->reindex();
         self->setCountLabelText();

@@ -3,7 +3,6 @@
 #include "BLBusiness/Models/BLGoods.h"
 #include "BLBusiness/Services/BLGoodsService.h"
 #include "BLCore/BLToast.h"
-#include "BLCore/UIColor+BL.h"
 #include "BLCore/UIFont+BL.h"
 #include "BLCore/UIImage+BL.h"
 #include "BLUI/Common/BLBlurView.h"
@@ -26,20 +25,24 @@
 
 namespace {
 
-constexpr double kTabHeight = 49;
-constexpr double kPageControlWidth = 100;
-constexpr double kPageControlHeight = 6;
-constexpr double kSendRight = 12;
-constexpr double kSendBottom = 9;
-constexpr double kSendWidth = 60;
-constexpr double kSendHeight = 30;
-constexpr double kSendCornerRadius = 2;
-constexpr double kChargeLeft = 12;
-constexpr double kChargeBottom = 13;
-constexpr double kSendGiftViewButtonFontSize = 16;
-constexpr double kChargeIconSpace = 8;
-constexpr double kCurrentDotAlpha = 0.9;
-constexpr double kOtherDotAlpha = 0.6;
+// The look: sizes and gaps in points, font sizes, colours, pictures and
+// the texts shown.
+constexpr struct {
+    double tabHeight = 49;
+    double pageControlWidth = 100;
+    double pageControlHeight = 6;
+    double sendRight = 12;
+    double sendBottom = 9;
+    double sendWidth = 60;
+    double sendHeight = 30;
+    double sendCornerRadius = 2;
+    double chargeLeft = 12;
+    double chargeBottom = 13;
+    double buttonFontSize = 16;
+    double chargeIconSpace = 8;
+    double currentDotAlpha = 0.9;
+    double otherDotAlpha = 0.6;
+} kSendGiftViewStyle;
 
 QRectF sheetFrame(bool shown)
 {
@@ -122,13 +125,13 @@ void BLSendGiftView::setupGrid()
 
     auto* pages = new platform::PageControl;
     pages->setObjectName(QStringLiteral("pageControl"));
-    pages->setCurrentPageIndicatorTintColor(BLColors::withAlpha(Qt::white, kCurrentDotAlpha));
-    pages->setPageIndicatorTintColor(BLColors::withAlpha(Qt::white, kOtherDotAlpha));
+    pages->setCurrentPageIndicatorTintColor(BLColors::withAlpha(Qt::white, kSendGiftViewStyle.currentDotAlpha));
+    pages->setPageIndicatorTintColor(BLColors::withAlpha(Qt::white, kSendGiftViewStyle.otherDotAlpha));
     platform::addSubview(m_wrapperView, pages);
     platform::Constraints::make(pages)
         .top(platform::bottomOf(grid))
         .centerX()
-        .size(kPageControlWidth, kPageControlHeight);
+        .size(kSendGiftViewStyle.pageControlWidth, kSendGiftViewStyle.pageControlHeight);
     m_pageControl = pages;
 }
 
@@ -138,35 +141,38 @@ void BLSendGiftView::setupTabView()
     bar->setObjectName(QStringLiteral("tabView"));
     platform::setBackgroundColor(bar, Qt::transparent);
     platform::addSubview(m_wrapperView, bar);
-    platform::Constraints::make(bar).left(0).bottom(0).right(0).height(kTabHeight);
+    platform::Constraints::make(bar).left(0).bottom(0).right(0).height(kSendGiftViewStyle.tabHeight);
     m_tabView = bar;
 
     auto* send = new platform::Button;
     send->setObjectName(QStringLiteral("sendButton"));
     send->setTitle(BLFormatText::localized(kSendTitle));
     send->setTitleColor(Qt::white);
-    send->setTitleFont(BLFont::fontOfSize(kSendGiftViewButtonFontSize));
+    send->setTitleFont(BLFont::fontOfSize(kSendGiftViewStyle.buttonFontSize));
     send->setBackgroundImage(BLColorImage::onePixel(BLColors::kTheme), platform::Button::Normal);
     send->setBackgroundImage(BLColorImage::onePixel(BLColors::kThemePressed), platform::Button::Highlighted);
-    BLLiveCornerMask::apply(send, kSendCornerRadius);
+    BLLiveCornerMask::apply(send, kSendGiftViewStyle.sendCornerRadius);
     platform::addSubview(bar, send);
-    platform::Constraints::make(send).right(-kSendRight).bottom(-kSendBottom).size(kSendWidth, kSendHeight);
+    platform::Constraints::make(send).right(-kSendGiftViewStyle.sendRight).bottom(-kSendGiftViewStyle.sendBottom)
+        .size(kSendGiftViewStyle.sendWidth, kSendGiftViewStyle.sendHeight);
     BLControl::addActionHandler(send, [this](platform::Control*) { sendButtonClicked(); });
     m_sendButton = send;
 
     auto* charge = new platform::Button;
     charge->setObjectName(QStringLiteral("purchaseButton"));
     charge->setTitle(BLFormatText::localized(kChargeTitle));
-    charge->setTitleFont(BLFont::fontOfSize(kSendGiftViewButtonFontSize));
+    charge->setTitleFont(BLFont::fontOfSize(kSendGiftViewStyle.buttonFontSize));
     charge->setTitleColor(BLColors::kTheme);
     charge->setBackgroundColor(Qt::transparent);
     charge->setImage(platform::Image::named(QString::fromLatin1(kChargeIcon)));
     // The gap between icon and title belongs to the button's own size, so a
     // longer balance title is not cut.
-    charge->setContentEdgeInsets({0, kChargeIconSpace / 2, 0, kChargeIconSpace / 2});
-    BLButton::layoutButtonWithImageStyle(charge, 1, kChargeIconSpace);
+    const double iconHalfSpace = kSendGiftViewStyle.chargeIconSpace / 2;
+    charge->setContentEdgeInsets({0, iconHalfSpace, 0, iconHalfSpace});
+    BLButton::layoutButtonWithImageStyle(charge, 1, kSendGiftViewStyle.chargeIconSpace);
     platform::addSubview(bar, charge);
-    platform::Constraints::make(charge).left(kChargeLeft - kChargeIconSpace / 2).bottom(-kChargeBottom);
+    platform::Constraints::make(charge).left(kSendGiftViewStyle.chargeLeft - iconHalfSpace)
+        .bottom(-kSendGiftViewStyle.chargeBottom);
     BLControl::addActionHandler(charge, [this](platform::Control*) { purchaseButtonClicked(); });
     m_purchaseButton = charge;
 }
@@ -245,7 +251,7 @@ void BLSendGiftView::updateWalletWith(qint64 gold)
     if (!m_purchaseButton)
         return;
     m_purchaseButton->setTitle(BLFormatText::filled(BLFormatText::localized(kWalletFormat), {QString::number(gold)}));
-    BLButton::layoutButtonWithImageStyle(m_purchaseButton, 1, kChargeIconSpace);
+    BLButton::layoutButtonWithImageStyle(m_purchaseButton, 1, kSendGiftViewStyle.chargeIconSpace);
     m_purchaseButton->updateGeometry();
 }
 

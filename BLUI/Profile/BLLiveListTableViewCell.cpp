@@ -19,7 +19,6 @@ constexpr struct {
     double pillHeight = 22;
     double pillCornerRadius = 2;
     double liveAnimationSeconds = 0.5;
-    QColor notStartedLine = BLColors::rgb(0xFE879D);
 } kLiveListCellStyle;
 
 
@@ -154,7 +153,7 @@ void BLLiveListTableViewCell::showState(qint64 state)
     m_liveStateImageView->stopAnimating();
     if (state == BLLiveListTableViewModel::kStateNotStarted) {
         m_liveStateImageView->setImageNamed(QStringLiteral("icon_find_notstart_n"));
-        m_liveStateLineView->setBackgroundColor(kLiveListCellStyle.notStartedLine);
+        m_liveStateLineView->setBackgroundColor(BLColors::kRoomNotStarted);
     } else if (BLLiveListTableViewModel::isLiveState(state)) {
         const QList<platform::Image> frames = {platform::Image::named(QStringLiteral("icon_find_live_01n")),
                                                platform::Image::named(QStringLiteral("icon_find_live_02n")),
@@ -167,7 +166,7 @@ void BLLiveListTableViewCell::showState(qint64 state)
         m_liveStateLineView->setBackgroundColor(BLColors::kTheme);
     } else {
         m_liveStateImageView->setImageNamed(QStringLiteral("icon_find_playback_n"));
-        m_liveStateLineView->setBackgroundColor(BLColors::kReplayCount);
+        m_liveStateLineView->setBackgroundColor(BLColors::kRoomReplay);
     }
     // The icon's width comes from its picture.
     platform::Constraints::make(m_liveStateImageView).width(m_liveStateImageView->image().size().width());

@@ -45,6 +45,22 @@ TEST(PaletteDim, DrawsTheSameAlphaAsTheHandWrittenBlacks)
     }
 }
 
+// The whites the sheets, the bar, the blur and the replay's progress drew
+// by hand, as 8-bit alphas: the palette draws the same pixels (an alpha of
+// 0.7 through QColor would give 179, hence the sheets' own white).
+TEST(PaletteWhites, DrawTheSameAlphaAsTheHandWrittenWhites)
+{
+    struct Case {
+        QColor colour;
+        int drawn;
+    };
+    for (const Case& c : {Case{BLColors::kFrostedWhite, 178}, Case{BLColors::withAlpha(Qt::white, 0.8), 204},
+                          Case{BLColors::withAlpha(Qt::white, 0.7), int(std::lround(255 * 0.7))},
+                          Case{BLColors::withAlpha(Qt::white, 0.49), int(std::lround(255 * 0.49))}}) {
+        EXPECT_EQ(c.colour.rgba(), qRgba(255, 255, 255, c.drawn)) << c.drawn;
+    }
+}
+
 TEST(ColorImage, IsOnePixelOfTheColour)
 {
     const platform::Image image = BLColorImage::onePixel(BLColors::kTheme);

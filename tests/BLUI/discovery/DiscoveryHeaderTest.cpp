@@ -1,5 +1,6 @@
 // The feed header: its heights, the banner carousel's timer, dots and
 // dragging by banner count, pausing, the counts and the events it reports.
+#include "BLUI/Common/BLColors.h"
 #include "BLUI/Discovery/BLCarouselView.h"
 #include "BLUI/Discovery/BLCarouselWrapperView.h"
 #include "BLUI/Discovery/BLDiscoveryCarouselView.h"
@@ -153,6 +154,23 @@ TEST_F(FeedHeader, AFailedPictureShowsThePlaceholderAndNoIndexBeyondTheBannersIs
     for (int index : {2, 7, -1})
         carousel()->didSelectItemAtIndex(carousel()->carousel(), index);
     EXPECT_TRUE(events.isEmpty());
+}
+
+// A banner that is partly see-through shows the feed's ground behind it,
+// never a colour of its own.
+TEST_F(FeedHeader, ASeeThroughBannerShowsTheScreensBackground)
+{
+    show(record(1));
+    auto* page = qobject_cast<BLCarouselWrapperView*>(carousel()->carousel()->currentItemView());
+    ASSERT_NE(page, nullptr);
+    QImage seeThrough(QSize(20, 8), QImage::Format_ARGB32);
+    seeThrough.fill(Qt::transparent);
+    page->imageView()->setImage(platform::Image(seeThrough));
+    harness.settle(std::chrono::milliseconds(10));
+    const QImage drawn = page->grab().toImage();
+    for (const QPoint at : {page->rect().center(), QPoint(1, 1), page->rect().bottomRight() - QPoint(1, 1)})
+        EXPECT_EQ(drawn.pixelColor(at).name(QColor::HexArgb), BLColors::kBackground.name(QColor::HexArgb))
+            << at.x() << "," << at.y();
 }
 
 class FeedHeaderSizes : public FeedHeader, public ::testing::WithParamInterface<QString> {
