@@ -5,6 +5,12 @@
 
 namespace houserules {
 
+namespace {
+
+constexpr char kTimerAdvice[] = " above platform: use platform::Timer, platform::dispatch::mainAfter or platform::animate";
+
+} // namespace
+
 bool timerRuleAppliesTo(const QString& file)
 {
     static const QStringList above = {QStringLiteral("BLMain/"), QStringLiteral("BLUI/"), QStringLiteral("BLBusiness/"),
@@ -33,10 +39,7 @@ QList<Violation> timerViolations(const QString& file, const SourceText& source)
             continue;
         lines.insert(line);
         const QString name = match.captured(1).isEmpty() ? match.captured(2) : match.captured(1);
-        found.append({file, line, QStringLiteral("timer"),
-                      QStringLiteral("%1 above platform: use platform::Timer, platform::dispatch::mainAfter or "
-                                     "platform::animate")
-                          .arg(name)});
+        found.append({file, line, QStringLiteral("timer"), name + QLatin1String(kTimerAdvice)});
     }
     return found;
 }
