@@ -22,8 +22,8 @@
 #include "sdk/net/NetworkedClients.h"
 
 #include <QApplication>
-#include <QTimer>
 
+#include <chrono>
 #include <cstdio>
 
 namespace {
@@ -108,7 +108,7 @@ int main(int argc, char** argv)
     }
 
     if (options.quitAfterMs >= 0)
-        QTimer::singleShot(options.quitAfterMs, &app, &QCoreApplication::quit);
+        platform::dispatch::mainAfter(std::chrono::milliseconds(options.quitAfterMs), [] { QCoreApplication::quit(); });
     const int result = app.exec();
     // The push, messaging, audio and HTTP clients' threads end while the
     // application still exists.

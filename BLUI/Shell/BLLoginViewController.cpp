@@ -336,15 +336,12 @@ void BLLoginViewController::loginWithPhone(const QString& phone, const QString& 
     if (m_phoneLoginView)
         m_phoneLoginView->resignFirstResponderForPhoneLoginView();
     BLToast::showProgress(BLLocalizedString(kLoggingInProgress));
-    QPointer<BLLoginViewController> self(this);
-    m_loginService->loginWithPhone(phone, code, [self](const BLAnswer<BLUser>& answer) {
-        if (!self)
-            return;
+    m_loginService->loginWithPhone(phone, code, [this](const BLAnswer<BLUser>& answer) {
         if (answer.succeeded() && answer.value) {
-            self->loginSDKFromSina(false, *answer.value);
+            loginSDKFromSina(false, *answer.value);
             return;
         }
-        self->m_runningLogin = RunningLogin::None;
+        m_runningLogin = RunningLogin::None;
         BLToast::hideProgress();
         BLToast::showToast(answer.message);
     });
@@ -394,16 +391,13 @@ void BLLoginViewController::weiboAuthorised(const QString& accessToken)
         return;
     }
     m_runningLogin = RunningLogin::Weibo;
-    QPointer<BLLoginViewController> self(this);
-    m_loginService->loginWithThirdUser(accessToken, [self](const BLAnswer<BLUser>& answer) {
-        if (!self)
-            return;
+    m_loginService->loginWithThirdUser(accessToken, [this](const BLAnswer<BLUser>& answer) {
         if (answer.succeeded() && answer.value) {
-            self->loginSDKFromSina(true, *answer.value);
+            loginSDKFromSina(true, *answer.value);
             return;
         }
         // The server's own words are not shown for a Weibo account.
-        self->endWeiboLoading(kWeiboLoginFailedToast);
+        endWeiboLoading(kWeiboLoginFailedToast);
     });
 }
 

@@ -234,17 +234,14 @@ void BLSetUserInfoForFirstViewController::enterButtonDidClicked()
     m_user.setName(name);
     m_isSaving = true;
     BLToast::showProgress(BLLocalizedString(kSavingProgress));
-    QPointer<BLSetUserInfoForFirstViewController> self(this);
-    m_service->updateUserInfo(m_user, [self](const BLAnswer<BLUser>& answer) {
+    m_service->updateUserInfo(m_user, [this](const BLAnswer<BLUser>& answer) {
         BLToast::hideProgress();
-        if (!self)
-            return;
-        self->m_isSaving = false;
+        m_isSaving = false;
         if (!answer.succeeded()) {
             BLToast::showToast(answer.message);
             return;
         }
-        self->openDiscoveryViewController();
+        openDiscoveryViewController();
         BLToast::showToast(BLLocalizedString(kSavedToast));
     });
 }

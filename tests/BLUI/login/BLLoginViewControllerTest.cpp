@@ -270,6 +270,26 @@ TEST_F(LoginScreen, ASignInAnsweredAfterTheScreenWentDoesNothing)
     EXPECT_FALSE(hud.toasts.contains(QStringLiteral("登录成功，赞！")));
 }
 
+TEST_F(LoginScreen, APhoneLoginAnsweredAfterTheScreenWentReachesOnlyTheSessionStore)
+{
+    // The login service is the screen's child: it goes with the screen and
+    // keeps its answer from it, so the screen's answer may use `this`.
+    server.setHandler([](const RecordedRequest&) { return loginAnswer(31, QStringLiteral("晨间电台"), "tok-31"); });
+    const int signIns = signInCount();
+    auto* gone = new BLLoginViewController;
+    gone->view();
+    gone->loginWithPhone(kPhone, kCode);
+    delete gone;
+    waitForAnswers();
+    bltest::waitUntil([] { return false; }, 200ms);
+
+    EXPECT_EQ(requestsTo(QStringLiteral("/user/cellPhoneLogin")).size(), 1);
+    EXPECT_EQ(BLUserInfo::uid(), 31);
+    EXPECT_EQ(signInCount(), signIns);
+    EXPECT_EQ(app.restoreCount, 0);
+    EXPECT_TRUE(hud.toasts.isEmpty());
+}
+
 namespace {
 
 class LoginLayout : public ScreenTest, public ::testing::WithParamInterface<QString> {};
