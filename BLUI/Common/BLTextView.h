@@ -53,6 +53,6 @@ private:
     QPointer<platform::TextView> m_textView;
     QPointer<BLPlaceHolderTextField> m_placeholderTextField;
     QString m_placeholder;
-    QColor m_placeholderTextColor = QColor(255, 255, 255, 128);
+    QColor m_placeholderTextColor = QColor(255, 255, 255, 128); // white at half
     platform::WeakDelegate<platform::TextViewDelegate> m_delegate;
 };

@@ -29,7 +29,7 @@ LabelClass* labelWithFontSize(double fontSize, const QColor& textColor)
 template <class LabelClass = platform::Label>
 LabelClass* labelWithText(const QString& text, double fontSize)
 {
-    return labelWithText<LabelClass>(text, fontSize, QColor(0, 0, 0));
+    return labelWithText<LabelClass>(text, fontSize, Qt::black);
 }
 
 // Black text of 16 points.

@@ -7,12 +7,11 @@
 
 namespace {
 
-// The look: the thumb's picture.
+// The look: the thumb's picture and the white of the track still to play.
 constexpr struct {
     const char* thumbImage = "icon_bro_playback_slide_n";
+    double maximumTrackAlpha = 0.49;
 } kLiveProgressViewStyle;
-
-constexpr double kMaximumTrackAlpha = 0.49;
 
 } // namespace
 
@@ -35,7 +34,7 @@ BLLiveProgressView::BLLiveProgressView(QWidget* parent) : platform::View(parent)
     m_durationLabel = duration;
 
     auto* slider = new BLLivePlayBackSlider;
-    slider->setMaximumTrackTintColor(BLColors::withAlpha(Qt::white, kMaximumTrackAlpha));
+    slider->setMaximumTrackTintColor(BLColors::withAlpha(Qt::white, kLiveProgressViewStyle.maximumTrackAlpha));
     slider->setMinimumTrackTintColor(BLColors::kTheme);
     slider->setMinimumValue(0);
     slider->setThumbImage(platform::Image::named(QString::fromLatin1(kLiveProgressViewStyle.thumbImage)));

@@ -145,16 +145,16 @@ void BLLiveViewController::follow()
     if (!m_friendService)
         m_friendService = new BLFriendService(this);
     showProgress(QString());
-    QPointer<BLLiveViewController> self(this);
-    m_friendService->followUser(m_room.anthorUID(), [self](const BLAnswer<>& answer) {
-        // The one shared indicator goes whatever became of the room.
+    // The service is the room's own: a room that goes takes the request and
+    // its indicator with it.
+    m_friendService->followUser(m_room.anthorUID(), [this](const BLAnswer<>& answer) {
         BLToast::hideProgress();
-        if (!self || !answer.succeeded())
+        if (!answer.succeeded())
             return;
-        self->m_followState = kLiveRoomActionsCodes.followed;
-        if (self->m_stateView)
-            self->m_stateView->removeFollowButton();
-        self->sendMessage(BLRoomMessageTypeFollow);
+        m_followState = kLiveRoomActionsCodes.followed;
+        if (m_stateView)
+            m_stateView->removeFollowButton();
+        sendMessage(BLRoomMessageTypeFollow);
     });
 }
 

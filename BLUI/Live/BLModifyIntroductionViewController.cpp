@@ -194,24 +194,20 @@ void BLModifyIntroductionViewController::rightButtonDidClick()
     if (introduce.isEmpty())
         return;
     m_saving = true;
-    QPointer<BLModifyIntroductionViewController> self(this);
-    m_service->updateLive(m_room.roomID(), QImage(), introduce,
-                          [self](const BLAnswer<BLRoom>& answer) {
-                              if (!self)
-                                  return;
-                              self->m_saving = false;
-                              if (!answer.succeeded() || !answer.value) {
-                                  if (!self->m_leaving)
-                                      BLToast::showToast(
-                                          BLLocalizedString(QString::fromUtf8(kModifyIntroductionStyle.failure)),
-                                          self->view());
-                                  return;
-                              }
-                              if (self->m_block) {
-                                  const CallBack block = self->m_block;
-                                  block(*answer.value);
-                              }
-                              if (self)
-                                  self->leave();
-                          });
+    m_service->updateLive(m_room.roomID(), QImage(), introduce, [this](const BLAnswer<BLRoom>& answer) {
+        m_saving = false;
+        if (!answer.succeeded() || !answer.value) {
+            if (!m_leaving)
+                BLToast::showToast(BLLocalizedString(QString::fromUtf8(kModifyIntroductionStyle.failure)), view());
+            return;
+        }
+        // The room that takes the saved introduction may close this page.
+        QPointer<BLModifyIntroductionViewController> stillHere(this);
+        if (m_block) {
+            const CallBack block = m_block;
+            block(*answer.value);
+        }
+        if (stillHere)
+            leave();
+    });
 }
