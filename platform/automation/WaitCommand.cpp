@@ -54,11 +54,11 @@ std::optional<Test> gone(const QJsonValue& value, QString* error)
 
 std::optional<Test> text(const QJsonValue& value, QString* error)
 {
-    const QJsonObject spec = value.toObject();
-    const QString name = spec.value(QStringLiteral("name")).toString();
-    const QJsonValue equals = spec.value(QStringLiteral("equals"));
-    const QJsonValue contains = spec.value(QStringLiteral("contains"));
-    const int index = spec.value(QStringLiteral("index")).toInt(0);
+    const QJsonObject condition = value.toObject();
+    const QString name = condition.value(QStringLiteral("name")).toString();
+    const QJsonValue equals = condition.value(QStringLiteral("equals"));
+    const QJsonValue contains = condition.value(QStringLiteral("contains"));
+    const int index = condition.value(QStringLiteral("index")).toInt(0);
     if (!value.isObject() || name.isEmpty() || equals.isString() == contains.isString()) {
         *error = QStringLiteral("\"text\" wants {\"name\": ..., and \"equals\" or \"contains\": ...}");
         return std::nullopt;
@@ -84,10 +84,10 @@ std::optional<Test> toast(const QJsonValue& value, QString* error)
 
 std::optional<Test> rows(const QJsonValue& value, QString* error)
 {
-    const QJsonObject spec = value.toObject();
-    const QString name = spec.value(QStringLiteral("name")).toString();
-    const QJsonValue atLeast = spec.value(QStringLiteral("atLeast"));
-    const QJsonValue section = spec.value(QStringLiteral("section"));
+    const QJsonObject condition = value.toObject();
+    const QString name = condition.value(QStringLiteral("name")).toString();
+    const QJsonValue atLeast = condition.value(QStringLiteral("atLeast"));
+    const QJsonValue section = condition.value(QStringLiteral("section"));
     if (!value.isObject() || name.isEmpty() || !atLeast.isDouble() || !(section.isUndefined() || section.isDouble())) {
         *error = QStringLiteral("\"rows\" wants {\"name\": ..., \"atLeast\": k, \"section\"?: s}");
         return std::nullopt;
