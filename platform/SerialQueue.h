@@ -1,6 +1,7 @@
 #pragma once
 // A named serial queue: tasks run one after another, in the order they were
-// added, on one worker thread of its own. The label is kept in full (tests
+// added, on one worker thread of its own (or, through asyncOrRunHere, on the
+// caller's thread while the queue is idle). The label is kept in full (tests
 // read it); the operating system's thread name is cut to its 15-byte limit.
 #include <QString>
 

@@ -81,8 +81,8 @@ TEST(BLLiveRoomSender, BehindABusyQueueMessagesWaitTheirTurnInCallOrder)
     sender.send(200, QJsonValue(QStringLiteral("来了")));
     EXPECT_TRUE(transcript.sent().empty()) << "the caller waited for the queue";
     gate.set_value();
-    sender.waitIdle();
     sender.send(105);
+    sender.waitIdle();
     EXPECT_EQ(transcript.codes(), (QStringList{"101", "raw", "200", "105"}));
     for (const SentMessage& message : transcript.sent())
         EXPECT_EQ(message.queueLabel, QStringLiteral("com.bemo.bmLive")) << message.code.toStdString();
