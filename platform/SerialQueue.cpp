@@ -42,6 +42,47 @@ void SerialQueue::async(std::function<void()> task)
     m_wake.notify_one();
 }
 
+void SerialQueue::asyncOrRunHere(std::function<void()> task)
+{
+    if (!task)
+        return;
+    {
+        std::unique_lock lock(m_mutex);
+        if (m_running || !m_tasks.empty()) {
+            m_tasks.push_back(std::move(task));
+            lock.unlock();
+            m_wake.notify_one();
+            return;
+        }
+        m_running = true;
+    }
+    runHere(task);
+}
+
+void SerialQueue::runHere(const std::function<void()>& task)
+{
+    // Gives the queue back even when the task throws, and hands what was
+    // queued meanwhile to the worker.
+    struct Holding {
+        SerialQueue* queue;
+        const SerialQueue* outer = t_currentQueue;
+        ~Holding()
+        {
+            t_currentQueue = outer;
+            bool pending = false;
+            {
+                std::lock_guard lock(queue->m_mutex);
+                queue->m_running = false;
+                pending = !queue->m_tasks.empty() || queue->m_stopping;
+            }
+            if (pending)
+                queue->m_wake.notify_one();
+        }
+    } holding{this};
+    t_currentQueue = this;
+    task();
+}
+
 void SerialQueue::sync(const std::function<void()>& task)
 {
     if (!task)
@@ -80,13 +121,16 @@ void SerialQueue::run()
         std::function<void()> task;
         {
             std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_stopping || !m_tasks.empty(); });
+            m_wake.wait(lock, [this] { return !m_running && (m_stopping || !m_tasks.empty()); });
             if (m_tasks.empty())
                 return;
             task = std::move(m_tasks.front());
             m_tasks.pop_front();
+            m_running = true;
         }
         task();
+        std::lock_guard lock(m_mutex);
+        m_running = false;
     }
 }
 

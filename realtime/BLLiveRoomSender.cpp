@@ -30,8 +30,12 @@ void BLLiveRoomSender::sendRaw(const QByteArray& data)
 
 void BLLiveRoomSender::enqueue(std::function<QByteArray()> build)
 {
+    // A message is short work and comments come one at a time: while the
+    // queue is idle the caller runs it, holding the queue, rather than wake
+    // the queue's sleeping worker (which cost a comment a tenth of a
+    // millisecond on its way out).
     std::weak_ptr<char> alive = m_alive;
-    m_queue->async([alive, transport = m_transport, build = std::move(build)] {
+    m_queue->asyncOrRunHere([alive, transport = m_transport, build = std::move(build)] {
         const auto owner = alive.lock();
         if (owner && transport)
             transport(build());

@@ -4,7 +4,10 @@
 // Who sends is read once per message, on the calling thread at the moment
 // of sending, through the one reader the flow hands in; the task builds the
 // pretty-printed JSON ("t" as text) and hands it to the transport. Raw data
-// goes out unchanged, in the same order.
+// goes out unchanged, in the same order. While the queue is idle, the task
+// runs at once on the calling thread, holding the queue
+// (SerialQueue::asyncOrRunHere); behind a task of the queue it waits its
+// turn on the queue's worker, and the caller does not wait.
 //
 // Lifetime and threads: made and called on the main thread by the flow
 // that owns it. A task holds only a weak handle of the sender (thread-safe,

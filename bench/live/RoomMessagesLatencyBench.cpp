@@ -8,15 +8,19 @@
 // the line enters its list) and the room's hook reports the stamps, so the
 // first figure leaves the channel out; the second, from the bench's own
 // clock, includes the channel round trip that sends the key and the last
-// poll of the host's list.
+// poll of the host's list. Then each client's share of a core over a few
+// seconds without messages (the host's tone still plays).
 // Usage: room_messages_latency_bench [--comments N]
 #include "e2e/live/TwoClientRoom.h"
 
 #include "bench/support/Figures.h"
+#include "bench/support/ProcessCpu.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QJsonArray>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -27,6 +31,7 @@ using namespace e2etest;
 namespace {
 
 constexpr qint64 kLineWaitNs = 5'000'000'000;
+constexpr int kQuietMs = 5000;
 
 QJsonObject newestLine(ClientProcess& client)
 {
@@ -49,6 +54,19 @@ void printFigures(const char* what, std::vector<double> latencies)
     std::sort(latencies.begin(), latencies.end());
     std::printf("  %-40s p50 %.2f ms  p99 %.2f ms  max %.2f ms\n", what, blbench::percentile(latencies, 50),
                 blbench::percentile(latencies, 99), blbench::percentile(latencies, 100));
+}
+
+void printQuietCpu(TwoClientRoom& room)
+{
+    const double hostBefore = blbench::processCpuSeconds(room.host.pid());
+    const double listenerBefore = blbench::processCpuSeconds(room.listener.pid());
+    QEventLoop quiet;
+    QTimer::singleShot(kQuietMs, &quiet, &QEventLoop::quit);
+    quiet.exec();
+    const auto share = [](double seconds) { return 100 * seconds / (kQuietMs / 1000.0); };
+    std::printf("  %d s without messages: host %.1f%% of a core, listener %.1f%%\n", kQuietMs / 1000,
+                share(blbench::processCpuSeconds(room.host.pid()) - hostBefore),
+                share(blbench::processCpuSeconds(room.listener.pid()) - listenerBefore));
 }
 
 int run(int comments)
@@ -90,6 +108,7 @@ int run(int comments)
                 comments);
     printFigures("stamped by the clients", stamped);
     printFigures("bench's clock (+ automation round trips)", endToEnd);
+    printQuietCpu(room);
     return 0;
 }
 

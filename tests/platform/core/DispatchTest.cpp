@@ -2,7 +2,11 @@
 
 #include <QThread>
 #include <atomic>
+#include <future>
+#include <set>
+#include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "platform/Dispatch.h"
 #include "platform/ManualTime.h"
@@ -130,4 +134,113 @@ TEST(SerialQueue, SyncFromItsOwnThreadDoesNotDeadlock)
     bool inner = false;
     queue.sync([&] { queue.sync([&] { inner = true; }); });
     EXPECT_TRUE(inner);
+}
+
+TEST(SerialQueue, AsyncOrRunHereOnAnIdleQueueRunsAtOnceOnTheCallerHoldingTheQueue)
+{
+    platform::SerialQueue queue(QStringLiteral("com.bemo.bmLive"));
+    std::thread::id ranOn;
+    QString labelInside;
+    bool currentInside = false;
+    std::atomic<bool> addedRan{false};
+    bool addedRanInside = true;
+    std::thread::id addedRanOn;
+    queue.asyncOrRunHere([&] {
+        ranOn = std::this_thread::get_id();
+        labelInside = platform::SerialQueue::currentLabel();
+        currentInside = queue.isCurrent();
+        // Added meanwhile, a task waits until this one gives the queue back.
+        queue.async([&] {
+            addedRanOn = std::this_thread::get_id();
+            addedRan = true;
+        });
+        std::this_thread::sleep_for(20ms);
+        addedRanInside = addedRan;
+    });
+    EXPECT_EQ(ranOn, std::this_thread::get_id());
+    EXPECT_EQ(labelInside, QStringLiteral("com.bemo.bmLive"));
+    EXPECT_TRUE(currentInside);
+    EXPECT_FALSE(queue.isCurrent());
+    EXPECT_TRUE(platform::SerialQueue::currentLabel().isEmpty());
+    EXPECT_FALSE(addedRanInside) << "two tasks of the queue at once";
+    queue.sync([] {});
+    EXPECT_TRUE(addedRan);
+    EXPECT_NE(addedRanOn, std::this_thread::get_id()) << "what was added meanwhile goes to the worker";
+}
+
+TEST(SerialQueue, AsyncOrRunHereBehindOtherTasksWaitsItsTurnWithoutHoldingTheCaller)
+{
+    platform::SerialQueue queue(QStringLiteral("busy"));
+    std::promise<void> gate;
+    auto opened = gate.get_future().share();
+    std::vector<int> order;
+    std::set<std::thread::id> threads;
+    const auto record = [&](int step) {
+        return [&, step] {
+            order.push_back(step);
+            threads.insert(std::this_thread::get_id());
+        };
+    };
+    queue.async([opened, step = record(0)] {
+        opened.wait();
+        step();
+    });
+    queue.asyncOrRunHere(record(1));
+    queue.async(record(2));
+    queue.asyncOrRunHere(record(3));
+    EXPECT_TRUE(order.empty()) << "the caller ran a task of a busy queue";
+    gate.set_value();
+    queue.sync([] {});
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3}));
+    ASSERT_EQ(threads.size(), 1u);
+    EXPECT_NE(*threads.begin(), std::this_thread::get_id());
+}
+
+TEST(SerialQueue, TasksFromManyThreadsNeverOverlapAndKeepEachThreadsOrder)
+{
+    constexpr int kThreads = 4;
+    constexpr int kTasksEach = 2000;
+    platform::SerialQueue queue(QStringLiteral("shared"));
+    std::atomic<int> running{0};
+    int overlaps = 0;
+    int outOfOrder = 0;
+    int ran = 0;
+    std::vector<int> lastOf(kThreads, -1);
+    const auto task = [&](int thread, int step) {
+        return [&, thread, step] {
+            if (running.fetch_add(1) != 0)
+                ++overlaps;
+            if (step != lastOf[thread] + 1)
+                ++outOfOrder;
+            lastOf[thread] = step;
+            ++ran;
+            running.fetch_sub(1);
+        };
+    };
+    std::vector<std::thread> callers;
+    for (int thread = 0; thread < kThreads; ++thread)
+        callers.emplace_back([&, thread] {
+            for (int step = 0; step < kTasksEach; ++step) {
+                if (step % 2)
+                    queue.async(task(thread, step));
+                else
+                    queue.asyncOrRunHere(task(thread, step));
+            }
+        });
+    for (std::thread& caller : callers)
+        caller.join();
+    queue.sync([] {});
+    EXPECT_EQ(ran, kThreads * kTasksEach);
+    EXPECT_EQ(overlaps, 0);
+    EXPECT_EQ(outOfOrder, 0);
+}
+
+TEST(SerialQueue, ATaskThatThrowsOnTheCallerGivesTheQueueBack)
+{
+    platform::SerialQueue queue(QStringLiteral("throws"));
+    EXPECT_THROW(queue.asyncOrRunHere([] { throw std::runtime_error("refused"); }), std::runtime_error);
+    EXPECT_TRUE(platform::SerialQueue::currentLabel().isEmpty());
+    std::thread::id ranOn;
+    queue.asyncOrRunHere([&] { ranOn = std::this_thread::get_id(); });
+    EXPECT_EQ(ranOn, std::this_thread::get_id()) << "the queue is idle again";
 }
