@@ -6,9 +6,12 @@
 #include "sdk/social/FakeWechatBridge.h"
 #include "sdk/social/FakeWeiboBridge.h"
 
+#include "support/LiveObjects.h"
+#include "support/LoopbackHttpServer.h"
 #include "support/TestSupport.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
 #include <QJsonDocument>
@@ -164,6 +167,36 @@ TEST(WeiboStandIn, AProfileOfATokenItNeverIssuedFails)
     });
     ASSERT_TRUE(bltest::waitUntil([&] { return answered; }));
     EXPECT_FALSE(succeeded);
+}
+
+// A profile request still on its way when the application quits ends
+// while the application exists: nothing made for it outlives it (Qt leaves
+// an exchange under way behind when its manager goes with the application).
+TEST(WeiboStandIn, AProfileRequestOnItsWayAtQuitLeavesNoObjectBehind)
+{
+    bltest::LoopbackHttpServer server;
+    server.setHandler([](const bltest::RecordedRequest& request) {
+        bltest::CannedReply reply;
+        reply.hang = request.fields().contains({QStringLiteral("accessToken"), QStringLiteral("slow")});
+        reply.body = R"({"code":0,"data":{"idstr":"1"}})";
+        return reply;
+    });
+    LocalWeiboBridge bridge(QUrl(QStringLiteral("http://127.0.0.1:%1/api/").arg(server.port())), false);
+    // The network manager and its thread, made for the first request, are
+    // not counted.
+    int answers = 0;
+    bridge.requestUserProfile(QStringLiteral("1"), QStringLiteral("fast"), [&](auto&&...) { ++answers; });
+    ASSERT_TRUE(bltest::waitUntil([&] { return answers == 1; }));
+    bltest::processEvents();
+
+    bltest::LiveObjects objects;
+    bridge.requestUserProfile(QStringLiteral("1"), QStringLiteral("slow"), [&](auto&&...) { ++answers; });
+    ASSERT_TRUE(bltest::waitUntil([&] { return server.requests().size() == 2; }));
+    ASSERT_GT(objects.count(), 0);
+    ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+    bltest::waitUntil([&] { return objects.count() == 0; }, std::chrono::seconds(3));
+    EXPECT_EQ(objects.count(), 0) << objects.classNames().join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(answers, 1);
 }
 
 TEST(WechatStandIn, NotInstalledRefusesToSendAndScriptedCodesComeBack)
