@@ -7,7 +7,10 @@
 
 namespace {
 
-constexpr const char* kPagedListNoMoreDataText = "没有更多数据了";
+// The look: the text a pull-up past the last page shows.
+constexpr struct {
+    const char* noMoreDataText = "没有更多数据了";
+} kPagedListStyle;
 
 } // namespace
 
@@ -93,7 +96,7 @@ void BLPagedList::pullUpAnswered(const Page& page, quint64 generation)
     if (!page.isEmpty)
         ++m_nextPage;
     else if (m_rules.toastsNoMoreData)
-        BLToast::showToast(BLLocalizedString(QString::fromUtf8(kPagedListNoMoreDataText)));
+        BLToast::showToast(BLLocalizedString(QString::fromUtf8(kPagedListStyle.noMoreDataText)));
     if (m_rules.noMoreHidesFooter && page.noMore)
         setFooterHidden(true);
 }

@@ -6,7 +6,10 @@
 
 namespace {
 
-constexpr double kSendPressedAlpha = 0.2;
+// The look: the send button's pressed red, the brand red at this alpha.
+constexpr struct {
+    double sendPressedAlpha = 0.2;
+} kInviteCodeModelStyle;
 
 std::shared_ptr<BLInviteCodeRowNode> rowFor(const BLInviteCode& code)
 {
@@ -21,7 +24,7 @@ std::shared_ptr<BLInviteCodeRowNode> rowFor(const BLInviteCode& code)
         row->buttonEnable = false;
     } else {
         row->buttonColor = BLColors::kTheme;
-        row->buttonHightColor = BLColors::withAlpha(BLColors::kTheme, kSendPressedAlpha);
+        row->buttonHightColor = BLColors::withAlpha(BLColors::kTheme, kInviteCodeModelStyle.sendPressedAlpha);
         row->textHightColor = BLColors::kThemePressed;
         row->buttonTitle = BLLocalizedString(BLInviteCodeViewModel::kSendTitle);
         row->buttonEnable = true;

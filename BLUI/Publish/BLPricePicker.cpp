@@ -37,9 +37,8 @@ constexpr struct {
     double borderWidth = 0.5;
     const char* closeImage = "icon_launch_live_cpm_close_n";
     QColor titleColour = BLColors::rgb(0x6F7067);
+    const char* presets[4] = {"免费", "￥1", "￥9.9", "￥99.9"};
 } kPricePickerStyle;
-
-constexpr const char* kPresets[] = {"免费", "￥1", "￥9.9", "￥99.9"};
 
 QSizeF presetSize()
 {
@@ -125,10 +124,10 @@ void BLPricePicker::setupHeader(QWidget* header)
 void BLPricePicker::setupPresets(QWidget* panel, QWidget* header)
 {
     const double width = presetSize().width();
-    for (int i = 0; i < int(std::size(kPresets)); ++i) {
+    for (int i = 0; i < int(std::size(kPricePickerStyle.presets)); ++i) {
         auto* button = new platform::Button;
         button->setObjectName(QStringLiteral("priceButton%1").arg(i));
-        button->setTitle(BLLocalizedString(kPresets[i]));
+        button->setTitle(BLLocalizedString(kPricePickerStyle.presets[i]));
         button->setTitleFont(BLFont::fontOfSize(kPricePickerStyle.fontSize));
         platform::addSubview(panel, button);
         platform::Constraints::make(button)

@@ -15,9 +15,12 @@
 
 namespace {
 
-constexpr const char* kWeiboText = "#声屿Live#你的好友正在和某大咖0距离交流中，羡慕不如点击加入！@声屿Live";
-constexpr const char* kShareSucceeded = "分享成功";
-constexpr const char* kFallbackPicture = "logo";
+// The look: the texts shown and the picture a share without a cover takes.
+constexpr struct {
+    const char* weiboText = "#声屿Live#你的好友正在和某大咖0距离交流中，羡慕不如点击加入！@声屿Live";
+    const char* shareSucceeded = "分享成功";
+    const char* fallbackPicture = "logo";
+} kViewControllerSocialStyle;
 
 struct ShareTarget {
     const char* event;
@@ -35,7 +38,7 @@ constexpr ShareTarget kShareTargets[] = {
 void showOutcome(const QVariant&, const BLSocialResult& result)
 {
     if (result.isSucceeded()) {
-        BLToast::showToast(BLLocalizedString(QString::fromUtf8(kShareSucceeded)));
+        BLToast::showToast(BLLocalizedString(QString::fromUtf8(kViewControllerSocialStyle.shareSucceeded)));
         return;
     }
     if (!result.message().isEmpty())
@@ -50,7 +53,7 @@ void shareWithThumbnail(const std::shared_ptr<BLSocialMediaMessage>& message, un
                                                                            bool succeeded) {
         message->thumbImage = succeeded && !image.isNull()
             ? image
-            : platform::Image::named(QString::fromLatin1(kFallbackPicture)).image();
+            : platform::Image::named(QString::fromLatin1(kViewControllerSocialStyle.fallbackPicture)).image();
         BLSocialManager::sharedInstance().share(message, type, showOutcome);
     });
 }
@@ -62,7 +65,7 @@ void shareToTarget(int tag, const std::shared_ptr<BLSocialMediaMessage>& message
     const ShareTarget& target = kShareTargets[tag];
     BLClick::event(QString::fromLatin1(target.event));
     if (target.type == BLSocialManager::Weibo) {
-        message->desc = BLLocalizedString(QString::fromUtf8(kWeiboText));
+        message->desc = BLLocalizedString(QString::fromUtf8(kViewControllerSocialStyle.weiboText));
         message->thumbImage = QImage();
         BLSocialManager::sharedInstance().share(message, target.type, showOutcome);
         return;
