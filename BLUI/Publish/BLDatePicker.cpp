@@ -25,11 +25,15 @@ constexpr struct {
     double headerInset = 12;
     double fontSize = 16;
     double okSize = 44;
+    const char* dayFormat = "M月d日";
 } kDatePickerStyle;
 
-constexpr const char* kDayFormat = "M月d日";
-constexpr int kMinuteStep = 10;
-constexpr int kLastHour = 23;
+// The times offered, apart from the look: every minuteStep minutes up to
+// lastHour of a day.
+constexpr struct {
+    int minuteStep = 10;
+    int lastHour = 23;
+} kDatePickerTimes;
 
 QDateTime nowLocal()
 {
@@ -41,11 +45,11 @@ std::pair<int, int> presetSlot()
 {
     const QTime now = nowLocal().time();
     int hour = now.hour();
-    int row = now.minute() / kMinuteStep + (now.minute() % kMinuteStep ? 1 : 0);
-    const int rows = 60 / kMinuteStep;
+    int row = now.minute() / kDatePickerTimes.minuteStep + (now.minute() % kDatePickerTimes.minuteStep ? 1 : 0);
+    const int rows = 60 / kDatePickerTimes.minuteStep;
     if (row >= rows) {
         // Past :50: the next hour at :00, or the day's last slot at 23:5x.
-        if (hour < kLastHour) {
+        if (hour < kDatePickerTimes.lastHour) {
             ++hour;
             row = 0;
         } else {
@@ -77,7 +81,7 @@ QList<BLDatePickerModel> BLDatePicker::dateArrayToIndex(int days)
         const QDate date = today.addDays(i);
         const QString shown = i == 0 ? BLLocalizedString(BLDatePickerModel::kToday)
                                      : BLDate::stringWithFormatter(QDateTime(date, QTime(12, 0)),
-                                                                   QString::fromUtf8(kDayFormat));
+                                                                   QString::fromUtf8(kDatePickerStyle.dayFormat));
         rows << BLDatePickerModel(shown, date);
     }
     return rows;
@@ -86,7 +90,7 @@ QList<BLDatePickerModel> BLDatePicker::dateArrayToIndex(int days)
 QList<int> BLDatePicker::hourArrayFromIndex(int firstHour)
 {
     QList<int> hours;
-    for (int hour = std::max(0, firstHour); hour <= kLastHour; ++hour)
+    for (int hour = std::max(0, firstHour); hour <= kDatePickerTimes.lastHour; ++hour)
         hours << hour;
     return hours;
 }
@@ -94,8 +98,8 @@ QList<int> BLDatePicker::hourArrayFromIndex(int firstHour)
 QList<int> BLDatePicker::minuteArrayFromIndex(int firstMinute)
 {
     QList<int> minutes;
-    const int first = (std::max(0, firstMinute) + kMinuteStep - 1) / kMinuteStep * kMinuteStep;
-    for (int minute = first; minute < 60; minute += kMinuteStep)
+    const int first = (std::max(0, firstMinute) + kDatePickerTimes.minuteStep - 1) / kDatePickerTimes.minuteStep * kDatePickerTimes.minuteStep;
+    for (int minute = first; minute < 60; minute += kDatePickerTimes.minuteStep)
         minutes << minute;
     return minutes;
 }
