@@ -69,13 +69,11 @@ void SerialQueue::runHere(const std::function<void()>& task)
         ~Holding()
         {
             t_currentQueue = outer;
-            bool pending = false;
-            {
-                std::lock_guard lock(queue->m_mutex);
-                queue->m_running = false;
-                pending = !queue->m_tasks.empty() || queue->m_stopping;
-            }
-            if (pending)
+            // Notified under the lock: once it is released, a worker told
+            // to stop may end and the queue go.
+            std::lock_guard lock(queue->m_mutex);
+            queue->m_running = false;
+            if (!queue->m_tasks.empty() || queue->m_stopping)
                 queue->m_wake.notify_one();
         }
     } holding{this};

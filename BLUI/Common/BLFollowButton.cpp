@@ -9,12 +9,6 @@
 #include <QPainter>
 #include <QPainterPath>
 
-namespace {
-
-// The grey of a followed user's button.
-
-} // namespace
-
 BLFollowButton::BLFollowButton(QWidget* parent)
     : platform::Button(parent)
 {

@@ -45,6 +45,9 @@ BLPagedList::Done BLPagedList::guarded(void (BLPagedList::*answered)(const Page&
 void BLPagedList::pullDown()
 {
     stopPullUp();
+    // A pull-down still on its way is replaced: its answer is of no use.
+    if (!m_pullDownId.isEmpty() && m_stop)
+        m_stop(std::exchange(m_pullDownId, QString()));
     ++m_generation;
     m_pullDownRunning = true;
     const QString requestId = m_fetch(kFirstPage, guarded(&BLPagedList::pullDownAnswered));

@@ -72,7 +72,7 @@ public:
 
     // The page a pull-up asks for next.
     qint64 nextPage() const { return m_nextPage; }
-    bool isPullingDown() const { return !m_pullDownId.isEmpty() || m_pullDownRunning; }
+    bool isPullingDown() const { return m_pullDownRunning; }
     bool isPullingUp() const { return m_pullUpRunning; }
 
 private:

@@ -8,11 +8,6 @@
 
 #include <algorithm>
 
-namespace {
-
-
-} // namespace
-
 void BLDiscoveryHeaderView::prepare()
 {
     platform::RefreshHeader::prepare();

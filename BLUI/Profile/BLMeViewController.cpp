@@ -10,6 +10,7 @@
 #include "BLUI/Common/BLAlertView.h"
 #include "BLUI/Common/BLColorImage.h"
 #include "BLUI/Common/BLColors.h"
+#include "BLUI/Common/BLTabBar.h"
 #include "BLUI/Common/BLTableTarget.h"
 #include "BLUI/Common/UIButton+BL.h"
 #include "BLUI/Common/UIControl+BL.h"
@@ -31,7 +32,6 @@ namespace {
 // The look: sizes and gaps in points, font sizes, colours, pictures and
 // the texts shown.
 constexpr struct {
-    double tabBarHeight = 56;
     double codeViewHeight = 60;
 } kMeStyle;
 
@@ -45,7 +45,7 @@ void BLMeViewController::viewDidLoad()
 {
     BLUserViewController::viewDidLoad();
     view()->setObjectName(QStringLiteral("BLMeViewController"));
-    platform::Constraints::make(tableView()).bottom(-kMeStyle.tabBarHeight);
+    platform::Constraints::make(tableView()).bottom(-BLTabBar::kHeight);
     setupNavigation();
     addTabBar(1);
     resetUser();
