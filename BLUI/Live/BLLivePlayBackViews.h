@@ -10,9 +10,9 @@
 //     connect(views, &BLLivePlayBackViews::closeRequested, screen, ...);
 //     views->queryRoom();
 //
-// Lifetime and threads: main thread; owned by the screen. Answers of the
-// room look-up and of the follow reach the shared progress indicator even
-// after the screen went.
+// Lifetime and threads: main thread; owned by the screen. The room look-up
+// and the follow belong to this part's services, which answer nothing once
+// it went; their indicator is the screen's and goes with it.
 #include "BLBusiness/Models/BLRoom.h"
 #include "BLBusiness/Models/BLUser.h"
 

@@ -111,11 +111,9 @@ void BLLiveToolBar::clearButton(platform::Button* button)
 {
     if (!button)
         return;
-    for (auto state : {platform::Button::Normal, platform::Button::Highlighted}) {
-        button->setImage(platform::Image(), state);
+    BLButton::clearContents(button);
+    for (auto state : {platform::Button::Normal, platform::Button::Highlighted})
         button->setBackgroundImage(platform::Image(), state);
-        button->setTitle(QString(), state);
-    }
     button->setBackgroundColor(Qt::transparent);
     button->setTitleColor(Qt::transparent);
 }

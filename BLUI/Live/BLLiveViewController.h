@@ -73,17 +73,11 @@
 
 namespace platform {
 class Timer;
-class TableView;
-class TableViewCell;
 class TextView;
 struct TextRange;
 } // namespace platform
 
-class BLLiveOnlineUsers;
 class BLLiveRoomBackend;
-namespace sdk::im {
-struct MemberInfo;
-}
 class BLLiveRoomFlow;
 
 class BLLiveViewController : public BLViewController,
@@ -136,7 +130,7 @@ public:
     // BLLiveToolBarDelegate: each entry's action comes with its feature.
     void itemClickedAtIndex(int index, platform::Button* sender) override;
 
-    // ---- Room messages, comments and likes (+Receive, +Comments, +Likes) ----
+    // ---- Room messages (+Receive), comments and likes ----
     // Every message goes out through the flow's one sender, in call order.
     void sendText(const QString& text) { m_comments->sendText(text); }
     void sendMessage(qint32 type, const std::optional<QJsonValue>& content = std::nullopt);
@@ -218,6 +212,19 @@ public:
     BLLiveShowPictureView* pictureView() const { return m_pictures->pictureView(); }
     BLLiveStateView* stateView() const { return m_stateView; }
 
+    // ---- Gifts: the part owns the panel, the strip and the diamonds ----
+    BLLiveGifts& gifts() const { return *m_gifts; }
+    void getGifts() { m_gifts->getGifts(); }
+    void giftItemClicked() { m_gifts->giftItemClicked(); }
+    void showSendGiftView() { m_gifts->showSendGiftView(); }
+    void showeSendGiftViewWithRequest() { m_gifts->showeSendGiftViewWithRequest(); }
+    void sendButtonClikedWithGift(const BLGoods& gift) { m_gifts->sendButtonClikedWithGift(gift); }
+    void goToChargeView() { m_gifts->goToChargeView(); }
+    void updateDimondNumber(qint64 count) { m_gifts->updateDimondNumber(count); }
+    qint64 diamondNumber() const { return m_gifts->diamondNumber(); }
+    BLSendGiftView* giftView() const { return m_gifts->giftView(); }
+    BLReceiveGiftView* receiveGiftView() const { return m_gifts->receiveGiftView(); }
+
 protected:
     // BLLiveRoomFlowDelegate
     void loginLiveSDKFailed(int code) override;
@@ -276,7 +283,7 @@ private:
     BLLiveAlertView* showAlert(const QString& imageName, const QString& message,
                                std::function<void(BLLiveAlertView*, int)> handler);
 
-    // ---- Room messages, comments and likes (+Receive, +Comments, +Likes) ----
+    // ---- Room messages (+Receive) and the likes and comments parts ----
     void dealIMCustomMessage(const BLRoomMessage::Verdict& verdict);
     void receivedEnterRoom(const BLMessage& message);
     void receivedComment(const BLRoomMessage::Verdict& verdict);
@@ -336,15 +343,12 @@ private:
     platform::ObserverToken m_activeObserver;
     platform::ObserverToken m_tokenErrorObserver;
 
-
     QPointer<platform::ImageView> m_backgorundImage;
     QPointer<platform::ScrollView> m_scrollView;
     QPointer<platform::Button> m_mainContentView;
     QPointer<BLLiveInfomationView> m_infoView;
     QPointer<BLLiveStateView> m_stateView;
     QPointer<BLLiveLabel> m_statrTimeLabel;
-
-    // ---- Room messages, comments and likes ----
 
     // Tool-bar actions, introduction, follow (+Actions.cpp).
     void setupShowImagesView() { m_pictures->setupShowImagesView(); }
@@ -356,20 +360,5 @@ private:
     void showPricedLiveIntroduction();
     int m_followState = 0;
     QPointer<BLFriendService> m_friendService;
-    // ---- Gifts: the part owns the panel, the strip and the diamonds ----
-public:
-    BLLiveGifts& gifts() const { return *m_gifts; }
-    void getGifts() { m_gifts->getGifts(); }
-    void giftItemClicked() { m_gifts->giftItemClicked(); }
-    void showSendGiftView() { m_gifts->showSendGiftView(); }
-    void showeSendGiftViewWithRequest() { m_gifts->showeSendGiftViewWithRequest(); }
-    void sendButtonClikedWithGift(const BLGoods& gift) { m_gifts->sendButtonClikedWithGift(gift); }
-    void goToChargeView() { m_gifts->goToChargeView(); }
-    void updateDimondNumber(qint64 count) { m_gifts->updateDimondNumber(count); }
-    qint64 diamondNumber() const { return m_gifts->diamondNumber(); }
-    BLSendGiftView* giftView() const { return m_gifts->giftView(); }
-    BLReceiveGiftView* receiveGiftView() const { return m_gifts->receiveGiftView(); }
-
-private:
     void receivedGift(const BLRoomMessage::Verdict& verdict) { m_gifts->receivedGift(verdict); }
 };

@@ -185,7 +185,9 @@ void BLModifyIntroductionViewController::leave()
 }
 
 // One save at a time, none once the page is leaving. An answer that comes
-// after "取消" still hands the saved room back, since the server holds it.
+// after "取消" while the page slides out still hands the saved room back,
+// since the server holds it; once the page is gone its service answers
+// nothing and the room keeps the introduction it had.
 void BLModifyIntroductionViewController::rightButtonDidClick()
 {
     if (!m_textView || !m_service || m_saving || m_leaving)
