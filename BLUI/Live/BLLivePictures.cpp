@@ -18,6 +18,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/ScrollView.h"
 #include "realtime/BLLiveRoomFlow.h"
+#include "realtime/BLMessage.h"
 #include "realtime/BLRoomMessage.h"
 
 #include <QJsonObject>
@@ -36,6 +37,16 @@ constexpr struct {
     double tipRise568 = 120;
     double tipRise = 173;
 } kLivePicturesStyle;
+
+// The picture message's field, apart from the look.
+constexpr struct {
+    const char* imageUrl = "imageUrl";
+} kLivePicturesFields;
+
+QJsonObject showPictureContent(const QString& url)
+{
+    return {{QLatin1String(kLivePicturesFields.imageUrl), url}};
+}
 
 double tipRise(double screenHeight)
 {
@@ -135,8 +146,20 @@ void BLLivePictures::showImages(const QList<BLSelectPictureViewModel>& list, lon
 void BLLivePictures::sendImageWithUrl(const QString& url)
 {
     m_backImageUrl = url;
-    m_flow.sendMessage(BLRoomMessageTypeShowPicture, QJsonObject{{QStringLiteral("imageUrl"), url}});
+    m_flow.sendMessage(BLRoomMessageTypeShowPicture, showPictureContent(url));
     recordPictureOperation(url);
+}
+
+void BLLivePictures::announcePicture()
+{
+    if (m_isAnchor && !m_backImageUrl.isEmpty())
+        m_flow.sendMessage(BLRoomMessageTypeShowPicture, showPictureContent(m_backImageUrl));
+}
+
+void BLLivePictures::receivedShowPicture(const BLMessage& message)
+{
+    const QJsonObject content = message.contentDic.value_or(QJsonObject());
+    setBackImageWithUrl(content.value(QLatin1String(kLivePicturesFields.imageUrl)).toString());
 }
 
 void BLLivePictures::recordPictureOperation(const QString& url)
@@ -207,19 +230,17 @@ void BLLivePictures::setBackImageWithUrl(const QString& url)
 // left, uncovered by a swipe to the right.
 void BLLivePictures::showListenerPages(const QSizeF& screen)
 {
-    {
-        m_views.pages->setContentSize(QSizeF(2 * screen.width(), screen.height()));
-        platform::setFrame(m_views.content, QRectF(QPointF(screen.width(), 0), screen));
-        if (!m_leftViewOfScrollView) {
-            auto* left = new platform::View;
-            left->setObjectName(QStringLiteral("leftViewOfScrollView"));
-            left->setBackgroundColor(Qt::transparent);
-            m_leftViewOfScrollView = left;
-        }
-        platform::addSubview(m_views.pages->contentView(), m_leftViewOfScrollView);
-        platform::setFrame(m_leftViewOfScrollView, QRectF(QPointF(0, 0), screen));
-        m_views.pages->setContentOffset(QPointF(screen.width(), 0), false);
+    m_views.pages->setContentSize(QSizeF(2 * screen.width(), screen.height()));
+    platform::setFrame(m_views.content, QRectF(QPointF(screen.width(), 0), screen));
+    if (!m_leftViewOfScrollView) {
+        auto* left = new platform::View;
+        left->setObjectName(QStringLiteral("leftViewOfScrollView"));
+        left->setBackgroundColor(Qt::transparent);
+        m_leftViewOfScrollView = left;
     }
+    platform::addSubview(m_views.pages->contentView(), m_leftViewOfScrollView);
+    platform::setFrame(m_leftViewOfScrollView, QRectF(QPointF(0, 0), screen));
+    m_views.pages->setContentOffset(QPointF(screen.width(), 0), false);
 }
 
 void BLLivePictures::closeShowImage()

@@ -19,6 +19,7 @@ class BLLiveInfomationView;
 class BLLiveRoomFlow;
 class BLLiveShowImagesView;
 class BLLiveShowPictureView;
+class BLMessage;
 class BLRoom;
 class BLViewController;
 namespace platform {
@@ -56,12 +57,14 @@ public:
     void clikeImageWithPicModel(const BLSelectPictureViewModel& picture) override;
     void recordPictureOperation(const QString& url);
     // A listener's side of 300 and 301.
+    void receivedShowPicture(const BLMessage& message);
     void setBackImageWithUrl(const QString& url);
     void closeShowImage();
     BLCleanScreenTipView* cleanScreenTipView();
     void setBackgroundImages(const QList<BLSelectPictureViewModel>& imageArray);
 
     // The last picture the host showed, announced to later listeners.
+    void announcePicture();
     const QString& backImageUrl() const { return m_backImageUrl; }
     void setBackImageUrl(const QString& url) { m_backImageUrl = url; }
     BLSelectPicturesViewController* selectPicturesViewController() const { return m_selectPicturesViewController; }

@@ -59,7 +59,7 @@ void BLLiveViewController::dealIMCustomMessage(const BLRoomMessage::Verdict& ver
     case BLRoomMessageTypeFollow:
         return m_comments->addLine(message, BLLocalizedString(kLiveRoomReceiveStyle.followLine));
     case BLRoomMessageTypeShowPicture:
-        return setBackImageWithUrl(message.contentDic.value_or(QJsonObject()).value(QStringLiteral("imageUrl")).toString());
+        return m_pictures->receivedShowPicture(message);
     case BLRoomMessageTypeClosePicture:
         return closeShowImage();
     default:
@@ -72,8 +72,7 @@ void BLLiveViewController::receivedEnterRoom(const BLMessage& message)
 {
     m_comments->addLine(message, BLLocalizedString(kLiveRoomReceiveStyle.enteredLine));
     // A listener who comes in late sees the picture on screen.
-    if (m_isAnchor && !backImageUrl().isEmpty())
-        sendMessage(BLRoomMessageTypeShowPicture, QJsonObject{{QStringLiteral("imageUrl"), backImageUrl()}});
+    m_pictures->announcePicture();
 }
 
 // A comment whose content is not a text is not shown.
