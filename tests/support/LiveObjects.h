@@ -9,7 +9,6 @@
 #include <QSet>
 #include <QStringList>
 
-#include <atomic>
 #include <utility>
 
 QT_BEGIN_NAMESPACE
@@ -25,12 +24,14 @@ class LiveObjects {
 public:
     LiveObjects()
     {
+        QMutexLocker lock(&s_mutex);
         s_current = this;
         m_previousAdd = std::exchange(qtHookData[kAddObject], reinterpret_cast<quintptr>(&added));
         m_previousRemove = std::exchange(qtHookData[kRemoveObject], reinterpret_cast<quintptr>(&removed));
     }
     ~LiveObjects()
     {
+        QMutexLocker lock(&s_mutex);
         qtHookData[kAddObject] = m_previousAdd;
         qtHookData[kRemoveObject] = m_previousRemove;
         s_current = nullptr;
@@ -40,13 +41,13 @@ public:
 
     int count() const
     {
-        QMutexLocker lock(&m_mutex);
+        QMutexLocker lock(&s_mutex);
         return int(m_objects.size());
     }
     // The class names of the objects still alive, for a failure message.
     QStringList classNames() const
     {
-        QMutexLocker lock(&m_mutex);
+        QMutexLocker lock(&s_mutex);
         QStringList names;
         for (const QObject* object : m_objects)
             names << QString::fromLatin1(object->metaObject()->className());
@@ -59,30 +60,27 @@ private:
     static constexpr int kAddObject = 3;
     static constexpr int kRemoveObject = 4;
 
-    // A thread may still be in a hook while the counter goes.
-    static void added(QObject* object)
+    // A thread may still be in a hook while the counter goes: the hooks
+    // read the counter under a lock that outlives it, which its destructor
+    // takes too.
+    static void added(QObject* object) { note(object, true); }
+    static void removed(QObject* object) { note(object, false); }
+    static void note(QObject* object, bool alive)
     {
-        if (LiveObjects* self = s_current)
-            self->note(object, self->m_previousAdd, true);
-    }
-    static void removed(QObject* object)
-    {
-        if (LiveObjects* self = s_current)
-            self->note(object, self->m_previousRemove, false);
-    }
-    void note(QObject* object, quintptr previousHook, bool alive)
-    {
-        if (auto previous = reinterpret_cast<Hook>(previousHook))
+        QMutexLocker lock(&s_mutex);
+        LiveObjects* self = s_current;
+        if (!self)
+            return;
+        if (auto previous = reinterpret_cast<Hook>(alive ? self->m_previousAdd : self->m_previousRemove))
             previous(object);
-        QMutexLocker lock(&m_mutex);
         if (alive)
-            m_objects.insert(object);
+            self->m_objects.insert(object);
         else
-            m_objects.remove(object);
+            self->m_objects.remove(object);
     }
 
-    static inline std::atomic<LiveObjects*> s_current = nullptr;
-    mutable QMutex m_mutex;
+    static inline QMutex s_mutex;
+    static inline LiveObjects* s_current = nullptr;
     QSet<const QObject*> m_objects;
     quintptr m_previousAdd = 0;
     quintptr m_previousRemove = 0;
