@@ -67,11 +67,11 @@ bool FileStore::prepare(QString* error)
 
 QString FileStore::storeImage(const QByteArray& data, ImageUse use)
 {
-    const PictureCheck::Picture picture = PictureCheck::decode(data);
     if (use == Picture)
-        return storeFile(data, picture.extension);
-    return storeFile(PictureCheck::encode(picture, use == Avatar ? PictureCheck::kAvatarSide : PictureCheck::kCoverSide),
-                     picture.extension);
+        return storeFile(data, PictureCheck::decode(data).extension);
+    const int maxSide = use == Avatar ? PictureCheck::kAvatarSide : PictureCheck::kCoverSide;
+    const PictureCheck::Picture picture = PictureCheck::decode(data, maxSide);
+    return storeFile(PictureCheck::encode(picture, maxSide), picture.extension);
 }
 
 QString FileStore::checkImage(const QByteArray& data)

@@ -182,11 +182,11 @@ void HubLink::close(quint16 code, const QString& reason)
     m_socket->close(code, reason);
 }
 
-HubLink::Request HubLink::decodeRequest(const QString& text)
+HubLink::Request HubLink::decodeRequest(const QByteArray& utf8)
 {
     Request request;
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(utf8, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return {0, {}, {}, hubcode::kBadRequest, QStringLiteral("not a JSON object")};
     request.args = document.object();
@@ -207,12 +207,13 @@ HubLink::Request HubLink::decodeRequest(const QString& text)
 
 void HubLink::onText(const QString& text)
 {
-    const Request decoded = decodeRequest(text);
+    const QByteArray utf8 = text.toUtf8();
+    const Request decoded = decodeRequest(utf8);
     if (decoded.refusal != 0)
         return badFrame(decoded.id, decoded.refusal, decoded.why);
     // A request the byte budget refuses still counts as a request.
     const qint64 now = m_clock.elapsed();
-    if (!m_requests.take(now) || !m_textBytes.take(now, text.toUtf8().size()))
+    if (!m_requests.take(now) || !m_textBytes.take(now, utf8.size()))
         return reply(decoded.id, hubcode::kTooManyRequests,
                      {{QLatin1String(hubprotocol::key::kMessage), QStringLiteral("too many requests")}});
     emit request(decoded.id, decoded.op, decoded.args);

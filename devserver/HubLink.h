@@ -91,7 +91,7 @@ public:
         int refusal = 0;
         QString why;
     };
-    static Request decodeRequest(const QString& text);
+    static Request decodeRequest(const QByteArray& utf8);
 
     // The signed-in user; 0 before login.
     qint64 uid = 0;

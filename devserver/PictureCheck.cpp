@@ -26,29 +26,58 @@ QByteArray formatOf(const QByteArray& data)
     return {};
 }
 
-} // namespace
-
-PictureCheck::Picture PictureCheck::decode(const QByteArray& data)
+// Refuses bytes that are empty, too many or not a JPEG or PNG by their
+// first bytes, then opens them for reading as that kind.
+void openPicture(QImageReader& reader, QBuffer& buffer, const QByteArray& data)
 {
     if (data.isEmpty())
         throw ApiError(Code::BadInput, QStringLiteral("图片为空"));
-    if (data.size() > kMaxBytes)
+    if (data.size() > PictureCheck::kMaxBytes)
         throw ApiError(Code::TooLarge, QStringLiteral("图片不能超过5MB"));
     const QByteArray format = formatOf(data);
     if (format.isEmpty())
         throw notAPicture();
-    QByteArray bytes = data;
-    QBuffer buffer(&bytes);
+    buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, format);
+    reader.setDevice(&buffer);
+    reader.setFormat(format);
     reader.setDecideFormatFromContent(false);
     reader.setAutoTransform(true);
+}
+
+// The size the header gives, refused when there is none or it is over the
+// limits; no pixel is read.
+QSize checkedHeaderSize(QImageReader& reader)
+{
     const QSize size = reader.size();
     if (!size.isValid() || size.isEmpty())
         throw notAPicture();
-    if (size.width() > kMaxSide || size.height() > kMaxSide || qint64(size.width()) * size.height() > kMaxPixels)
-        throw ApiError(Code::TooLarge, QStringLiteral("图片尺寸不能超过%1×%1").arg(kMaxSide));
-    Picture picture{reader.read(), format == "png" ? QStringLiteral("png") : QStringLiteral("jpg")};
+    if (size.width() > PictureCheck::kMaxSide || size.height() > PictureCheck::kMaxSide
+        || qint64(size.width()) * size.height() > PictureCheck::kMaxPixels)
+        throw ApiError(Code::TooLarge, QStringLiteral("图片尺寸不能超过%1×%1").arg(PictureCheck::kMaxSide));
+    return size;
+}
+
+} // namespace
+
+QSize PictureCheck::headerSize(const QByteArray& data)
+{
+    QBuffer buffer;
+    QImageReader reader;
+    openPicture(reader, buffer, data);
+    return checkedHeaderSize(reader);
+}
+
+PictureCheck::Picture PictureCheck::decode(const QByteArray& data, int maxSide)
+{
+    QBuffer buffer;
+    QImageReader reader;
+    openPicture(reader, buffer, data);
+    const QSize size = checkedHeaderSize(reader);
+    // Scaled while it is read: a large avatar is never held at its full size.
+    if (maxSide > 0 && (size.width() > maxSide || size.height() > maxSide))
+        reader.setScaledSize(size.scaled(maxSide, maxSide, Qt::KeepAspectRatio));
+    Picture picture{reader.read(), reader.format() == "png" ? QStringLiteral("png") : QStringLiteral("jpg")};
     if (picture.image.isNull())
         throw notAPicture();
     return picture;

@@ -6,6 +6,7 @@
 // re-encoded, no larger than the client shows them.
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 namespace devserver {
@@ -24,10 +25,15 @@ public:
         QString extension; // "jpg" or "png"
     };
 
+    // The size the header gives, read without decoding a pixel. Throws as
+    // decode() does, but for pixels that would not decode.
+    static QSize headerSize(const QByteArray& data);
     // Throws ApiError: bad input for no bytes, too large for more than
     // kMaxBytes or a picture over the size limits, unsupported media for
-    // anything that is not a JPEG or PNG that decodes.
-    static Picture decode(const QByteArray& data);
+    // anything that is not a JPEG or PNG that decodes. With a maxSide, a
+    // larger picture is decoded scaled down (shape kept) to at most that
+    // many pixels a side.
+    static Picture decode(const QByteArray& data, int maxSide = 0);
     // The picture no larger than maxSide a side, encoded in its own format.
     static QByteArray encode(const Picture& picture, int maxSide);
 };

@@ -38,7 +38,18 @@ QStringList PictureEndpoints::store(qint64 roomId, Kind kind, const QList<Multip
                                        {roomId, int(kind)});
     if (held + parts.size() > kMaxPerRoom)
         throw ApiError(Code::Conflict, QStringLiteral("图片数量已达上限"));
-    // Every part is checked before any is kept.
+    // Every part is checked before any is kept; the headers first, so an
+    // upload too large in all is refused before a pixel is decoded.
+    qint64 pixels = 0;
+    for (const MultipartPart& part : parts) {
+        const QSize size = PictureCheck::headerSize(part.data);
+        pixels += qint64(size.width()) * size.height();
+    }
+    if (pixels > kMaxPixelsPerUpload)
+        throw ApiError(Code::TooLarge,
+                       QStringLiteral("一次上传的图片合计不能超过%1张%2×%2")
+                           .arg(kMaxPixelsPerUpload / PictureCheck::kMaxPixels)
+                           .arg(PictureCheck::kMaxSide));
     QStringList extensions;
     for (const MultipartPart& part : parts)
         extensions.append(FileStore::checkImage(part.data));

@@ -2,6 +2,7 @@
 // The host's pictures of a room: the picture board and the published pictures.
 // Only the room's host uploads, lists or deletes them.
 #include "devserver/EndpointGroup.h"
+#include "devserver/PictureCheck.h"
 
 namespace devserver {
 
@@ -10,6 +11,10 @@ public:
     enum Kind { Board = 1, Published = 2 };
     static constexpr int kMaxPerRoom = 60;
     static constexpr int kMaxPerUpload = 9;
+    // The pixels, by their headers, of all the pictures of one upload: the
+    // service decodes them on its only thread, so one upload must not hold
+    // up the hubs for long.
+    static constexpr qint64 kMaxPixelsPerUpload = 2 * PictureCheck::kMaxPixels;
 
     using EndpointGroup::EndpointGroup;
     void registerRoutes() override;

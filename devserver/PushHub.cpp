@@ -1,5 +1,7 @@
 #include "devserver/PushHub.h"
 
+#include "devserver/ApiError.h"
+
 #include <QRegularExpression>
 
 namespace devserver {
@@ -92,6 +94,10 @@ void PushHub::reportDeviceToken(HubLink* link, qint64 id, const QJsonObject& arg
 
 std::optional<PushHub::Sent> PushHub::send(const QString& clientId, const QByteArray& payload)
 {
+    // No device can sign in again with an id never handed out or forgotten,
+    // so nothing may wait for it.
+    if (!m_clients.contains(clientId))
+        throw ApiError(Code::NotFound, QStringLiteral("推送设备不存在"));
     const quint64 number = m_nextTask++;
     Waiting message{QStringLiteral("task-%1").arg(number), QStringLiteral("msg-%1").arg(number), payload};
     if (HubLink* link = m_online.value(clientId)) {

@@ -48,7 +48,8 @@ public:
         bool online = false; // delivered now; otherwise it waits
     };
     // Sends the payload to the client id, or nothing when too many payloads
-    // wait already. The payload is at most kMaxPayloadBytes.
+    // wait already. The payload is at most kMaxPayloadBytes. Throws ApiError
+    // (not found) for an id no device holds: never handed out, or forgotten.
     std::optional<Sent> send(const QString& clientId, const QByteArray& payload);
     bool isOnline(const QString& clientId) const { return m_online.contains(clientId); }
     // The device token the client of that id reported last.

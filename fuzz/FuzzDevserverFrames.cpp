@@ -66,7 +66,7 @@ void checkWebSocketFrames(QByteArrayView bytes, qsizetype split)
 void checkRequest(const QByteArray& bytes)
 {
     static const devserver::TxSign signer("fuzz-secret");
-    const devserver::HubLink::Request request = devserver::HubLink::decodeRequest(QString::fromUtf8(bytes));
+    const devserver::HubLink::Request request = devserver::HubLink::decodeRequest(QString::fromUtf8(bytes).toUtf8());
     if (request.refusal != 0)
         return;
     if (request.id < 1 || request.op.isEmpty())

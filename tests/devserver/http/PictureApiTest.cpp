@@ -92,9 +92,26 @@ INSTANTIATE_TEST_SUITE_P(
         UploadRefusal{"an empty file", {picture(QByteArray())}, 400},
         UploadRefusal{"an oversized picture", {picture(QByteArray("\x89PNG\r\n\x1a\n") + QByteArray(5 * 1024 * 1024, 'x'))}, 413},
         UploadRefusal{"ten pictures", QList<FilePart>(10, picture(pngBytes(8, 42))), 400},
+        UploadRefusal{"three pictures of the largest size", QList<FilePart>(3, picture(craftedPng(4096, 4096))), 413},
         UploadRefusal{"a name climbing folders", {picture(pngBytes(8, 43), "../../devserver.sqlite")}, 400},
         UploadRefusal{"a Windows path", {picture(pngBytes(8, 44), "..\\x.png")}, 400},
         UploadRefusal{"another field", {FilePart{"backPic", "living.png", "image/png", pngBytes(8, 45)}}, 400}));
+
+TEST(Picture, AnUploadHoldsAtMostTwoPicturesOfTheLargestSizeInPixels)
+{
+    SharedServer& server = SharedServer::get();
+    const Session host = server.makeHost();
+    const qint64 roomId = server.liveRoom(host).value("roomId").toInteger();
+    const FilePart largest = picture(craftedPng(4096, 4096));
+    const Answer two = api().upload("/room/uploadBackgroundPics", {{"roomId", text(roomId)}},
+                                    {largest, picture(craftedPng(4095, 4096))}, host.token);
+    EXPECT_EQ(two.code, 200) << two.raw.toStdString();
+    const Answer more = api().upload("/room/uploadBackgroundPics", {{"roomId", text(roomId)}},
+                                     {largest, picture(pngBytes(8, 46)), largest}, host.token);
+    EXPECT_EQ(more.code, 413) << more.raw.toStdString();
+    EXPECT_EQ(more.msg, QStringLiteral("一次上传的图片合计不能超过2张4096×4096"));
+    EXPECT_EQ(board(host, roomId).size(), 2);
+}
 
 TEST(Picture, DeletingNamesOnlyStoredPictures)
 {

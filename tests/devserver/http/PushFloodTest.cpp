@@ -1,6 +1,8 @@
 // A flood of anonymous push sign-ins, as many as the push hub keeps ids
-// for, locks no new device out: the ids that never came back make room.
+// for, locks no new device out: the ids that never came back make room,
+// and nothing can be sent to them any more.
 #include "devserver/PushHub.h"
+#include "devserver/support/ApiClient.h"
 #include "devserver/support/ClientFrame.h"
 #include "devserver/support/DevServerProcess.h"
 #include "support/TestSupport.h"
@@ -71,6 +73,17 @@ TEST(PushFlood, AHundredThousandAnonymousSignInsLockNoNewDeviceOut)
 {
     DevServerProcess server;
     ASSERT_TRUE(server.start());
+    // A device that signed in once and left: the flood makes it forgotten.
+    QString leftCid;
+    {
+        FloodLink left(server.baseUrl());
+        left.socket.write(clientFrame(0x81, kSignIn));
+        ASSERT_TRUE(bltest::waitUntil([&] { return left.replies == 1; }));
+        leftCid = QJsonDocument::fromJson(left.last).object().value("cid").toString();
+        ASSERT_FALSE(leftCid.isEmpty());
+    }
+    ApiClient api(server.baseUrl());
+    ASSERT_EQ(api.post("/dev/push", {{"cid", leftCid}, {"payload", "a"}}).code, 200);
     std::vector<std::unique_ptr<FloodLink>> links;
     for (int i = 0; i < kLinks; ++i)
         links.push_back(std::make_unique<FloodLink>(server.baseUrl()));
@@ -95,5 +108,7 @@ TEST(PushFlood, AHundredThousandAnonymousSignInsLockNoNewDeviceOut)
     const QJsonObject reply = QJsonDocument::fromJson(device.last).object();
     EXPECT_EQ(reply.value("code").toInt(-1), 0) << device.last.toStdString();
     EXPECT_FALSE(reply.value("cid").toString().isEmpty());
+    // No device can sign in with a forgotten id again: nothing waits for it.
+    EXPECT_EQ(api.post("/dev/push", {{"cid", leftCid}, {"payload", "a"}}).code, 404);
     EXPECT_EQ(server.stop(), 0);
 }

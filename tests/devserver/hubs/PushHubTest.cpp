@@ -134,6 +134,10 @@ TEST(PushHub, RefusesPayloadsTooLargeOrMalformedAndUnknownTargets)
     EXPECT_EQ(push({{"cid", device.cid}, {"payload", "a"}, {"payloadBase64", "YQ=="}}).code, 400);
     EXPECT_EQ(push({{"cid", "bad id!"}, {"payload", "a"}}).code, 400);
     EXPECT_EQ(push({{"uid", "999999999"}, {"payload", "a"}}).code, 404);
+    // No device can ever sign in with an id never handed out: nothing waits for it.
+    const Answer stranger = push({{"cid", "neverHandedOut"}, {"payload", "a"}});
+    EXPECT_EQ(stranger.code, 404) << stranger.raw.toStdString();
+    EXPECT_FALSE(stranger.object().contains("taskId"));
 }
 
 TEST(PushHub, ReachesTheBoundUserUntilThatUserLogsOut)
