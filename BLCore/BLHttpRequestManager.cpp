@@ -152,8 +152,7 @@ std::shared_ptr<BLHttpRequest> BLHttpRequestManager::takeWaiter(const QString& t
     auto it = m_httpRequestDic.find(requestId);
     if (it == m_httpRequestDic.end()) {
         // Its answer may be going out to the callers right now.
-        if (m_answering > 0)
-            m_silenced.insert(serial);
+        m_unanswered.remove(serial);
         return nullptr;
     }
     it->waiters.removeIf([serial](const Waiter& waiter) { return waiter.serial == serial; });
@@ -177,7 +176,7 @@ bool BLHttpRequestManager::isWaiting(const QString& ticket) const
     std::lock_guard lock(m_mutex);
     auto it = m_httpRequestDic.constFind(ticket.left(separator));
     if (it == m_httpRequestDic.constEnd())
-        return false;
+        return m_unanswered.contains(serial);
     return std::any_of(it->waiters.cbegin(), it->waiters.cend(),
                        [serial](const Waiter& waiter) { return waiter.serial == serial; });
 }
@@ -242,21 +241,22 @@ void BLHttpRequestManager::discard(std::shared_ptr<BLHttpRequest> request)
     });
 }
 
-bool BLHttpRequestManager::isSilenced(quint64 serial) const
+bool BLHttpRequestManager::takeUnanswered(quint64 serial)
 {
     std::lock_guard lock(m_mutex);
-    return m_silenced.contains(serial);
+    return m_unanswered.remove(serial);
 }
 
 void BLHttpRequestManager::answer(const Entry& entry, BLHttpResponse response, const QByteArray& data)
 {
     {
         std::lock_guard lock(m_mutex);
-        ++m_answering;
+        for (const Waiter& waiter : entry.waiters)
+            m_unanswered.insert(waiter.serial);
     }
     // A caller may stop another caller of the same answer from its callback.
     for (const Waiter& waiter : entry.waiters) {
-        if (isSilenced(waiter.serial))
+        if (!takeUnanswered(waiter.serial))
             continue;
         if (!response.error) {
             response.body = waiter.readsBody ? data : QByteArray();
@@ -271,9 +271,6 @@ void BLHttpRequestManager::answer(const Entry& entry, BLHttpResponse response, c
         if (waiter.block)
             waiter.block(response);
     }
-    std::lock_guard lock(m_mutex);
-    if (--m_answering == 0)
-        m_silenced.clear();
 }
 
 void BLHttpRequestManager::httpRequestFinishWithData(BLHttpRequest& request, const QByteArray& data,

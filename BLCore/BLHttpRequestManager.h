@@ -98,7 +98,9 @@ private:
     // Removes the ticket's caller; the entry's request when it was the last.
     std::shared_ptr<BLHttpRequest> takeWaiter(const QString& ticket);
     void answer(const Entry& entry, BLHttpResponse response, const QByteArray& data);
-    bool isSilenced(quint64 serial) const;
+    // Whether the caller has yet to hear the answer going out; it will not
+    // hear it after this.
+    bool takeUnanswered(quint64 serial);
     bool isFiled(const QString& requestId, const BLHttpRequest* request) const;
     static void discard(std::shared_ptr<BLHttpRequest> request);
 
@@ -106,7 +108,7 @@ private:
     QHash<QString, Entry> m_httpRequestDic; // request and caller callback, by id
     std::atomic<quint64> m_uniqueSerial{0};
     std::atomic<quint64> m_waiterSerial{0};
-    // Callers stopped while an answer goes out to its callers.
-    int m_answering = 0;
-    QSet<quint64> m_silenced;
+    // The callers of the answers going out that have not heard them yet and
+    // were not stopped: they still wait, though their entry is gone.
+    QSet<quint64> m_unanswered;
 };

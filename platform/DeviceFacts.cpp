@@ -7,6 +7,7 @@
 #include <QNetworkInterface>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QStringList>
 #include <QUuid>
 #include <QVersionNumber>
 
@@ -94,9 +95,14 @@ std::optional<QString> DeviceFacts::screenError()
     const QString configured = qEnvironmentVariable("BL_SCREEN");
     if (configured.isEmpty() || parseScreen(configured))
         return std::nullopt;
-    return QStringLiteral("BL_SCREEN=%1 is not a supported screen: use 320x480, 320x568, 375x667 or 414x736, "
-                          "optionally with a scale of 1 to 3 (375x667@2)")
-        .arg(configured);
+    QStringList sizes;
+    for (const SupportedScreen& supported : kSupportedScreens)
+        sizes << QStringLiteral("%1x%2").arg(supported.width).arg(supported.height);
+    const QString last = sizes.takeLast();
+    return QStringLiteral("BL_SCREEN=%1 is not a supported screen: use %2 or %3, "
+                          "optionally with a scale of 1 to %4 (375x667@2)")
+        .arg(configured, sizes.join(QStringLiteral(", ")), last)
+        .arg(kMaxScale);
 }
 
 ScreenSize DeviceFacts::screen()

@@ -79,7 +79,7 @@ ImageManager::Token ImageManager::loadImage(const QUrl& url, const ImageDecodeSi
         job->waiting.append(token);
         return token;
     }
-    m_jobs.insert(key, Job{url, size.isWhole() ? m_largestDecode : size, {token}});
+    m_jobs.insert(key, Job{url, size.isWhole() ? m_largestDecode : size, {token}, 0, ++m_lastJobSerial});
     if (m_cache.diskImageExists(cacheKeyForURL(url)))
         readFromDisk(key);
     else
@@ -98,7 +98,8 @@ void ImageManager::cancel(Token token)
     if (job == m_jobs.end())
         return;
     job->waiting.removeOne(token);
-    // Nobody waits any more: a decode under way finds no job and is dropped.
+    // Nobody waits any more: a decode under way finds no job of its own
+    // (not even a later one for the key) and is dropped.
     if (job->waiting.isEmpty()) {
         if (job->download)
             m_downloader.cancel(job->download);
@@ -106,18 +107,23 @@ void ImageManager::cancel(Token token)
     }
 }
 
-void ImageManager::download(const QString& key)
+ImageManager::Job* ImageManager::currentJob(const QString& key, quint64 serial)
 {
     auto job = m_jobs.find(key);
-    if (job == m_jobs.end())
-        return;
-    job->download = m_downloader.download(job->url, [this, key](const QByteArray& data, const QString& error) {
-        auto found = m_jobs.find(key);
-        if (found == m_jobs.end())
+    return job != m_jobs.end() && job->serial == serial ? &*job : nullptr;
+}
+
+void ImageManager::download(const QString& key)
+{
+    Job& job = m_jobs[key];
+    const quint64 serial = job.serial;
+    job.download = m_downloader.download(job.url, [this, key, serial](const QByteArray& data, const QString& error) {
+        Job* found = currentJob(key, serial);
+        if (!found)
             return;
         found->download = 0;
         if (!error.isEmpty())
-            return finish(key, {QImage(), error, QSize()}, QByteArray(), CacheType::None);
+            return finish(key, serial, {QImage(), error, QSize()}, QByteArray(), CacheType::None);
         decode(key, data);
     });
 }
@@ -127,16 +133,19 @@ void ImageManager::readFromDisk(const QString& key)
     const Job& job = m_jobs[key];
     const QString diskKey = cacheKeyForURL(job.url);
     const ImageDecodeSize size = job.size;
+    const quint64 serial = job.serial;
     ImageCache* cache = &m_cache;
     std::weak_ptr<ImageManager*> weak = m_self;
     ++m_decodeCount;
-    m_decoders.start([weak, cache, key, diskKey, size] {
+    m_decoders.start([weak, cache, key, serial, diskKey, size] {
         const ImageDecoder::Result decoded = ImageDecoder::decode(cache->dataFromDiskCache(diskKey), size);
-        onManager(weak, [key, decoded](ImageManager& manager) {
+        onManager(weak, [key, serial, decoded](ImageManager& manager) {
+            if (!manager.currentJob(key, serial))
+                return;
             // A cache file that no longer reads is fetched again.
             if (decoded.image.isNull())
                 return manager.download(key);
-            manager.finish(key, decoded, QByteArray(), CacheType::Disk);
+            manager.finish(key, serial, decoded, QByteArray(), CacheType::Disk);
         });
     });
 }
@@ -146,28 +155,30 @@ void ImageManager::decode(const QString& key, const QByteArray& data)
     const Job& job = m_jobs[key];
     const ImageDecodeSize size = job.size;
     const QString diskKey = cacheKeyForURL(job.url);
+    const quint64 serial = job.serial;
     ImageCache* cache = &m_cache;
     std::weak_ptr<ImageManager*> weak = m_self;
     ++m_decodeCount;
-    m_decoders.start([weak, cache, key, data, diskKey, size] {
+    m_decoders.start([weak, cache, key, serial, data, diskKey, size] {
         const ImageDecoder::Result decoded = ImageDecoder::decode(data, size);
         // Only bytes that decode are kept; writing them is no work for the
         // main thread either.
         if (!decoded.image.isNull())
             cache->storeDataToDisk(data, diskKey);
-        onManager(weak, [key, decoded, data](ImageManager& manager) {
-            manager.finish(key, decoded, data, CacheType::None);
+        onManager(weak, [key, serial, decoded, data](ImageManager& manager) {
+            manager.finish(key, serial, decoded, data, CacheType::None);
         });
     });
 }
 
-void ImageManager::finish(const QString& key, const ImageDecoder::Result& decoded, const QByteArray& data, CacheType type)
+void ImageManager::finish(const QString& key, quint64 serial, const ImageDecoder::Result& decoded,
+                          const QByteArray& data, CacheType type)
 {
-    auto job = m_jobs.find(key);
-    if (job == m_jobs.end())
+    const Job* job = currentJob(key, serial);
+    if (!job)
         return;
     const QList<Token> waiting = job->waiting;
-    m_jobs.erase(job);
+    m_jobs.remove(key);
     if (!decoded.image.isNull())
         m_cache.storeImage(decoded.image, key, false);
     for (const Token token : waiting) {

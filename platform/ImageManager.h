@@ -77,19 +77,27 @@ private:
         ImageDecodeSize size;
         QList<Token> waiting;
         ImageDownloader::Token download = 0;
+        // Tells this job from a later one for the same key, made after this
+        // one was cancelled while its decode ran: that decode's answer is not
+        // the later job's.
+        quint64 serial = 0;
     };
+    // The job for the key while it is the one numbered `serial`.
+    Job* currentJob(const QString& key, quint64 serial);
     void download(const QString& key);
     // Decodes downloaded bytes on a worker; the answer comes back to
     // finish().
     void decode(const QString& key, const QByteArray& data);
     void readFromDisk(const QString& key);
-    void finish(const QString& key, const ImageDecoder::Result& decoded, const QByteArray& data, CacheType type);
+    void finish(const QString& key, quint64 serial, const ImageDecoder::Result& decoded, const QByteArray& data,
+                CacheType type);
 
     ImageCache& m_cache;
     ImageDownloader& m_downloader;
     QHash<Token, Request> m_requests;
     QHash<QString, Job> m_jobs;
     Token m_lastToken = 0;
+    quint64 m_lastJobSerial = 0;
     ImageDecodeSize m_largestDecode;
     int m_decodeCount = 0;
     // Answers from the workers reach the manager through this, and only

@@ -26,8 +26,12 @@ void BLCoreService::stopRequestWithRequestId(const QString& requestId)
 void BLCoreService::stopAllRequests()
 {
     const QSet<QString> requestIds = std::exchange(m_requestIds, {});
-    for (const QString& requestId : requestIds)
-        BLAPIManager::stopRequestWithRequestId(requestId);
+    // Answered ones are kept until the set grows: there is nothing to stop.
+    const BLHttpRequestManager& manager = BLHttpRequestManager::instance();
+    for (const QString& requestId : requestIds) {
+        if (manager.isWaiting(requestId))
+            BLAPIManager::stopRequestWithRequestId(requestId);
+    }
 }
 
 int BLCoreService::ownedRequestCount() const

@@ -8,6 +8,6 @@ QString BLConfigService::getConfigWithCallback(BLAnswerCallback<QJsonValue> call
     return BLAPIManager::getConfigWithCallback(
         BLServiceSupport::answerOnMain([callback = std::move(callback)](const BLAPIResult& result) {
             if (callback)
-                callback(BLAnswer<QJsonValue>{result.data(), result.code(), result.message()});
+                callback(BLServiceSupport::answerWithResult<QJsonValue>(result.data(), result));
         }));
 }

@@ -106,7 +106,7 @@ QString BLDiscoveryService::fetchAdsInfo(CarouselCallback callback)
                 return;
             const std::optional<QJsonObject> body = dictionaryBody(result);
             if (body)
-                callback(BLAnswer<BLCarousel>{BLCarousel::parse(*body), result.code(), result.message()});
+                callback(BLServiceSupport::answerWithResult(BLCarousel::parse(*body), result));
             else
                 callback(BLServiceSupport::failedAnswer<BLCarousel>(result, result.message()));
         })));
@@ -143,7 +143,7 @@ BLAPIManager::Callback BLDiscoveryService::listAnswer(BLAnswerCallback<T> callBa
     return answerFor<BLDiscoveryService>(
         this,
         [callBack = std::move(callBack), read = std::move(read)](BLDiscoveryService* alive, const BLAPIResult& result) {
-            if (!alive || !callBack)
+            if (!callBack)
                 return;
             const std::optional<QJsonObject> body = dictionaryBody(result);
             if (body)

@@ -20,7 +20,7 @@ std::function<void(BLLiveService*, const BLAPIResult&)> recordAnswer(BLAnswerCal
         if (!callback)
             return;
         if (const std::optional<QJsonObject> body = dictionaryBody(result)) {
-            callback(BLAnswer<T>{T::parse(*body), result.code(), result.message()});
+            callback(BLServiceSupport::answerWithResult(T::parse(*body), result));
             return;
         }
         const bool replaced = result.isSucceeded() && !noRecordMessage.isNull();
@@ -33,7 +33,7 @@ std::function<void(BLLiveService*, const BLAPIResult&)> bodyAnswer(BLLiveService
 {
     return [callback = std::move(callback)](BLLiveService* alive, const BLAPIResult& result) {
         if (callback)
-            callback(BLAnswer<QJsonValue>{result.data(), result.code(), result.message()});
+            callback(BLServiceSupport::answerWithResult<QJsonValue>(result.data(), result));
     };
 }
 
@@ -121,6 +121,6 @@ QString BLLiveService::getPictureWithAnchorID(qint64 anchorId, qint64 roomID, Li
                                          if (!entry.isUndefined())
                                              list = entry;
                                      }
-                                     callback(BLAnswer<QJsonValue>{list, result.code(), result.message()});
+                                     callback(BLServiceSupport::answerWithResult(list, result));
                                  })));
 }

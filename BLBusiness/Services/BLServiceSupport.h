@@ -60,6 +60,14 @@ BLAnswer<T> valueAnswer(T value, const QString& message = QString())
     return BLAnswer<T>{std::move(value), BLAPIResult::kCodeSuccess, message};
 }
 
+// The value given (none when empty) with the result's code and message,
+// whatever the code: an answer passed on as it came.
+template<class T>
+BLAnswer<T> answerWithResult(std::optional<T> value, const BLAPIResult& result)
+{
+    return BLAnswer<T>{std::move(value), result.code(), result.message()};
+}
+
 // A failure with no value: the result's code, or kCodeUnusableBody when
 // the result was a success whose body gave nothing usable.
 template<class T = void>

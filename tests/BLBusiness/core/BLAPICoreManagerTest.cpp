@@ -13,6 +13,7 @@
 #include "platform/Dispatch.h"
 #include "platform/ManualTime.h"
 #include "platform/NotificationCenter.h"
+#include "support/LogCapture.h"
 
 using namespace bltest;
 
@@ -24,6 +25,16 @@ QJsonObject json(const char* text)
 }
 
 class BLAPICoreManagerTest : public ApiTest {};
+
+// A service whose requests the test starts itself.
+struct OwningService : BLCoreService {
+    using BLCoreService::own;
+};
+
+int stopLines(const LogCapture& log)
+{
+    return int(log.lines().filter(QStringLiteral("stop request id")).size());
+}
 
 } // namespace
 
@@ -240,4 +251,47 @@ TEST_F(BLAPICoreManagerTest, AServiceStopsItsRequestsAndIgnoresAnEmptyId)
     EXPECT_EQ(BLHttpRequestManager::instance().runningRequestCount(), 0);
     waitUntil([] { return false; }, std::chrono::milliseconds(100));
     EXPECT_EQ(answers.count, 0);
+}
+
+TEST_F(BLAPICoreManagerTest, AServiceGoingStopsOnlyTheRequestsStillWaiting)
+{
+    server.setHandler([](const RecordedRequest& request) {
+        CannedReply reply = CannedReply::envelope(200);
+        reply.hang = request.query.contains({QStringLiteral("roomId"), QStringLiteral("9")});
+        return reply;
+    });
+    auto service = std::make_unique<OwningService>();
+    ApiAnswers answered;
+    for (int room = 1; room <= 3; ++room)
+        service->own(BLAPIManager::queryRoomWithID(room, answered.block()));
+    ASSERT_TRUE(waitUntil([&] { return answered.count == 3; }));
+    ApiAnswers waiting;
+    service->own(BLAPIManager::queryRoomWithID(9, waiting.block()));
+    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 4; }));
+
+    LogCapture log;
+    service.reset();
+    EXPECT_EQ(stopLines(log), 1) << "the answered ones have nothing to stop";
+    EXPECT_EQ(BLHttpRequestManager::instance().runningRequestCount(), 0);
+    EXPECT_EQ(waiting.count, 0);
+}
+
+// Two callers of one answer: the first one's callback closes the page of
+// the second, which then must not hear it.
+TEST_F(BLAPICoreManagerTest, AServiceGoneWhileItsAnswerGoesOutToAnotherCallerNeverHearsIt)
+{
+    server.setHandler([](const RecordedRequest&) { return CannedReply::envelope(200); });
+    auto service = std::make_unique<OwningService>();
+    ApiAnswers first;
+    BLAPIManager::queryRoomWithID(5, [&](const BLAPIResult& result) {
+        first.block()(result);
+        service.reset();
+    });
+    ApiAnswers second;
+    service->own(BLAPIManager::queryRoomWithID(5, second.block()));
+    ASSERT_TRUE(waitUntil([&] { return first.count == 1; }));
+    processEvents();
+    EXPECT_FALSE(service);
+    EXPECT_EQ(second.count, 0);
+    EXPECT_EQ(server.requests().size(), 1);
 }

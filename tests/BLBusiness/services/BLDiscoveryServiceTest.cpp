@@ -291,6 +291,19 @@ TEST_F(BLDiscoveryServiceTest, ResidentHostsAskForTheGivenPageAndAnswerTheNextCu
     EXPECT_EQ(second.arg<0>().value->cursor, 60);
 }
 
+// A page that asked for it keeps its request past the service's end.
+TEST_F(BLDiscoveryServiceTest, AResidentHostsPageKeptAliveIsAnsweredAfterTheServiceWent)
+{
+    answer(200, QStringLiteral("ok"), R"({"cursor": 55, "data": [{"id": 3}]})");
+    Calls<const BLAnswer<BLDiscoveryService::AnthorsPage>&> calls;
+    auto gone = std::make_unique<BLDiscoveryService>();
+    keepAlive(gone.get())->fetchAnthorsList(BLDiscoveryService::kNoCursor, 1, calls.block());
+    gone.reset();
+    ASSERT_TRUE(waitFor(calls));
+    ASSERT_TRUE(calls.arg<0>().value.has_value());
+    EXPECT_EQ(calls.arg<0>().value->cursor, 55);
+}
+
 TEST_F(BLDiscoveryServiceTest, UpcomingLivesAskForTheGivenPage)
 {
     using LiveCalls = Calls<const BLAnswer<QList<BLAnthor>>&>;

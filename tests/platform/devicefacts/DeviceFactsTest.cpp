@@ -7,6 +7,7 @@
 
 #include "platform/DeviceFacts.h"
 #include "platform/Profile.h"
+#include "support/ScopedEnv.h"
 
 namespace {
 
@@ -36,6 +37,20 @@ TEST(DeviceFacts, ParsesOnlySupportedPhoneScreens)
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(DeviceFacts::parseScreen(QString::fromLatin1(text)), expected) << text;
+}
+
+TEST(DeviceFacts, AnUnsupportedScreenIsRefusedWithTheSizesThatAre)
+{
+    {
+        const bltest::ScopedEnv screen("BL_SCREEN", "1024x768");
+        EXPECT_EQ(DeviceFacts::screenError(),
+                  QStringLiteral("BL_SCREEN=1024x768 is not a supported screen: use 320x480, 320x568, 375x667 or "
+                                 "414x736, optionally with a scale of 1 to 3 (375x667@2)"));
+    }
+    for (const char* accepted : {"", "414x736@3"}) {
+        const bltest::ScopedEnv screen("BL_SCREEN", accepted);
+        EXPECT_EQ(DeviceFacts::screenError(), std::nullopt) << accepted;
+    }
 }
 
 TEST(DeviceFacts, OsVersionMustBeEightOrLater)

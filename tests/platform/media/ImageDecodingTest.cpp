@@ -16,6 +16,8 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 using platform::ImageDecoder;
 using platform::ImageDecodeSize;
 
@@ -248,5 +250,53 @@ TEST_F(SharedPicture, ARequestCancelledBesideOthersLeavesTheirsRunning)
     ASSERT_TRUE(bltest::waitUntil([&] { return answers == 1; }));
     settle();
     EXPECT_EQ(answers, 1);
+    EXPECT_EQ(manager.pendingCount(), 0);
+}
+
+// A request cancelled while its bytes are decoded, and asked for again
+// before the decode is done: the new request has a download of its own,
+// which the old decode must not answer for and throw away.
+TEST(ImageLoadingAgain, ARequestMadeAgainDuringACancelledDecodeGetsItsOwnDownload)
+{
+    bltest::LoopbackHttpServer server;
+    std::atomic<int> served = 0;
+    server.setHandler([&served](const bltest::RecordedRequest&) {
+        bltest::CannedReply reply;
+        // The first answer fails to decode; the second comes later, and is
+        // a picture.
+        if (served++ == 0) {
+            reply.body = "not a picture";
+        } else {
+            reply.body = encoded(QSize(40, 30), "PNG");
+            reply.delayMs = 200;
+        }
+        return reply;
+    });
+    const QUrl url(QStringLiteral("http://127.0.0.1:%1/photo.png").arg(server.port()));
+    QTemporaryDir folder;
+    platform::ImageCache cache{folder.path()};
+    platform::ImageDownloader downloader;
+    platform::ImageManager manager{cache, downloader};
+
+    const auto first = manager.loadImage(url, [](auto&&...) { ADD_FAILURE() << "cancelled"; });
+    QImage again;
+    QString againError;
+    int againAnswers = 0;
+    // Shares the manager's download and hears of it just after the manager,
+    // whose decode is then under way.
+    downloader.download(url, [&](auto&&...) {
+        manager.cancel(first);
+        manager.loadImage(url, [&](const QImage& image, const QByteArray&, const QString& error, auto&&...) {
+            again = image;
+            againError = error;
+            ++againAnswers;
+        });
+    });
+    ASSERT_TRUE(bltest::waitUntil([&] { return againAnswers > 0; }));
+    settle();
+    EXPECT_EQ(againAnswers, 1);
+    EXPECT_EQ(again.size(), QSize(40, 30)) << againError.toStdString();
+    EXPECT_EQ(served, 2);
+    EXPECT_EQ(downloader.runningCount(), 0);
     EXPECT_EQ(manager.pendingCount(), 0);
 }
