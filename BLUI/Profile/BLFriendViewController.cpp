@@ -53,7 +53,6 @@ void BLFriendViewController::viewDidLoad()
 void BLFriendViewController::viewDidAppear(bool animated)
 {
     BLViewController::viewDidAppear(animated);
-    m_footer->setHidden(true);
     m_header->beginRefreshing();
 }
 

@@ -72,6 +72,23 @@ TEST_F(FriendList, AFullPageKeepsTheFooterAndTheNextShortPageHidesIt)
     EXPECT_FALSE(first->separatorView()->isHidden());
 }
 
+// Coming back to the list asks again; a failed answer leaves the rows
+// shown with their footer, so the next page can still be pulled.
+TEST_F(FriendList, AFailedRefreshOnComingBackKeepsTheRowsAndTheirFooter)
+{
+    answer(QStringLiteral("/userrelation/getfollowers"), pageBody(friends(20, false)));
+    bltest::ScreenHarness harness("375x667@2");
+    auto* list = showList(harness, false);
+    ASSERT_FALSE(list->footer()->isHidden());
+
+    answer(QStringLiteral("/userrelation/getfollowers"), "{}", 500, QStringLiteral("开小差了"));
+    list->viewDidAppear(false);
+    EXPECT_TRUE(waitFor(harness, [&] { return requestsTo(QStringLiteral("/userrelation/getfollowers")).size() == 2; }));
+    waitFor(harness, [&] { return !list->header()->isRefreshing(); });
+    EXPECT_EQ(list->tableView()->numberOfRowsInSection(0), 20);
+    EXPECT_FALSE(list->footer()->isHidden());
+}
+
 TEST_F(FriendList, FollowingChangesTheRowOnlyAfterTheServerAgrees)
 {
     answer(QStringLiteral("/userrelation/getfollowers"), pageBody(friends(2, false)));
