@@ -43,6 +43,8 @@ public:
     State state() const { return m_state; }
     // The HTTP status of a refusal (400, 413, 414, 431, 501).
     int refusalStatus() const { return m_refusal; }
+    // A request's head has been read and its body is arriving.
+    bool inBody() const { return m_state == State::InRequest && m_part != Part::RequestLine && m_part != Part::Header; }
     // Requests read whole so far.
     int completedRequests() const { return m_completed; }
     // Once Upgraded: the request that asked for it, and how many bytes of

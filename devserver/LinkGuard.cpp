@@ -105,15 +105,34 @@ void LinkGuard::onReadyRead()
     case HttpFraming::State::Upgraded:
         return upgrade(arrived.size() - m_framing.bytesAfterUpgrade());
     case HttpFraming::State::InRequest:
-        // A request has its whole time from its first byte on.
-        if (before == HttpFraming::State::Idle || m_framing.completedRequests() != completedBefore)
+        // A request's head has its whole time from its first byte on.
+        if (before == HttpFraming::State::Idle || m_framing.completedRequests() != completedBefore) {
+            m_bodySinceMs = -1;
             m_timer.start(m_timeoutMs);
+        }
+        if (m_framing.inBody())
+            bodyArrived(arrived.size());
         return;
     case HttpFraming::State::Idle:
         if (m_framing.completedRequests() != completedBefore)
             becameIdle();
         return;
     }
+}
+
+// A body may pause up to the link's timeout between bytes, and must keep
+// up the minimum rate after its first timeout: the deadline is whichever
+// comes first.
+void LinkGuard::bodyArrived(qsizetype bytes)
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (m_bodySinceMs < 0) {
+        m_bodySinceMs = now;
+        m_bodyBytes = 0;
+    }
+    m_bodyBytes += bytes;
+    const qint64 rateDeadline = m_bodySinceMs + m_timeoutMs + m_bodyBytes * 1000 / kMinBodyBytesPerSecond;
+    m_timer.start(int(qBound<qint64>(0, rateDeadline - now, qint64(m_timeoutMs))));
 }
 
 void LinkGuard::upgrade(qsizetype headBytes)

@@ -29,8 +29,13 @@ class WebSocketLink;
 class LinkGuard : public QObject {
     Q_OBJECT
 public:
-    // timeoutMs: how long a link may stay idle, and how long one request
-    // may take to arrive whole. webSocketPaths: where an upgrade is taken.
+    // A body arrives at this rate at least, on average after its first
+    // timeoutMs: a slow but honest upload gets in, a trickle does not.
+    static constexpr qint64 kMinBodyBytesPerSecond = 8 * 1024;
+
+    // timeoutMs: how long a link may stay idle, how long a request's head
+    // may take to arrive whole, and how long its body may pause between
+    // bytes. webSocketPaths: where an upgrade is taken.
     LinkGuard(QTcpSocket* socket, qint64 maxBodyBytes, int timeoutMs, QSet<QString> webSocketPaths = {});
 
     // Between requests on an HTTP link (a WebSocket is never idle).
@@ -54,6 +59,7 @@ private:
     void onReadyRead();
     void onTimeout();
     void becameIdle();
+    void bodyArrived(qsizetype bytes);
     void upgrade(qsizetype headBytes);
 
     QTcpSocket* m_socket;
@@ -63,6 +69,9 @@ private:
     int m_timeoutMs;
     QSet<QString> m_webSocketPaths;
     qint64 m_idleSinceMs = 0;
+    // Of the body under way: when it started and its bytes so far.
+    qint64 m_bodySinceMs = -1;
+    qint64 m_bodyBytes = 0;
     bool m_closed = false;
     bool m_upgraded = false;
 };

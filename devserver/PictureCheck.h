@@ -19,6 +19,8 @@ public:
     // The largest side of a stored avatar and of a stored cover.
     static constexpr int kAvatarSide = 640;
     static constexpr int kCoverSide = 1280;
+    // Scans a JPEG may have: each one walks every block of the picture.
+    static constexpr int kMaxJpegScans = 64;
 
     struct Picture {
         QImage image;
@@ -29,7 +31,8 @@ public:
     // decode() does, but for pixels that would not decode.
     static QSize headerSize(const QByteArray& data);
     // Throws ApiError: bad input for no bytes, too large for more than
-    // kMaxBytes or a picture over the size limits, unsupported media for
+    // kMaxBytes, a picture over the size limits or a JPEG of more than
+    // kMaxJpegScans scans, unsupported media for
     // anything that is not a JPEG or PNG that decodes. With a maxSide, a
     // larger picture is decoded scaled down (shape kept) to at most that
     // many pixels a side.

@@ -116,6 +116,29 @@ TEST(Links, IdleAndHalfSentLinksAreClosedAfterTheLinkTimeout)
     EXPECT_EQ(keptAlive.status(), 200);
 }
 
+// A body is held to a minimum rate, not to a total deadline: an upload
+// slower than the link timeout gets in as long as it keeps coming, and a
+// trickle of bytes is refused.
+TEST(Links, ASlowButSteadyBodyIsServedAndATrickleIsRefused)
+{
+    constexpr int kPieces = 12;
+    constexpr int kPieceBytes = 4 * 1024;
+    constexpr int kPauseMs = 200; // some 20 KiB a second, for well over the link timeout
+    RawLink steady(server().baseUrl());
+    RawLink trickle(server().baseUrl());
+    steady.send(post("Content-Length: " + QByteArray::number(2 + kPieces * kPieceBytes) + "\r\n", "a="));
+    trickle.send(post("Content-Length: 1000\r\n", "a="));
+    for (int i = 0; i < kPieces; ++i) {
+        steady.send(QByteArray(kPieceBytes, 'x'));
+        trickle.send("x");
+        steady.waitClosed(kPauseMs);
+    }
+    steady.waitClosed(kWaitMs);
+    EXPECT_EQ(steady.status(), 200) << steady.received().left(200).toStdString();
+    EXPECT_TRUE(trickle.waitClosed(kWaitMs));
+    EXPECT_EQ(trickle.status(), 408);
+}
+
 TEST(Links, AFormOfSeparatorsAloneIsRefusedAsMalformed)
 {
     // A service with the usual link timeout: sending and reading 12 MiB on a

@@ -148,3 +148,44 @@ TEST(Picture, PublishedPicturesBelongToTheHost)
     // The board is a list of its own.
     EXPECT_TRUE(board(host, roomId).isEmpty());
 }
+
+// A progressive JPEG whose last scan repeats is legal, and each repeat of a
+// few bytes makes a decoder walk every block again: thousands of them held
+// the service's thread for minutes. Every place a picture is uploaded
+// refuses it from its markers, before a pixel is decoded, and keeps nothing.
+TEST(Picture, AJpegOfFarMoreScansThanAnEncoderWritesIsRefusedWherePicturesAreUploaded)
+{
+    SharedServer& server = SharedServer::get();
+    const Session host = server.makeHost();
+    const qint64 roomId = server.liveRoom(host).value("roomId").toInteger();
+    const QByteArray crafted = progressiveJpeg(4096, 3000);
+    struct Upload {
+        const char* path;
+        Fields fields;
+        const char* field;
+    };
+    const QList<Upload> uploads{
+        {"/user/setUserInfo", {}, "multipartFile"},
+        {"/room/update", {{"roomId", text(roomId)}}, "backPic"},
+        {"/room/uploadBackgroundPics", {{"roomId", text(roomId)}}, "picFiles"},
+        {"/room/pubPic", {{"uid", text(host.uid)}, {"roomId", text(roomId)}}, "pubPic"},
+    };
+    const int filesBefore = server.storedFileCount();
+    for (const Upload& upload : uploads) {
+        const Answer answer =
+            api().upload(upload.path, upload.fields, {{upload.field, "scans.jpg", "image/jpeg", crafted}}, host.token);
+        EXPECT_EQ(answer.code, 413) << upload.path << answer.raw.toStdString();
+        EXPECT_EQ(answer.msg, QStringLiteral("图片过于复杂，请换一张图片")) << upload.path;
+    }
+    EXPECT_EQ(server.storedFileCount(), filesBefore);
+}
+
+TEST(Picture, AProgressiveJpegAsEncodersWriteItIsTaken)
+{
+    SharedServer& server = SharedServer::get();
+    const Session host = server.makeHost();
+    const qint64 roomId = server.liveRoom(host).value("roomId").toInteger();
+    const Answer answer = api().upload("/room/uploadBackgroundPics", {{"roomId", text(roomId)}},
+                                       {picture(progressiveJpeg(4096), "photo.jpg")}, host.token);
+    EXPECT_EQ(answer.code, 200) << answer.raw.toStdString();
+}

@@ -6,6 +6,7 @@
 #include <QDataStream>
 #include <QHttpMultiPart>
 #include <QImage>
+#include <QImageWriter>
 #include <QJsonDocument>
 #include <QNetworkReply>
 #include <QUrlQuery>
@@ -70,6 +71,22 @@ QByteArray craftedPng(quint32 width, quint32 height, std::optional<QByteArray> c
     }
     return QByteArray::fromHex("89504e470d0a1a0a") + pngChunk("IHDR", header) + pngChunk("IDAT", *compressed)
         + pngChunk("IEND", {});
+}
+
+QByteArray progressiveJpeg(int side, int extraScans)
+{
+    QImage image(side, side, QImage::Format_Grayscale8);
+    image.fill(128);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    writer.write(image);
+    // The last scan runs from its marker to the end-of-image marker.
+    const qsizetype lastScan = bytes.lastIndexOf(QByteArray::fromHex("ffda"));
+    const qsizetype end = bytes.lastIndexOf(QByteArray::fromHex("ffd9"));
+    return bytes.left(end) + bytes.mid(lastScan, end - lastScan).repeated(extraScans) + bytes.mid(end);
 }
 
 QByteArray pictureBytes(int width, int height, const char* format)

@@ -75,6 +75,10 @@ QByteArray pictureBytes(int width, int height, const char* format);
 // given compressed pixel data (by default all rows of zeros, deflated:
 // a few kilobytes that decode to width x height bytes).
 QByteArray craftedPng(quint32 width, quint32 height, std::optional<QByteArray> compressed = std::nullopt);
+// A progressive JPEG of side x side grey pixels, as an encoder writes it,
+// whose last scan is then repeated extraScans more times: each repeat is a
+// few bytes that walk every block of the picture again.
+QByteArray progressiveJpeg(int side, int extraScans = 0);
 // Pixels of a picture's bytes, in one format, for comparing pictures that
 // were re-encoded.
 QImage pixelsOf(const QByteArray& bytes);
