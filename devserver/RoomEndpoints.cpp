@@ -119,6 +119,10 @@ ApiReply RoomEndpoints::remove(ApiRequest& request)
         if (Rooms::isLive(state))
             throw ApiError(Code::Conflict, QStringLiteral("直播中不能删除"));
         if (state == Rooms::NotStarted) {
+            // Tickets paid for stay good: the payment side has no way back
+            // for money it has settled, so a sold live is not cancelled.
+            if (room.value("pay_number").toLongLong() > 0)
+                throw ApiError(Code::Conflict, QStringLiteral("已有观众购买该直播，不能取消"));
             // Cancelling a scheduled live: it leaves every list but still
             // answers a look-up as cancelled.
             ctx.db.exec("UPDATE rooms SET status = ?, hidden = 1 WHERE id = ?", {int(Rooms::Cancelled), roomId});

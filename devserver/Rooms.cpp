@@ -82,6 +82,12 @@ void Rooms::requireHearing(const QVariantMap& row, qint64 viewer)
         throw ApiError(Code::Forbidden, QStringLiteral("请先购买该直播"));
 }
 
+bool Rooms::sellsTickets(const QVariantMap& row)
+{
+    const qint64 state = row.value("status").toLongLong();
+    return state == NotStarted || isLive(state) || (isEnded(state) && !row.value("video").toString().isEmpty());
+}
+
 QString Rooms::stateRefusal(qint64 state)
 {
     switch (state) {

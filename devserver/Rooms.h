@@ -49,6 +49,11 @@ public:
     // mayHear() or a refusal.
     static void requireHearing(const QVariantMap& row, qint64 viewer);
 
+    // Whether a ticket to the room buys anything: a live to come or under
+    // way, or the replay of one that ended with its recording. A cancelled
+    // or expired live, or one that ended without a recording, sells none.
+    static bool sellsTickets(const QVariantMap& row);
+
     static bool isLive(qint64 state) { return state == Live || state == LiveOther; }
     static bool isEnded(qint64 state) { return state == Ended || state == EndedOther; }
     static QString stateRefusal(qint64 state);

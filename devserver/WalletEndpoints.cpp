@@ -200,6 +200,8 @@ ApiReply WalletEndpoints::roomOrder(ApiRequest& request)
         throw ApiError(Code::Conflict, QStringLiteral("不能购买自己的直播"));
     if (room.value("paid").toLongLong() != 0)
         throw ApiError(Code::Conflict, QStringLiteral("您已购买该直播"));
+    if (!Rooms::sellsTickets(room))
+        throw ApiError(Code::Conflict, Rooms::stateRefusal(room.value("status").toLongLong()));
     // A priced live costs at least a cent (prices are whole cents; an older
     // room may have less).
     const qint64 cents = qMax<qint64>(1, qRound64(price * 100));
@@ -239,7 +241,9 @@ ApiReply WalletEndpoints::payNotice(ApiRequest& request)
 
 // A room order is paid once, by one trade, for the amount it was made for,
 // and a buyer pays for a room once: a second order of the same room is
-// refused, so that the payment side gives that money back.
+// refused, so that the payment side gives that money back. So is an order
+// of a live that will not happen (cancelled or expired since the order, or
+// ended without a recording to replay): nobody pays for nothing.
 void WalletEndpoints::settleRoomOrder(qint64 orderId, const QString& tradeNo, qint64 amount)
 {
     const auto order = ctx.db.row("SELECT uid, room_id, amount, status, trade_no FROM orders"
@@ -261,6 +265,11 @@ void WalletEndpoints::settleRoomOrder(qint64 orderId, const QString& tradeNo, qi
                        {order->value("uid"), order->value("room_id"), int(RoomTicket), kOrderPaid})
         > 0)
         throw ApiError(Code::Conflict, QStringLiteral("您已购买该直播"));
+    const auto room = ctx.rooms.find(order->value("room_id").toLongLong(), order->value("uid").toLongLong());
+    if (!room)
+        throw ApiError(Code::Conflict, QStringLiteral("直播不存在"));
+    if (!Rooms::sellsTickets(*room))
+        throw ApiError(Code::Conflict, Rooms::stateRefusal(room->value("status").toLongLong()));
     ctx.db.exec("UPDATE orders SET status = ?, trade_no = ? WHERE id = ?", {kOrderPaid, tradeNo, orderId});
 }
 

@@ -169,3 +169,50 @@ TEST_F(PayNotices, APricedLiveCostsWholeCents)
     const qint64 cent = server.createRoom(host, {{"price", "0.01"}}).value("roomId").toInteger();
     EXPECT_EQ(placeRoomOrder(buyer, cent).amount, "1");
 }
+
+// A buyer never pays for a live that will not happen: an order placed before
+// the live was cancelled, expired or ended without a recording is refused
+// when its payment is noticed (the payment side gives the money back on
+// 409), and no new order of such a live is taken.
+TEST_F(PayNotices, NoTicketIsSoldOrSettledForALiveThatWillNotHappen)
+{
+    struct Case {
+        const char* what;
+        std::function<void(qint64 room)> happen;
+        QString message;
+    };
+    const Case cases[] = {
+        {"the host cancelled it",
+         [&](qint64 room) {
+             ASSERT_EQ(api().post("/room/delete", {{"roomId", text(room)}}, host.token).code, 200);
+         },
+         QStringLiteral("播主已取消直播")},
+        {"it expired", [&](qint64 room) { server.setRoomState(room, 3); }, QStringLiteral("该直播已经过期")},
+        {"it ended without a recording", [&](qint64 room) { server.setRoomState(room, 10); }, QStringLiteral("直播已结束")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const qint64 room = server.createRoom(host, {{"price", "6"}}).value("roomId").toInteger();
+        const PlacedOrder order = placeRoomOrder(buyer, room);
+        c.happen(room);
+        const Answer notice = sendPayNotice({QString::number(order.id), tradeNumber(), order.amount});
+        EXPECT_EQ(notice.code, 409) << notice.raw.toStdString();
+        EXPECT_EQ(notice.msg, c.message);
+        EXPECT_FALSE(roomSeenBy(buyer, room).value("paid").toBool());
+        const Answer another = api().post(
+            "/order/create", {{"orderType", "3"}, {"roomId", text(room)}, {"payChannel", "2"}}, server.signUp().token);
+        EXPECT_EQ(another.code, 409) << another.raw.toStdString();
+        EXPECT_EQ(another.msg, c.message);
+    }
+}
+
+TEST_F(PayNotices, ALiveSomeonePaidForIsNotCancelled)
+{
+    const PlacedOrder order = placeRoomOrder(buyer, roomId);
+    ASSERT_EQ(sendPayNotice({QString::number(order.id), tradeNumber(), order.amount}).code, 200);
+    const Answer cancel = api().post("/room/delete", {{"roomId", text(roomId)}}, host.token);
+    EXPECT_EQ(cancel.code, 409);
+    EXPECT_EQ(cancel.msg, QStringLiteral("已有观众购买该直播，不能取消"));
+    EXPECT_EQ(roomSeenBy(host, roomId).value("status").toInt(), 1);
+    EXPECT_TRUE(roomSeenBy(buyer, roomId).value("paid").toBool());
+}
