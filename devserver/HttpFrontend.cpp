@@ -45,6 +45,12 @@ void HttpFrontend::setWebSocketPaths(QSet<QString> paths)
         m_tcp->setWebSocketPaths(m_webSocketPaths);
 }
 
+void HttpFrontend::setWebSocketHeldByUser(std::function<bool(const WebSocketLink&)> heldByUser)
+{
+    if (m_tcp)
+        m_tcp->setHeldByUser(std::move(heldByUser));
+}
+
 quint16 HttpFrontend::port() const
 {
     return m_tcp ? m_tcp->serverPort() : 0;

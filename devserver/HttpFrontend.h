@@ -36,6 +36,9 @@ public:
     // The paths on which a WebSocket upgrade is taken (for links accepted
     // from now on).
     void setWebSocketPaths(QSet<QString> paths);
+    // Which signed-in WebSockets a user holds: the others give way first
+    // when links run short (see LinkServer).
+    void setWebSocketHeldByUser(std::function<bool(const WebSocketLink&)> heldByUser);
 
 signals:
     // An upgraded link; the receiver takes it.

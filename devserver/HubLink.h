@@ -78,6 +78,7 @@ public:
     static QByteArray textFrame(const QString& text);
     static QByteArray binaryFrame(const QByteArray& data);
     void close(quint16 code, const QString& reason);
+    WebSocketLink& socket() const { return *m_socket; }
 
     static QString encodeEvent(const QString& name, QJsonObject body);
 

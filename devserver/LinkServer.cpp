@@ -46,15 +46,30 @@ LinkGuard* LinkServer::oldestIdle() const
     return oldest;
 }
 
-WebSocketLink* LinkServer::oldestUnsignedWebSocket() const
+WebSocketLink* LinkServer::oldestWebSocket(const std::function<bool(const WebSocketLink&)>& test, int* open) const
 {
     // Links are listed in the order they were accepted.
+    WebSocketLink* oldest = nullptr;
+    int count = 0;
     for (const QPointer<LinkGuard>& link : m_links) {
         WebSocketLink* webSocket = link && link->isOpen() ? link->webSocket() : nullptr;
-        if (webSocket && !webSocket->isSignedIn())
-            return webSocket;
+        if (!webSocket)
+            continue;
+        ++count;
+        if (!oldest && test(*webSocket)) {
+            oldest = webSocket;
+            if (!open)
+                break;
+        }
     }
-    return nullptr;
+    if (open)
+        *open = count;
+    return oldest;
+}
+
+bool LinkServer::isHeldByUser(const WebSocketLink& link) const
+{
+    return link.isSignedIn() && (!m_heldByUser || m_heldByUser(link));
 }
 
 bool LinkServer::makeRoom()
@@ -63,11 +78,19 @@ bool LinkServer::makeRoom()
         idle->close();
         return true;
     }
-    if (WebSocketLink* webSocket = oldestUnsignedWebSocket()) {
-        webSocket->abort();
-        return true;
+    WebSocketLink* webSocket = oldestWebSocket([](const WebSocketLink& link) { return !link.isSignedIn(); });
+    if (!webSocket)
+        webSocket = oldestWebSocket([this](const WebSocketLink& link) { return !isHeldByUser(link); });
+    int open = 0;
+    if (!webSocket) {
+        webSocket = oldestWebSocket([](const WebSocketLink&) { return true; }, &open);
+        if (open <= m_maxLinks - m_maxLinks / kHttpShareDivisor)
+            webSocket = nullptr;
     }
-    return false;
+    if (!webSocket)
+        return false;
+    webSocket->abort();
+    return true;
 }
 
 void LinkServer::incomingConnection(qintptr descriptor)

@@ -67,6 +67,7 @@ void PushHub::login(HubLink* link, qint64 id, const QJsonObject& args)
         older->close(HubLink::kCloseReplaced, QStringLiteral("signed in elsewhere"));
     }
     link->uid = m_nextLink++;
+    link->socket().setPushClientId(clientId);
     m_online.insert(clientId, link);
     m_clientOf.insert(link, clientId);
     link->reply(id, hubcode::kOk, {{pushWire::arg::kClientId, clientId}, {pushWire::arg::kSecret, secret}});

@@ -1,6 +1,7 @@
 #include "devserver/RealtimeHubs.h"
 
 #include "devserver/AudioHub.h"
+#include "devserver/Database.h"
 #include "devserver/HttpFrontend.h"
 #include "devserver/ImHub.h"
 #include "devserver/WebSocketLink.h"
@@ -16,10 +17,18 @@ RealtimeHubs::RealtimeHubs(HttpFrontend& frontend, Database& db, const TxSign& t
     m_frontend.setWebSocketPaths({QString::fromLatin1(hubprotocol::im::kPath), QString::fromLatin1(hubprotocol::audio::kPath),
                                   QString::fromLatin1(hubprotocol::push::kPath)});
     connect(&m_frontend, &HttpFrontend::webSocketOpened, this, &RealtimeHubs::take);
+    // IM and audio links sign in as a user; a push link signs in with the
+    // application's key, which every client carries, and is a user's only
+    // once its client id is bound to one (/user/bindGt).
+    m_frontend.setWebSocketHeldByUser([&db](const WebSocketLink& link) {
+        return link.path() != QLatin1String(hubprotocol::push::kPath)
+            || db.integer("SELECT COUNT(*) FROM users WHERE push_cid = ?", {link.pushClientId()}) > 0;
+    });
 }
 
 RealtimeHubs::~RealtimeHubs()
 {
+    m_frontend.setWebSocketHeldByUser({});
     m_frontend.setWebSocketPaths({});
 }
 

@@ -76,6 +76,10 @@ public:
     // first to make room when links run short).
     bool isSignedIn() const { return m_signedIn; }
     void setSignedIn(bool signedIn) { m_signedIn = signedIn; }
+    // The client id a push link signed in with (empty on the other hubs):
+    // whether a user holds the link depends on it.
+    const QString& pushClientId() const { return m_pushClientId; }
+    void setPushClientId(const QString& clientId) { m_pushClientId = clientId; }
     // A ping frame with this payload (at most 125 bytes).
     void ping(const QByteArray& payload);
     // Whether the client has sent anything since the last ping.
@@ -109,6 +113,7 @@ private:
     bool m_gone = false;
     bool m_readPosted = false;
     bool m_signedIn = false;
+    QString m_pushClientId;
     bool m_heardSincePing = true;
 };
 

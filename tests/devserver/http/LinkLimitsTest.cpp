@@ -10,6 +10,8 @@
 #include "support/TestSupport.h"
 
 #include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QWebSocket>
 #include <gtest/gtest.h>
@@ -209,6 +211,58 @@ TEST(Links, WebSocketsThatNeverSignInMakeRoomForNewClientsAndSignedInOnesStay)
     EXPECT_LT(stillOpen, 96);
     member.sendTextMessage(R"({"id":2,"op":"ping"})");
     EXPECT_TRUE(bltest::waitUntil([&] { return answers.size() == 2; })) << "the signed-in link was left alone";
+    EXPECT_EQ(limited.stop(), 0);
+}
+
+// The push hub signs in anyone with the application's key, which every
+// client carries: push links no user holds give way to new clients, and
+// the one bound to a user stays.
+TEST(Links, PushLinksNoUserHoldsGiveWayAndHttpGetsIn)
+{
+    // 160 descriptors leave room for 96 links.
+    DevServerProcess limited;
+    limited.setOpenFilesLimit(160);
+    ASSERT_TRUE(limited.start(DevServerProcess::defaultArguments()));
+    QUrl url = limited.baseUrl();
+    url.setScheme("ws");
+    url.setPath("/ws/push");
+    const QString login = QStringLiteral(R"({"id":1,"op":"login","appId":"Bm7LiveDevPushAppId21","appKey":"Bm7LiveDevPushAppKey22"})");
+    // Opens a push link and signs it in; its client id, empty on failure.
+    const auto signIn = [&](QWebSocket& socket, QStringList* answers) {
+        QObject::connect(&socket, &QWebSocket::textMessageReceived, &socket,
+                         [answers](const QString& text) { answers->append(text); });
+        socket.open(url);
+        if (!bltest::waitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }))
+            return QString();
+        socket.sendTextMessage(login);
+        if (!bltest::waitUntil([&] { return !answers->isEmpty(); }))
+            return QString();
+        return QJsonDocument::fromJson(answers->first().toUtf8()).object().value("cid").toString();
+    };
+    QWebSocket owned;
+    QStringList ownedAnswers;
+    const QString ownedId = signIn(owned, &ownedAnswers);
+    ASSERT_FALSE(ownedId.isEmpty()) << ownedAnswers.join(' ').toStdString();
+    ApiClient api(limited.baseUrl());
+    const Answer login1 = api.login("13900000001", DevServerProcess::kSmsCode);
+    ASSERT_EQ(login1.code, 200) << login1.raw.toStdString();
+    ASSERT_EQ(api.get("/user/bindGt", {{"cid", ownedId}}, login1.header("x-auth-token")).code, 200);
+
+    std::vector<std::unique_ptr<QWebSocket>> anonymous;
+    std::vector<std::unique_ptr<QStringList>> answers;
+    for (int i = 0; i < 120; ++i) {
+        anonymous.push_back(std::make_unique<QWebSocket>());
+        answers.push_back(std::make_unique<QStringList>());
+        signIn(*anonymous.back(), answers.back().get());
+    }
+    EXPECT_EQ(ApiClient(limited.baseUrl()).post("/configuration/query").code, 200) << "a new client gets in";
+    bltest::processEvents();
+    int stillOpen = 0;
+    for (auto& socket : anonymous)
+        stillOpen += socket->state() == QAbstractSocket::ConnectedState ? 1 : 0;
+    EXPECT_LT(stillOpen, 96);
+    owned.sendTextMessage(R"({"id":2,"op":"ping"})");
+    EXPECT_TRUE(bltest::waitUntil([&] { return ownedAnswers.size() == 2; })) << "the link a user holds was left alone";
     EXPECT_EQ(limited.stop(), 0);
 }
 
