@@ -93,6 +93,17 @@ QString BLHttpRequestManager::requestIdOfTicket(const QString& ticket)
     return separator < 0 ? ticket : ticket.left(separator);
 }
 
+QString BLHttpRequestManager::requestIdFor(BLHttpMethod method, const QString& passKey,
+                                           const BLHttpRequestData& requestData)
+{
+    const QString requestId = generateRequestIDWithPassKey(passKey, requestData.fields);
+    if (method == BLHttpMethod::GET)
+        return requestId;
+    // Two writes are two writes, even with equal fields: neither may cut the
+    // other on the wire or answer its caller.
+    return QStringLiteral("%1#%2").arg(requestId).arg(++m_writeSerial);
+}
+
 QString BLHttpRequestManager::startWithHttpServer(const QString& httpServer, const QString& httpHostName,
                                                   BLHttpMethod method, const QString& passKey,
                                                   const BLHttpRequestData& requestData, ResultBlock resultBlock,
@@ -100,21 +111,14 @@ QString BLHttpRequestManager::startWithHttpServer(const QString& httpServer, con
 {
     if (passKey.isEmpty())
         return {};
-    QString requestId = generateRequestIDWithPassKey(passKey, requestData.fields);
-    if (options.uniqueRequestId)
-        requestId += QStringLiteral("#%1").arg(++m_uniqueSerial);
+    const QString requestId = requestIdFor(method, passKey, requestData);
     auto request = std::make_shared<BLHttpRequest>(httpServer, httpHostName, method, passKey, requestData,
                                                    requestId, this);
     stopAllWhenTheApplicationQuits(this);
     const quint64 serial = ++m_waiterSerial;
-    std::shared_ptr<BLHttpRequest> replaced;
-    {
-        std::lock_guard lock(m_mutex);
-        Entry& entry = m_httpRequestDic[requestId];
-        // The callers of the replaced exchange wait for this one's answer.
-        replaced = std::exchange(entry.request, request);
-        entry.waiters.append(Waiter{serial, std::move(resultBlock), options.readsBody});
-    }
+    const quint64 exchange = ++m_exchangeSerial;
+    std::shared_ptr<BLHttpRequest> replaced = file(requestId, Exchange{request, exchange},
+                                                   Waiter{serial, exchange, std::move(resultBlock), options.readsBody});
     if (replaced) {
         spdlog::info("【网络】request id = {} started again, the earlier exchange gives way", requestId.toStdString());
         discard(std::move(replaced));
@@ -131,39 +135,72 @@ QString BLHttpRequestManager::startWithHttpServer(const QString& httpServer, con
     return requestId + kTicketSeparator + QString::number(serial);
 }
 
+std::shared_ptr<BLHttpRequest> BLHttpRequestManager::file(const QString& requestId, Exchange exchange, Waiter waiter)
+{
+    std::lock_guard lock(m_mutex);
+    QList<Waiter>& waiters = m_httpRequestResultBlockDic[requestId];
+    std::shared_ptr<BLHttpRequest> replaced;
+    auto running = m_httpRequestDic.find(requestId);
+    if (running != m_httpRequestDic.end()) {
+        // The callers of the replaced exchange wait for this one's answer;
+        // those of an answer going out right now keep theirs.
+        for (Waiter& earlier : waiters) {
+            if (earlier.exchange == running->number)
+                earlier.exchange = exchange.number;
+        }
+        replaced = std::exchange(running->request, nullptr);
+    }
+    waiters.append(std::move(waiter));
+    m_httpRequestDic.insert(requestId, std::move(exchange));
+    return replaced;
+}
+
 void BLHttpRequestManager::stopHttpRequestWithRequestId(const QString& requestId)
 {
     if (requestId.isEmpty())
         return;
     spdlog::info("stop request id = {}", requestId.toStdString());
-    discard(takeWaiter(requestId));
+    const qsizetype separator = requestId.lastIndexOf(kTicketSeparator);
+    if (separator < 0)
+        discard(takeAllWaiters(requestId));
+    else
+        discard(takeWaiter(requestId.left(separator), requestId.mid(separator + 1).toULongLong()));
 }
 
-std::shared_ptr<BLHttpRequest> BLHttpRequestManager::takeWaiter(const QString& ticket)
+std::shared_ptr<BLHttpRequest> BLHttpRequestManager::takeWaiter(const QString& requestId, quint64 serial)
 {
-    const qsizetype separator = ticket.lastIndexOf(kTicketSeparator);
-    if (separator < 0) {
-        std::optional<Entry> entry = takeEntry(ticket, nullptr);
-        return entry ? std::move(entry->request) : nullptr;
-    }
-    const QString requestId = ticket.left(separator);
-    const quint64 serial = ticket.mid(separator + 1).toULongLong();
     std::lock_guard lock(m_mutex);
-    auto it = m_httpRequestDic.find(requestId);
-    if (it == m_httpRequestDic.end()) {
-        // Its answer may be going out to the callers right now.
-        m_unanswered.remove(serial);
+    auto waiters = m_httpRequestResultBlockDic.find(requestId);
+    if (waiters == m_httpRequestResultBlockDic.end())
         return nullptr;
-    }
-    it->waiters.removeIf([serial](const Waiter& waiter) { return waiter.serial == serial; });
-    if (!it->waiters.isEmpty())
+    waiters->removeIf([serial](const Waiter& waiter) { return waiter.serial == serial; });
+    if (waiters->isEmpty())
+        m_httpRequestResultBlockDic.erase(waiters);
+    return takeExchangeIfUnheard(requestId);
+}
+
+std::shared_ptr<BLHttpRequest> BLHttpRequestManager::takeAllWaiters(const QString& requestId)
+{
+    std::lock_guard lock(m_mutex);
+    m_httpRequestResultBlockDic.remove(requestId);
+    return takeExchangeIfUnheard(requestId);
+}
+
+std::shared_ptr<BLHttpRequest> BLHttpRequestManager::takeExchangeIfUnheard(const QString& requestId)
+{
+    auto running = m_httpRequestDic.find(requestId);
+    if (running == m_httpRequestDic.end())
+        return nullptr;
+    const quint64 number = running->number;
+    const QList<Waiter> waiters = m_httpRequestResultBlockDic.value(requestId);
+    if (std::any_of(waiters.cbegin(), waiters.cend(), [number](const Waiter& waiter) { return waiter.exchange == number; }))
         return nullptr;
     // A write goes on to its end unheard: cut off, the service might have
     // done it or not, and nobody would know which.
-    if (it->request && it->request->httpMethod() != BLHttpMethod::GET)
+    if (running->request && running->request->httpMethod() != BLHttpMethod::GET)
         return nullptr;
-    std::shared_ptr<BLHttpRequest> request = std::move(it->request);
-    m_httpRequestDic.erase(it);
+    std::shared_ptr<BLHttpRequest> request = std::move(running->request);
+    m_httpRequestDic.erase(running);
     return request;
 }
 
@@ -174,49 +211,33 @@ bool BLHttpRequestManager::isWaiting(const QString& ticket) const
         return false;
     const quint64 serial = ticket.mid(separator + 1).toULongLong();
     std::lock_guard lock(m_mutex);
-    auto it = m_httpRequestDic.constFind(ticket.left(separator));
-    if (it == m_httpRequestDic.constEnd())
-        return m_unanswered.contains(serial);
-    return std::any_of(it->waiters.cbegin(), it->waiters.cend(),
-                       [serial](const Waiter& waiter) { return waiter.serial == serial; });
+    const QList<Waiter> waiters = m_httpRequestResultBlockDic.value(ticket.left(separator));
+    return std::any_of(waiters.cbegin(), waiters.cend(), [serial](const Waiter& waiter) { return waiter.serial == serial; });
 }
 
 void BLHttpRequestManager::stopAllRequests()
 {
-    QHash<QString, Entry> entries;
+    QHash<QString, Exchange> exchanges;
+    QHash<QString, QList<Waiter>> waiters;
     {
         std::lock_guard lock(m_mutex);
-        entries.swap(m_httpRequestDic);
+        exchanges.swap(m_httpRequestDic);
+        waiters.swap(m_httpRequestResultBlockDic);
     }
-    if (!entries.isEmpty())
-        spdlog::info("【网络】stopping {} requests", entries.size());
+    if (!exchanges.isEmpty())
+        spdlog::info("【网络】stopping {} requests", exchanges.size());
     // Cancelled here and now: the callbacks and the exchanges go before the
     // caller returns, not in a later turn of a loop that may never run.
-    for (Entry& entry : entries) {
-        if (entry.request)
-            entry.request->stopAsyncRequest();
+    for (Exchange& exchange : exchanges) {
+        if (exchange.request)
+            exchange.request->stopAsyncRequest();
     }
 }
+
 int BLHttpRequestManager::runningRequestCount() const
 {
     std::lock_guard lock(m_mutex);
     return int(m_httpRequestDic.size());
-}
-
-std::optional<BLHttpRequestManager::Entry> BLHttpRequestManager::takeEntry(const QString& requestId,
-                                                                           const BLHttpRequest* owner)
-{
-    std::lock_guard lock(m_mutex);
-    auto it = m_httpRequestDic.find(requestId);
-    if (it == m_httpRequestDic.end())
-        return std::nullopt;
-    // An answer of a request that was replaced meanwhile must not take the
-    // entry of the one that replaced it.
-    if (owner && it->request.get() != owner)
-        return std::nullopt;
-    Entry entry = std::move(*it);
-    m_httpRequestDic.erase(it);
-    return entry;
 }
 
 bool BLHttpRequestManager::isFiled(const QString& requestId, const BLHttpRequest* request) const
@@ -241,66 +262,97 @@ void BLHttpRequestManager::discard(std::shared_ptr<BLHttpRequest> request)
     });
 }
 
-bool BLHttpRequestManager::takeUnanswered(quint64 serial)
+std::optional<BLHttpRequestManager::Exchange> BLHttpRequestManager::takeAnsweredExchange(const QString& requestId,
+                                                                                         const BLHttpRequest* request)
 {
     std::lock_guard lock(m_mutex);
-    return m_unanswered.remove(serial);
+    auto running = m_httpRequestDic.find(requestId);
+    // An answer of a request that was replaced meanwhile must not take the
+    // place of the one that replaced it.
+    if (running == m_httpRequestDic.end() || running->request.get() != request)
+        return std::nullopt;
+    Exchange exchange = std::move(*running);
+    m_httpRequestDic.erase(running);
+    return exchange;
 }
 
-void BLHttpRequestManager::answer(const Entry& entry, BLHttpResponse response, const QByteArray& data)
+bool BLHttpRequestManager::anyWaiterReadsJson(const QString& requestId, quint64 exchange) const
 {
-    {
-        std::lock_guard lock(m_mutex);
-        for (const Waiter& waiter : entry.waiters)
-            m_unanswered.insert(waiter.serial);
-    }
-    // A caller may stop another caller of the same answer from its callback.
-    for (const Waiter& waiter : entry.waiters) {
-        if (!takeUnanswered(waiter.serial))
+    std::lock_guard lock(m_mutex);
+    const QList<Waiter> waiters = m_httpRequestResultBlockDic.value(requestId);
+    return std::any_of(waiters.cbegin(), waiters.cend(), [exchange](const Waiter& waiter) {
+        return waiter.exchange == exchange && !waiter.readsBody;
+    });
+}
+
+std::optional<BLHttpRequestManager::Waiter> BLHttpRequestManager::takeNextWaiter(const QString& requestId,
+                                                                                 quint64 exchange)
+{
+    std::lock_guard lock(m_mutex);
+    auto waiters = m_httpRequestResultBlockDic.find(requestId);
+    if (waiters == m_httpRequestResultBlockDic.end())
+        return std::nullopt;
+    const auto next = std::find_if(waiters->begin(), waiters->end(),
+                                   [exchange](const Waiter& waiter) { return waiter.exchange == exchange; });
+    if (next == waiters->end())
+        return std::nullopt;
+    Waiter waiter = std::move(*next);
+    waiters->erase(next);
+    if (waiters->isEmpty())
+        m_httpRequestResultBlockDic.erase(waiters);
+    return waiter;
+}
+
+void BLHttpRequestManager::answer(const QString& requestId, quint64 exchange, BLHttpResponse response,
+                                  const QByteArray& data)
+{
+    // One caller at a time, each taken out before it hears: a callback may
+    // stop another caller of the same answer, or start the same request
+    // again, and neither changes who is still to hear this answer.
+    while (std::optional<Waiter> waiter = takeNextWaiter(requestId, exchange)) {
+        if (!waiter->block)
             continue;
-        if (!response.error) {
-            response.body = waiter.readsBody ? data : QByteArray();
-            if (!waiter.readsBody && !response.json) {
-                BLHttpResponse failure;
-                failure.error = notJsonError();
-                if (waiter.block)
-                    waiter.block(failure);
-                continue;
-            }
+        if (response.error) {
+            waiter->block(response);
+            continue;
         }
-        if (waiter.block)
-            waiter.block(response);
+        response.body = waiter->readsBody ? data : QByteArray();
+        if (!waiter->readsBody && !response.json) {
+            BLHttpResponse failure;
+            failure.error = notJsonError();
+            waiter->block(failure);
+            continue;
+        }
+        waiter->block(response);
     }
 }
 
 void BLHttpRequestManager::httpRequestFinishWithData(BLHttpRequest& request, const QByteArray& data,
                                                      const QString& requestId)
 {
-    std::optional<Entry> entry = takeEntry(requestId, &request);
-    if (!entry)
+    std::optional<Exchange> exchange = takeAnsweredExchange(requestId, &request);
+    if (!exchange)
         return;
+    discard(std::move(exchange->request));
     BLHttpResponse response;
     response.answerAccessToken = request.answerAccessToken();
-    const bool anyReadsJson = std::any_of(entry->waiters.cbegin(), entry->waiters.cend(),
-                                          [](const Waiter& waiter) { return !waiter.readsBody; });
-    if (anyReadsJson) {
+    if (anyWaiterReadsJson(requestId, exchange->number)) {
         response.json = jsonObjectFromDocument(request.answerDocument());
         if (!response.json)
             spdlog::error("HTTP Respond not json: requestId = {} \n jsonValue = {}", requestId.toStdString(),
                           BLHttpLog::answerBody(data, request.answerDocument()).toStdString());
     }
-    discard(std::move(entry->request));
-    answer(*entry, std::move(response), data);
+    answer(requestId, exchange->number, std::move(response), data);
 }
 
 void BLHttpRequestManager::httpRequestFailedWithError(BLHttpRequest& request, const BLHttpError& error,
                                                       const QString& requestId)
 {
-    std::optional<Entry> entry = takeEntry(requestId, &request);
-    if (!entry)
+    std::optional<Exchange> exchange = takeAnsweredExchange(requestId, &request);
+    if (!exchange)
         return;
+    discard(std::move(exchange->request));
     BLHttpResponse response;
     response.error = error;
-    discard(std::move(entry->request));
-    answer(*entry, std::move(response), QByteArray());
+    answer(requestId, exchange->number, std::move(response), QByteArray());
 }

@@ -1,21 +1,25 @@
 #pragma once
 // The process-wide dispatcher of API requests. It derives the request id,
-// creates and starts a BLHttpRequest, keeps it with its caller's completion
+// creates and starts a BLHttpRequest, keeps it with its callers' completions
 // under that id until the answer, the failure or a stop, decodes the answer
-// as a JSON object and calls the caller back, once, on the main thread.
-//
+// as a JSON object and calls the callers back, once, on the main thread.
 // Starts and stops may come from any thread; the network work always runs
-// on the main thread. Every start is answered exactly once, unless its
-// caller stops it first. A later start under an id that is still running
-// replaces the earlier exchange on the wire, and the callers of both hear
-// the later one's answer. Each start returns a ticket of its own (the
-// request id and a serial): stopping it silences that caller only, and a
-// GET ends when no caller waits for it any more (a write goes on to its end
-// unheard). A stopped caller never hears, also when the answer is already
-// on the way. When the application quits, every request stops.
+// on the main thread. When the application quits, every request stops.
+//
+// Who hears which answer:
+// - Each start returns a ticket of its own (the request id and a serial).
+//   Its caller hears exactly one answer, unless the ticket is stopped first;
+//   a stopped caller never hears, also when the answer is already on its way
+//   to the others.
+// - Identical reads share: a GET started under an id that is still running
+//   replaces the earlier exchange on the wire, and the callers of both hear
+//   the later one's answer. It ends when no caller waits for it any more.
+// - Writes never share: every POST and upload has an id of its own (its
+//   body may hold files the id does not), runs its own exchange to its end,
+//   also when stopped or when an identical write follows, and answers only
+//   its own caller.
 #include <QHash>
 #include <QList>
-#include <QSet>
 #include <QJsonObject>
 #include <QString>
 
@@ -37,9 +41,6 @@ struct BLHttpResponse {
 };
 
 struct BLHttpStartOptions {
-    // The request gets an id of its own, so that an identical request never
-    // replaces it (orders: each one must be answered).
-    bool uniqueRequestId = false;
     // The caller reads the answer's bytes itself (BLHttpResponse::body), so
     // no QJsonObject is made of them and whether they are JSON is its call.
     bool readsBody = false;
@@ -83,32 +84,48 @@ public:
     void httpRequestFailedWithError(BLHttpRequest& request, const BLHttpError& error, const QString& requestId) override;
 
 private:
+    // One caller: its ticket's serial, the exchange whose answer it waits
+    // for, and its completion.
     struct Waiter {
         quint64 serial = 0;
+        quint64 exchange = 0;
         ResultBlock block;
         bool readsBody = false;
     };
-    struct Entry {
+    // The exchange running under a request id, numbered so that its callers
+    // are told apart from those of the next exchange under the same id.
+    struct Exchange {
         std::shared_ptr<BLHttpRequest> request;
-        QList<Waiter> waiters;
+        quint64 number = 0;
     };
 
     BLHttpRequestManager() = default;
-    std::optional<Entry> takeEntry(const QString& requestId, const BLHttpRequest* owner);
-    // Removes the ticket's caller; the entry's request when it was the last.
-    std::shared_ptr<BLHttpRequest> takeWaiter(const QString& ticket);
-    void answer(const Entry& entry, BLHttpResponse response, const QByteArray& data);
-    // Whether the caller has yet to hear the answer going out; it will not
-    // hear it after this.
-    bool takeUnanswered(quint64 serial);
+    QString requestIdFor(BLHttpMethod method, const QString& passKey, const BLHttpRequestData& requestData);
+    // Files the start; returns the exchange it replaced, if any.
+    std::shared_ptr<BLHttpRequest> file(const QString& requestId, Exchange exchange, Waiter waiter);
+    // Removes the ticket's caller; returns the exchange to cut when no one
+    // waits for it any more and it is a read.
+    std::shared_ptr<BLHttpRequest> takeWaiter(const QString& requestId, quint64 serial);
+    std::shared_ptr<BLHttpRequest> takeAllWaiters(const QString& requestId);
+    std::shared_ptr<BLHttpRequest> takeExchangeIfUnheard(const QString& requestId);
+    // Takes the answered exchange out of the table; nothing when it is no
+    // longer the one filed under its id.
+    std::optional<Exchange> takeAnsweredExchange(const QString& requestId, const BLHttpRequest* request);
+    bool anyWaiterReadsJson(const QString& requestId, quint64 exchange) const;
+    // The next caller still waiting for the exchange's answer, taken out of
+    // the table, so that each one hears once and a stopped one never.
+    std::optional<Waiter> takeNextWaiter(const QString& requestId, quint64 exchange);
+    void answer(const QString& requestId, quint64 exchange, BLHttpResponse response, const QByteArray& data);
     bool isFiled(const QString& requestId, const BLHttpRequest* request) const;
     static void discard(std::shared_ptr<BLHttpRequest> request);
 
     mutable std::mutex m_mutex;
-    QHash<QString, Entry> m_httpRequestDic; // request and caller callback, by id
-    std::atomic<quint64> m_uniqueSerial{0};
+    // Request id -> its running exchange.
+    QHash<QString, Exchange> m_httpRequestDic;
+    // Request id -> who waits, in the order they started: the one place
+    // that says whether a caller is still to hear.
+    QHash<QString, QList<Waiter>> m_httpRequestResultBlockDic;
+    std::atomic<quint64> m_writeSerial{0};
     std::atomic<quint64> m_waiterSerial{0};
-    // The callers of the answers going out that have not heard them yet and
-    // were not stopped: they still wait, though their entry is gone.
-    QSet<quint64> m_unanswered;
+    std::atomic<quint64> m_exchangeSerial{0};
 };

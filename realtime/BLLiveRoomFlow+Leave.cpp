@@ -48,6 +48,7 @@ void BLLiveRoomFlow::tokenErrorAction(const QString& reason)
 void BLLiveRoomFlow::close()
 {
     m_stage = Stage::Closing;
+    m_laterEntry.cancel();
 }
 
 void BLLiveRoomFlow::leaveRoomsThen(std::function<void()> next)

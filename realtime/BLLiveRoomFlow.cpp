@@ -72,10 +72,17 @@ public:
         if (m_flow)
             m_flow->pushRTMPStatus(state);
     }
-    void endpointsUpdateInfo(qint32 eventId, const BMEndpointList&) override
+    void endpointsUpdateInfo(qint32 eventId, const BMEndpointList& list) override
     {
-        if (m_flow && m_flow->m_stage != Stage::Closing)
-            m_flow->m_delegate.endpointsUpdateInfo(eventId);
+        if (!m_flow || m_flow->m_stage == Stage::Closing)
+            return;
+        m_flow->m_delegate.endpointsUpdateInfo(eventId);
+        if (m_flow && eventId == bmendpoint::kMembersJoined) {
+            QList<QString> uids;
+            for (const sdk::im::MemberInfo& member : list.members)
+                uids << member.member;
+            m_flow->membersJoined(uids);
+        }
     }
 
 private:
@@ -164,21 +171,20 @@ void BLLiveRoomFlow::enterLiveRoom()
 void BLLiveRoomFlow::enterChatOnly(bool hostAbsent)
 {
     m_enteredAnything = true;
-    QPointer<BLLiveRoomFlow> self(this);
-    m_client.multiLiveManager()->enterChatRoom(chatRoomId(), isAnchor(), [self, hostAbsent](int code) {
-        platform::dispatch::mainAsync([self, code, hostAbsent] {
-            if (!self || self->m_stage != Stage::Entering)
-                return;
-            self->m_chatGroupCode = code;
-            self->m_stage = isJoined(code) ? Stage::ChatOnly : Stage::Idle;
-            // After the host was found absent the entered message waits for
-            // the audio room entry.
-            if (code == 0 && !hostAbsent && !self->isAnchor() && !self->m_hasSendEnterRoomMsg) {
-                self->sendEnterRoomMessage();
-                self->m_hasSendEnterRoomMsg = true;
-            }
-            self->m_delegate.enterChatRoomComplete(code, hostAbsent);
-        });
+    joinChatGroup([this, hostAbsent](int code) {
+        if (m_stage != Stage::Entering)
+            return;
+        m_chatGroupCode = code;
+        m_stage = isJoined(code) ? Stage::ChatOnly : Stage::Idle;
+        if (hostAbsent && code == sdk::im::code::kGroupNotFound && !isAnchor())
+            scheduleLaterEntry();
+        // After the host was found absent the entered message waits for
+        // the audio room entry.
+        if (code == 0 && !hostAbsent && !isAnchor() && !m_hasSendEnterRoomMsg) {
+            sendEnterRoomMessage();
+            m_hasSendEnterRoomMsg = true;
+        }
+        m_delegate.enterChatRoomComplete(code, hostAbsent);
     });
 }
 
@@ -206,11 +212,20 @@ void BLLiveRoomFlow::enterRoomComplete(int code)
     // entry is a failed entry like any other (the failure toast, no chat-only
     // wait for a 105 that only the host could send).
     if (code == sdk::audio::code::kHostAbsent && !isAnchor()) {
-        // Chat only, until the live starts (105).
+        // Chat only, until the live starts (105) or the host is back.
         spdlog::warn("【直播间】the host is not in the audio room yet");
         m_stage = Stage::Entering;
-        m_delegate.anchorAbsent();
+        noteHostAbsent();
         return enterChatOnly(true);
+    }
+    if (code == sdk::im::code::kGroupNotFound && !isAnchor()) {
+        // The host's audio room let us in, but the host has not made its
+        // chat group yet: only the group is joined later.
+        spdlog::warn("【直播间】the host's chat group is not there yet");
+        m_audioEntered = true;
+        m_stage = Stage::Idle;
+        noteHostAbsent();
+        return scheduleLaterEntry();
     }
     m_stage = Stage::Idle;
     m_delegate.enterRoomFailed(code);
@@ -220,6 +235,9 @@ void BLLiveRoomFlow::enterRoomSucceed()
 {
     m_stage = Stage::InRoom;
     m_audioEntered = true;
+    m_waitingForHost = false;
+    m_laterEntries = 0;
+    m_laterEntry.cancel();
     if (isAnchor() && m_relayEnabled && !m_relayStarted && !m_room.pushFlow.isEmpty()) {
         m_relayStarted = m_client.multiLiveManager()->startPushStream(m_room.pushFlow);
     }
@@ -369,15 +387,88 @@ void BLLiveRoomFlow::linkRestored()
 // alone is joined again, as the role asks.
 void BLLiveRoomFlow::rejoinChatGroup()
 {
+    joinChatGroup([this](int code) {
+        if (m_stage == Stage::Closing)
+            return;
+        m_chatGroupCode = code;
+        if (!isJoined(code))
+            spdlog::warn("【直播间】joining the chat group again answered {}", code);
+        m_delegate.enterChatRoomComplete(code, false);
+    });
+}
+
+// The chat group alone, joined as the role asks (the host makes it); the
+// answer runs on the main thread, and only while the flow exists.
+void BLLiveRoomFlow::joinChatGroup(std::function<void(int code)> answered)
+{
     QPointer<BLLiveRoomFlow> self(this);
-    m_client.multiLiveManager()->enterChatRoom(chatRoomId(), isAnchor(), [self](int code) {
-        platform::dispatch::mainAsync([self, code] {
-            if (!self || self->m_stage == Stage::Closing)
-                return;
-            self->m_chatGroupCode = code;
-            if (!isJoined(code))
-                spdlog::warn("【直播间】joining the chat group again answered {}", code);
-            self->m_delegate.enterChatRoomComplete(code, false);
+    m_client.multiLiveManager()->enterChatRoom(chatRoomId(), isAnchor(), [self, answered](int code) {
+        platform::dispatch::mainAsync([self, answered, code] {
+            if (self)
+                answered(code);
         });
     });
+}
+
+// --- A listener before its host ------------------------------------------------
+
+bool BLLiveRoomFlow::isOnAir() const
+{
+    return m_room.roomState != kRoomNotStarted || m_room.startNow;
+}
+
+// The member is told once that the host is not there; the entries made
+// again meanwhile say nothing.
+void BLLiveRoomFlow::noteHostAbsent()
+{
+    if (!std::exchange(m_waitingForHost, true))
+        m_delegate.anchorAbsent();
+}
+
+// Without the host's chat group nothing would tell the listener that the
+// host came: it tries again on a timer until it hears the host, the flow
+// closes, or the tries run out. Scheduling again replaces a pending try.
+void BLLiveRoomFlow::scheduleLaterEntry()
+{
+    if (m_stage == Stage::Closing || (m_stage == Stage::InRoom && m_audioEntered))
+        return;
+    if (m_laterEntries >= kLaterEntryAttempts) {
+        spdlog::warn("【直播间】the host's rooms did not come after {} more entries", m_laterEntries);
+        return;
+    }
+    m_laterEntry.schedule(kLaterEntryInterval, [this] {
+        ++m_laterEntries;
+        enterForHost();
+        scheduleLaterEntry();
+    });
+}
+
+// In the audio room but not the chat group (10010): the group alone;
+// otherwise the whole entry. Its answer comes back as any entry's. Nothing
+// while an entry is on its way or the messaging link is down.
+void BLLiveRoomFlow::enterForHost()
+{
+    if (m_stage == Stage::Closing || m_stage == Stage::SigningIn || m_stage == Stage::Entering || m_linkDown)
+        return;
+    if (m_stage == Stage::InRoom && m_audioEntered)
+        return;
+    if (!m_audioEntered)
+        return enterLiveRoom();
+    m_stage = Stage::Entering;
+    joinChatGroup([this](int code) {
+        if (m_stage == Stage::Entering)
+            enterRoomComplete(code);
+    });
+}
+
+// The host makes its audio room before it joins its chat group, so its
+// joining means it is on air: a listener who is not hearing it enters.
+void BLLiveRoomFlow::membersJoined(const QList<QString>& uids)
+{
+    if (isAnchor() || !uids.contains(m_room.anchorUid) || !m_enteredAnything || !isOnAir())
+        return;
+    if (m_stage == Stage::InRoom && m_audioEntered)
+        return;
+    spdlog::info("【直播间】the host joined the chat group; entering again");
+    enterForHost();
 }

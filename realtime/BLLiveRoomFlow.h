@@ -35,13 +35,26 @@
 // closing, so its group is never made again. While the link is down,
 // enterAgain waits for its return, which enters again by itself.
 //
+// A listener can come before its host: in a live that starts now the
+// host's audio room (10003) and chat group (10010) appear only after its
+// count-down and sign-in, and a host whose client died comes back into a
+// new audio room that its listeners, told the old one closed (1005), are
+// not in. A listener then waits for the host: in the chat group, for the
+// host's 105 or its joining the group (the host makes the audio room
+// first, so it is on air then); without the group, which nothing would
+// announce, by entering again every kLaterEntryInterval, at most
+// kLaterEntryAttempts times. Once in, the wait ends; closing or destroying
+// the flow stops it.
+//
 // Lifetime and threads: main thread only. The delegate and the endpoints
 // belong to the owner and outlive the flow. The managers hold the flow's
 // listener, which forwards only while the flow exists.
 #include "realtime/BLLiveRoomEndpoints.h"
+#include "platform/ScheduledTask.h"
 #include "realtime/BLLiveRoomFlowDelegate.h"
 
 #include <QJsonValue>
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -78,6 +91,11 @@ public:
     static constexpr std::chrono::milliseconds kAudioExitWait{2000};
     static constexpr std::chrono::milliseconds kChatExitGrace{250};
     static constexpr std::chrono::milliseconds kSignOutWait{3000};
+    // A listener whose host's rooms are not there yet tries again this
+    // often, this many times: half a minute covers a count-down, a sign-in
+    // and a slow network.
+    static constexpr std::chrono::milliseconds kLaterEntryInterval{2000};
+    static constexpr int kLaterEntryAttempts = 15;
 
     BLLiveRoomFlow(BMSDKClient& client, BLLiveRoomEndpoints& endpoints, BLLiveRoomFlowDelegate& delegate, Room room,
                    QObject* parent = nullptr);
@@ -141,6 +159,10 @@ public:
     // The chat group's last answer to this member's create or join (0;
     // 10021 or 10025 for a group that exists); -1 before any.
     int chatGroupCode() const { return m_chatGroupCode; }
+    // The listener waits for its host's audio room or chat group, and the
+    // timed entries made again meanwhile.
+    bool isWaitingForHost() const { return m_waitingForHost; }
+    int laterEntryCount() const { return m_laterEntries; }
 
 private:
     class Listener;
@@ -152,6 +174,11 @@ private:
     void enterChatOnly(bool hostAbsent);
     void enterAudioRoom();
     void enterRoomSucceed();
+    bool isOnAir() const;
+    void noteHostAbsent();
+    void scheduleLaterEntry();
+    void enterForHost();
+    void membersJoined(const QList<QString>& uids);
     void timeToStartLive();
     void sendEnterRoomMessage();
     void endRoom(const QString& by);
@@ -166,6 +193,7 @@ private:
     void linkLost();
     void linkRestored();
     void rejoinChatGroup();
+    void joinChatGroup(std::function<void(int code)> answered);
 
     BMSDKClient& m_client;
     BLLiveRoomEndpoints& m_endpoints;
@@ -184,6 +212,9 @@ private:
     bool m_linkDown = false;
     int m_reentries = 0;
     int m_chatGroupCode = -1;
+    bool m_waitingForHost = false;
+    int m_laterEntries = 0;
+    platform::ScheduledTask m_laterEntry;
     std::function<void()> m_afterAudioExit;
     std::unique_ptr<BLLiveRoomSender> m_sender;
 };

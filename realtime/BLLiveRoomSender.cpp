@@ -17,10 +17,19 @@ BLLiveRoomSender::~BLLiveRoomSender()
 
 void BLLiveRoomSender::send(qint32 type, const std::optional<QJsonValue>& content)
 {
+    joinQueueTask(content, type);
+}
+
+void BLLiveRoomSender::joinQueueTask(const std::optional<QJsonValue>& content, qint32 contentType)
+{
     const BLLiveRoomEndpoints::Account account = m_whoSends ? m_whoSends() : BLLiveRoomEndpoints::Account();
-    enqueue([type, content, account] {
-        return BLRoomMessage::build(type, {account.uid, account.name, account.avatar}, content);
-    });
+    enqueue([content, contentType, account] { return sendMessageTask(content, contentType, account); });
+}
+
+QByteArray BLLiveRoomSender::sendMessageTask(const std::optional<QJsonValue>& content, qint32 contentType,
+                                             const BLLiveRoomEndpoints::Account& sender)
+{
+    return BLRoomMessage::build(contentType, {sender.uid, sender.name, sender.avatar}, content);
 }
 
 void BLLiveRoomSender::sendRaw(const QByteArray& data)

@@ -39,8 +39,14 @@ public:
     BLLiveRoomSender(const BLLiveRoomSender&) = delete;
     BLLiveRoomSender& operator=(const BLLiveRoomSender&) = delete;
 
+    // The room's sendMessage:contentType: queues the message.
     void send(qint32 type, const std::optional<QJsonValue>& content = std::nullopt);
     void sendRaw(const QByteArray& data);
+    // The steps of a send: reads who sends and queues the task; the task
+    // builds the message that goes to the transport ("c" only with content).
+    void joinQueueTask(const std::optional<QJsonValue>& content, qint32 contentType);
+    static QByteArray sendMessageTask(const std::optional<QJsonValue>& content, qint32 contentType,
+                                      const BLLiveRoomEndpoints::Account& sender);
     // Queued tasks send nothing from now on.
     void invalidate();
     // Waits until what is queued now has run (tests and benchmarks).

@@ -71,7 +71,6 @@ QString BLAPICoreManager::requestWithHttpMethod(BLHttpMethod method, bool isForc
             BLAPIFilter::instance().checkAndSaveLoacalDataWithPassKey(passKey);
     };
     BLHttpStartOptions startOptions;
-    startOptions.uniqueRequestId = options.uniqueRequestId;
     startOptions.readsBody = bool(options.readAnswer);
     return BLHttpRequestManager::instance().startWithHttpMethod(method, passKey, requestData, std::move(decode),
                                                                startOptions);

@@ -20,8 +20,6 @@
 using BLAPIAnswerReader = std::function<BLAPIResult(const QByteArray& answer)>;
 
 struct BLAPIRequestOptions {
-    // Each such request has an id of its own (orders).
-    bool uniqueRequestId = false;
     // A successful answer always stores its "x-auth-token" (logins).
     bool adoptsSessionToken = false;
     // Answers too large to go through a QJsonObject on their way (the feed)

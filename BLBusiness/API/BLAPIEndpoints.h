@@ -105,9 +105,6 @@ struct BLAPIEndpoint {
     BLAPIUploadPart part = {};
     // The caller's dictionary goes as it is (playback records).
     bool passesDictionary = false;
-    // Every request has an id of its own: two identical orders are two
-    // orders, and each caller must hear about its own.
-    bool uniqueRequestId = false;
     // A successful answer always stores its session token.
     bool adoptsSessionToken = false;
 

@@ -91,7 +91,6 @@ QString BLAPIManager::send(BLAPIEndpointId id, const Args& args, Callback callba
     }
     const bool force = endpoint.force == BLAPIForce::Always || callerForce;
     BLAPIRequestOptions options;
-    options.uniqueRequestId = endpoint.uniqueRequestId;
     options.adoptsSessionToken = endpoint.adoptsSessionToken;
     options.readAnswer = std::move(reader);
     return BLAPICoreManager::requestWithHttpMethod(httpMethodFor(endpoint.method, hasPart), force,

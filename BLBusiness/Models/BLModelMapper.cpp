@@ -120,13 +120,13 @@ std::optional<bool> boolValue(const QJsonValue& value)
 std::optional<QString> textValue(const QJsonValue& value)
 {
     if (value.isString()) {
-        QString text = value.toString();
-        if (text.size() > kMaxTextLength) {
-            // Never half of a surrogate pair.
-            const bool splitsPair = text.at(kMaxTextLength - 1).isHighSurrogate();
-            text.truncate(splitsPair ? kMaxTextLength - 1 : kMaxTextLength);
-        }
-        return text;
+        const QString text = value.toString();
+        if (text.size() <= kMaxTextLength)
+            return text;
+        // Never half of a surrogate pair. A copy of the kept part, not a
+        // truncation: that would keep the whole buffer of the long text.
+        const bool splitsPair = text.at(kMaxTextLength - 1).isHighSurrogate();
+        return text.first(splitsPair ? kMaxTextLength - 1 : kMaxTextLength);
     }
     if (value.isDouble() || value.isBool())
         return BLDictionary::textForm(value);

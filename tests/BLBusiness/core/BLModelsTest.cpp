@@ -467,12 +467,16 @@ TEST(BLModelMapperTest, OversizedTextsAndListsAreCutWhereTheyAreRead)
     };
     for (const auto& c : texts) {
         const QJsonObject answer{{"roomId", 1}, {"title", c.title}};
-        EXPECT_EQ(BLModelMapper::object<BLRoom>(answer).title(), c.kept) << c.what;
+        const QString read = BLModelMapper::object<BLRoom>(answer).title();
+        EXPECT_EQ(read, c.kept) << c.what;
+        // A cut text holds only what it keeps, not the buffer of the whole.
+        EXPECT_LE(read.capacity(), kMaxTextLength) << c.what;
         const QByteArray text = QJsonDocument(answer).toJson(QJsonDocument::Compact);
         const BLJsonDocument parsed(text);
         BLRoom inPlace;
         BLModelMapper::fill(inPlace, parsed.root());
         EXPECT_EQ(inPlace.title(), c.kept) << c.what << " (read in place)";
+        EXPECT_LE(inPlace.title().capacity(), kMaxTextLength) << c.what << " (read in place)";
     }
 
     QJsonArray rooms;

@@ -304,16 +304,95 @@ TEST_F(BLHttpRequestManagerTest, DifferentParametersRunSideBySide)
     ASSERT_TRUE(waitUntil([&] { return page1.count == 1 && page2.count == 1; }));
 }
 
-TEST_F(BLHttpRequestManagerTest, UniqueIdsKeepIdenticalRequestsApart)
+TEST_F(BLHttpRequestManagerTest, IdenticalWritesRunApartAndEachCallerHearsItsOwnAnswer)
 {
-    Answers first, second;
-    const QString a = start(BLHttpMethod::POST, QStringLiteral("/order/create"), BLHttpRequestData({{"goodsId", 3}}),
-                            first, {.uniqueRequestId = true});
-    const QString b = start(BLHttpMethod::POST, QStringLiteral("/order/create"), BLHttpRequestData({{"goodsId", 3}}),
-                            second, {.uniqueRequestId = true});
-    EXPECT_NE(a, b);
-    ASSERT_TRUE(waitUntil([&] { return first.count == 1 && second.count == 1; }));
+    // The server names what it received: the picture of an upload, the
+    // order number of a form.
+    server.setHandler([](const RecordedRequest& request) {
+        const QByteArray what = request.fileParts().isEmpty() ? request.body : request.fileParts().first().body;
+        CannedReply reply = CannedReply::json(R"({"got":")" + what + R"("})");
+        reply.delayMs = 50;
+        return reply;
+    });
+    const auto picture = [](const QByteArray& bytes) {
+        return BLHttpRequestData({{"roomId", 5}}, {BLHttpUploadModel::initWithData(bytes, "picFiles", "p.png", "image/jpeg")});
+    };
+    const struct {
+        BLHttpMethod method;
+        BLHttpRequestData first, second;
+        QString firstGot, secondGot;
+    } cases[] = {
+        {BLHttpMethod::UPLOAD, picture("left"), picture("right"), "left", "right"},
+        {BLHttpMethod::POST, BLHttpRequestData({{"goodsId", 3}}), BLHttpRequestData({{"goodsId", 3}}), "goodsId=3",
+         "goodsId=3"},
+    };
+    for (const auto& c : cases) {
+        server.clear();
+        Answers first, second;
+        const QString a = start(c.method, QStringLiteral("/room/pubPic"), c.first, first);
+        const QString b = start(c.method, QStringLiteral("/room/pubPic"), c.second, second);
+        EXPECT_NE(BLHttpRequestManager::requestIdOfTicket(a), BLHttpRequestManager::requestIdOfTicket(b));
+        ASSERT_TRUE(waitUntil([&] { return first.count == 1 && second.count == 1; }));
+        ASSERT_TRUE(first.last.json && second.last.json);
+        EXPECT_EQ(first.last.json->value("got").toString(), c.firstGot);
+        EXPECT_EQ(second.last.json->value("got").toString(), c.secondGot);
+        EXPECT_EQ(server.requests().size(), 2);
+    }
+}
+
+TEST_F(BLHttpRequestManagerTest, AStoppedWriteIsNotCutByALaterIdenticalOne)
+{
+    server.setHandler([](const RecordedRequest&) {
+        CannedReply reply = CannedReply::envelope(200);
+        reply.delayMs = 100;
+        return reply;
+    });
+    Answers stopped, later;
+    const BLHttpRequestData data({{"uid", 7}});
+    const QString id = start(BLHttpMethod::POST, QStringLiteral("/follow/add"), data, stopped);
+    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 1; }));
+    BLHttpRequestManager::instance().stopHttpRequestWithRequestId(id);
+    start(BLHttpMethod::POST, QStringLiteral("/follow/add"), data, later);
+    EXPECT_EQ(BLHttpRequestManager::instance().runningRequestCount(), 2) << "the stopped write was cut";
+    ASSERT_TRUE(waitUntil([] { return BLHttpRequestManager::instance().runningRequestCount() == 0; }));
+    EXPECT_EQ(stopped.count, 0);
+    EXPECT_EQ(later.count, 1);
     EXPECT_EQ(server.requests().size(), 2);
+}
+
+TEST_F(BLHttpRequestManagerTest, ACallerStoppedWhileTheAnswerGoesOutNeverHearsAlsoWhenTheRequestStartsAgain)
+{
+    // The first caller's callback starts the same read again, then stops the
+    // second caller and lets go of what the second caller's callback uses,
+    // as a screen that closes does.
+    server.setHandler([](const RecordedRequest&) { return CannedReply::envelope(200); });
+    auto& manager = BLHttpRequestManager::instance();
+    const BLHttpRequestData data({{"uid", 7}});
+    auto secondsScreen = std::make_unique<Answers>();
+    Answers again;
+    QString second;
+    bool secondWaitedUntilStopped = false;
+    int firstHeard = 0;
+    manager.startWithHttpMethod(BLHttpMethod::GET, QStringLiteral("/user/queryUserInfo"), data,
+                                [&](const BLHttpResponse&) {
+                                    ++firstHeard;
+                                    start(BLHttpMethod::GET, QStringLiteral("/user/queryUserInfo"), data, again);
+                                    secondWaitedUntilStopped = manager.isWaiting(second);
+                                    manager.stopHttpRequestWithRequestId(second);
+                                    secondsScreen.reset();
+                                });
+    Answers* screen = secondsScreen.get();
+    int secondHeard = 0;
+    second = manager.startWithHttpMethod(BLHttpMethod::GET, QStringLiteral("/user/queryUserInfo"), data,
+                                         [screen, &secondHeard](const BLHttpResponse& response) {
+                                             ++secondHeard;
+                                             screen->block()(response);
+                                         });
+    ASSERT_TRUE(waitUntil([&] { return again.count == 1; }));
+    EXPECT_EQ(firstHeard, 1);
+    EXPECT_TRUE(secondWaitedUntilStopped);
+    EXPECT_EQ(secondHeard, 0);
+    EXPECT_FALSE(manager.isWaiting(second));
 }
 
 TEST_F(BLHttpRequestManagerTest, AStoppedRequestNeverAnswers)

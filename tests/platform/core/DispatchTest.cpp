@@ -2,6 +2,7 @@
 
 #include <QThread>
 #include <atomic>
+#include <functional>
 #include <future>
 #include <set>
 #include <stdexcept>
@@ -235,12 +236,56 @@ TEST(SerialQueue, TasksFromManyThreadsNeverOverlapAndKeepEachThreadsOrder)
     EXPECT_EQ(outOfOrder, 0);
 }
 
-TEST(SerialQueue, ATaskThatThrowsOnTheCallerGivesTheQueueBack)
+namespace {
+
+// A task handed to asyncOrRunHere on an idle queue runs on the caller; one
+// behind a busy queue runs on the worker. Both must keep what the header
+// promises a task.
+enum class Path { Caller, Worker };
+
+// Hands the task over on the path asked for; returns once it was handed.
+void handOver(platform::SerialQueue& queue, Path path, std::function<void()> task)
 {
-    platform::SerialQueue queue(QStringLiteral("throws"));
-    EXPECT_THROW(queue.asyncOrRunHere([] { throw std::runtime_error("refused"); }), std::runtime_error);
-    EXPECT_TRUE(platform::SerialQueue::currentLabel().isEmpty());
-    std::thread::id ranOn;
-    queue.asyncOrRunHere([&] { ranOn = std::this_thread::get_id(); });
-    EXPECT_EQ(ranOn, std::this_thread::get_id()) << "the queue is idle again";
+    if (path == Path::Caller) {
+        queue.asyncOrRunHere(std::move(task));
+        return;
+    }
+    std::promise<void> gate;
+    queue.async([opened = gate.get_future().share()] { opened.wait(); });
+    queue.asyncOrRunHere(std::move(task));
+    gate.set_value();
+}
+
+} // namespace
+
+TEST(SerialQueue, ATaskThatThrowsEndsOnlyItselfOnEitherPath)
+{
+    for (const Path path : {Path::Caller, Path::Worker}) {
+        platform::SerialQueue queue(QStringLiteral("throws"));
+        EXPECT_NO_THROW(handOver(queue, path, [] { throw std::runtime_error("refused"); }));
+        EXPECT_TRUE(platform::SerialQueue::currentLabel().isEmpty());
+        bool nextRan = false;
+        queue.sync([&] { nextRan = true; });
+        EXPECT_TRUE(nextRan) << "the queue goes on after a task that threw";
+        std::thread::id ranOn;
+        queue.asyncOrRunHere([&] { ranOn = std::this_thread::get_id(); });
+        EXPECT_EQ(ranOn, std::this_thread::get_id()) << "the queue is idle again";
+        EXPECT_THROW(queue.sync([] { throw std::runtime_error("waited for"); }), std::runtime_error)
+            << "sync hands the exception to the caller who waits";
+    }
+}
+
+TEST(SerialQueue, ATaskMayLetItsOwnQueueGoOnEitherPath)
+{
+    for (const Path path : {Path::Caller, Path::Worker}) {
+        auto* queue = new platform::SerialQueue(QStringLiteral("self-ending"));
+        std::promise<void> behindRan;
+        handOver(*queue, path, [queue, &behindRan] {
+            // Queued behind this task, then the queue goes from inside it.
+            queue->async([&behindRan] { behindRan.set_value(); });
+            delete queue;
+        });
+        behindRan.get_future().wait();
+        SUCCEED() << "the task queued behind the one that let its queue go still ran";
+    }
 }

@@ -519,4 +519,92 @@ TEST_F(BLLiveRoomFlowTest, AListenerBackBeforeItsHostWaitsInTheChatGroupAndEnter
     EXPECT_EQ(listener.flow->stage(), BLLiveRoomFlow::Stage::InRoom);
 }
 
+// ---- A listener before its host ------------------------------------------------------
+
+TEST_F(BLLiveRoomFlowTest, AListenerWhoCameBeforeTheHostsRoomsEntersOnceTheyExist)
+{
+    // A live that starts now, opened by a listener during the host's
+    // count-down: neither the audio room nor the chat group is there yet.
+    members.push_back(std::make_unique<Member>(service, kFlowListenerUid, roomOf(BLLiveRoomFlow::kRoomNotStarted, true, false)));
+    Member& listener = *members.back();
+    listener.nextEnterFailure = audio::code::kHostAbsent;
+    listener.flow->loginLiveSDK();
+    settle();
+    EXPECT_EQ(listener.recorder.steps(), (QStringList{"host absent", "chat 10010 host absent"}));
+    EXPECT_TRUE(listener.flow->isWaitingForHost());
+
+    Member& host = join(kFlowHostUid, roomOf(BLLiveRoomFlow::kRoomNotStarted, true, true));
+    ASSERT_EQ(host.recorder.log.mid(0, 2), (QStringList{"entered", "started"}));
+    time.advance(BLLiveRoomFlow::kLaterEntryInterval);
+    settle();
+
+    EXPECT_EQ(listener.flow->stage(), BLLiveRoomFlow::Stage::InRoom);
+    EXPECT_TRUE(listener.flow->audioEntered());
+    EXPECT_FALSE(listener.flow->isWaitingForHost());
+    EXPECT_EQ(listener.recorder.steps(), (QStringList{"host absent", "chat 10010 host absent", "entered"}))
+        << "told once that the host is away";
+    EXPECT_EQ(listener.endpoints.calls, QStringList{"/room/countwatcher 42"});
+    EXPECT_TRUE(arrived(logged(host, QStringLiteral("message 101 from 8"))));
+    host.flow->sendText(QStringLiteral("听得到吗"));
+    EXPECT_TRUE(arrived(logged(listener, QStringLiteral("message 200 from 7"))));
+}
+
+TEST_F(BLLiveRoomFlowTest, TheWaitForTheHostIsBoundedAndEndsWithTheFlow)
+{
+    const auto startNowListener = [this](const QString& uid) -> Member& {
+        members.push_back(std::make_unique<Member>(service, uid, roomOf(BLLiveRoomFlow::kRoomNotStarted, true, false)));
+        Member& listener = *members.back();
+        listener.nextEnterFailure = audio::code::kHostAbsent;
+        listener.flow->loginLiveSDK();
+        return listener;
+    };
+    Member& patient = startNowListener(kFlowListenerUid);
+    Member& leaver = startNowListener(QStringLiteral("9"));
+    settle();
+    for (int i = 0; i < BLLiveRoomFlow::kLaterEntryAttempts + 3; ++i)
+        patient.context->failNextEnter(audio::code::kHostAbsent);
+    leaver.flow->close();
+
+    for (int i = 0; i < BLLiveRoomFlow::kLaterEntryAttempts + 3; ++i) {
+        time.advance(BLLiveRoomFlow::kLaterEntryInterval);
+        settle();
+    }
+    EXPECT_EQ(enterCount(patient), 1 + BLLiveRoomFlow::kLaterEntryAttempts);
+    EXPECT_EQ(patient.flow->laterEntryCount(), BLLiveRoomFlow::kLaterEntryAttempts);
+    EXPECT_EQ(patient.recorder.log.count(QStringLiteral("host absent")), 1);
+    EXPECT_EQ(enterCount(leaver), 1) << "nothing after the screen went";
+}
+
+// The host's client died: the listener heard its audio room close (1005)
+// and stays in the chat group, where the host, back on air, joins again.
+TEST_F(BLLiveRoomFlowTest, AListenerWhoLostTheAudioRoomEntersAgainWhenTheHostJoinsTheChatGroup)
+{
+    struct Case {
+        const char* name;
+        QString joiner;
+        bool audioRoomClosed;
+        int entries;
+    };
+    const Case cases[] = {
+        {"the host is back", kFlowHostUid, true, 2},
+        {"another listener joins", QStringLiteral("9"), true, 1},
+        {"the host joins while heard", kFlowHostUid, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        service = std::make_shared<im::FakeIMService>();
+        members.clear();
+        hostOnAir();
+        Member& listener = join(kFlowListenerUid, roomOf(BLLiveRoomFlow::kRoomLiving, false, false));
+        if (c.audioRoomClosed)
+            listener.context->simulateRoomClosed();
+        settle();
+        listener.imClient->simulateMemberUpdate(QStringLiteral("42"), im::membertip::kJoin, {im::MemberInfo{c.joiner, 0, {}}});
+        settle();
+        EXPECT_EQ(enterCount(listener), c.entries);
+        EXPECT_EQ(listener.flow->audioEntered(), c.entries == 2 || !c.audioRoomClosed);
+        EXPECT_EQ(listener.flow->stage(), BLLiveRoomFlow::Stage::InRoom);
+    }
+}
+
 } // namespace

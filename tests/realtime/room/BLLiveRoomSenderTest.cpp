@@ -1,7 +1,7 @@
 // The room's one sender: when its queue is idle a message goes to the
 // transport before send() returns, on the calling thread but on the queue;
 // behind a task of the queue, messages wait their turn in call order and
-// the caller does not wait.
+// the caller does not wait; who sends is read as a message joins the queue.
 #include "realtime/BLLiveRoomSender.h"
 
 #include "platform/SerialQueue.h"
@@ -86,6 +86,34 @@ TEST(BLLiveRoomSender, BehindABusyQueueMessagesWaitTheirTurnInCallOrder)
     EXPECT_EQ(transcript.codes(), (QStringList{"101", "raw", "200", "105"}));
     for (const SentMessage& message : transcript.sent())
         EXPECT_EQ(message.queueLabel, QStringLiteral("com.bemo.bmLive")) << message.code.toStdString();
+}
+
+// Who sends is read as the message joins the queue: a message queued
+// behind a busy queue carries the user signed in when it was asked for.
+TEST(BLLiveRoomSender, TheSenderIsReadWhenTheMessageJoinsTheQueue)
+{
+    QString signedIn = QStringLiteral("8");
+    std::vector<QJsonObject> sent;
+    std::mutex mutex;
+    BLLiveRoomSender sender([&signedIn] { return BLLiveRoomEndpoints::Account{signedIn, QStringLiteral("n"), QString()}; },
+                            [&](const QByteArray& data) {
+                                std::lock_guard lock(mutex);
+                                sent.push_back(QJsonDocument::fromJson(data).object());
+                            });
+    std::promise<void> gate;
+    auto opened = gate.get_future().share();
+    sender.queue().async([opened] { opened.wait(); });
+    sender.joinQueueTask(std::nullopt, 101);
+    signedIn = QStringLiteral("9");
+    sender.joinQueueTask(QJsonValue(QStringLiteral("嗨")), 200);
+    gate.set_value();
+    sender.waitIdle();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].value("u").toString(), QStringLiteral("8"));
+    EXPECT_FALSE(sent[0].contains("c")) << "no content, no \"c\"";
+    EXPECT_EQ(sent[1].value("u").toString(), QStringLiteral("9"));
+    EXPECT_EQ(sent[1].value("t").toString(), QStringLiteral("200"));
+    EXPECT_EQ(sent[1].value("c").toString(), QStringLiteral("嗨"));
 }
 
 } // namespace
