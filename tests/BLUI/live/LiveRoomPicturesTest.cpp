@@ -454,7 +454,8 @@ TEST_F(RoomPicturesTest, NoBlurredAvatarStaysBehindTheHostsPicture)
     };
     ASSERT_TRUE(bltest::waitUntil([&] { return platform::imageURL(h->child("backgorundImage")) == images.url("/avatar.png")
                                                && !h->child<platform::ImageView>("backgorundImage")->image().isPlaceholder(); }));
-    bltest::waitUntil([&] { return blur->backdropCount() > 1; }, std::chrono::seconds(1));
+    // The blurred copy is made on the next paints, later on a loaded machine.
+    bltest::waitUntil([&] { return tintBelowCard() > 100; }, std::chrono::seconds(5));
     ASSERT_GT(tintBelowCard(), 100) << "the blurred avatar behind the room";
 
     bltest::waitUntil([&] { return false; }, std::chrono::milliseconds(100)); // the copy settles

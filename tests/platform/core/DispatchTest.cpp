@@ -267,9 +267,16 @@ TEST(SerialQueue, ATaskThatThrowsEndsOnlyItselfOnEitherPath)
         bool nextRan = false;
         queue.sync([&] { nextRan = true; });
         EXPECT_TRUE(nextRan) << "the queue goes on after a task that threw";
-        std::thread::id ranOn;
-        queue.asyncOrRunHere([&] { ranOn = std::this_thread::get_id(); });
-        EXPECT_EQ(ranOn, std::this_thread::get_id()) << "the queue is idle again";
+        // sync() wakes its caller from inside the task, so the worker may still
+        // be letting go of the queue for a moment: ask again until it is idle.
+        const auto ranHere = [&queue] {
+            std::atomic<bool> here = false;
+            const auto caller = std::this_thread::get_id();
+            queue.asyncOrRunHere([&] { here = std::this_thread::get_id() == caller; });
+            queue.sync([] {});
+            return here.load();
+        };
+        EXPECT_TRUE(bltest::waitUntil(ranHere, std::chrono::seconds(5))) << "the queue is idle again";
         EXPECT_THROW(queue.sync([] { throw std::runtime_error("waited for"); }), std::runtime_error)
             << "sync hands the exception to the caller who waits";
     }
