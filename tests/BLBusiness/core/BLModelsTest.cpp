@@ -3,6 +3,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <functional>
+
 #include "BLBusiness/Models/BLAd.h"
 #include "BLBusiness/Models/BLAnthor.h"
 #include "BLBusiness/Models/BLCarousel.h"

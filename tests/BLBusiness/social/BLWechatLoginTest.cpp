@@ -6,7 +6,11 @@
 #include "support/LoopbackHttpServer.h"
 #include "support/ScopedEnv.h"
 
+#include <QHash>
 #include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
 
 using namespace socialtest;
 
