@@ -59,6 +59,11 @@ QString BLDeviceInfo::getCPUType()
     return cpuTypeForMachine(platform::DeviceFacts::machine());
 }
 
+QString BLDeviceInfo::getUserAgent()
+{
+    return platform::DeviceFacts::webUserAgent();
+}
+
 bool BLDeviceInfo::isInsertedSIM()
 {
     return false;

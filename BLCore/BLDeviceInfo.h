@@ -15,6 +15,10 @@ public:
     // "ARM64", "ARMV7", "x86 " (with the trailing blank) or "".
     static QString getCPUType();
     static QString cpuTypeForMachine(const QString& machine);
+    // The user agent of the platform's web view ("navigator.userAgent").
+    // Its web view runs no scripts, so the text is read from the platform
+    // at once, on any thread.
+    static QString getUserAgent();
     // No SIM and no Wi-Fi access point on this platform.
     static bool isInsertedSIM();
     static QString getWiFiBSSID();

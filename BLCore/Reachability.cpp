@@ -3,17 +3,73 @@
 #include <QSet>
 
 #include "platform/DeviceFacts.h"
+#include "platform/NotificationCenter.h"
+
+Reachability::Reachability(QString hostName, QHostAddress address)
+    : m_hostName(std::move(hostName)), m_address(std::move(address))
+{
+}
+
+Reachability::~Reachability()
+{
+    stopNotifier();
+}
+
+std::unique_ptr<Reachability> Reachability::reachabilityWithHostName(const QString& hostName)
+{
+    if (hostName.trimmed().isEmpty())
+        return nullptr;
+    return std::unique_ptr<Reachability>(new Reachability(hostName, QHostAddress()));
+}
+
+std::unique_ptr<Reachability> Reachability::reachabilityWithAddress(const QHostAddress& address)
+{
+    if (address.isNull())
+        return nullptr;
+    return std::unique_ptr<Reachability>(new Reachability(QString(), address));
+}
 
 std::unique_ptr<Reachability> Reachability::reachabilityForInternetConnection()
 {
-    return std::make_unique<Reachability>();
+    return reachabilityWithAddress(QHostAddress(QHostAddress::AnyIPv4));
+}
+
+bool Reachability::isLoopbackTarget() const
+{
+    if (!m_address.isNull())
+        return m_address.isLoopback();
+    return m_hostName.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
+           || QHostAddress(m_hostName).isLoopback();
 }
 
 quint32 Reachability::currentFlags() const
 {
     // The desktop has no cellular radio: a reachable default route is a
     // direct connection.
+    if (isLoopbackTarget())
+        return kReachable;
     return platform::DeviceFacts::networkReachable() ? kReachable : 0u;
+}
+
+void Reachability::startNotifier()
+{
+    if (m_notifying)
+        return;
+    m_notifying = true;
+    m_notifier = platform::DeviceFacts::observeNetworkReachability([this] { reachabilityChanged(); });
+}
+
+void Reachability::stopNotifier()
+{
+    m_notifying = false;
+    QObject::disconnect(m_notifier);
+}
+
+void Reachability::reachabilityChanged()
+{
+    if (m_notifying)
+        platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(kNetworkReachabilityChangedNotification),
+                                                           this);
 }
 
 quint64 Reachability::currentReachabilityStatus() const

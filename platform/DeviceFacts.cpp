@@ -188,4 +188,18 @@ bool DeviceFacts::networkReachable()
     return anyInterfaceUp();
 }
 
+QMetaObject::Connection DeviceFacts::observeNetworkReachability(std::function<void()> changed)
+{
+    if (!dispatch::isMainThread() || !(QNetworkInformation::instance() || QNetworkInformation::loadDefaultBackend()))
+        return {};
+    QNetworkInformation* information = QNetworkInformation::instance();
+    return QObject::connect(information, &QNetworkInformation::reachabilityChanged, information,
+                            [changed = std::move(changed)] { changed(); });
+}
+
+QString DeviceFacts::webUserAgent()
+{
+    return QStringLiteral("Mozilla/5.0 (Linux; %1) bemolive WebView").arg(machine());
+}
+
 } // namespace platform

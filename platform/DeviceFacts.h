@@ -3,8 +3,10 @@
 // and the OS version are settings (the desktop has no phone screen or phone
 // OS); model and name come from the machine; the device identifier is a
 // UUID kept in the profile folder so it survives restarts.
+#include <QObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace platform {
@@ -43,6 +45,14 @@ public:
     // (QNetworkInformation where a backend exists, else any running
     // non-loopback interface).
     static bool networkReachable();
+    // Calls `changed` on the main thread each time the network's
+    // reachability changes, until the caller breaks the connection. Main
+    // thread only; an invalid connection when nothing reports changes here
+    // (no network-information backend).
+    static QMetaObject::Connection observeNetworkReachability(std::function<void()> changed);
+
+    // The user agent of the platform's web view, which its requests carry.
+    static QString webUserAgent();
 };
 
 } // namespace platform

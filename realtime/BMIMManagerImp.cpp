@@ -142,7 +142,7 @@ void BMIMManagerImp::send(const im::Element& element)
             // Local echo: our own delegates hear the message the way
             // everybody else does.
             if (!alive.expired())
-                onNewMessage({sent});
+                onHandleNewMessage({sent});
         },
         [](int code, const QString&) { spdlog::warn("【IM】send failed code={}", code); });
 }
@@ -214,6 +214,11 @@ int BMIMManagerImp::appID() const
 }
 
 void BMIMManagerImp::onNewMessage(const QList<im::Message>& messages)
+{
+    onHandleNewMessage(messages);
+}
+
+void BMIMManagerImp::onHandleNewMessage(const QList<im::Message>& messages)
 {
     // Converted here, on the client's thread, so that the batch crosses
     // threads once on its way to the screens.

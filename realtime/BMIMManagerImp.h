@@ -65,6 +65,9 @@ private:
     void onConnected() override;
     void onDisconnected(int code, const QString& message) override;
 
+    // One incoming batch (or our own sent message): converted, then handed
+    // to the delegates on the main queue in one call, also when empty.
+    void onHandleNewMessage(const QList<sdk::im::Message>& messages);
     QList<BMIMMessage> convert(const QList<sdk::im::Message>& messages) const;
     void setGroupId(const QString& groupId);
     void fetchConversation();

@@ -5,6 +5,13 @@
 
 BMQueue::BMQueue(std::size_t capacity) : m_capacity(capacity > 0 ? capacity : 1) {}
 
+std::unique_ptr<BMQueue> BMQueue::queueWithObject(sdk::audio::AudioFrame frame)
+{
+    auto queue = std::make_unique<BMQueue>();
+    queue->inQueue(std::move(frame));
+    return queue;
+}
+
 void BMQueue::inQueue(sdk::audio::AudioFrame frame)
 {
     {

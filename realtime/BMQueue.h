@@ -17,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -25,6 +26,8 @@ public:
     static constexpr std::size_t kDefaultCapacity = 100; // 2 s of 20 ms frames
 
     explicit BMQueue(std::size_t capacity = kDefaultCapacity);
+    // A new queue of the default capacity holding the frame.
+    static std::unique_ptr<BMQueue> queueWithObject(sdk::audio::AudioFrame frame);
 
     void inQueue(sdk::audio::AudioFrame frame);
     // The oldest frame; nothing at once when empty, without taking the lock.

@@ -10,6 +10,9 @@
 #include "realtime/publisher/LiveAudioEncoding.h"
 #include "realtime/publisher/LiveStreamSocket.h"
 
+#include <QObject>
+#include <QPointer>
+
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -20,6 +23,8 @@
 #include <vector>
 
 class LiveSession;
+// A video encoder of a camera session; this client has none.
+class LiveVideoEncoding;
 
 class LiveSessionDelegate {
 public:
@@ -78,6 +83,35 @@ public:
     const std::optional<LiveVideoConfiguration>& videoConfiguration() const { return m_videoConfiguration; }
     std::shared_ptr<LiveStreamInfo> streamInfo() const { return m_streamInfo; }
 
+    // The capture side of a camera session. This session captures nothing
+    // (the relay hands it the room's audio) and has no video: the values
+    // are kept for whoever sets them and change nothing.
+    enum class CaptureDevicePosition { Unspecified = 0, Back = 1, Front = 2 };
+    using ReportBlock = std::function<void()>;
+    // No video encoder is ever made for an audio-only session.
+    LiveVideoEncoding* videoEncoder() const { return nullptr; }
+    QObject* preView() const { return m_preView; }
+    void setPreView(QObject* view) { m_preView = view; }
+    CaptureDevicePosition captureDevicePosition() const { return m_captureDevicePosition; }
+    void setCaptureDevicePosition(CaptureDevicePosition position) { m_captureDevicePosition = position; }
+    bool beautyFace() const { return m_beautyFace; }
+    void setBeautyFace(bool on) { m_beautyFace = on; }
+    double beautyLevel() const { return m_beautyLevel; }
+    void setBeautyLevel(double level) { m_beautyLevel = level; }
+    double brightLevel() const { return m_brightLevel; }
+    void setBrightLevel(double level) { m_brightLevel = level; }
+    double zoomScale() const { return m_zoomScale; }
+    void setZoomScale(double scale) { m_zoomScale = scale; }
+    bool torch() const { return m_torch; }
+    void setTorch(bool on) { m_torch = on; }
+    bool mirror() const { return m_mirror; }
+    void setMirror(bool on) { m_mirror = on; }
+    bool muted() const { return m_muted; }
+    void setMuted(bool on) { m_muted = on; }
+    // Kept, never called.
+    const ReportBlock& reportBlock() const { return m_reportBlock; }
+    void setReportBlock(ReportBlock block) { m_reportBlock = std::move(block); }
+
     // Handed to the publisher when it is made; 0 keeps its defaults
     // (every 3 s, at most 20 attempts).
     std::chrono::milliseconds reconnectInterval{0};
@@ -128,4 +162,15 @@ private:
     bool m_showDebugInfo = false;
     bool m_running = false;
     bool m_loggedDrop = false;
+
+    QPointer<QObject> m_preView;
+    CaptureDevicePosition m_captureDevicePosition = CaptureDevicePosition::Unspecified;
+    bool m_beautyFace = false;
+    double m_beautyLevel = 0;
+    double m_brightLevel = 0;
+    double m_zoomScale = 0;
+    bool m_torch = false;
+    bool m_mirror = false;
+    bool m_muted = false;
+    ReportBlock m_reportBlock;
 };

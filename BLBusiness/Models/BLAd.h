@@ -30,6 +30,9 @@ public:
     // A default user whose id comes from the parameters' "uid" (0 without).
     BLUser user() const;
 
+    static QList<BLAd> parseWithAdDictArray(const QJsonArray& array) { return parseWithDictArray(array); }
+    static QJsonArray parseWithAdModelArray(const QList<BLAd>& models) { return parseWithModelArray(models); }
+
     static std::span<const BLModelField<BLAd>> keyTable();
 
 private:

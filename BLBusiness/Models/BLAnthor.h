@@ -17,6 +17,7 @@ public:
     BL_MODEL_PROPERTY(BLRoom, room, room, setRoom)
 
     static QList<BLAnthor> parseWithAnthorDictArray(const QJsonArray& array) { return parseWithDictArray(array); }
+    static QJsonArray parseWithAnthorModelArray(const QList<BLAnthor>& models) { return parseWithModelArray(models); }
 
     static std::span<const BLModelField<BLAnthor>> keyTable();
 

@@ -24,6 +24,7 @@ public:
     bool operator==(const BLDiscovery& other) const { return isEqual(other); }
 
     static QList<BLDiscovery> parseWithDiscoveryDictArray(const QJsonArray& array) { return parseWithDictArray(array); }
+    static QJsonArray parseWithDiscoveryModelArray(const QList<BLDiscovery>& models) { return parseWithModelArray(models); }
 
     // A feed answer read straight from its text, without building a
     // QJsonDocument of it: the entries of its body's "data", and in `result`

@@ -16,6 +16,9 @@ public:
     BL_MODEL_PROPERTY(BLUser, user, user, setUser)
     BL_MODEL_PROPERTY(bool, follow, isFollow, setFollow)
 
+    static QList<BLFriend> parseWithFriendDictArray(const QJsonArray& array) { return parseWithDictArray(array); }
+    static QJsonArray parseWithFriendModelArray(const QList<BLFriend>& models) { return parseWithModelArray(models); }
+
     static std::span<const BLModelField<BLFriend>> keyTable();
 
 private:

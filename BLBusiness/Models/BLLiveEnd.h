@@ -24,6 +24,9 @@ public:
     // The signed-in user hosted the live.
     bool isAnthor() const;
 
+    static QList<BLLiveEnd> parseWithLiveEndDictArray(const QJsonArray& array) { return parseWithDictArray(array); }
+    static QJsonArray parseWithLiveEndModelArray(const QList<BLLiveEnd>& models) { return parseWithModelArray(models); }
+
     static std::span<const BLModelField<BLLiveEnd>> keyTable();
 
 private:

@@ -60,6 +60,9 @@ public:
     QString anthorUIDString() const;
     double livingTime() const;
 
+    static QList<BLRoom> parseWithRoomDictArray(const QJsonArray& array) { return parseWithDictArray(array); }
+    static QJsonArray parseWithRoomModelArray(const QList<BLRoom>& models) { return parseWithModelArray(models); }
+
     static std::span<const BLModelField<BLRoom>> keyTable();
 
 private:

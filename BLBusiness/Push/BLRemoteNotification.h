@@ -33,6 +33,9 @@ public:
     // The payload names a live room (jump types 1 to 3).
     bool isLiveRoomRelationship() const;
 
+    static QList<BLRemoteNotification> parseWithRemoteNotificationDictArray(const QJsonArray& array) { return parseWithDictArray(array); }
+    static QJsonArray parseWithRemoteNotificationModelArray(const QList<BLRemoteNotification>& models) { return parseWithModelArray(models); }
+
     static std::span<const BLModelField<BLRemoteNotification>> keyTable();
 
 private:

@@ -16,6 +16,7 @@ constexpr const char* kDevelopmentWeiboAppKey = "3172604851";
 constexpr const char* kDevelopmentWeiboAppSecret = "6f1e0c9b8a7d5e4f3a2b1c0d9e8f7a6b";
 constexpr const char* kDevelopmentWeiboRedirectUrl = "https://www.bemolive.example/down/index.html";
 constexpr const char* kDevelopmentWechatAppId = "wx5e1f3a7c9b2d4e60";
+constexpr const char* kDevelopmentWechatApiRoot = "https://api.wechat.example/sns";
 constexpr const char* kDevelopmentQQAppId = "1105627493";
 constexpr const char* kDevelopmentWebRoot = "https://www.bemolive.example";
 constexpr const char* kDefaultSharePicturePath = "/pic/share_default.png";
@@ -69,6 +70,17 @@ QString BLSocialSettings::wechatAppId()
 {
     return setting("BL_WECHAT_APP_ID", QString::fromLatin1(kDevelopmentWechatAppId),
                    [](const QString& v) { return matches("^wx[0-9a-f]{16}$", v); });
+}
+
+QString BLSocialSettings::wechatAppSecret()
+{
+    return setting("BL_WECHAT_APP_SECRET", QString(), [](const QString& v) { return matches("^[0-9a-f]{32}$", v); });
+}
+
+QString BLSocialSettings::wechatApiRoot()
+{
+    return setting("BL_WECHAT_API_ROOT", QString::fromLatin1(kDevelopmentWechatApiRoot),
+                   [](const QString& v) { return isWebAddress(v, true) && v.endsWith(QLatin1String("/sns")); });
 }
 
 QString BLSocialSettings::qqAppId()

@@ -9,6 +9,9 @@
 //   BL_WEIBO_APP_SECRET      32 lower-case hex digits
 //   BL_WEIBO_REDIRECT_URL    an https address
 //   BL_WECHAT_APP_ID         "wx" and 16 lower-case hex digits
+//   BL_WECHAT_APP_SECRET     32 lower-case hex digits; empty by default
+//   BL_WECHAT_API_ROOT       the WeChat login web API: an https address (http
+//                            on loopback) ending in "/sns"
 //   BL_QQ_APP_ID             10 digits
 //   BL_SHARE_WEB_ROOT        an https address (http on loopback), no "/" at the end
 //   BL_SHARE_DEFAULT_PICTURE an http or https address; by default the
@@ -21,6 +24,8 @@ public:
     static QString weiboAppSecret();
     static QString weiboRedirectUrl();
     static QString wechatAppId();
+    static QString wechatAppSecret();
+    static QString wechatApiRoot();
     static QString qqAppId();
     static QString webRoot();
     static QString defaultSharePicture();

@@ -40,6 +40,7 @@ BLSocialConfig BLWechatProxy::wechatConfig()
 {
     BLSocialConfig config;
     config.appID = BLSocialSettings::wechatAppId();
+    config.appSecret = BLSocialSettings::wechatAppSecret();
     config.socialType = BLSocialManager::Wechat;
     return config;
 }
@@ -133,6 +134,11 @@ void BLWechatProxy::onResp(const sdk::social::WechatResponse& response)
             authBlock(std::nullopt, result);
         break;
     case sdk::social::WechatResponse::Kind::Auth:
+        if (authBlock && !response.code.isEmpty()) {
+            getWechatUserInfoWithCode(response.code, std::move(authBlock));
+            break;
+        }
+        [[fallthrough]];
     case sdk::social::WechatResponse::Kind::Pay:
         if (authBlock)
             authBlock(std::nullopt, result);

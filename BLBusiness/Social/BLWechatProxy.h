@@ -6,17 +6,22 @@
 // error code; -2 "已取消分享", -1 and -3 to -5 "分享失败", no message
 // otherwise.
 //
-// Its login and payment only hand their requests to the bridge (nothing in
-// the client starts them); the login's web requests to WeChat, which would
-// send the app secret from the client, are left out, so a login answers
-// with no user and the response's result.
+// Nothing in the client starts its login or payment. A login whose
+// authorisation brings a code goes on to the WeChat login web API (a
+// setting): the code for a token, the token for the user's profile; it
+// answers with a user only when both steps bring what they must, else with
+// no user and a failure (the web request's code, or -1), never a success.
+// The app secret goes only to that API and is never logged.
 //
 // One pending completion at most; a new request replaces it. Main thread
 // only; the proxy lives as long as the registry.
 #include "BLBusiness/Social/BLSocialManagerProxyProtocol.h"
 #include "sdk/social/WechatBridge.h"
 
+#include <QJsonValue>
 #include <QVariantMap>
+
+#include <functional>
 
 #include <memory>
 
@@ -39,6 +44,22 @@ public:
     // "timestamp", "package", "sign".
     void pay(const QVariantMap& parameters, ShareCompletion completed);
 
+    // The login's web requests, on the main thread. An answer is the JSON
+    // value of the body (undefined when it is not JSON) with code 0, or
+    // undefined with kNoAnswerCode when no data arrived.
+    using WebCompletion = std::function<void(const QJsonValue& answer, int code)>;
+    static constexpr int kNoAnswerCode = -9991;
+    void getWechatUserInfoWithCode(const QString& code, AuthCompletion completed);
+    // A GET of the path under the login web API.
+    void wechatAuthRequestWithPath(const QString& path, const QVariantMap& params, WebCompletion complated);
+    // POST and PUT send the parameters as a JSON body, any other method in
+    // the query.
+    void requestWithUrl(const QString& url, const QByteArray& mehtod, const QVariantMap& params,
+                        WebCompletion complated);
+    // The address with the escaped "key=value" pairs after "?", or after
+    // "&" when it has a query already.
+    static QString url(const QString& address, const QVariantMap& appendWithQueryDictionary);
+
     void onResp(const sdk::social::WechatResponse& response) override;
     static BLSocialResult resultForWeixin(int errCode);
 
@@ -56,4 +77,6 @@ private:
     AuthCompletion m_authBlock;
     ShareCompletion m_block;
     bool m_isTimeLine = true;
+    // Web answers that chain into the next request check it first.
+    std::shared_ptr<char> m_lifetime = std::make_shared<char>();
 };

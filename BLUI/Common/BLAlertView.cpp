@@ -15,7 +15,7 @@ BLAlertView::~BLAlertView()
 
 void BLAlertView::setEventCallback(EventCallback callback)
 {
-    m_eventCallback = std::move(callback);
+    m_eventCallback_ = std::move(callback);
 }
 
 void BLAlertView::show()
@@ -27,9 +27,9 @@ void BLAlertView::show()
 
 void BLAlertView::report(int kind, int buttonIndex)
 {
-    if (m_isAutoTriggerDissmiss || !m_eventCallback)
+    if (m_isAutoTriggerDissmiss || !m_eventCallback_)
         return;
-    auto callback = m_eventCallback; // the callback may replace itself
+    auto callback = m_eventCallback_; // the callback may replace itself
     callback(kind, buttonIndex);
 }
 
@@ -57,6 +57,10 @@ void BLAlertView::dismissQuietly()
 {
     m_isAutoTriggerDissmiss = true;
     dismissWithClickedButtonIndex(cancelButtonIndex(), false);
+}
+
+void BLAlertView::addNotification()
+{
 }
 
 void BLAlertView::handleWillShowAd(const platform::Notification&) { dismissQuietly(); }

@@ -33,7 +33,9 @@ public:
     void alertViewDidDismissWithButtonIndex(platform::AlertView* alertView, int buttonIndex) override;
 
     // Close the alert quietly (cancel index, no animation, no events).
-    // Nothing registers them for notifications.
+    // Nothing registers them for notifications: addNotification() is where
+    // an owner would, and it registers none.
+    void addNotification();
     void handleWillShowAd(const platform::Notification& notification);
     void handleIncommingCall(const platform::Notification& notification);
     void handleKickOut(const platform::Notification& notification);
@@ -44,6 +46,6 @@ private:
     void report(int kind, int buttonIndex);
     void dismissQuietly();
 
-    EventCallback m_eventCallback;
+    EventCallback m_eventCallback_;
     bool m_isAutoTriggerDissmiss = false;
 };

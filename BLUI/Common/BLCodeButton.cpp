@@ -30,7 +30,7 @@ void BLCodeButton::startWithSecond(qint64 seconds)
     if (m_timer)
         m_timer->invalidate();
     m_timer = platform::Timer::scheduledTimer(kTickSeconds, true, [this](platform::Timer&) { timerStart(); });
-    m_startDateMs = platform::Clock::shared().nowMs();
+    m_startDate = platform::Clock::shared().nowMs();
 }
 
 bool BLCodeButton::isCounting() const
@@ -40,7 +40,7 @@ bool BLCodeButton::isCounting() const
 
 void BLCodeButton::timerStart()
 {
-    const double elapsed = double(platform::Clock::shared().nowMs() - m_startDateMs) / 1000.0;
+    const double elapsed = double(platform::Clock::shared().nowMs() - m_startDate) / 1000.0;
     m_second = m_totalSecond - qint64(std::floor(elapsed + 0.5));
     if (m_second < 0) {
         stop();

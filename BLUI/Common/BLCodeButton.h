@@ -40,7 +40,8 @@ public:
 
     qint64 totalSecond() const { return m_totalSecond; }
     qint64 second() const { return m_second; }
-    qint64 startDateMs() const { return m_startDateMs; }
+    // When the count-down started, in ms of the shared clock.
+    qint64 startDate() const { return m_startDate; }
     bool isCounting() const;
     int tag() const { return m_tag; }
     void setTag(int tag) { m_tag = tag; }
@@ -52,7 +53,7 @@ private:
     qint64 m_totalSecond = 0;
     qint64 m_second = 0;
     std::unique_ptr<platform::Timer> m_timer;
-    qint64 m_startDateMs = 0;
+    qint64 m_startDate = 0;
     TitleBlock m_didChangeBlock;
     TitleBlock m_didFinishedBlock;
     TouchedBlock m_touchedDownBlock;

@@ -97,19 +97,24 @@ void BLClikLikeView::animationDidStop()
     m_heartArray.removeFirst();
 }
 
+double BLClikLikeView::HeartAnimation::valueAt(double elapsedSeconds) const
+{
+    const double progress =
+        durationSeconds > 0 ? std::clamp((elapsedSeconds - beginSeconds) / durationSeconds, 0.0, 1.0)
+                            : (elapsedSeconds >= beginSeconds ? 1.0 : 0.0);
+    return fromValue + (toValue - fromValue) * progress;
+}
+
 QRectF BLClikLikeView::Flight::frameAt(double elapsedSeconds) const
 {
-    const double t = std::clamp(elapsedSeconds / kFlightSeconds, 0.0, 1.0);
-    const double scale = std::clamp(elapsedSeconds / kPopSeconds, 0.0, 1.0);
-    const QSizeF shown = size * scale;
-    const QPointF centre = quadraticPoint(start, control, end, t);
+    const QSizeF shown = size * theAnimation.valueAt(elapsedSeconds);
+    const QPointF centre = quadraticPoint(start, control, end, flyAnimation.valueAt(elapsedSeconds));
     return QRectF(centre - QPointF(shown.width() / 2, shown.height() / 2), shown);
 }
 
 double BLClikLikeView::Flight::alphaAt(double elapsedSeconds) const
 {
-    const double fade = (elapsedSeconds - kFadeStartSeconds) / kFadeSeconds;
-    return 1.0 - std::clamp(fade, 0.0, 1.0);
+    return fadeInAnimation.valueAt(elapsedSeconds);
 }
 
 QRectF BLClikLikeView::heartFrame(const Flight& flight) const

@@ -50,6 +50,23 @@ public:
     static constexpr double kFadeSeconds = 0.4;
     static constexpr double kFrameSeconds = 1.0 / 30;
 
+    // A change of one value over time, counted from the heart's start:
+    // from `fromValue` at `beginSeconds` to `toValue` after
+    // `durationSeconds`, straight in between, held before and after.
+    struct HeartAnimation {
+        double beginSeconds;
+        double durationSeconds;
+        double fromValue;
+        double toValue;
+        double valueAt(double elapsedSeconds) const;
+    };
+    // The three animations every heart shares: the pop (its scale), the
+    // fade (its opacity, from 1.5 s) and the flight (how far along its
+    // path).
+    static constexpr HeartAnimation theAnimation{0, kPopSeconds, 0.0, 1.0};
+    static constexpr HeartAnimation fadeInAnimation{kFadeStartSeconds, kFadeSeconds, 1.0, 0.0};
+    static constexpr HeartAnimation flyAnimation{0, kFlightSeconds, 0.0, 1.0};
+
     // One heart: its picture (an index into allLikeImageViewArrays) at its
     // full size, and its path in the view's coordinates, from the start
     // through the control point's pull to the end on the top edge.

@@ -1,6 +1,7 @@
 #include "platform/ui/WebView.h"
 
 #include "platform/Assets.h"
+#include "platform/DeviceFacts.h"
 #include "platform/Dispatch.h"
 
 #include <QDir>
@@ -75,6 +76,8 @@ QString WebView::stringByEvaluatingJavaScriptFromString(const QString& script) c
 {
     if (script.trimmed() == QLatin1String("document.title"))
         return documentTitle();
+    if (script.trimmed() == QLatin1String("navigator.userAgent"))
+        return DeviceFacts::webUserAgent();
     return QString();
 }
 
@@ -137,6 +140,7 @@ void WebView::start(const Request& request, WebViewDelegate::NavigationType type
         m_network = std::make_unique<QNetworkAccessManager>();
     QNetworkRequest networkRequest(request.url);
     networkRequest.setTransferTimeout(int(request.timeout.count()));
+    networkRequest.setHeader(QNetworkRequest::UserAgentHeader, DeviceFacts::webUserAgent());
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     if (request.ignoreLocalCache) {
         networkRequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);

@@ -62,7 +62,8 @@ public:
     bool isLoading() const;
     QUrl url() const { return m_url; }
     QString documentTitle() const;
-    // "document.title" gives the title; anything else gives nothing.
+    // "document.title" gives the title and "navigator.userAgent" the user
+    // agent its requests carry; anything else gives nothing.
     QString stringByEvaluatingJavaScriptFromString(const QString& script) const;
 
 protected:

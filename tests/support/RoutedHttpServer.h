@@ -33,6 +33,7 @@ public:
     quint16 port() const { return m_server.port(); }
     QString url(const QString& path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(path); }
 
+    const QList<RecordedRequest>& requests() const { return m_server.requests(); }
     void route(const QString& path, Route route) { m_routes.insert(path, std::move(route)); }
     int requestCount(const QString& path) const
     {

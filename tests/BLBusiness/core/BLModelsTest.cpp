@@ -3,6 +3,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <functional>
+
 #include "BLBusiness/Models/BLAd.h"
 #include "BLBusiness/Models/BLAnthor.h"
 #include "BLBusiness/Models/BLCarousel.h"
@@ -491,4 +493,65 @@ TEST(BLModelMapperTest, OversizedTextsAndListsAreCutWhereTheyAreRead)
     const BLCarousel header = BLModelMapper::object<BLCarousel>(QJsonObject{{"advInfoList", rooms}});
     ASSERT_TRUE(header.adArray().has_value());
     EXPECT_EQ(header.adArray()->size(), kMaxListItems);
+}
+
+namespace {
+
+// One record class's array forms: reading skips what is not a dictionary and
+// keeps the order; writing gives each record's dictionary, which reads back
+// to the same dictionaries.
+struct ModelArrayForms {
+    const char* what;
+    std::function<QJsonArray(const QJsonArray&)> readThenWrite;
+    const char* entries; // two dictionaries and a stray number, as JSON
+    const char* key;     // "outer" or "outer/inner"
+    QJsonValue first, second;
+};
+
+template<class T>
+std::function<QJsonArray(const QJsonArray&)> throughModelArrayForms(QList<T> (*read)(const QJsonArray&),
+                                                         QJsonArray (*write)(const QList<T>&))
+{
+    return [read, write](const QJsonArray& array) { return write(read(array)); };
+}
+
+QJsonValue modelArrayValueAt(const QJsonValue& dictionary, const QString& path)
+{
+    QJsonValue value = dictionary;
+    for (const QString& key : path.split(QLatin1Char('/')))
+        value = value.toObject().value(key);
+    return value;
+}
+
+} // namespace
+
+TEST(BLModelsTest, ArrayFormsReadDictionariesAndWriteThemBack)
+{
+    const ModelArrayForms cases[] = {
+        {"room", throughModelArrayForms(&BLRoom::parseWithRoomDictArray, &BLRoom::parseWithRoomModelArray),
+         R"([{"roomId":1,"title":"一"},3,{"roomId":"2"}])", "roomId", 1, 2},
+        {"end figures", throughModelArrayForms(&BLLiveEnd::parseWithLiveEndDictArray, &BLLiveEnd::parseWithLiveEndModelArray),
+         R"([{"roomId":5,"likeCount":9},3,{"roomId":6}])", "likeCount", 9, 0},
+        {"banner", throughModelArrayForms(&BLAd::parseWithAdDictArray, &BLAd::parseWithAdModelArray),
+         R"([{"advId":7,"link":"https://a.example/"},3,{"advId":8}])", "advId", 7, 8},
+        {"upcoming entry", throughModelArrayForms(&BLAnthor::parseWithAnthorDictArray, &BLAnthor::parseWithAnthorModelArray),
+         R"([{"roomResq":{"roomId":11}},3,{"userResp":{"id":4}}])", "roomResq/roomId", 11, 0},
+        {"feed entry",
+         throughModelArrayForms(&BLDiscovery::parseWithDiscoveryDictArray, &BLDiscovery::parseWithDiscoveryModelArray),
+         R"([{"paid":1,"roomResq":{"roomId":12}},3,{"paid":false}])", "paid", true, false},
+        {"friend", throughModelArrayForms(&BLFriend::parseWithFriendDictArray, &BLFriend::parseWithFriendModelArray),
+         R"([{"user":{"id":4},"follow":"1"},3,{"user":{"id":5}}])", "user/id", 4, 5},
+        {"push payload",
+         throughModelArrayForms(&BLRemoteNotification::parseWithRemoteNotificationDictArray,
+                      &BLRemoteNotification::parseWithRemoteNotificationModelArray),
+         R"([{"type":"4","content":"https://a.example/"},3,{"type":1,"roomInfo":{"roomId":13}}])", "type", 4, 1},
+    };
+    for (const ModelArrayForms& c : cases) {
+        const QJsonArray written = c.readThenWrite(QJsonDocument::fromJson(c.entries).array());
+        ASSERT_EQ(written.size(), 2) << c.what;
+        EXPECT_EQ(modelArrayValueAt(written[0], QString::fromLatin1(c.key)), c.first) << c.what;
+        EXPECT_EQ(modelArrayValueAt(written[1], QString::fromLatin1(c.key)), c.second) << c.what;
+        EXPECT_EQ(c.readThenWrite(written), written) << c.what << ": written dictionaries read back the same";
+        EXPECT_TRUE(c.readThenWrite(QJsonArray()).isEmpty()) << c.what;
+    }
 }

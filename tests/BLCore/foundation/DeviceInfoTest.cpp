@@ -4,6 +4,8 @@
 #include "BLCore/BLNetworkUtils.h"
 #include "BLCore/Reachability.h"
 #include "FoundationTestSupport.h"
+#include "platform/DeviceFacts.h"
+#include "platform/NotificationCenter.h"
 
 namespace {
 
@@ -74,6 +76,57 @@ TEST(DeviceInfo, MachineFactsComeFromTheKernel)
         EXPECT_EQ(BLDeviceInfo::cpuTypeForMachine(QString::fromLatin1(machine)), QString::fromLatin1(expected));
     EXPECT_FALSE(BLDeviceInfo::isInsertedSIM());
     EXPECT_EQ(BLDeviceInfo::getWiFiBSSID(), QString());
+}
+
+TEST(DeviceInfo, UserAgentIsTheWebViewsOwn)
+{
+    EXPECT_EQ(BLDeviceInfo::getUserAgent(), platform::DeviceFacts::webUserAgent());
+    EXPECT_TRUE(BLDeviceInfo::getUserAgent().contains(BLDeviceInfo::getDeviceModel()));
+}
+
+TEST(NetworkType, ReachabilityOfAHostOrAnAddress)
+{
+    EXPECT_EQ(Reachability::reachabilityWithHostName(QString()), nullptr);
+    EXPECT_EQ(Reachability::reachabilityWithHostName(QStringLiteral("  ")), nullptr);
+    EXPECT_EQ(Reachability::reachabilityWithAddress(QHostAddress()), nullptr);
+
+    const quint64 internet = Reachability::reachabilityForInternetConnection()->currentReachabilityStatus();
+    EXPECT_TRUE(internet == 0 || internet == 1);
+    const struct {
+        std::unique_ptr<Reachability> target;
+        quint64 status;
+    } cases[] = {
+        {Reachability::reachabilityWithHostName(QStringLiteral("localhost")), 1},
+        {Reachability::reachabilityWithHostName(QStringLiteral("127.0.0.1")), 1},
+        {Reachability::reachabilityWithAddress(QHostAddress(QHostAddress::LocalHost)), 1},
+        {Reachability::reachabilityWithAddress(QHostAddress(QHostAddress::LocalHostIPv6)), 1},
+        {Reachability::reachabilityWithHostName(QStringLiteral("api.bemolive.example")), internet},
+        {Reachability::reachabilityWithAddress(QHostAddress(QStringLiteral("192.0.2.1"))), internet},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NE(c.target, nullptr);
+        EXPECT_EQ(c.target->currentReachabilityStatus(), c.status);
+        EXPECT_FALSE(c.target->connectionRequired());
+    }
+}
+
+TEST(NetworkType, TheNotifierPostsEachChangeWithItsObjectWhileItRuns)
+{
+    const std::unique_ptr<Reachability> reachability = Reachability::reachabilityWithHostName(QStringLiteral("localhost"));
+    QList<const void*> posted;
+    platform::ObserverToken observer(platform::NotificationCenter::defaultCenter().addObserver(
+        QString::fromLatin1(Reachability::kNetworkReachabilityChangedNotification),
+        [&posted](const platform::Notification& note) { posted << note.object; }));
+
+    reachability->reachabilityChanged();
+    EXPECT_TRUE(posted.isEmpty()) << "not started";
+    reachability->startNotifier();
+    reachability->startNotifier();
+    reachability->reachabilityChanged();
+    EXPECT_EQ(posted, (QList<const void*>{reachability.get()}));
+    reachability->stopNotifier();
+    reachability->reachabilityChanged();
+    EXPECT_EQ(posted.size(), 1) << "stopped";
 }
 
 TEST(NetworkType, DescriptionsOfTypes)

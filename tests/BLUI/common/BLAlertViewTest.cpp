@@ -69,6 +69,20 @@ TEST_F(Alerts, QuietDismissalReportsNothingAndShowClearsIt)
     time.advance(1s);
 }
 
+TEST_F(Alerts, AddNotificationLeavesTheAlertToItsButtons)
+{
+    QPointer<BLAlertView> alert = make();
+    alert->addNotification();
+    alert->show();
+    for (const char* name : {"UIApplicationDidEnterBackgroundNotification", "kick_out", "dismiss_message"})
+        platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(name));
+    EXPECT_TRUE(alert->isAlertVisible());
+    EXPECT_FALSE(alert->isAutoTriggerDissmiss());
+    alert->buttonAtIndex(1)->click();
+    time.advance(1s);
+    EXPECT_EQ(events, (QList<QPair<int, int>>{{0, 1}, {2, 1}, {3, 1}}));
+}
+
 TEST_F(Alerts, AlertWithoutCallbackShowsAndCloses)
 {
     QPointer<BLAlertView> alert =

@@ -22,7 +22,9 @@ struct CountDown : ::testing::Test {
 
 TEST_F(CountDown, CountsTheSecondsAndOffersARetry)
 {
+    time.setNowMs(5000);
     button.startWithSecond(60);
+    EXPECT_EQ(button.startDate(), 5000) << "the start is kept to count from";
     EXPECT_EQ(normal(), QStringLiteral("获取验证码")) << "the title waits for the first tick";
     time.advance(1s);
     EXPECT_EQ(normal(), QStringLiteral("59秒"));

@@ -142,6 +142,22 @@ TEST(BLClikLikeView, EachHeartPopsFadesFromOneAndAHalfSecondsAndLeavesAfterTwoIn
     EXPECT_TRUE(likes->heartArray().isEmpty());
 }
 
+TEST(BLClikLikeView, ThePopFadeAndFlightAnimationsOfEveryHeart)
+{
+    const struct {
+        double seconds;
+        double scale, alpha, along;
+    } cases[] = {
+        {0.0, 0.0, 1.0, 0.0},  {0.05, 0.5, 1.0, 0.025}, {0.1, 1.0, 1.0, 0.05}, {1.5, 1.0, 1.0, 0.75},
+        {1.7, 1.0, 0.5, 0.85}, {1.9, 1.0, 0.0, 0.95},   {2.0, 1.0, 0.0, 1.0},  {3.0, 1.0, 0.0, 1.0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_NEAR(BLClikLikeView::theAnimation.valueAt(c.seconds), c.scale, 1e-9) << c.seconds;
+        EXPECT_NEAR(BLClikLikeView::fadeInAnimation.valueAt(c.seconds), c.alpha, 1e-9) << c.seconds;
+        EXPECT_NEAR(BLClikLikeView::flyAnimation.valueAt(c.seconds), c.along, 1e-9) << c.seconds;
+    }
+}
+
 // However many hearts fly, they are the view's own drawing: no widget per
 // heart, and no frame timer left once the last one has gone.
 TEST(BLClikLikeView, DrawsItsHeartsItselfAndStopsItsFramesWhenNoneFly)

@@ -151,6 +151,10 @@ TEST_F(Pages, APageOverHttpShowsWithItsTitle)
     EXPECT_EQ(web.stringByEvaluatingJavaScriptFromString(QStringLiteral("document.title")), QStringLiteral("关于我们"));
     EXPECT_TRUE(web.toPlainText().contains(QStringLiteral("正文")));
     EXPECT_EQ(web.stringByEvaluatingJavaScriptFromString(QStringLiteral("alert(1)")), QString());
+    const QString userAgent = web.stringByEvaluatingJavaScriptFromString(QStringLiteral("navigator.userAgent"));
+    EXPECT_TRUE(userAgent.startsWith(QStringLiteral("Mozilla/5.0 (Linux; "))) << userAgent.toStdString();
+    ASSERT_FALSE(server.requests().isEmpty());
+    EXPECT_EQ(server.requests().first().header("User-Agent"), userAgent.toUtf8()) << "the page is asked for with it";
 }
 
 TEST_F(Pages, ALinkLoadsThroughTheDelegate)

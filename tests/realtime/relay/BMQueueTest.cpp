@@ -29,6 +29,17 @@ TEST(BMQueueTest, FramesLeaveInArrivalOrder)
     EXPECT_EQ(queue.count(), 0);
 }
 
+TEST(BMQueueTest, QueueMadeWithAFrameHoldsItFirst)
+{
+    const std::unique_ptr<BMQueue> queue = BMQueue::queueWithObject(frame('a'));
+    EXPECT_EQ(queue->count(), 1);
+    EXPECT_EQ(queue->capacity(), BMQueue::kDefaultCapacity);
+    queue->inQueue(frame('b'));
+    EXPECT_EQ(queue->outQueue()->data, QByteArray(4, 'a'));
+    EXPECT_EQ(queue->outQueue()->data, QByteArray(4, 'b'));
+    EXPECT_FALSE(queue->outQueue().has_value());
+}
+
 TEST(BMQueueTest, FullQueueDropsTheOldestAndCountsIt)
 {
     BMQueue queue(3);

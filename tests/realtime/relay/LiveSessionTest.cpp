@@ -120,6 +120,43 @@ TEST_F(LiveSessionTest, FramesEncodedFromOneBufferReachThePublisherTogether)
     EXPECT_EQ(stamps, (QList<quint64>{0, 40, 41}));
 }
 
+TEST_F(LiveSessionTest, CaptureSettingsAreKeptAndChangeNothing)
+{
+    EXPECT_EQ(session->videoEncoder(), nullptr);
+    EXPECT_EQ(session->preView(), nullptr);
+    EXPECT_EQ(session->captureDevicePosition(), LiveSession::CaptureDevicePosition::Unspecified);
+    EXPECT_FALSE(session->beautyFace() || session->torch() || session->mirror() || session->muted());
+    EXPECT_EQ(session->beautyLevel() + session->brightLevel() + session->zoomScale(), 0.0);
+
+    QObject view;
+    int reports = 0;
+    session->setPreView(&view);
+    session->setCaptureDevicePosition(LiveSession::CaptureDevicePosition::Front);
+    session->setBeautyFace(true);
+    session->setBeautyLevel(0.5);
+    session->setBrightLevel(0.25);
+    session->setZoomScale(2.0);
+    session->setTorch(true);
+    session->setMirror(true);
+    session->setMuted(true);
+    session->setReportBlock([&reports] { ++reports; });
+
+    start();
+    parts->socket->reportState(livestate::kConnected);
+    put();
+    EXPECT_EQ(parts->socket->sentFrames().size(), 1) << "muted or not, the relayed audio goes out";
+    EXPECT_EQ(session->videoEncoder(), nullptr);
+    EXPECT_FALSE(session->streamInfo()->videoConfiguration.has_value());
+    EXPECT_EQ(reports, 0);
+    EXPECT_EQ(session->preView(), &view);
+    EXPECT_EQ(session->captureDevicePosition(), LiveSession::CaptureDevicePosition::Front);
+    EXPECT_TRUE(session->beautyFace() && session->torch() && session->mirror() && session->muted());
+    EXPECT_EQ(session->beautyLevel(), 0.5);
+    EXPECT_EQ(session->brightLevel(), 0.25);
+    EXPECT_EQ(session->zoomScale(), 2.0);
+    ASSERT_TRUE(session->reportBlock());
+}
+
 TEST_F(LiveSessionTest, ReconnectionKeepsTheTimeBase)
 {
     start();
