@@ -37,7 +37,7 @@ bool TwoClientRoom::start(const Options& options)
     m_hostAccount = m_world.account(hostMobile);
     m_listenerAccount = m_world.account(listenerMobile);
     const qint64 plannedStart = QDateTime::currentMSecsSinceEpoch() + qint64(options.startInMinutes) * 60 * 1000;
-    m_roomId = m_world.createRoom(hostMobile, plannedStart);
+    m_roomId = options.startNow ? m_world.createRoom(hostMobile) : m_world.createRoom(hostMobile, plannedStart);
     return m_roomId > 0;
 }
 

@@ -41,6 +41,9 @@ public:
         // The live's planned start from now; the host's card offers the
         // start button within 10 minutes of it.
         int startInMinutes = 5;
+        // A live that starts now instead (the publish page's choice): its
+        // host's screen counts down 3-2-1 and goes on air by itself.
+        bool startNow = false;
         QString hostAudioIn = QStringLiteral("tone:1000");
     };
 
