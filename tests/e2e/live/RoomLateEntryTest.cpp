@@ -8,8 +8,6 @@
 #include "e2e/support/ToneCheck.h"
 #include "support/TestSupport.h"
 
-#include <QJsonDocument>
-
 #include <gtest/gtest.h>
 
 using namespace e2etest;
@@ -21,22 +19,7 @@ constexpr int kLateEntryWaitMs = 30000;
 
 class RoomLateEntryTest : public TwoClientRoomTest {
 protected:
-    static QJsonObject entry(ClientProcess& client)
-    {
-        return client.call(QStringLiteral("hook"), {{"name", "roomEntry"}});
-    }
-    static bool hearsTheHost(const QJsonObject& entry)
-    {
-        return entry.value("stage").toString() == QLatin1String("InRoom") && entry.value("audioEntered").toBool();
-    }
-    static std::string describe(ClientProcess& client)
-    {
-        return QJsonDocument(entry(client)).toJson(QJsonDocument::Compact).toStdString();
-    }
-    bool waitUntilHeard()
-    {
-        return bltest::waitUntil([&] { return hearsTheHost(entry(room->listener)); }, 40s);
-    }
+    bool waitUntilHeard() { return waitForEntry(room->listener, inRoom, 40s); }
     // The listener's speaker plays more of the host's tone than it had.
     bool hearsMoreThan(double soundSeconds)
     {
@@ -61,7 +44,7 @@ TEST_F(StartNowRoomTest, AListenerWhoCameBeforeTheHostWentOnAirEntersOnceItIs)
     // The listener is first: neither of the host's rooms is there yet.
     ASSERT_TRUE(room->openRoom(listener)) << room->transcripts();
     ASSERT_TRUE(listener.waitFor({{"toast", "播主暂时不在"}}, kLateEntryWaitMs)) << describe(listener) << room->transcripts();
-    EXPECT_FALSE(hearsTheHost(entry(listener)));
+    EXPECT_FALSE(inRoom(entry(listener)));
 
     ASSERT_TRUE(room->openRoom(host)) << room->transcripts();
     ASSERT_TRUE(host.waitFor({{"text", QJsonObject{{"name", "titleLabel"}, {"equals", "直播中"}}}}, kLateEntryWaitMs))
