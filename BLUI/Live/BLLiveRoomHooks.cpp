@@ -67,6 +67,8 @@ void BLLiveRoomHooks::install()
                            {"avRoomClosed", screen->avRoomClosed()},
                            {"linkDown", flow.isLinkDown()},
                            {"reentries", flow.reentryCount()},
-                           {"chatGroupCode", flow.chatGroupCode()}};
+                           {"chatGroupCode", flow.chatGroupCode()},
+                           {"waitingForHost", flow.isWaitingForHost()},
+                           {"laterEntries", flow.laterEntryCount()}};
     });
 }

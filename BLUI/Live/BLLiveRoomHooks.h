@@ -11,10 +11,11 @@
 // sent a comment, in microseconds of the system-wide monotonic clock, 0
 // before the first), and
 // "roomEntry": how that screen is in its rooms, for checks of entering
-// again after the service came back:
+// again after the service or the host came back:
 //
 //     {"stage": "InRoom", "audioEntered": true, "avRoomClosed": false,
-//      "linkDown": false, "reentries": 1, "chatGroupCode": 10025}
+//      "linkDown": false, "reentries": 1, "chatGroupCode": 10025,
+//      "waitingForHost": false, "laterEntries": 0}
 class BLLiveRoomHooks {
 public:
     static constexpr const char* kRoomMessagesHook = "roomMessages";

@@ -66,7 +66,7 @@ void BLLiveViewController::enterChatRoomComplete(int code, bool hostAbsent)
     if (code == 0)
         getOnlineUser();
     if (code == 0 || code == sdk::im::code::kGroupIdUsedByOther || code == sdk::im::code::kGroupIdUsedBySelf)
-        startStateTimer();
+        createTimer();
 }
 
 void BLLiveViewController::anchorAbsent()
@@ -86,7 +86,7 @@ void BLLiveViewController::enterRoomSucceed()
     // In again: a later activation need not enter once more.
     m_avRoomClosed = false;
     getOnlineUser();
-    startStateTimer();
+    createTimer();
 }
 
 void BLLiveViewController::liveStarted()
@@ -167,7 +167,7 @@ void BLLiveViewController::showCountDown()
 
 // ---- The state timer ----------------------------------------------------------
 
-void BLLiveViewController::startStateTimer()
+void BLLiveViewController::createTimer()
 {
     if (m_timer || m_closedDown)
         return;

@@ -262,7 +262,7 @@ private:
     void clickStartButtonaction();
     void showCountDown();
     void enterAudioRoomLater();
-    void startStateTimer();
+    void createTimer();
     void applicationBecomeActive();
     void listenerLiveStarted();
     void observeNotifications();

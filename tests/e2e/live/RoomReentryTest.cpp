@@ -8,11 +8,7 @@
 
 #include "support/TestSupport.h"
 
-#include <QJsonDocument>
-
 #include <gtest/gtest.h>
-
-#include <functional>
 
 using namespace e2etest;
 using namespace std::chrono_literals;
@@ -21,25 +17,7 @@ namespace {
 
 constexpr int kChatGroupUsedBySelf = 10025;
 
-class RoomReentryTest : public TwoClientRoomTest {
-protected:
-    static QJsonObject entry(ClientProcess& client)
-    {
-        return client.call(QStringLiteral("hook"), {{"name", "roomEntry"}});
-    }
-    static bool inRoom(const QJsonObject& entry)
-    {
-        return entry.value("stage").toString() == QLatin1String("InRoom") && entry.value("audioEntered").toBool();
-    }
-    static bool waitForEntry(ClientProcess& client, const std::function<bool(const QJsonObject&)>& holds)
-    {
-        return bltest::waitUntil([&] { return holds(entry(client)); }, 30s);
-    }
-    static std::string describe(ClientProcess& client)
-    {
-        return QJsonDocument(entry(client)).toJson(QJsonDocument::Compact).toStdString();
-    }
-};
+class RoomReentryTest : public TwoClientRoomTest {};
 
 TEST_F(RoomReentryTest, AfterTheServiceCameBackBothEnterAgainAndCommentsReachBothLists)
 {

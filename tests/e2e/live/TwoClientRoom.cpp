@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QJsonArray>
+#include <QJsonDocument>
 
 namespace e2etest {
 
@@ -37,7 +38,7 @@ bool TwoClientRoom::start(const Options& options)
     m_hostAccount = m_world.account(hostMobile);
     m_listenerAccount = m_world.account(listenerMobile);
     const qint64 plannedStart = QDateTime::currentMSecsSinceEpoch() + qint64(options.startInMinutes) * 60 * 1000;
-    m_roomId = m_world.createRoom(hostMobile, plannedStart);
+    m_roomId = options.startNow ? m_world.createRoom(hostMobile) : m_world.createRoom(hostMobile, plannedStart);
     return m_roomId > 0;
 }
 
@@ -94,6 +95,27 @@ std::string TwoClientRoom::transcripts()
 }
 
 // ---- The suite -------------------------------------------------------------------
+
+QJsonObject TwoClientRoomTest::entry(ClientProcess& client)
+{
+    return client.call(QStringLiteral("hook"), {{"name", "roomEntry"}});
+}
+
+std::string TwoClientRoomTest::describe(ClientProcess& client)
+{
+    return QJsonDocument(entry(client)).toJson(QJsonDocument::Compact).toStdString();
+}
+
+bool TwoClientRoomTest::waitForEntry(ClientProcess& client, const std::function<bool(const QJsonObject&)>& holds,
+                                     std::chrono::milliseconds timeout)
+{
+    return bltest::waitUntil([&] { return holds(entry(client)); }, timeout);
+}
+
+bool TwoClientRoomTest::inRoom(const QJsonObject& entry)
+{
+    return entry.value("stage").toString() == QLatin1String("InRoom") && entry.value("audioEntered").toBool();
+}
 
 void TwoClientRoomTest::SetUpTestSuite()
 {

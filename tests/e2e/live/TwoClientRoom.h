@@ -29,7 +29,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <string>
 
 namespace e2etest {
 
@@ -41,6 +44,9 @@ public:
         // The live's planned start from now; the host's card offers the
         // start button within 10 minutes of it.
         int startInMinutes = 5;
+        // A live that starts now instead (the publish page's choice): its
+        // host's screen counts down 3-2-1 and goes on air by itself.
+        bool startNow = false;
         QString hostAudioIn = QStringLiteral("tone:1000");
     };
 
@@ -92,6 +98,15 @@ protected:
 
     virtual TwoClientRoom::Options options() const { return {}; }
     static RoomWorld& world() { return *s_world; }
+
+    // How the client's open room is in its rooms (the "roomEntry" hook), as
+    // one line for failure messages, and waiting until it holds something.
+    static QJsonObject entry(ClientProcess& client);
+    static std::string describe(ClientProcess& client);
+    static bool waitForEntry(ClientProcess& client, const std::function<bool(const QJsonObject&)>& holds,
+                             std::chrono::milliseconds timeout = std::chrono::seconds(30));
+    // In the audio room and the chat group: the member hears the host.
+    static bool inRoom(const QJsonObject& entry);
     // Null when nginx with its RTMP module is not installed.
     static NginxRtmpServer* nginx() { return s_nginx.get(); }
 

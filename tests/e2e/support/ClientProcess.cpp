@@ -108,6 +108,15 @@ void ClientProcess::terminate()
         m_process->terminate();
 }
 
+void ClientProcess::kill()
+{
+    if (!m_process)
+        return;
+    m_process->kill();
+    m_process->waitForFinished(int(std::chrono::milliseconds(kStartTimeout).count()));
+    collectOutput();
+}
+
 std::optional<int> ClientProcess::waitForExit(std::chrono::milliseconds timeout)
 {
     if (!m_process)

@@ -62,6 +62,8 @@ public:
 
     // SIGTERM to this process.
     void terminate();
+    // SIGKILL to this process, as a crash, and waits until it is gone.
+    void kill();
     // The exit code once it has ended, or nothing when it did not end in
     // time or crashed.
     std::optional<int> waitForExit(std::chrono::milliseconds timeout = 20s);
