@@ -50,7 +50,7 @@ public:
     }
 };
 
-// Only the live room screen answers the one-room interface.
+// Only the room screens (live room and replay) answer the one-room interface.
 class StandInPage : public BLViewController {
 public:
     QString kind;
@@ -129,12 +129,15 @@ protected:
         };
         makers.playBack = [this](const BLRoom& room, const std::optional<BLUser>& user,
                                  BLScreenMakers::CloseBlock closeBlock) {
-            auto* page = page_(QStringLiteral("playBack"));
-            page->room = room;
-            page->user = user;
-            page->closeBlock = std::move(closeBlock);
+            auto* screen = new StandInScreen;
+            screen->kind = QStringLiteral("playBack");
+            screen->room = room;
+            screen->user = user;
+            screen->isPush = true;
+            screen->closeBlock = std::move(closeBlock);
+            screen->events = &made;
             made << QStringLiteral("playBack %1").arg(room.roomID());
-            return page;
+            return screen;
         };
         makers.userPage = [this](qint64 uid) {
             auto* page = page_(QStringLiteral("userPage"));
@@ -209,7 +212,10 @@ protected:
             if (roomReply)
                 return *roomReply;
             const qint64 id = request.field(QStringLiteral("roomId")).value_or(QString()).toLongLong();
-            return bltest::CannedReply::envelope(200, QStringLiteral("ok"), roomJsonBytes(id, roomState, 77, roomPaid));
+            bltest::CannedReply reply = bltest::CannedReply::envelope(
+                200, QStringLiteral("ok"), roomJsonBytes(id, roomStates.value(id, roomState), 77, roomPaid));
+            reply.delayMs = roomDelayMs.value(id);
+            return reply;
         }
         if (request.path.endsWith(kHostLookUp)) {
             if (hostReply)
@@ -220,6 +226,9 @@ protected:
     }
 
     qint64 roomState = BLRoom::Living;
+    // By room id: its own state, and how long its look-up takes.
+    QHash<qint64, qint64> roomStates;
+    QHash<qint64, int> roomDelayMs;
     bool roomPaid = false;
     std::optional<bltest::CannedReply> roomReply;
     std::optional<bltest::CannedReply> hostReply;
