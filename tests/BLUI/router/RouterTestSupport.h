@@ -117,27 +117,11 @@ protected:
         BLScreenMakers& makers = BLScreenMakers::shared();
         makers.liveRoom = [this](const BLRoom& room, const std::optional<BLUser>& anchor, bool isPush,
                                  BLScreenMakers::CloseBlock closeBlock) {
-            auto* screen = new StandInScreen;
-            screen->kind = QStringLiteral("liveRoom");
-            screen->room = room;
-            screen->user = anchor;
-            screen->isPush = isPush;
-            screen->closeBlock = std::move(closeBlock);
-            screen->events = &made;
-            made << QStringLiteral("liveRoom %1").arg(room.roomID());
-            return screen;
+            return roomScreen_(QStringLiteral("liveRoom"), room, anchor, isPush, std::move(closeBlock));
         };
         makers.playBack = [this](const BLRoom& room, const std::optional<BLUser>& user,
                                  BLScreenMakers::CloseBlock closeBlock) {
-            auto* screen = new StandInScreen;
-            screen->kind = QStringLiteral("playBack");
-            screen->room = room;
-            screen->user = user;
-            screen->isPush = true;
-            screen->closeBlock = std::move(closeBlock);
-            screen->events = &made;
-            made << QStringLiteral("playBack %1").arg(room.roomID());
-            return screen;
+            return roomScreen_(QStringLiteral("playBack"), room, user, true, std::move(closeBlock));
         };
         makers.userPage = [this](qint64 uid) {
             auto* page = page_(QStringLiteral("userPage"));
@@ -240,6 +224,19 @@ protected:
     platform::Window window;
 
 private:
+    StandInScreen* roomScreen_(const QString& kind, const BLRoom& room, const std::optional<BLUser>& user, bool isPush,
+                               BLScreenMakers::CloseBlock closeBlock)
+    {
+        auto* screen = new StandInScreen;
+        screen->kind = kind;
+        screen->room = room;
+        screen->user = user;
+        screen->isPush = isPush;
+        screen->closeBlock = std::move(closeBlock);
+        screen->events = &made;
+        made << QStringLiteral("%1 %2").arg(kind).arg(room.roomID());
+        return screen;
+    }
     StandInPage* page_(const QString& kind)
     {
         auto* page = new StandInPage;

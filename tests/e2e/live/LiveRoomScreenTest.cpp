@@ -67,6 +67,17 @@ protected:
         return QDateTime::currentMSecsSinceEpoch() + qint64(minutes) * 60 * 1000;
     }
 
+    // A live of the host planned that many minutes ahead, opened by its
+    // host signed in on the client; its id.
+    qint64 openOwnLive(const QString& hostMobile, int minutes)
+    {
+        const qint64 roomId = world.createRoom(hostMobile, inMinutes(minutes));
+        EXPECT_GT(roomId, 0);
+        if (client.call(QStringLiteral("top")).value("screen").toString() == QLatin1String("BLLoginViewController"))
+            EXPECT_TRUE(client.signInByPhone(hostMobile, RoomWorld::kSmsCode)) << client.transcript();
+        openRoom(roomId);
+        return roomId;
+    }
     // The service holds the next answers of the path back a while.
     void slowDown(const QString& path, int count = 1)
     {
@@ -163,10 +174,7 @@ TEST_F(LiveRoomScreenTest, TwoTapsOnASlowEndOrCancelActOnce)
 {
     // The end of a live on air: one finish page.
     const QString hostMobile = RoomWorld::hostMobile(0);
-    const qint64 onAir = world.createRoom(hostMobile, inMinutes(5));
-    ASSERT_GT(onAir, 0);
-    ASSERT_TRUE(client.signInByPhone(hostMobile, RoomWorld::kSmsCode)) << client.transcript();
-    openRoom(onAir);
+    const qint64 onAir = openOwnLive(hostMobile, 5);
     ASSERT_TRUE(client.waitFor({{"text", QJsonObject{{"name", "countDownView"}, {"equals", "开始"}}}})) << client.transcript();
     client.call(QStringLiteral("tap"), {{"name", "countDownView"}});
     ASSERT_TRUE(client.waitFor({{"text", QJsonObject{{"name", "titleLabel"}, {"equals", "直播中"}}}}, 30000)) << client.transcript();
@@ -182,9 +190,7 @@ TEST_F(LiveRoomScreenTest, TwoTapsOnASlowEndOrCancelActOnce)
     // The cancel of a scheduled live: one leave, one "取消直播成功".
     client.call(QStringLiteral("tap"), {{"name", "closeButton"}});
     ASSERT_TRUE(client.waitFor({{"top", "BLDiscoveryViewController"}})) << client.transcript();
-    const qint64 scheduled = world.createRoom(hostMobile, inMinutes(30));
-    ASSERT_GT(scheduled, 0);
-    openRoom(scheduled);
+    const qint64 scheduled = openOwnLive(hostMobile, 30);
     ASSERT_TRUE(client.waitFor({{"visible", "cancelButton"}})) << client.transcript();
     client.call(QStringLiteral("tap"), {{"name", "cancelButton"}});
     ASSERT_TRUE(client.waitFor({{"visible", "alertButton1"}})) << client.transcript();
@@ -199,11 +205,7 @@ TEST_F(LiveRoomScreenTest, TwoTapsOnASlowEndOrCancelActOnce)
 
 TEST_F(LiveRoomScreenTest, AnIntroductionSavedBeforeCancelReachesTheRoomAndTheNextEdit)
 {
-    const QString hostMobile = RoomWorld::hostMobile(1);
-    const qint64 roomId = world.createRoom(hostMobile, inMinutes(30));
-    ASSERT_GT(roomId, 0);
-    ASSERT_TRUE(client.signInByPhone(hostMobile, RoomWorld::kSmsCode)) << client.transcript();
-    openRoom(roomId);
+    openOwnLive(RoomWorld::hostMobile(1), 30);
     ASSERT_TRUE(client.waitFor({{"visible", "introduceButton"}})) << client.transcript();
     const QString before = introductionShown();
     client.call(QStringLiteral("tap"), {{"name", "introduceSheetButton"}});
