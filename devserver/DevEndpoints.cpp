@@ -20,6 +20,8 @@ namespace devserver {
 
 namespace {
 constexpr int kMaxFaultBodyChars = 64 * 1024;
+// Below the default link time-out (15 s): a held answer waits on an idle link.
+constexpr qint64 kMaxFaultDelayMs = 10000;
 } // namespace
 
 void DevEndpoints::registerRoutes()
@@ -134,8 +136,15 @@ ApiReply DevEndpoints::fault(ApiRequest& request)
             throw ApiError::badInput("body");
         body = document.array().first();
     }
-    ctx.faults.arm(path, int(request.integer("code")), request.optionalText("msg").value_or(QString()), int(count),
-                   body);
+    FaultInjector::Fault fault{std::nullopt, request.optionalText("msg").value_or(QString()), body};
+    // A delay alone holds the real answers back; a code alone answers at once.
+    const std::optional<qint64> delay = request.optionalInteger("delay");
+    if (delay && (*delay < 1 || *delay > kMaxFaultDelayMs))
+        throw ApiError::badInput("delay");
+    fault.delayMs = int(delay.value_or(0));
+    if (!delay || request.optionalInteger("code"))
+        fault.code = int(request.integer("code"));
+    ctx.faults.arm(path, fault, int(count));
     return QJsonObject{{"path", path}, {"count", count}};
 }
 

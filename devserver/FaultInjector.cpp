@@ -2,12 +2,12 @@
 
 namespace devserver {
 
-void FaultInjector::arm(const QString& path, int code, const QString& message, int count, const QJsonValue& body)
+void FaultInjector::arm(const QString& path, const Fault& fault, int count)
 {
     if (count <= 0)
         m_armed.remove(path);
     else
-        m_armed.insert(path, Armed{Fault{code, message, body}, count});
+        m_armed.insert(path, Armed{fault, count});
 }
 
 std::optional<FaultInjector::Fault> FaultInjector::take(const QString& path)

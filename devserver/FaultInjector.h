@@ -1,6 +1,6 @@
 #pragma once
 // Development control: the next answers of a path carry a chosen code,
-// message and body.
+// message and body, or are held back a while (a slow network for tests).
 #include <QHash>
 #include <QJsonValue>
 #include <QString>
@@ -11,12 +11,14 @@ namespace devserver {
 class FaultInjector {
 public:
     struct Fault {
-        int code = 0;
+        // Without a code the request runs as usual.
+        std::optional<int> code;
         QString message;
         QJsonValue body; // null unless the fault names one
+        int delayMs = 0; // how long the answer is held back
     };
 
-    void arm(const QString& path, int code, const QString& message, int count, const QJsonValue& body = QJsonValue());
+    void arm(const QString& path, const Fault& fault, int count);
     std::optional<Fault> take(const QString& path);
 
 private:

@@ -10,6 +10,7 @@
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace devserver {
 
@@ -64,10 +65,35 @@ bool HttpFrontend::handleRequest(const QHttpServerRequest& request, QTcpSocket* 
     HttpReply reply = answer(request);
     if (close)
         reply.headers.append(qMakePair(QByteArray("Connection"), QByteArray("close")));
+    if (reply.delayMs > 0) {
+        holdBack(socket, reply, close);
+        return true;
+    }
     write(request, socket, reply);
     if (close)
         socket->disconnectFromHost();
     return true;
+}
+
+// A development fault plays a slow network: the answer, made already, is
+// written later on the link, unless the peer went meanwhile. Qt's responder
+// lives only as long as its request, so the answer is written as plain
+// HTTP/1.1.
+void HttpFrontend::holdBack(QTcpSocket* socket, const HttpReply& reply, bool close)
+{
+    QPointer<QTcpSocket> link(socket);
+    QTimer::singleShot(reply.delayMs, this, [link, reply, close] {
+        if (!link || link->state() != QAbstractSocket::ConnectedState)
+            return;
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + (reply.status == 200 ? " OK" : " Error")
+                          + "\r\nContent-Type: " + reply.contentType
+                          + "\r\nContent-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+        for (const auto& [name, value] : reply.headers)
+            head += name + ": " + value + "\r\n";
+        link->write(head + "\r\n" + reply.body);
+        if (close)
+            link->disconnectFromHost();
+    });
 }
 
 // No request may end the process: whatever a handler lets escape is logged

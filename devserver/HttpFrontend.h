@@ -5,7 +5,8 @@
 // setWebSocketPaths() never reach Qt HttpServer: the link's guard answers
 // them and webSocketOpened() hands on the link; an upgrade to any other path
 // is answered 404. A handler that throws is answered 500 and logged. A
-// request with "Connection: close" has its link closed after the answer.
+// request with "Connection: close" has its link closed after the answer. An
+// answer with a delay (a development fault) is written that much later.
 #include "devserver/HttpReply.h"
 
 #include <QAbstractHttpServer>
@@ -51,6 +52,7 @@ protected:
 private:
     HttpReply answer(const QHttpServerRequest& request);
     void write(const QHttpServerRequest& request, QTcpSocket* socket, const HttpReply& reply);
+    void holdBack(QTcpSocket* socket, const HttpReply& reply, bool close);
 
     Handler m_handler;
     QSet<QString> m_webSocketPaths;

@@ -11,6 +11,8 @@ struct HttpReply {
     QByteArray contentType = "application/json; charset=utf-8";
     QByteArray body;
     QList<QPair<QByteArray, QByteArray>> headers;
+    // Held back this long before it is written (a development fault).
+    int delayMs = 0;
 };
 
 } // namespace devserver

@@ -91,17 +91,25 @@ HttpReply Router::answer(const QHttpServerRequest& request, const QString& path)
         return Envelope::reply(Code::NotFound, QStringLiteral("接口不存在"), QJsonValue(), 404);
     if (request.method() != route->method)
         return Envelope::reply(Code::MethodNotAllowed, QStringLiteral("请求方法错误"), QJsonValue(), 405);
-    if (const auto fault = m_faults.take(path))
-        return Envelope::reply(fault->code, fault->message, fault->body);
+    const std::optional<FaultInjector::Fault> fault = m_faults.take(path);
+    HttpReply reply = fault && fault->code ? Envelope::reply(*fault->code, fault->message, fault->body)
+                                           : run(request, path, *route);
+    if (fault)
+        reply.delayMs = fault->delayMs;
+    return reply;
+}
+
+HttpReply Router::run(const QHttpServerRequest& request, const QString& path, const Route& route)
+{
     if (request.body().size() > kMaxBodyBytes)
         return Envelope::reply(Code::TooLarge, QStringLiteral("请求内容太大"));
 
     try {
         const qint64 user = m_sessions.userFor(headerValue(request, "x-auth-token"));
-        if (route->access == Access::User && user == 0)
+        if (route.access == Access::User && user == 0)
             return Envelope::reply(Code::TokenError, QStringLiteral("登录已过期，请重新登录"));
         ApiRequest apiRequest = decode(request, path, user);
-        const ApiReply reply = route->handler(apiRequest);
+        const ApiReply reply = route.handler(apiRequest);
         HttpReply http;
         http.body = reply.encodedBody.isEmpty() ? Envelope::encode(reply.code, reply.message, reply.body)
                                                 : Envelope::encodeWithBody(reply.code, reply.message, reply.encodedBody);

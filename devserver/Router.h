@@ -41,6 +41,7 @@ private:
 
     ApiRequest decode(const QHttpServerRequest& request, const QString& path, qint64 user) const;
     HttpReply answer(const QHttpServerRequest& request, const QString& path);
+    HttpReply run(const QHttpServerRequest& request, const QString& path, const Route& route);
 
     Sessions& m_sessions;
     FaultInjector& m_faults;

@@ -274,6 +274,16 @@ void BLLivePlayBackPlayer::stopPlayback()
         m_player->stop();
 }
 
+void BLLivePlayBackPlayer::pause()
+{
+    if (!m_player)
+        return;
+    m_player->setShouldAutoplay(false);
+    pauseTimer();
+    m_player->pause();
+    playButtonState(true);
+}
+
 void BLLivePlayBackPlayer::playButtonState(bool showPlay)
 {
     if (!m_playButton)

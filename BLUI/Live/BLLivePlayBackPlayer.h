@@ -54,6 +54,9 @@ public:
     void setupPlayer(const QString& address);
     // The tick and the player stop for good.
     void stopPlayback();
+    // The replay holds still where it is, the play button offering to go
+    // on; a recording still loading does not start by itself.
+    void pause();
 
     void playOrPauseButtonDidClicked();
     // The play image (and an unselected button) when showPlay, else the pause image.

@@ -10,6 +10,7 @@
 #include "BLUI/Live/BLLivePlayBackPlayer.h"
 #include "BLUI/Live/BLLivePlayBackViews.h"
 #include "platform/AudioSession.h"
+#include "platform/ui/NavigationController.h"
 
 #include <spdlog/spdlog.h>
 
@@ -74,6 +75,17 @@ void BLLivePlayBackViewController::viewWillAppear(bool animated)
     BLClick::event(QString::fromLatin1(kLivePlayBackViewControllerEvents.load));
 }
 
+void BLLivePlayBackViewController::viewDidDisappear(bool animated)
+{
+    BLViewController::viewDidDisappear(animated);
+    // Out of sight the replay holds still, so it never plays unseen; the
+    // host's page that it opened itself is the one it plays on under.
+    platform::NavigationController* navigation = navigationController();
+    const bool underItsHostPage = navigation && m_views && navigation->topViewController() == m_views->hostPage();
+    if (m_player && !m_closed && !underItsHostPage)
+        m_player->pause();
+}
+
 void BLLivePlayBackViewController::touchesBegan(QMouseEvent* event)
 {
     BLViewController::touchesBegan(event);
@@ -83,6 +95,10 @@ void BLLivePlayBackViewController::touchesBegan(QMouseEvent* event)
 
 void BLLivePlayBackViewController::roomQueried(const BLRoom& room)
 {
+    // A look-up that answers once the user closed the screen starts no
+    // player and shows no alert over a screen on its way out.
+    if (m_closed)
+        return;
     m_room = room;
     m_likes->roomQueried(room);
     if (room.videoUrl().isEmpty())
@@ -150,10 +166,22 @@ void BLLivePlayBackViewController::setpptImageViewShowAndUserInfoViewHide(bool s
 
 void BLLivePlayBackViewController::close()
 {
-    if (m_closed)
-        return;
+    if (stopOnce())
+        closeScreen(isPush(), m_closeBlock);
+}
+
+// The router takes the screen off its stack itself.
+void BLLivePlayBackViewController::leaveLiveRoom()
+{
+    stopOnce();
+}
+
+bool BLLivePlayBackViewController::stopOnce()
+{
+    if (m_closed || !m_likes || !m_player)
+        return false;
+    m_closed = true;
     m_likes->upload(m_room.roomID());
     m_player->stopPlayback();
-    m_closed = true;
-    closeScreen(isPush(), m_closeBlock);
+    return true;
 }

@@ -17,11 +17,17 @@
 // picture in step) and BLLivePlayBackLikes (the likes and their upload).
 // The operations below the parts' readers forward to the part that owns them.
 //
+// It is a room screen to the router: only one room screen is open at a
+// time, so opening another room leaves the replay (its player stops) and
+// takes it off its stack.
+//
 // Lifetime and threads: main thread. The parts are made in viewDidLoad and
 // go with the screen; the player part stops the tick and the player on
 // close and whenever the screen goes (popped, or dropped with its root at
-// the end of the login).
+// the end of the login). A replay covered by another page pauses, but for
+// the host's page it opened itself, under which it plays on.
 #include "BLUI/Common/BLViewController.h"
+#include "BLUI/Shell/BLLiveRoomScreen.h"
 
 #include "BLBusiness/Models/BLRecord.h"
 #include "BLBusiness/Models/BLRoom.h"
@@ -35,13 +41,20 @@ class BLLivePlayBackPictures;
 class BLLivePlayBackPlayer;
 class BLLivePlayBackViews;
 
-class BLLivePlayBackViewController : public BLViewController {
+class BLLivePlayBackViewController : public BLViewController, public BLLiveRoomScreen {
     Q_OBJECT
 public:
     BLLivePlayBackViewController(const BLRoom& room, const std::optional<BLUser>& user);
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
+
+    // BLLiveRoomScreen: the replay is never on air; leaving it uploads the
+    // likes and stops the player as its close does, without moving.
+    qint64 liveRoomID() const override { return m_room.roomID(); }
+    bool isHostingOnAir() const override { return false; }
+    void leaveLiveRoom() override;
     // A touch outside the controls: a like.
     void touchesBegan(QMouseEvent* event) override;
 
@@ -74,6 +87,8 @@ public:
 private:
     void roomQueried(const BLRoom& room);
     void close();
+    // Uploads the likes and stops the player, once.
+    bool stopOnce();
 
     BLRoom m_room;
     std::optional<BLUser> m_user;

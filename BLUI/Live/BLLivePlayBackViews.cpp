@@ -142,8 +142,10 @@ void BLLivePlayBackViews::followAnchor()
 void BLLivePlayBackViews::avatarTapped()
 {
     BLClick::event(QString::fromLatin1(kLivePlayBackViewsEvents.anchorAvatar));
-    if (auto* navigation = m_screen->navigationController())
-        navigation->pushViewController(new BLGuestViewController(anchorUid()), true);
+    if (auto* navigation = m_screen->navigationController()) {
+        m_hostPage = new BLGuestViewController(anchorUid());
+        navigation->pushViewController(m_hostPage, true);
+    }
 }
 
 void BLLivePlayBackViews::shareTapped()

@@ -27,6 +27,7 @@ class BLLiveStateView;
 
 namespace platform {
 class Label;
+class ViewController;
 } // namespace platform
 
 class BLLivePlayBackViews : public QObject {
@@ -41,6 +42,8 @@ public:
     void showPendingRecordingAlert();
 
     bool viewerIsAnchor() const;
+    // The host's page that the avatar opened, while it lives.
+    platform::ViewController* hostPage() const { return m_hostPage; }
 
 signals:
     void roomQueried(const BLRoom& room);
@@ -57,6 +60,7 @@ private:
     BLViewController* m_screen; // the parent
     QPointer<BLLiveStateView> m_stateView;
     QPointer<platform::Label> m_diamondLabel;
+    QPointer<platform::ViewController> m_hostPage;
     BLRoom m_room;
     std::optional<BLUser> m_user;
 };

@@ -116,7 +116,11 @@ void BLLiveViewController::anchorExitLive()
             return platform::removeFromSuperview(alert);
         }
         BLClick::event(QString::fromLatin1(kLiveRoomLeaveEvents.confirmEnd));
+        if (!askToLeave())
+            return;
         m_liveService->anthorEndLive(m_room.roomID(), [this](const BLAnswer<BLLiveEnd>& answer) {
+            if (!leaveAnswered())
+                return;
             if (!answer.succeeded() || !answer.value)
                 return BLToast::showToast(answer.message, view());
             removeSDKDelegate();
@@ -124,6 +128,26 @@ void BLLiveViewController::anchorExitLive()
             showLiveFinishViewController(*answer.value);
         });
     });
+}
+
+// An end or a cancel navigates on its answer, so the screen asks for one at
+// a time: a second tap on the confirming button while the answer is on its
+// way sends nothing (an identical request would hear the same answer and
+// navigate again).
+bool BLLiveViewController::askToLeave()
+{
+    if (m_leaveAsked || m_closedDown)
+        return false;
+    m_leaveAsked = true;
+    return true;
+}
+
+// Whether the answer may still act: not once the screen closed down
+// meanwhile (closed, left for another room, or the login ended).
+bool BLLiveViewController::leaveAnswered()
+{
+    m_leaveAsked = false;
+    return !m_closedDown;
 }
 
 // ---- The host cancels a scheduled live -------------------------------------------------
@@ -144,8 +168,12 @@ void BLLiveViewController::showCancelLiveView()
     showAlert(QString::fromUtf8(kLiveRoomLeaveStyle.deleteImage), message, [this](BLLiveAlertView* alert, int index) {
         if (index != kLiveRoomLeaveStyle.confirmIndex)
             return platform::removeFromSuperview(alert);
+        if (!askToLeave())
+            return;
         m_liveService->cancelLive(m_room.roomID(), [this](const BLAnswer<QJsonValue>& answer) {
             BLClick::event(QString::fromLatin1(kLiveRoomLeaveEvents.confirmDelete));
+            if (!leaveAnswered())
+                return;
             if (!answer.succeeded())
                 return BLToast::showToast(answer.message, view());
             leaveKeepingChatGroup();
@@ -170,7 +198,11 @@ void BLLiveViewController::endRoom()
         liveVCWillClosed();
         return;
     }
+    if (!askToLeave())
+        return;
     m_liveService->audienceEndLive(m_room.roomID(), [this](const BLAnswer<BLLiveEnd>& answer) {
+        if (!leaveAnswered())
+            return;
         liveVCWillClosed();
         if (!answer.succeeded() || !answer.value)
             return BLToast::showToast(BLLocalizedString(kLiveRoomLeaveStyle.exitFailed), view());

@@ -275,6 +275,8 @@ private:
     void anchorExitLive();
     void showCancelLiveView();
     void endRoom();
+    bool askToLeave();
+    bool leaveAnswered();
     void tokenErrorAction();
     void leaveKeepingChatGroup();
     void liveVCWillClosed();
@@ -339,6 +341,8 @@ private:
     bool m_avRoomClosed = false;
     bool m_leftRooms = false;
     bool m_closedDown = false;
+    // An end or a cancel waits for its answer.
+    bool m_leaveAsked = false;
     platform::ScheduledTask m_delayedEntry;
     platform::ObserverToken m_activeObserver;
     platform::ObserverToken m_tokenErrorObserver;

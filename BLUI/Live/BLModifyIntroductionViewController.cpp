@@ -134,10 +134,9 @@ void BLModifyIntroductionViewController::touchesBegan(QMouseEvent* event)
         m_textView->resignFirstResponder();
 }
 
-void BLModifyIntroductionViewController::textViewDidChange(platform::TextView* textView)
+void BLModifyIntroductionViewController::textViewDidChange(platform::TextView*)
 {
-    if (m_saveButton)
-        m_saveButton->setEnabled(!BLString::trimStringReturnEmptyStringIfNil(textView->text()).isEmpty());
+    setSaving(m_saving);
 }
 
 void BLModifyIntroductionViewController::keyboardDidShow(const platform::Notification& notification)
@@ -184,10 +183,11 @@ void BLModifyIntroductionViewController::leave()
         navigation->popViewController(true);
 }
 
-// One save at a time, none once the page is leaving. An answer that comes
-// after "取消" while the page slides out still hands the saved room back,
-// since the server holds it; once the page is gone its service answers
-// nothing and the room keeps the introduction it had.
+// One save at a time, none once the page is leaving; "保存" stays disabled
+// while the save is on its way. The save cannot be taken back once sent,
+// so its answer is kept past the page: a saved room reaches the room's
+// callback also after "取消" or once the page went. Only what touches the
+// page waits for the page.
 void BLModifyIntroductionViewController::rightButtonDidClick()
 {
     if (!m_textView || !m_service || m_saving || m_leaving)
@@ -195,21 +195,31 @@ void BLModifyIntroductionViewController::rightButtonDidClick()
     const QString introduce = BLString::trimStringReturnEmptyStringIfNil(m_textView->text());
     if (introduce.isEmpty())
         return;
-    m_saving = true;
-    m_service->updateLive(m_room.roomID(), QImage(), introduce, [this](const BLAnswer<BLRoom>& answer) {
-        m_saving = false;
-        if (!answer.succeeded() || !answer.value) {
-            if (!m_leaving)
-                BLToast::showToast(BLLocalizedString(QString::fromUtf8(kModifyIntroductionStyle.failure)), view());
-            return;
-        }
-        // The room that takes the saved introduction may close this page.
-        QPointer<BLModifyIntroductionViewController> stillHere(this);
-        if (m_block) {
-            const CallBack block = m_block;
-            block(*answer.value);
-        }
-        if (stillHere)
-            leave();
-    });
+    setSaving(true);
+    QPointer<BLModifyIntroductionViewController> page(this);
+    keepAlive(m_service.data())
+        ->updateLive(m_room.roomID(), QImage(), introduce, [page, block = m_block](const BLAnswer<BLRoom>& answer) {
+            const bool saved = answer.succeeded() && answer.value;
+            if (page)
+                page->saveAnswered(saved);
+            // The room that takes the saved introduction may close the page.
+            if (saved && block)
+                block(*answer.value);
+            if (saved && page)
+                page->leave();
+        });
+}
+
+void BLModifyIntroductionViewController::saveAnswered(bool saved)
+{
+    setSaving(false);
+    if (!saved && !m_leaving)
+        BLToast::showToast(BLLocalizedString(QString::fromUtf8(kModifyIntroductionStyle.failure)), view());
+}
+
+void BLModifyIntroductionViewController::setSaving(bool saving)
+{
+    m_saving = saving;
+    if (m_saveButton && m_textView)
+        m_saveButton->setEnabled(!saving && !BLString::trimStringReturnEmptyStringIfNil(m_textView->text()).isEmpty());
 }

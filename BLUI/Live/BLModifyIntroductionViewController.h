@@ -11,12 +11,15 @@
 // live service; blank text is never sent, and after the first edit it
 // disables the button. Success hands the room as the server now holds it
 // to the callback and pops the page; failure shows "修改直播间简介失败" and
-// keeps the text. The page stays usable while the request runs (a second
-// "保存" waits for its answer), and an answer that arrives after the page
-// has gone changes nothing. The page pops itself once, whatever the taps.
+// keeps the text. While the request runs "保存" is disabled and the rest of
+// the page stays usable. A save once sent cannot be taken back: its saved
+// room reaches the callback also after "取消" or once the page has gone
+// (the callback must guard what it captures). The page pops itself once,
+// whatever the taps.
 //
-// Lifetime and threads: main thread. The live service is the page's child;
-// keyboard notifications are observed while the page is on screen.
+// Lifetime and threads: main thread. The live service is the page's child
+// (a save is kept alive past it); keyboard notifications are observed while
+// the page is on screen.
 #include "BLBusiness/Models/BLRoom.h"
 #include "BLBusiness/Services/BLLiveService.h"
 #include "BLUI/Common/BLViewController.h"
@@ -70,6 +73,9 @@ private:
     void keyboardWillHide();
     void moveTextBottom(double bottom);
     void leave();
+    void saveAnswered(bool saved);
+    // "保存" is usable while no save is on its way and the text is not blank.
+    void setSaving(bool saving);
 
     BLRoom m_room;
     QPointer<platform::TextView> m_textView;

@@ -62,6 +62,17 @@ private:
     qint64 m_roomID;
 };
 
+// The room the user asked for last. Look-ups answer in any order, and only
+// the room asked for last opens: two cards tapped before the first look-up
+// answers open one room screen, the one tapped last, since the later tap is
+// what the user wants now (a first tap that seemed to do nothing, or a
+// change of mind). Never destroyed, like the rooms waiting above.
+qint64& lastAskedRoom()
+{
+    static auto* roomID = new qint64(0);
+    return *roomID;
+}
+
 // One opening of a room, carried through its look-ups.
 struct RoomJump {
     BLRoom room;
@@ -123,6 +134,8 @@ void openLiveRoomScreen(const RoomJump& jump)
 
 void openPlayBackScreen(const RoomJump& jump)
 {
+    if (!tabBarIsRoot(jump.tabs) || !BLJumpUtil::makeWayForLiveRoom(jump.room.roomID()))
+        return;
     pushScreen(jump.tabs, "the playback", [&]() -> platform::ViewController* {
         const BLScreenMakers::PlayBackMaker& maker = BLScreenMakers::shared().playBack;
         return maker ? maker(jump.room, jump.user, jump.closeBlock) : nullptr;
@@ -139,6 +152,11 @@ void freeJumpService(QObject* service)
 
 void openByState(const RoomJump& jump)
 {
+    if (jump.room.roomID() != lastAskedRoom()) {
+        spdlog::info("【路由】room {} was asked for before room {}: it does not open", jump.room.roomID(),
+                     lastAskedRoom());
+        return;
+    }
     switch (jump.room.roomState()) {
     case BLRoom::NotStarted:
     case BLRoom::Living:
@@ -213,6 +231,7 @@ void BLJumpUtil::jumpLiveRoom(const std::optional<BLRoom>& room, const std::opti
         logSkip("no room: nothing opens");
         return;
     }
+    lastAskedRoom() = room->roomID();
     RoomJump jump{*room, user, paid, std::move(closeBlock), std::move(requestRoom), currentTabBarController(), {}};
     if (!isForceRequstRoom && user) {
         openByState(jump);

@@ -10,13 +10,15 @@
 // Every page is pushed, animated, on the selected tab's stack, and only
 // where the user sees it: nothing opens while the login stack is the root
 // or while a page is presented over the tabs. Screens are made through
-// BLScreenMakers. Only one live room screen is open at a time (see
-// makeWayForLiveRoom).
+// BLScreenMakers. Only one room screen, live room or replay, is open at a
+// time (see makeWayForLiveRoom).
 //
 // Look-ups: each service lives until its answer, then is freed. The stack
 // is chosen when the answer arrives; when the tab bar that was root at the
 // call is no longer, nothing opens. While a room waits for a look-up, a
 // second call for that room does nothing (a double tap opens one screen).
+// Of two rooms asked for before their look-ups answer, only the one asked
+// for last opens (one room screen, the user's latest tap).
 //
 // Main thread only; services answer there too.
 #include "BLBusiness/Models/BLAd.h"
@@ -76,9 +78,9 @@ public:
     static void jumpAnthorListViewController();
     static void jumpTestDiscoveryViewController();
 
-    // One live room screen at a time (BLOneLiveRoom) under the current tab
-    // bar: false when an open room screen was brought back instead, so
-    // nothing may open; true once any other room has been left.
+    // One room screen (live room or replay) at a time (BLOneLiveRoom) under
+    // the current tab bar: false when an open room screen was brought back
+    // instead, so nothing may open; true once any other room has been left.
     static bool makeWayForLiveRoom(qint64 roomID);
 
     // The application delegate's tab bar controller, or null.

@@ -1,8 +1,9 @@
 #pragma once
-// What the router asks of an open live room screen, so that only one room
-// screen is open at a time. The live room screen implements it; the router
-// looks for it among the screens under the root tab bar (both tabs' stacks
-// and a stack presented over them) before it opens a room.
+// What the router asks of an open room screen, so that only one room
+// screen is open at a time. The live room screen and the replay implement
+// it; the router looks for it among the screens under the root tab bar
+// (both tabs' stacks and a stack presented over them) before it opens a
+// room.
 //
 //     class BLLiveViewController : public BLViewController, public BLLiveRoomScreen { ... };
 //
@@ -21,8 +22,9 @@ public:
 
     // Leaves the room as the close button would for the user's role and the
     // room's state, but without the end confirmation (a host of a live not
-    // yet on air keeps the live's chat group). The screen runs no close
-    // callback and does not move: the router takes it off its stack.
+    // yet on air keeps the live's chat group; a replay stops its player).
+    // The screen runs no close callback and does not move: the router takes
+    // it off its stack.
     virtual void leaveLiveRoom() = 0;
 
 protected:

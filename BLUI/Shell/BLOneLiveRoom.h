@@ -1,7 +1,8 @@
 #pragma once
-// One live room screen at a time. Before a room screen opens, the screens
-// under the root tab bar (both tabs' stacks, and what is presented over
-// them) are searched for an open live room screen (BLLiveRoomScreen):
+// One room screen at a time, live room or replay. Before a room screen
+// opens, the screens under the root tab bar (both tabs' stacks, and what is
+// presented over them) are searched for an open room screen
+// (BLLiveRoomScreen):
 //
 // - one the signed-in user hosts on air, or one of the same room, is
 //   brought back (its tab selected, its stack popped to it) and nothing

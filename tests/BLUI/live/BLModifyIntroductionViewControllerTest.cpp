@@ -150,11 +150,15 @@ TEST_F(ModifyIntroduction, AFailureKeepsThePageAndItsText)
     reply = bltest::CannedReply::envelope(1, QStringLiteral("busy"));
     h.type(QStringLiteral("textView"), QStringLiteral("新的简介"));
     h.tap(QStringLiteral("saveButton"));
+    EXPECT_FALSE(editor->saveButton()->isEnabled()) << "the save is on its way";
+    h.type(QStringLiteral("textView"), QStringLiteral("新的简介!"));
+    EXPECT_FALSE(editor->saveButton()->isEnabled()) << "an edit does not hide the save on its way";
     answer();
+    EXPECT_TRUE(editor->saveButton()->isEnabled());
     EXPECT_EQ(hud.toasts, QStringList{QStringLiteral("修改直播间简介失败")});
     EXPECT_TRUE(saved.isEmpty());
     EXPECT_EQ(h.navigationController()->viewControllers().size(), 2);
-    EXPECT_EQ(editor->textView()->text(), QStringLiteral("新的简介"));
+    EXPECT_EQ(editor->textView()->text(), QStringLiteral("新的简介!"));
 }
 
 TEST_F(ModifyIntroduction, CancelPopsWithoutSaving)
@@ -166,15 +170,35 @@ TEST_F(ModifyIntroduction, CancelPopsWithoutSaving)
     EXPECT_EQ(h.navigationController()->viewControllers().size(), 1);
 }
 
-TEST_F(ModifyIntroduction, AnAnswerAfterThePageHasGoneChangesNothing)
+// A save cannot be taken back once sent: its room reaches the room also
+// when the page went before the answer; a failure then has no page to show.
+TEST_F(ModifyIntroduction, ASaveAnsweredAfterThePageHasGoneStillReachesTheRoom)
 {
-    h.type(QStringLiteral("textView"), QStringLiteral("新的简介"));
-    h.tap(QStringLiteral("saveButton"));
-    h.navigationController()->popViewController(false);
-    delete editor.data();
-    answer();
-    EXPECT_TRUE(saved.isEmpty());
-    EXPECT_EQ(h.navigationController()->viewControllers().size(), 1);
+    for (const bool succeeds : {true, false}) {
+        SCOPED_TRACE(succeeds);
+        if (!editor) {
+            BLRoom room;
+            room.setRoomID(kIntroducedRoomId);
+            editor = new BLModifyIntroductionViewController;
+            editor->setRoom(room);
+            editor->setCallBack([this](const BLRoom& room) { saved << room; });
+            h.showScreen(editor);
+        }
+        saved.clear();
+        hud.toasts.clear();
+        reply = succeeds ? roomReply(QStringLiteral("新的简介")) : bltest::CannedReply::envelope(1, QStringLiteral("busy"));
+        h.type(QStringLiteral("textView"), QStringLiteral("新的简介"));
+        h.tap(QStringLiteral("saveButton"));
+        h.navigationController()->popViewController(false);
+        delete editor.data();
+        answer();
+        EXPECT_EQ(saved.size(), succeeds ? 1 : 0);
+        if (succeeds && !saved.isEmpty()) {
+            EXPECT_EQ(saved.first().introduce(), QStringLiteral("新的简介"));
+        }
+        EXPECT_TRUE(hud.toasts.isEmpty());
+        EXPECT_EQ(h.navigationController()->viewControllers().size(), 1);
+    }
 }
 
 // Taps that come before the answer, or while the page slides out, leave the

@@ -163,6 +163,54 @@ TEST_F(RoomLeaveTest, TheEndConfirmationCancelsOrEndsTheLiveAndTheFinishPageFoll
     EXPECT_EQ(roomPaths().first(), QStringLiteral("/room/end"));
 }
 
+TEST_F(RoomLeaveTest, TwoQuickConfirmsOfTheEndSendOneEndAndPushOneFinishPage)
+{
+    openAsHost(BLRoom::Living);
+    h->tap("closeButton");
+    settle();
+    ASSERT_NE(alert(), nullptr);
+    alert()->buttons().at(1)->click();
+    alert()->buttons().at(1)->click();
+    settle();
+    int finishPages = 0;
+    for (platform::ViewController* screen : h->navigationController()->viewControllers())
+        finishPages += qobject_cast<BLFinishLiveViewController*>(screen) ? 1 : 0;
+    EXPECT_EQ(finishPages, 1);
+    EXPECT_EQ(roomPaths().count("/room/end"), 1);
+}
+
+TEST_F(RoomLeaveTest, TwoQuickConfirmsOfTheCancelSendOneDeleteAndLeaveOnce)
+{
+    auto* screen = openAsHost(BLRoom::NotStarted);
+    int closed = 0;
+    screen->setCloseBlock([&] { ++closed; });
+    screen->clickCancelLive();
+    ASSERT_NE(alert(), nullptr);
+    alert()->buttons().at(1)->click();
+    alert()->buttons().at(1)->click();
+    settle();
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(hud.toasts.count(QStringLiteral("取消直播成功")), 1);
+    EXPECT_EQ(roomPaths().count("/room/delete"), 1);
+}
+
+TEST_F(RoomLeaveTest, AnEndOfTheLiveAnsweredAfterTheListenerClosedOpensNoFinishPage)
+{
+    api.answers["/room/audienceEnd"].delayMs = 300;
+    Peer host;
+    signIn(kListenerUid);
+    auto* screen = open(room(BLRoom::Living, false));
+    int closed = 0;
+    screen->setCloseBlock([&] { ++closed; });
+    host.send(103);
+    ASSERT_TRUE(bltest::waitUntil([&] { return roomPaths().contains("/room/audienceEnd"); }));
+    h->tap("closeButton");
+    settle();
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(topScreenName(), QStringLiteral("BLLiveViewController"));
+    EXPECT_TRUE(hud.toasts.isEmpty());
+}
+
 TEST_F(RoomLeaveTest, CancellingAScheduledLiveKeepsTheGroupAndReportsAfterTheAnswerEitherWay)
 {
     auto* screen = openAsHost(BLRoom::NotStarted);

@@ -173,6 +173,26 @@ TEST_F(PlayBackTest, ACloseBlockIsAllThatCloseRuns)
     EXPECT_EQ(player()->stopCount(), 1);
 }
 
+TEST_F(PlayBackTest, ALookUpThatAnswersAfterCloseStartsNoPlayerAndShowsNoAlert)
+{
+    for (const QString& recording : {QStringLiteral("http://127.0.0.1:9/files/r.m4a"), QString()}) {
+        answerRoom(recording);
+        auto* screen = new BLLivePlayBackViewController(room(), host());
+        int closed = 0;
+        screen->setCloseBlock([&] { ++closed; });
+        onRequest = [this](const QString& path) {
+            // The button itself: the look-up's progress covers the screen.
+            if (path == "/room/queryById")
+                child<platform::Button>("closeButton")->click();
+        };
+        open(screen);
+        settle(1s);
+        EXPECT_EQ(closed, 1) << recording.toStdString();
+        EXPECT_EQ(player(), nullptr) << recording.toStdString();
+        EXPECT_FALSE(child("pendingRecordingAlert")) << recording.toStdString();
+    }
+}
+
 TEST_F(PlayBackTest, TheLoadStatesSetTheLengthFetchTheRecordsAndShowOrHideTheLoading)
 {
     auto* screen = open();
@@ -402,6 +422,39 @@ TEST_F(PlayBackTest, TheFinishReasonsEachDoTheirOwnPart)
     player()->reportFinish(MoviePlayer::FinishReasonPlaybackError);
     EXPECT_FALSE(visible("toastView"));
     EXPECT_EQ(hud.toasts, QStringList{"回放播放失败 code (1)"});
+}
+
+TEST_F(PlayBackTest, ACoveredReplayPausesButPlaysOnUnderTheHostsPageItOpened)
+{
+    auto* screen = open();
+    playThrough(8);
+    h->tap(child<BLLiveStateView>("stateView")->avatarButton());
+    settle(1s);
+    EXPECT_EQ(player()->pauseCount(), 0) << "the host's page it opened plays it on";
+    h->navigationController()->popViewController(false);
+    settle();
+
+    h->navigationController()->pushViewController(new BLViewController, false);
+    settle();
+    EXPECT_EQ(player()->pauseCount(), 1);
+    EXPECT_FALSE(player()->shouldAutoplay());
+    EXPECT_FALSE(screen->player()->isTimerRunning());
+    EXPECT_EQ(buttonImage("playButton"), "icon_bro_playback_start_n") << "the play button offers to go on";
+}
+
+TEST_F(PlayBackTest, LeavingForAnotherRoomUploadsTheLikesAndStopsThePlayerOnceWithoutMoving)
+{
+    auto* screen = open();
+    playThrough(8);
+    screen->leaveLiveRoom();
+    screen->leaveLiveRoom();
+    settle();
+    EXPECT_EQ(player()->stopCount(), 1);
+    EXPECT_FALSE(screen->player()->isTimerRunning());
+    EXPECT_EQ(count("/room/countlikes"), 1);
+    EXPECT_EQ(h->navigationController()->topViewController(), screen);
+    EXPECT_EQ(screen->liveRoomID(), kRoomId);
+    EXPECT_FALSE(screen->isHostingOnAir());
 }
 
 TEST_F(PlayBackTest, PlayerAndTickStopWhenTheScreenIsPopped)

@@ -226,6 +226,37 @@ TEST_F(JumpTest, ADoubleTapOnAFeedCardOpensOneScreen)
     EXPECT_EQ(made, (QStringList{"liveRoom 70", "liveRoom 70"}));
 }
 
+// Cards tapped before the first look-up answers open one room screen: the
+// one tapped last, whichever look-up answers first.
+TEST_F(JumpTest, OfRoomsTappedBeforeTheirLookUpsAnswerOnlyTheOneTappedLastOpens)
+{
+    struct Case {
+        qint64 firstState;
+        qint64 secondState;
+        QList<qint64> taps;
+        qint64 slowRoom;
+        QString opened;
+    };
+    const qint64 first = 301;
+    const qint64 second = 302;
+    for (const Case& c : {Case{BLRoom::Living, BLRoom::EndedRecorded, {first, second}, second, "playBack 302"},
+                          Case{BLRoom::Ended, BLRoom::EndedRecorded, {first, second}, first, "playBack 302"},
+                          Case{BLRoom::Ended, BLRoom::Living, {first, second}, first, "liveRoom 302"},
+                          Case{BLRoom::Ended, BLRoom::Living, {first, second, first}, second, "playBack 301"}}) {
+        SCOPED_TRACE(c.opened.toStdString());
+        BLJumpUtil::popToRootViewController();
+        settle();
+        made.clear();
+        roomStates = {{first, c.firstState}, {second, c.secondState}};
+        roomDelayMs = {{c.slowRoom, 300}};
+        for (qint64 room : c.taps)
+            tapFeedCard(room);
+        settle();
+        EXPECT_EQ(made, QStringList{c.opened});
+        EXPECT_EQ(stack(0)->viewControllers().size(), 2);
+    }
+}
+
 TEST_F(JumpTest, NothingOpensWhileTheLoginStackIsRootOrAPageIsPresented)
 {
     window.setRootViewController(new BLNavigationController(new BLViewController));

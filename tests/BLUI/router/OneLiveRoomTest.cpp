@@ -103,3 +103,18 @@ TEST_F(OneLiveRoomTest, TheRuleIsThereForOtherRoomEntriesToo)
     EXPECT_EQ(stack(0)->viewControllers().size(), 1);
     EXPECT_TRUE(BLJumpUtil::makeWayForLiveRoom(7));
 }
+
+TEST_F(OneLiveRoomTest, AReplayIsARoomScreenLeftForAnotherRoomAndLeavingOneForItself)
+{
+    BLJumpUtil::jumpLiveRoom(roomOf(7, BLRoom::Ended), hostOf(), false);
+    settle();
+    jump(8);
+    settle();
+    BLJumpUtil::jumpLiveRoom(roomOf(9, BLRoom::EndedRecorded), hostOf(), false);
+    settle();
+    BLJumpUtil::jumpLiveRoom(roomOf(10, BLRoom::Ended), hostOf(), false);
+    settle();
+    EXPECT_EQ(made, (QStringList{"playBack 7", "left 7", "liveRoom 8", "left 8", "playBack 9", "left 9", "playBack 10"}));
+    EXPECT_EQ(stack(0)->viewControllers().size(), 2);
+    EXPECT_EQ(topAs<StandInScreen>()->liveRoomID(), 10);
+}

@@ -50,7 +50,7 @@ public:
     }
 };
 
-// Only the live room screen answers the one-room interface.
+// Only the room screens (live room and replay) answer the one-room interface.
 class StandInPage : public BLViewController {
 public:
     QString kind;
@@ -117,24 +117,11 @@ protected:
         BLScreenMakers& makers = BLScreenMakers::shared();
         makers.liveRoom = [this](const BLRoom& room, const std::optional<BLUser>& anchor, bool isPush,
                                  BLScreenMakers::CloseBlock closeBlock) {
-            auto* screen = new StandInScreen;
-            screen->kind = QStringLiteral("liveRoom");
-            screen->room = room;
-            screen->user = anchor;
-            screen->isPush = isPush;
-            screen->closeBlock = std::move(closeBlock);
-            screen->events = &made;
-            made << QStringLiteral("liveRoom %1").arg(room.roomID());
-            return screen;
+            return roomScreen_(QStringLiteral("liveRoom"), room, anchor, isPush, std::move(closeBlock));
         };
         makers.playBack = [this](const BLRoom& room, const std::optional<BLUser>& user,
                                  BLScreenMakers::CloseBlock closeBlock) {
-            auto* page = page_(QStringLiteral("playBack"));
-            page->room = room;
-            page->user = user;
-            page->closeBlock = std::move(closeBlock);
-            made << QStringLiteral("playBack %1").arg(room.roomID());
-            return page;
+            return roomScreen_(QStringLiteral("playBack"), room, user, true, std::move(closeBlock));
         };
         makers.userPage = [this](qint64 uid) {
             auto* page = page_(QStringLiteral("userPage"));
@@ -209,7 +196,10 @@ protected:
             if (roomReply)
                 return *roomReply;
             const qint64 id = request.field(QStringLiteral("roomId")).value_or(QString()).toLongLong();
-            return bltest::CannedReply::envelope(200, QStringLiteral("ok"), roomJsonBytes(id, roomState, 77, roomPaid));
+            bltest::CannedReply reply = bltest::CannedReply::envelope(
+                200, QStringLiteral("ok"), roomJsonBytes(id, roomStates.value(id, roomState), 77, roomPaid));
+            reply.delayMs = roomDelayMs.value(id);
+            return reply;
         }
         if (request.path.endsWith(kHostLookUp)) {
             if (hostReply)
@@ -220,6 +210,9 @@ protected:
     }
 
     qint64 roomState = BLRoom::Living;
+    // By room id: its own state, and how long its look-up takes.
+    QHash<qint64, qint64> roomStates;
+    QHash<qint64, int> roomDelayMs;
     bool roomPaid = false;
     std::optional<bltest::CannedReply> roomReply;
     std::optional<bltest::CannedReply> hostReply;
@@ -231,6 +224,19 @@ protected:
     platform::Window window;
 
 private:
+    StandInScreen* roomScreen_(const QString& kind, const BLRoom& room, const std::optional<BLUser>& user, bool isPush,
+                               BLScreenMakers::CloseBlock closeBlock)
+    {
+        auto* screen = new StandInScreen;
+        screen->kind = kind;
+        screen->room = room;
+        screen->user = user;
+        screen->isPush = isPush;
+        screen->closeBlock = std::move(closeBlock);
+        screen->events = &made;
+        made << QStringLiteral("%1 %2").arg(kind).arg(room.roomID());
+        return screen;
+    }
     StandInPage* page_(const QString& kind)
     {
         auto* page = new StandInPage;

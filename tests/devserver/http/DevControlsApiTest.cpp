@@ -1,5 +1,12 @@
 // The development controls.
 #include "devserver/support/SharedServer.h"
+#include "support/TestSupport.h"
+
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +39,28 @@ TEST(DevControls, AnArmedFaultAnswersThePathsNextRequests)
 
     EXPECT_EQ(api().post("/dev/fault", {{"path", "/room/nothing"}, {"code", "500"}}).code, 404);
     EXPECT_EQ(api().post("/dev/fault", {{"path", "/room/homepage"}, {"code", "x"}}).code, 400);
+}
+
+TEST(DevControls, ADelayHoldsThePathsNextAnswersBackWhileOtherPathsAnswer)
+{
+    // Alone, the delay lets the request run and holds its real answer back;
+    // with a code, the fault's answer is held back.
+    ASSERT_EQ(api().post("/dev/fault", {{"path", "/room/homepage"}, {"delay", "5000"}}).code, 200);
+    ASSERT_EQ(api().post("/dev/fault", {{"path", "/configuration/query"}, {"delay", "1"}, {"code", "500"}}).code, 200);
+    QNetworkAccessManager manager;
+    std::unique_ptr<QNetworkReply> held(manager.get(QNetworkRequest(api().url("/room/homepage"))));
+
+    EXPECT_EQ(api().post("/configuration/query").code, 500);
+    EXPECT_EQ(api().get("/room/nothing").http, 404);
+    EXPECT_FALSE(held->isFinished());
+    ASSERT_TRUE(bltest::waitUntil([&] { return held->isFinished(); }, std::chrono::seconds(30)));
+    const QJsonObject envelope = QJsonDocument::fromJson(held->readAll()).object();
+    EXPECT_EQ(envelope.value("h").toObject().value("code").toInt(), 200);
+    EXPECT_TRUE(envelope.value("b").isObject());
+    EXPECT_EQ(api().get("/room/homepage").code, 200);
+
+    for (const char* delay : {"0", "10001", "x"})
+        EXPECT_EQ(api().post("/dev/fault", {{"path", "/room/homepage"}, {"delay", delay}}).code, 400) << delay;
 }
 
 TEST(DevControls, AnExpiredSessionAnswersTokenError)

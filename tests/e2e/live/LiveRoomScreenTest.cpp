@@ -2,7 +2,10 @@
 // bmpeer listener: a host starts a scheduled live from the room's card,
 // the listener hears the start, the service holds the live on air, and the
 // host's end reaches the listener and leads to the finish page with the
-// service's figures; a host closing a scheduled live keeps its group.
+// service's figures; a host closing a scheduled live keeps its group. On a
+// slow network (answers held back by the service) two taps on an end or a
+// cancel act once, and an introduction saved before "取消" reaches the room.
+#include "e2e/support/ClientActions.h"
 #include "e2e/support/ClientProcess.h"
 #include "e2e/support/RoomWorld.h"
 #include "realtime/rtmp/NginxRtmpServer.h"
@@ -10,6 +13,7 @@
 #include "support/TestSupport.h"
 
 #include <QFileInfo>
+#include <QJsonArray>
 
 
 #include <QDateTime>
@@ -61,6 +65,53 @@ protected:
     static qint64 inMinutes(int minutes)
     {
         return QDateTime::currentMSecsSinceEpoch() + qint64(minutes) * 60 * 1000;
+    }
+
+    // A live of the host planned that many minutes ahead, opened by its
+    // host signed in on the client; its id.
+    qint64 openOwnLive(const QString& hostMobile, int minutes)
+    {
+        const qint64 roomId = world.createRoom(hostMobile, inMinutes(minutes));
+        EXPECT_GT(roomId, 0);
+        if (client.call(QStringLiteral("top")).value("screen").toString() == QLatin1String("BLLoginViewController"))
+            EXPECT_TRUE(client.signInByPhone(hostMobile, RoomWorld::kSmsCode)) << client.transcript();
+        openRoom(roomId);
+        return roomId;
+    }
+    // The service holds the next answers of the path back a while.
+    void slowDown(const QString& path, int count = 1)
+    {
+        ASSERT_EQ(world.api().post(QStringLiteral("/dev/fault"),
+                                   {{"path", path}, {"delay", "2000"}, {"count", QString::number(count)}}).code, 200);
+    }
+    // Lets whatever was still under way in the client answer.
+    void letAnswersIn(std::chrono::milliseconds time = 500ms)
+    {
+        client.call(QStringLiteral("wait"), {{"until", QJsonObject{{"toast", "never shown"}}}, {"timeout_ms", int(time.count())}});
+    }
+    // How often the text is among the answer's list under the key.
+    int countIn(const QString& command, const QString& key, const QString& text)
+    {
+        int count = 0;
+        for (const QJsonValue& value : client.call(command).value(key).toArray())
+            count += value.toString() == text ? 1 : 0;
+        return count;
+    }
+    int onTheStack(const QString& screen) { return countIn(QStringLiteral("top"), QStringLiteral("stack"), screen); }
+    int toastsShown(const QString& text) { return countIn(QStringLiteral("toasts"), QStringLiteral("toasts"), text); }
+    // Opens the introduction sheet of the room and reads it; the sheet stays.
+    QString introductionShown()
+    {
+        client.call(QStringLiteral("tap"), {{"name", "introduceButton"}});
+        if (!waitUntilStill(client, QStringLiteral("introduceSheetButton")))
+            return QStringLiteral("<no sheet>");
+        return client.call(QStringLiteral("get"), {{"name", "introductionTextView"}}).value("text").toString();
+    }
+    // A tap on the dimmed room above the sheet closes it.
+    bool closeIntroduction()
+    {
+        client.call(QStringLiteral("tap"), {{"name", "liveIntroduceView"}, {"x", 20}, {"y", 20}});
+        return client.waitFor({{"gone", "introduceSheetButton"}});
     }
 
     ClientProcess client;
@@ -117,6 +168,72 @@ TEST_F(LiveRoomScreenTest, AHostClosingAScheduledLiveKeepsItsGroupForTheNextVisi
     openRoom(roomId);
     EXPECT_TRUE(client.waitFor({{"visible", "cancelButton"}})) << client.transcript();
     EXPECT_EQ(roomState(roomId), 1);
+}
+
+TEST_F(LiveRoomScreenTest, TwoTapsOnASlowEndOrCancelActOnce)
+{
+    // The end of a live on air: one finish page.
+    const QString hostMobile = RoomWorld::hostMobile(0);
+    const qint64 onAir = openOwnLive(hostMobile, 5);
+    ASSERT_TRUE(client.waitFor({{"text", QJsonObject{{"name", "countDownView"}, {"equals", "开始"}}}})) << client.transcript();
+    client.call(QStringLiteral("tap"), {{"name", "countDownView"}});
+    ASSERT_TRUE(client.waitFor({{"text", QJsonObject{{"name", "titleLabel"}, {"equals", "直播中"}}}}, 30000)) << client.transcript();
+    client.call(QStringLiteral("tap"), {{"name", "closeButton"}});
+    ASSERT_TRUE(client.waitFor({{"visible", "alertButton1"}})) << client.transcript();
+    slowDown(QStringLiteral("/room/end"), 2);
+    EXPECT_TRUE(client.call(QStringLiteral("tap"), {{"name", "alertButton1"}, {"count", 2}}).value("ok").toBool());
+    ASSERT_TRUE(client.waitFor({{"top", "BLFinishLiveViewController"}})) << client.transcript();
+    letAnswersIn();
+    EXPECT_EQ(onTheStack(QStringLiteral("BLFinishLiveViewController")), 1);
+    EXPECT_EQ(roomState(onAir), 10) << world.serviceLog();
+
+    // The cancel of a scheduled live: one leave, one "取消直播成功".
+    client.call(QStringLiteral("tap"), {{"name", "closeButton"}});
+    ASSERT_TRUE(client.waitFor({{"top", "BLDiscoveryViewController"}})) << client.transcript();
+    const qint64 scheduled = openOwnLive(hostMobile, 30);
+    ASSERT_TRUE(client.waitFor({{"visible", "cancelButton"}})) << client.transcript();
+    client.call(QStringLiteral("tap"), {{"name", "cancelButton"}});
+    ASSERT_TRUE(client.waitFor({{"visible", "alertButton1"}})) << client.transcript();
+    slowDown(QStringLiteral("/room/delete"), 2);
+    EXPECT_TRUE(client.call(QStringLiteral("tap"), {{"name", "alertButton1"}, {"count", 2}}).value("ok").toBool());
+    ASSERT_TRUE(client.waitFor({{"toast", "取消直播成功"}})) << client.transcript();
+    letAnswersIn();
+    EXPECT_EQ(toastsShown(QStringLiteral("取消直播成功")), 1);
+    EXPECT_EQ(client.call(QStringLiteral("top")).value("screen").toString(), QStringLiteral("BLDiscoveryViewController"));
+    EXPECT_EQ(roomState(scheduled), 2) << world.serviceLog();
+}
+
+TEST_F(LiveRoomScreenTest, AnIntroductionSavedBeforeCancelReachesTheRoomAndTheNextEdit)
+{
+    openOwnLive(RoomWorld::hostMobile(1), 30);
+    ASSERT_TRUE(client.waitFor({{"visible", "introduceButton"}})) << client.transcript();
+    const QString before = introductionShown();
+    client.call(QStringLiteral("tap"), {{"name", "introduceSheetButton"}});
+    ASSERT_TRUE(client.waitFor({{"top", "BLModifyIntroductionViewController"}})) << client.transcript();
+    EXPECT_EQ(client.call(QStringLiteral("get"), {{"name", "textView"}}).value("text").toString(), before);
+
+    const QString saved = QStringLiteral("慢网络里保存的简介");
+    client.call(QStringLiteral("type"), {{"name", "textView"}, {"text", saved}});
+    slowDown(QStringLiteral("/room/update"));
+    client.call(QStringLiteral("tap"), {{"name", "saveButton"}});
+    EXPECT_FALSE(client.call(QStringLiteral("get"), {{"name", "saveButton"}}).value("enabled").toBool())
+        << "the editor shows the save on its way";
+    client.call(QStringLiteral("tap"), {{"name", "cancelButton"}});
+    ASSERT_TRUE(client.waitFor({{"top", "BLLiveViewController"}})) << client.transcript();
+
+    // The answer comes after the editor went; the room takes it then. The
+    // sheet is read again (as a user would look again) until it comes.
+    QString shown = introductionShown();
+    for (int look = 0; look < 40 && shown != saved; ++look) {
+        ASSERT_TRUE(closeIntroduction()) << client.transcript();
+        letAnswersIn();
+        shown = introductionShown();
+    }
+    EXPECT_EQ(shown, saved);
+    client.call(QStringLiteral("tap"), {{"name", "introduceSheetButton"}});
+    ASSERT_TRUE(client.waitFor({{"top", "BLModifyIntroductionViewController"}})) << client.transcript();
+    EXPECT_EQ(client.call(QStringLiteral("get"), {{"name", "textView"}}).value("text").toString(), saved)
+        << "a second edit starts from the saved text";
 }
 
 // The host's screen relays the room audio to the RTMP server while on air;

@@ -84,6 +84,29 @@ TEST_F(RouterTest, ARunningRoomsScreenOpensOnceAlsoForTwoQuickCalls)
     EXPECT_EQ(roomScreensOnTheStack(), 1);
 }
 
+// A slow network: the look-ups of two cards tapped one after the other are
+// held back, and the one tapped last opens alone; a room opened over a
+// replay leaves the replay.
+TEST_F(RouterTest, TwoCardsTappedBeforeTheirLookUpsAnswerOpenOneRoomScreenTheLastTapped)
+{
+    const qint64 live = roomInState(4);
+    const qint64 ended = roomInState(10);
+    ASSERT_EQ(world.api().post(QStringLiteral("/dev/fault"),
+                               {{"path", "/room/queryById"}, {"delay", "1500"}, {"count", "2"}}).code, 200);
+    EXPECT_TRUE(openRoom(live).value("ok").toBool());
+    EXPECT_TRUE(openRoom(ended).value("ok").toBool());
+    ASSERT_TRUE(waitFor({{"top", "BLLivePlayBackViewController"}})) << client.transcript();
+    // Whatever else was still under way has answered by now.
+    call(QStringLiteral("wait"), {{"until", QJsonObject{{"toast", "never shown"}}}, {"timeout_ms", 500}});
+    EXPECT_EQ(call(QStringLiteral("top")).value("stack").toArray(),
+              (QJsonArray{"BLDiscoveryViewController", "BLLivePlayBackViewController"}));
+
+    EXPECT_TRUE(openRoom(live).value("ok").toBool());
+    ASSERT_TRUE(waitFor({{"top", "BLLiveViewController"}})) << client.transcript();
+    EXPECT_EQ(call(QStringLiteral("top")).value("stack").toArray(),
+              (QJsonArray{"BLDiscoveryViewController", "BLLiveViewController"}));
+}
+
 TEST_F(RouterTest, AUserPageOpensThroughItsHook)
 {
     const QString uid = world.account(RoomWorld::hostMobile(2)).uid;
