@@ -1,5 +1,7 @@
 #include "BLBusiness/Services/BLDiscoveryService.h"
 
+#include <QPointer>
+
 #include <spdlog/spdlog.h>
 
 #include "BLBusiness/API/BLAPIManager.h"
@@ -134,6 +136,40 @@ QString BLDiscoveryService::fetchLivePrewList(qint64 page, LivePrewCallback call
         page, listAnswer<QList<BLAnthor>>(std::move(callBack), [](const QJsonObject& body) {
             return BLAnthor::parseWithAnthorDictArray(dataArray(body));
         })));
+}
+
+QString BLDiscoveryService::fetchAnthorsListForIsPullDown(bool isPullDown, AnthorsListCallback callBack)
+{
+    const qint64 page = isPullDown ? kFirstPage : m_anthorPage;
+    const qint64 cursor = isPullDown ? kNoCursor : m_anthorCursor;
+    // Kept alive, the request may answer after the service went.
+    QPointer<BLDiscoveryService> self(this);
+    return fetchAnthorsList(cursor, page, [self, page, callBack](const BLAnswer<AnthorsPage>& answer) {
+        if (self && answer.value) {
+            self->m_anthorCursor = answer.value->cursor;
+            self->m_anthorPage = page + 1;
+        }
+        if (callBack)
+            callBack(BLAnswer<QList<BLFriend>>{answer.value ? std::optional(answer.value->anthors) : std::nullopt,
+                                               answer.code, answer.message});
+    });
+}
+
+QString BLDiscoveryService::fetchLivePrewListForIsPullDown(bool isPullDown, LivePrewCallback callBack)
+{
+    const qint64 page = isPullDown ? kFirstPage : m_livePrewPage;
+    QPointer<BLDiscoveryService> self(this);
+    return fetchLivePrewList(page, [self, page, callBack](const BLAnswer<QList<BLAnthor>>& answer) {
+        if (self && answer.value)
+            self->m_livePrewPage = page + 1;
+        if (callBack)
+            callBack(answer);
+    });
+}
+
+QJsonArray BLDiscoveryService::deduplicationDiscoveryList(const QJsonArray&)
+{
+    return QJsonArray();
 }
 
 template<class T>

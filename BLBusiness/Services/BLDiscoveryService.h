@@ -1,9 +1,12 @@
 #pragma once
 // The discovery lists: the home feed (whose first page is also kept in
 // Documents/discovery/discovery), the global feed, the feed header, the
-// resident hosts and the upcoming lives. Owned by its page, which keeps the
-// paging: every list operation asks for the page it is given. Answers on
-// the main thread, except the cache read, which answers on the file queue.
+// resident hosts and the upcoming lives. Owned by its page. The two feeds'
+// pages are kept by the feed page, which passes the page it asks for; the
+// resident hosts' page and cursor and the upcoming lives' page are kept
+// here, and move only with a page that came (a failed refresh leaves them
+// where the rows on screen end). Answers on the main thread, except the
+// cache read, which answers on the file queue.
 #include <QJsonArray>
 #include <QList>
 #include <QString>
@@ -35,6 +38,7 @@ public:
     };
     using AnthorsCallback = BLAnswerCallback<AnthorsPage>;
     using LivePrewCallback = BLAnswerCallback<QList<BLAnthor>>;
+    using AnthorsListCallback = BLAnswerCallback<QList<BLFriend>>;
 
     static constexpr const char* kCacheFolder = "discovery";
     static constexpr const char* kCacheFileName = "discovery";
@@ -58,6 +62,21 @@ public:
     QString fetchAnthorsList(qint64 cursor, qint64 page, AnthorsCallback callBack);
     QString fetchLivePrewList(qint64 page, LivePrewCallback callBack);
 
+    // The resident hosts page by page: a pull-down asks for page 1 without
+    // a cursor, a pull-up for anthorPage after anthorCursor. A page that
+    // came sets the cursor to its own and the page to the one after it.
+    QString fetchAnthorsListForIsPullDown(bool isPullDown, AnthorsListCallback callBack);
+    // The upcoming lives page by page: page 1 on a pull-down, livePrewPage
+    // on a pull-up; a page that came sets livePrewPage to the one after it.
+    QString fetchLivePrewListForIsPullDown(bool isPullDown, LivePrewCallback callBack);
+    qint64 anthorPage() const { return m_anthorPage; }
+    qint64 anthorCursor() const { return m_anthorCursor; }
+    qint64 livePrewPage() const { return m_livePrewPage; }
+
+    // Always answers an empty list, whatever it is given: the feed keeps
+    // every entry as the service sends it.
+    static QJsonArray deduplicationDiscoveryList(const QJsonArray& list);
+
     // A missing, unreadable or corrupt file is no cache.
     static void loadDiscoveryListFromFile(CacheCallback callback);
     // Writes the raw entries on the file queue; the outcome is not reported.
@@ -70,4 +89,9 @@ private:
     // reader; anything else is reported as a failure.
     template<class T>
     BLAPIManager::Callback listAnswer(BLAnswerCallback<T> callBack, std::function<T(const QJsonObject& body)> read);
+
+    static constexpr qint64 kFirstPage = 1;
+    qint64 m_anthorPage = 0;
+    qint64 m_anthorCursor = 0;
+    qint64 m_livePrewPage = 0;
 };

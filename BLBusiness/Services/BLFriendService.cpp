@@ -6,11 +6,9 @@ using BLServiceSupport::answerFor;
 
 QString BLFriendService::fetchDataForPullDownWithUID(qint64 uid, bool type, bool force, ListCallback callback)
 {
-    // The cursor stays: the first page is asked for without one anyway.
-    m_paging.pageIndex = 1;
-    m_paging.uID = uid;
-    m_followList = type;
-    return fetchDataWithForce(force, std::move(callback));
+    // Whose list and its first page take the place of the paging only when
+    // that page comes.
+    return fetchPage(BLServiceSupport::firstPageOf(m_paging, uid), type, force, std::move(callback));
 }
 
 QString BLFriendService::fetchDataForDragUpWithCallback(ListCallback callback)
@@ -20,14 +18,22 @@ QString BLFriendService::fetchDataForDragUpWithCallback(ListCallback callback)
 
 QString BLFriendService::fetchDataWithForce(bool force, ListCallback callback)
 {
+    return fetchPage(m_paging, m_followList, force, std::move(callback));
+}
+
+QString BLFriendService::fetchPage(const BLServiceSupport::BLPagingState& asked, bool followList, bool force,
+                                   ListCallback callback)
+{
     auto answer = answerFor<BLFriendService>(
-        this, [callback = std::move(callback)](BLFriendService* alive, const BLAPIResult& result) {
-            if (alive)
-                BLServiceSupport::answerPage(alive->m_paging, result, callback);
+        this, [asked, followList, callback = std::move(callback)](BLFriendService* alive, const BLAPIResult& result) {
+            if (!alive)
+                return;
+            if (BLServiceSupport::dictionaryBody(result))
+                alive->m_followList = followList;
+            BLServiceSupport::answerPage(alive->m_paging, asked, result, callback);
         });
-    const auto fetch = m_followList ? &BLAPIManager::fetchFollowListWithUID : &BLAPIManager::fetchFanListWithUID;
-    return own(fetch(m_paging.uID, m_paging.cursor, m_paging.pageIndex, BLServiceSupport::kPageSize, force,
-                     std::move(answer)));
+    const auto fetch = followList ? &BLAPIManager::fetchFollowListWithUID : &BLAPIManager::fetchFanListWithUID;
+    return own(fetch(asked.uID, asked.cursor, asked.pageIndex, BLServiceSupport::kPageSize, force, std::move(answer)));
 }
 
 QString BLFriendService::followUser(qint64 uid, SuccessCallback callback)

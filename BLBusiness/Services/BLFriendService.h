@@ -25,7 +25,8 @@ public:
     {
     }
 
-    // Page 1 of the user's follows (type true) or fans (false).
+    // Page 1 of the user's follows (type true) or fans (false). The paging
+    // (whose list, which page next) moves only with a page that came.
     QString fetchDataForPullDownWithUID(qint64 uid, bool type, bool force, ListCallback callback);
     // The next page of the list last pulled down.
     QString fetchDataForDragUpWithCallback(ListCallback callback);
@@ -42,6 +43,9 @@ public:
     qint64 cursor() const { return m_paging.cursor; }
 
 private:
+    QString fetchPage(const BLServiceSupport::BLPagingState& asked, bool followList, bool force,
+                      ListCallback callback);
+
     BLServiceSupport::BLPagingState m_paging;
     bool m_followList = false;
 };

@@ -6,9 +6,8 @@ using BLServiceSupport::answerFor;
 
 QString BLLiveListService::fetchDataForPullDownWithUID(qint64 uid, bool force, ListCallback callback)
 {
-    m_paging.pageIndex = 1;
-    m_paging.uID = uid;
-    return fetchDataWithForce(force, std::move(callback));
+    // The first page takes the place of the paging only when it comes.
+    return fetchPage(BLServiceSupport::firstPageOf(m_paging, uid), force, std::move(callback));
 }
 
 QString BLLiveListService::fetchDataForDragUpWithCallback(ListCallback callback)
@@ -18,12 +17,17 @@ QString BLLiveListService::fetchDataForDragUpWithCallback(ListCallback callback)
 
 QString BLLiveListService::fetchDataWithForce(bool force, ListCallback callback)
 {
+    return fetchPage(m_paging, force, std::move(callback));
+}
+
+QString BLLiveListService::fetchPage(const BLServiceSupport::BLPagingState& asked, bool force, ListCallback callback)
+{
     return own(BLAPIManager::fetchLiveListWithUID(
-        m_paging.uID, m_paging.cursor, m_paging.pageIndex, BLServiceSupport::kPageSize, force,
+        asked.uID, asked.cursor, asked.pageIndex, BLServiceSupport::kPageSize, force,
         answerFor<BLLiveListService>(
-            this, [callback = std::move(callback)](BLLiveListService* alive, const BLAPIResult& result) {
+            this, [asked, callback = std::move(callback)](BLLiveListService* alive, const BLAPIResult& result) {
                 if (alive)
-                    BLServiceSupport::answerPage(alive->m_paging, result, callback);
+                    BLServiceSupport::answerPage(alive->m_paging, asked, result, callback);
             })));
 }
 

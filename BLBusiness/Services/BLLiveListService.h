@@ -21,6 +21,7 @@ public:
     {
     }
 
+    // Page 1 of the user's lives; the paging moves only with a page that came.
     QString fetchDataForPullDownWithUID(qint64 uid, bool force, ListCallback callback);
     QString fetchDataForDragUpWithCallback(ListCallback callback);
     QString fetchDataWithForce(bool force, ListCallback callback);
@@ -31,5 +32,7 @@ public:
     qint64 cursor() const { return m_paging.cursor; }
 
 private:
+    QString fetchPage(const BLServiceSupport::BLPagingState& asked, bool force, ListCallback callback);
+
     BLServiceSupport::BLPagingState m_paging;
 };

@@ -122,12 +122,16 @@ struct BLPage {
 template<class T>
 using BLListCallback = BLAnswerCallback<BLPage<T>>;
 
-// One page answer of a paged list: a usable page moves the state on (cursor
-// from the body, next page) and answers its items, with no more to come
-// when it holds fewer than a full page; anything else leaves the state as
-// it was.
+// One page answer of a paged list, for the page `asked` stood for: a usable
+// page moves the state on from there (whose list, the cursor from the body,
+// the page after it) and answers its items, with no more to come when it
+// holds fewer than a full page; anything else leaves the state as it was.
+// So the state moves only with a page shown, and a pull-down's first page
+// replaces it only when it came: a failed refresh leaves the next pull-up
+// asking for the page after the rows still shown.
 template<class T>
-void answerPage(BLPagingState& state, const BLAPIResult& result, const BLListCallback<T>& callback)
+void answerPage(BLPagingState& state, const BLPagingState& asked, const BLAPIResult& result,
+                const BLListCallback<T>& callback)
 {
     const std::optional<QJsonObject> body = dictionaryBody(result);
     if (!body) {
@@ -135,11 +139,19 @@ void answerPage(BLPagingState& state, const BLAPIResult& result, const BLListCal
             callback(unusableAnswer<BLPage<T>>(result));
         return;
     }
+    state.uID = asked.uID;
     state.cursor = BLDictionary::longlongForKey(*body, QStringLiteral("cursor"));
+    state.pageIndex = asked.pageIndex + 1;
     const QList<T> items = BLModelMapper::objectArray<T>(dataArray(*body));
-    ++state.pageIndex;
     if (callback)
         callback(valueAnswer(BLPage<T>{items, items.size() < kPageSize}));
+}
+
+// The state of a pull-down of the user's list: page 1, the cursor kept
+// (the first page is asked for without one anyway).
+inline BLPagingState firstPageOf(const BLPagingState& state, qint64 uid)
+{
+    return BLPagingState{uid, 1, state.cursor};
 }
 
 } // namespace BLServiceSupport

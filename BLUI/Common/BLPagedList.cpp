@@ -50,7 +50,7 @@ void BLPagedList::pullDown()
         m_stop(std::exchange(m_pullDownId, QString()));
     ++m_generation;
     m_pullDownRunning = true;
-    const QString requestId = m_fetch(kFirstPage, guarded(&BLPagedList::pullDownAnswered));
+    const QString requestId = m_fetch(Pull::Down, guarded(&BLPagedList::pullDownAnswered));
     // An answer given at once (a request held back) has ended it already.
     m_pullDownId = m_pullDownRunning ? requestId : QString();
 }
@@ -63,7 +63,6 @@ void BLPagedList::pullDownAnswered(const Page& page, quint64 generation)
     m_pullDownId.clear();
     if (page.success) {
         m_hasFirstPage = true;
-        m_nextPage = kFirstPage + 1;
         setFooterHidden(page.isEmpty || (m_rules.noMoreHidesFooter && page.noMore));
     } else {
         BLToast::showToast(page.message);
@@ -80,7 +79,7 @@ void BLPagedList::pullUp()
         return;
     }
     m_pullUpRunning = true;
-    const QString requestId = m_fetch(m_nextPage, guarded(&BLPagedList::pullUpAnswered));
+    const QString requestId = m_fetch(Pull::Up, guarded(&BLPagedList::pullUpAnswered));
     m_pullUpId = m_pullUpRunning ? requestId : QString();
 }
 
@@ -96,9 +95,7 @@ void BLPagedList::pullUpAnswered(const Page& page, quint64 generation)
             BLToast::showToast(page.message);
         return;
     }
-    if (!page.isEmpty)
-        ++m_nextPage;
-    else if (m_rules.toastsNoMoreData)
+    if (page.isEmpty && m_rules.toastsNoMoreData)
         BLToast::showToast(BLLocalizedString(QString::fromUtf8(kPagedListStyle.noMoreDataText)));
     if (m_rules.noMoreHidesFooter && page.noMore)
         setFooterHidden(true);
@@ -107,7 +104,6 @@ void BLPagedList::pullUpAnswered(const Page& page, quint64 generation)
 void BLPagedList::firstPageShown()
 {
     m_hasFirstPage = true;
-    m_nextPage = kFirstPage + 1;
     setFooterHidden(false);
 }
 

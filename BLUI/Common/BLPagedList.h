@@ -1,19 +1,25 @@
 #pragma once
-// The paging of a list screen, written once: a page counter, a pull-down
-// that asks for the first page and replaces the rows, a pull-up that asks
-// for the next page and appends, and every spinner ended.
+// The paging of a list screen, written once: a pull-down that asks for the
+// first page and replaces the rows, a pull-up that asks for the next page
+// and appends, and every spinner ended.
 //
 // The rules: the pull-up footer is hidden until a first page has come, and
 // a pull-up is not offered while a pull-down runs; a pull-down started
 // during a pull-up stops the pull-up (its footer ends, its answer never
-// comes); a failed pull-down keeps the counter and the rows as they were;
-// each answer ends its own header or footer; failures show their message.
+// comes); a failed pull-down keeps the rows as they were; each answer ends
+// its own header or footer; failures show their message.
+//
+// The list keeps no page number: each list keeps its one counter where its
+// page or service keeps it (the feeds' pageCount, the services' pages and
+// cursors), and moves it only with a successful page, so a failed refresh
+// never makes the next pull-up ask for a page already shown.
 //
 // The screen gives the fetch of a page: it starts the request through one
-// of its services (page 1 for a pull-down), shows the rows when the answer
-// is a success (replacing them for page 1, appending otherwise) and then
-// tells the list the page's outcome through `done`. The list stops a
-// request through the same service.
+// of its services (the first page for a pull-down, the next one for a
+// pull-up), shows the rows when the answer is a success (replacing them
+// for the first page, appending otherwise) and then tells the list the
+// page's outcome through `done`. The list stops a request through the same
+// service.
 //
 // Lifetime: a member of its screen, attached to the screen's table once
 // its refresh header and footer are set. Main thread only.
@@ -32,7 +38,8 @@ class TableView;
 class BLPagedList : public QObject {
     Q_OBJECT
 public:
-    static constexpr qint64 kFirstPage = 1;
+    // Which page a fetch asks for: the first (a pull-down) or the next.
+    enum class Pull { Down, Up };
 
     // What a page's answer brought.
     struct Page {
@@ -44,7 +51,7 @@ public:
     using Done = std::function<void(const Page& page)>;
     // Starts the request of the page and returns its id; calls done once,
     // unless the request is stopped.
-    using Fetch = std::function<QString(qint64 page, Done done)>;
+    using Fetch = std::function<QString(Pull pull, Done done)>;
     using Stop = std::function<void(const QString& requestId)>;
 
     // What differs between the lists at the end and on a failed pull-up.
@@ -66,12 +73,10 @@ public:
 
     void pullDown();
     void pullUp();
-    // Rows already shown count as the first page (the feed's cache): the
-    // next pull-up asks for page 2.
+    // Rows already shown count as the first page (the feed's cache): a
+    // pull-up may follow them.
     void firstPageShown();
 
-    // The page a pull-up asks for next.
-    qint64 nextPage() const { return m_nextPage; }
     bool isPullingDown() const { return m_pullDownRunning; }
     bool isPullingUp() const { return m_pullUpRunning; }
 
@@ -88,7 +93,6 @@ private:
     Stop m_stop;
     Rules m_rules;
     QPointer<platform::TableView> m_table;
-    qint64 m_nextPage = kFirstPage;
     bool m_hasFirstPage = false;
     // Every pull-down starts a new generation; older answers change nothing.
     quint64 m_generation = 0;

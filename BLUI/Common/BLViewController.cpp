@@ -17,6 +17,8 @@ BLViewController::BLViewController()
 
 BLViewController::~BLViewController()
 {
+    // The services, the screen's children, are still there.
+    stopRequest();
     // The indicator this screen showed goes with it, also when the answer
     // it waited for never comes.
     platform::Hud* hud = platform::Hud::shared();

@@ -9,7 +9,9 @@
 // bar, BLNavigationBar, drawn inside its view; table view
 // (BLViewController+TableView.cpp): a table described as section nodes;
 // tab bar (BLViewController+TabBar.cpp): the custom tab bar at the foot of
-// a tab's root page, whose taps every screen answers; social
+// a tab's root page, whose taps every screen answers; requests
+// (BLViewController+API.cpp): the requests a page has running, per
+// service, stopped together at the page's end; social
 // (BLUI/Share/BLViewController+Social.cpp): the share sheet.
 //
 // Subclasses call the base first in viewDidLoad, viewWillAppear,
@@ -36,9 +38,12 @@
 #include "platform/ui/ViewController.h"
 
 #include <QColor>
+#include <QHash>
+#include <QList>
 #include <QPointer>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -47,6 +52,7 @@ namespace platform {
 class Button;
 } // namespace platform
 
+class BLCoreService;
 class BLTableTarget;
 class BLSocialMediaMessage;
 
@@ -131,6 +137,22 @@ public:
     // Selects the tab of the index in this screen's tab bar controller.
     void tabBar(BLTabBar* tabBar, int didSelectType) override;
 
+    // ---- Requests --------------------------------------------------------
+    // The requests the page has running, per service: services in the
+    // order first used, each once; ids listed under the service's class
+    // name, each once, so two services of one class on a page share one
+    // list. Services stop their own requests when they go as well; a
+    // service that went is skipped.
+    void addRequest(const QString& requestId, BLCoreService* service);
+    // Only an id recorded for the service's class, of a recorded service;
+    // a service leaves with its class's last id.
+    void removeRequest(const QString& requestId, BLCoreService* service);
+    // Each recorded service, in order, stops each id of its class's list,
+    // in order; then the record is empty. Run at the page's end.
+    void stopRequest();
+    QList<BLCoreService*> serviceArray() const;
+    QStringList requestIdsOf(const BLCoreService* service) const;
+
     // ---- Leaving ---------------------------------------------------------
     // How a room screen goes away: through the caller's close block when it
     // gave one, else back to the navigation root when the screen was pushed,
@@ -150,4 +172,6 @@ private:
     bool m_showsProgress = false;
     QPointer<BLTableTarget> m_tableTarget;
     QPointer<platform::TableView> m_tableView;
+    QList<QPointer<BLCoreService>> m_serviceArray; // null once a service went
+    QHash<QString, QStringList> m_requestDictionary; // service class name -> ids
 };

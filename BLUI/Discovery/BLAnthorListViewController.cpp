@@ -27,7 +27,7 @@ QString localized(const char* text)
 BLAnthorListViewController::BLAnthorListViewController()
     : m_service(new BLDiscoveryService(this))
     , m_friendService(new BLFriendService(this))
-    , m_pagedList([this](qint64 page, BLPagedList::Done done) { return fetchPage(page, std::move(done)); },
+    , m_pagedList([this](BLPagedList::Pull pull, BLPagedList::Done done) { return fetchPage(pull, std::move(done)); },
                   [this](const QString& requestId) { m_service->stopRequestWithRequestId(requestId); })
 {
 }
@@ -63,18 +63,14 @@ void BLAnthorListViewController::fetchDataForPullUp()
     m_pagedList.pullUp();
 }
 
-QString BLAnthorListViewController::fetchPage(qint64 page, BLPagedList::Done done)
+QString BLAnthorListViewController::fetchPage(BLPagedList::Pull pull, BLPagedList::Done done)
 {
-    const bool firstPage = page == BLPagedList::kFirstPage;
-    const qint64 cursor = firstPage ? BLDiscoveryService::kNoCursor : m_cursor;
-    return m_service->fetchAnthorsList(
-        cursor, page,
-        [this, firstPage, done](const BLAnswer<BLDiscoveryService::AnthorsPage>& answer) {
-            const QList<BLFriend> hosts = answer.value ? answer.value->anthors : QList<BLFriend>();
+    const bool pullDown = pull == BLPagedList::Pull::Down;
+    return m_service->fetchAnthorsListForIsPullDown(
+        pullDown, [this, pullDown, done](const BLAnswer<QList<BLFriend>>& answer) {
+            const QList<BLFriend> hosts = answer.value.value_or(QList<BLFriend>());
             const auto reload = [this](const BLTableData& data) { reloadTableView(data); };
-            if (answer.value)
-                m_cursor = answer.value->cursor;
-            if (answer.succeeded() && firstPage)
+            if (answer.succeeded() && pullDown)
                 m_viewModel.resetTableData(hosts, reload);
             else if (answer.succeeded())
                 m_viewModel.addToTableData(hosts, reload);
@@ -109,15 +105,19 @@ void BLAnthorListViewController::unFollowUser(const BLFriendRowNodePtr& rowNode,
 
 void BLAnthorListViewController::changeFollow(const BLFriendRowNodePtr& rowNode, BLAnthorCell* cell, bool follow)
 {
-    QPointer<BLAnthorCell> weakCell(cell);
-    const auto show = [rowNode, weakCell](bool followed) {
+    if (!rowNode)
+        return;
+    rowNode->setFollow(follow);
+    if (cell)
+        cell->setupFollowButton(follow);
+    // The answer may come after the rows were scrolled or reloaded: it
+    // restyles the rows of the host it was about, not the tapped cell.
+    QPointer<BLAnthorListViewController> self(this);
+    auto answer = [self, rowNode, follow](const BLAnswer<>& answer) {
+        const bool followed = answer.succeeded() ? follow : !follow;
         rowNode->setFollow(followed);
-        if (weakCell)
-            weakCell->setupFollowButton(followed);
-    };
-    show(follow);
-    auto answer = [show, follow](const BLAnswer<>& answer) {
-        show(answer.succeeded() ? follow : !follow);
+        if (self)
+            self->showFollowOfUser(rowNode->userID(), followed);
         if (!answer.succeeded())
             BLToast::showToast(BLFormatText::filled(localized(follow ? kFollowFailed : kUnfollowFailed), {answer.message}));
     };
@@ -126,6 +126,14 @@ void BLAnthorListViewController::changeFollow(const BLFriendRowNodePtr& rowNode,
         keepAlive(m_friendService.data())->followUser(rowNode->userID(), answer);
     else
         keepAlive(m_friendService.data())->unFollowUser(rowNode->userID(), answer);
+}
+
+void BLAnthorListViewController::showFollowOfUser(qint64 userID, bool followed)
+{
+    for (const platform::IndexPath& row : m_viewModel.setFollowOfUser(userID, followed)) {
+        if (auto* cell = qobject_cast<BLAnthorCell*>(tableView()->cellForRowAtIndexPath(row)))
+            cell->setupFollowButton(followed);
+    }
 }
 
 platform::TableViewCell* BLAnthorListViewController::cellForRowAtIndexPath(platform::TableView* tableView,

@@ -6,9 +6,11 @@
 // it keeps the rows, only a pull-down reloads them. An empty pull-down
 // shows "暂无入驻播主" and hides the pull-up footer.
 //
-// The list's service and the follow service are the page's children: the
-// list's requests stop when the page goes; a follow or unfollow goes on to
-// its answer, and a refusal is told also after the page went.
+// The list's service keeps its page and cursor. It and the follow service
+// are the page's children: the list's requests stop when the page goes; a
+// follow or unfollow goes on to its answer, and a refusal is told also
+// after the page went. The answer restyles the row of the host it was
+// about, wherever that row is by then: cells are reused.
 #include "BLBusiness/Services/BLDiscoveryService.h"
 #include "BLBusiness/Services/BLFriendService.h"
 #include "BLUI/Common/BLPagedList.h"
@@ -59,12 +61,12 @@ private:
     // Shows the state at once, sends the request, and puts the state back
     // with the failure's message when the server refuses.
     void changeFollow(const BLFriendRowNodePtr& rowNode, BLAnthorCell* cell, bool follow);
-    QString fetchPage(qint64 page, BLPagedList::Done done);
+    // The follow state on the user's rows and on the cells that show them.
+    void showFollowOfUser(qint64 userID, bool followed);
+    QString fetchPage(BLPagedList::Pull pull, BLPagedList::Done done);
 
     QPointer<BLDiscoveryService> m_service;
     BLFriendTableViewModel m_viewModel;
     QPointer<BLFriendService> m_friendService;
     BLPagedList m_pagedList;
-    // The service's cursor from the last page, where the next one goes on.
-    qint64 m_cursor = BLDiscoveryService::kNoCursor;
 };

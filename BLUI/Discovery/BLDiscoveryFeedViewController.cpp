@@ -11,7 +11,7 @@
 
 BLDiscoveryFeedViewController::BLDiscoveryFeedViewController()
     : m_discoveryService(new BLDiscoveryService(this))
-    , m_pagedList([this](qint64 page, BLPagedList::Done done) { return fetchFeedPage(page, std::move(done)); },
+    , m_pagedList([this](BLPagedList::Pull pull, BLPagedList::Done done) { return fetchFeedPage(pull, std::move(done)); },
                   [this](const QString& requestId) { m_discoveryService->stopRequestWithRequestId(requestId); })
 {
     m_viewModel.setViewController(this);
@@ -71,11 +71,6 @@ BLDiscoveryFooterView* BLDiscoveryFeedViewController::refreshFooter() const
     return tableView() ? qobject_cast<BLDiscoveryFooterView*>(platform::refreshFooter(tableView())) : nullptr;
 }
 
-qint64 BLDiscoveryFeedViewController::pageCount() const
-{
-    return m_pagedList.isPullingDown() ? kFirstPage : m_pagedList.nextPage();
-}
-
 void BLDiscoveryFeedViewController::pullDown()
 {
     m_pagedList.pullDown();
@@ -87,8 +82,9 @@ void BLDiscoveryFeedViewController::pullUp()
     m_pagedList.pullUp();
 }
 
-QString BLDiscoveryFeedViewController::fetchFeedPage(qint64 page, BLPagedList::Done done)
+QString BLDiscoveryFeedViewController::fetchFeedPage(BLPagedList::Pull pull, BLPagedList::Done done)
 {
+    const qint64 page = pull == BLPagedList::Pull::Down ? kFirstPage : m_pageCount;
     // The home feed's pull-down may answer after the screen went: the
     // screen is held weakly.
     QPointer<BLDiscoveryFeedViewController> self(this);
@@ -109,6 +105,7 @@ void BLDiscoveryFeedViewController::showPage(qint64 page, const QList<BLDiscover
     }
     if (list.isEmpty())
         return;
+    m_pageCount = page + 1;
     const BLTableSectionArray merged
         = BLDiscoveryViewModel::mergeRowNodeArray(*m_data, m_viewModel.buildDiscoveryArrayWith(list));
     m_data->clear();
@@ -118,7 +115,12 @@ void BLDiscoveryFeedViewController::showPage(qint64 page, const QList<BLDiscover
 
 void BLDiscoveryFeedViewController::buidDataAndReloadData(const QList<BLDiscovery>& list)
 {
-    m_pagedList.firstPageShown();
+    // Rows shown are the first page: the next pull-up asks for page 2. No
+    // rows (an empty first page, an empty or unreadable cache) leave no
+    // page on screen to go on from.
+    m_pageCount = list.isEmpty() ? kFirstPage : kFirstPage + 1;
+    if (!list.isEmpty())
+        m_pagedList.firstPageShown();
     const BLTableSectionArray sections = m_viewModel.buildDiscoveryArrayWith(list);
     m_data->clear();
     m_data->append(sections);

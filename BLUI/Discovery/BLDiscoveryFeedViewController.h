@@ -4,10 +4,13 @@
 // reads, a pull-down that shows the first page alone and a pull-up that
 // appends the next page, and the page counter between them.
 //
-// The paging is the common BLPagedList. pageCount: 1 at creation and while
-// a pull-down runs, 2 once a list is shown, + 1 for every further page that
-// brings rows. A failed pull-down keeps the count it had, so that the next
-// pull-up does not ask for a page already shown.
+// The paging is the common BLPagedList; the page counter is the screen's
+// own pageCount, the page the next pull-up asks for: 1 at creation, 2 once
+// a list with rows is shown (the cache or a first page), + 1 for every
+// further page that brings rows. It moves only with a page that came: a
+// pull-down's first page replaces it when it comes, a failed pull-down
+// keeps the count it had, so that the next pull-up does not ask for a page
+// already shown; an empty or unreadable cache shows no page to go on from.
 //
 // Lifetime: the screen owns its service and view model; the feed requests
 // stop when the screen goes, except the home feed's pull-down, which the
@@ -40,7 +43,7 @@ public:
     void buidDataAndReloadData(const QList<BLDiscovery>& list);
     void reloadTableView();
 
-    qint64 pageCount() const;
+    qint64 pageCount() const { return m_pageCount; }
     const BLTableData& data() const { return m_data; }
     BLDiscoveryService* discoveryService() const { return m_discoveryService; }
     BLDiscoveryViewModel& viewModel() { return m_viewModel; }
@@ -70,11 +73,12 @@ protected:
     virtual void didShowList(const QList<BLDiscovery>& list) {}
 
 private:
-    QString fetchFeedPage(qint64 page, BLPagedList::Done done);
+    QString fetchFeedPage(BLPagedList::Pull pull, BLPagedList::Done done);
     void showPage(qint64 page, const QList<BLDiscovery>& list);
 
     BLTableData m_data = BLMakeTableData();
     QPointer<BLDiscoveryService> m_discoveryService;
     BLDiscoveryViewModel m_viewModel;
     BLPagedList m_pagedList;
+    qint64 m_pageCount = kFirstPage;
 };

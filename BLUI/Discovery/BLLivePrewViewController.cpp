@@ -16,7 +16,7 @@
 
 BLLivePrewViewController::BLLivePrewViewController()
     : m_service(new BLDiscoveryService(this))
-    , m_pagedList([this](qint64 page, BLPagedList::Done done) { return fetchPage(page, std::move(done)); },
+    , m_pagedList([this](BLPagedList::Pull pull, BLPagedList::Done done) { return fetchPage(pull, std::move(done)); },
                   [this](const QString& requestId) { m_service->stopRequestWithRequestId(requestId); })
 {
     m_viewModel.setViewController(this);
@@ -53,13 +53,13 @@ void BLLivePrewViewController::fetchDataForPullUp()
     m_pagedList.pullUp();
 }
 
-QString BLLivePrewViewController::fetchPage(qint64 page, BLPagedList::Done done)
+QString BLLivePrewViewController::fetchPage(BLPagedList::Pull pull, BLPagedList::Done done)
 {
-    const bool firstPage = page == BLPagedList::kFirstPage;
-    return m_service->fetchLivePrewList(
-        page, [this, firstPage, done](const BLAnswer<QList<BLAnthor>>& answer) {
+    const bool pullDown = pull == BLPagedList::Pull::Down;
+    return m_service->fetchLivePrewListForIsPullDown(
+        pullDown, [this, pullDown, done](const BLAnswer<QList<BLAnthor>>& answer) {
             const QList<BLAnthor> entries = answer.value.value_or(QList<BLAnthor>());
-            if (answer.succeeded() && firstPage) {
+            if (answer.succeeded() && pullDown) {
                 buidDataAndReloadData(entries);
             } else if (answer.succeeded() && !entries.isEmpty()) {
                 const BLTableData shown = tableTarget()->tableData();

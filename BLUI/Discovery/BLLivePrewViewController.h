@@ -3,7 +3,8 @@
 // live. A tap opens the live with a fresh look-up; the room closes back to
 // this list. An empty first page shows the empty-state view (the table
 // still scrolls, so a pull-down stays possible) and hides the pull-up
-// footer. Its requests stop when the page goes.
+// footer. The service keeps the page counter. Its requests stop when the
+// page goes.
 #include "BLBusiness/Services/BLDiscoveryService.h"
 #include "BLUI/Common/BLPagedList.h"
 #include "BLUI/Common/BLViewController.h"
@@ -35,7 +36,7 @@ public:
 private:
     void setupViews();
     void setupNavigation();
-    QString fetchPage(qint64 page, BLPagedList::Done done);
+    QString fetchPage(BLPagedList::Pull pull, BLPagedList::Done done);
 
     QPointer<BLDiscoveryService> m_service;
     BLDiscoveryViewModel m_viewModel;

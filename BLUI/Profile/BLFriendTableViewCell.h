@@ -1,8 +1,8 @@
 #pragma once
 // A row of the follow and fan lists: round avatar, nickname over the
-// introduction, and the follow button at the right end. Made anew for
-// every row (never reused) and filled once from its row node; the screen
-// attaches the follow button's action.
+// introduction, and the follow button at the right end. Reused as the rows
+// scroll and filled again from each row node it shows; the screen attaches
+// the follow button's action of that row.
 #include "BLUI/Common/BLBaseTableViewCell.h"
 #include "BLUI/Profile/BLFriendRowNode.h"
 

@@ -43,6 +43,22 @@ void BLFriendTableViewModel::addToTableData(const QList<BLFriend>& friends, cons
         callback(m_data);
 }
 
+QList<platform::IndexPath> BLFriendTableViewModel::setFollowOfUser(qint64 userID, bool followed)
+{
+    QList<platform::IndexPath> rows;
+    for (int section = 0; section < m_data->size(); ++section) {
+        const QList<BLTableRowNodePtr>& nodes = m_data->at(section)->rowNodeArray();
+        for (int row = 0; row < nodes.size(); ++row) {
+            auto node = std::dynamic_pointer_cast<BLFriendRowNode>(nodes.at(row));
+            if (!node || node->userID() != userID)
+                continue;
+            node->setFollow(followed);
+            rows.append(platform::IndexPath{section, row});
+        }
+    }
+    return rows;
+}
+
 QList<BLTableRowNodePtr> BLFriendTableViewModel::parseModelToRowNode(const QList<BLFriend>& friends)
 {
     QList<BLTableRowNodePtr> rows;

@@ -6,6 +6,7 @@
 #include "BLBusiness/Models/BLFriend.h"
 #include "BLUI/Common/BLTableSectionNode.h"
 #include "BLUI/Profile/BLFriendRowNode.h"
+#include "platform/ui/IndexPath.h"
 
 #include <QList>
 
@@ -26,6 +27,11 @@ public:
     // The users' rows after the first section's; dropped while there is no
     // section yet. The callback runs either way.
     void addToTableData(const QList<BLFriend>& friends, const Callback& callback = {});
+    // Marks the rows of the user followed or not and answers where they
+    // are: a follow answer finds the rows of the user it was about,
+    // whatever the table shows by then (cells are reused on scroll and
+    // reload).
+    QList<platform::IndexPath> setFollowOfUser(qint64 userID, bool followed);
     // One row per user, in order.
     static QList<BLTableRowNodePtr> parseModelToRowNode(const QList<BLFriend>& friends);
 

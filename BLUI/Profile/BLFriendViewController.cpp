@@ -20,7 +20,7 @@
 BLFriendViewController::BLFriendViewController(bool followList)
     : m_followList(followList)
     , m_friendService(new BLFriendService(this))
-    , m_pagedList([this](qint64 page, BLPagedList::Done done) { return fetchPage(page, std::move(done)); },
+    , m_pagedList([this](BLPagedList::Pull pull, BLPagedList::Done done) { return fetchPage(pull, std::move(done)); },
                   [this](const QString& requestId) { m_friendService->stopRequestWithRequestId(requestId); },
                   BLPagedList::Rules{.toastsNoMoreData = false, .toastsPullUpFailure = false,
                                      .noMoreHidesFooter = true})
@@ -66,10 +66,15 @@ void BLFriendViewController::fetchDataForDragUp()
     m_pagedList.pullUp();
 }
 
-QString BLFriendViewController::fetchPage(qint64 page, BLPagedList::Done done)
+QString BLFriendViewController::fetchPage(BLPagedList::Pull pull, BLPagedList::Done done)
 {
-    const bool firstPage = page == BLPagedList::kFirstPage;
-    auto answered = [this, firstPage, done](const BLFriendService::ListAnswer& answer) {
+    const bool firstPage = pull == BLPagedList::Pull::Down;
+    // The page records the list request while it runs; an answer given at
+    // once (a request held back) is never recorded.
+    auto request = std::make_shared<RecordedRequest>();
+    auto answered = [this, firstPage, done, request](const BLFriendService::ListAnswer& answer) {
+        request->answered = true;
+        removeRequest(request->requestId, m_friendService);
         const bool success = answer.succeeded();
         const QList<BLFriend> users = answer.value ? answer.value->items : QList<BLFriend>();
         const auto reload = [this](const BLTableData& data) { reloadTableView(data); };
@@ -79,9 +84,12 @@ QString BLFriendViewController::fetchPage(qint64 page, BLPagedList::Done done)
             m_tableViewModel.addToTableData(users, reload);
         done(BLPagedList::Page{success, answer.message, users.isEmpty(), answer.value && answer.value->noMore});
     };
-    if (firstPage)
-        return m_friendService->fetchDataForPullDownWithUID(BLUserInfo::uid(), m_followList, true, std::move(answered));
-    return m_friendService->fetchDataForDragUpWithCallback(std::move(answered));
+    request->requestId = firstPage ? m_friendService->fetchDataForPullDownWithUID(BLUserInfo::uid(), m_followList,
+                                                                                  true, std::move(answered))
+                                   : m_friendService->fetchDataForDragUpWithCallback(std::move(answered));
+    if (!request->answered)
+        addRequest(request->requestId, m_friendService);
+    return request->requestId;
 }
 
 std::function<void(platform::Control*)> BLFriendViewController::followButtonActionHandler(
@@ -114,15 +122,17 @@ void BLFriendViewController::changeFollow(const BLFriendRowNodePtr& rowNode, BLF
 {
     if (!rowNode)
         return;
-    QPointer<BLFriendTableViewCell> weakCell(cell);
-    auto answer = [rowNode, weakCell, follow](const BLAnswer<>& answer) {
+    // Cells are reused: the answer restyles the rows of the user it was
+    // about, wherever they are by then, not the cell that was tapped.
+    QPointer<BLFriendViewController> self(this);
+    auto answer = [self, rowNode, follow](const BLAnswer<>& answer) {
         if (!answer.succeeded()) {
             BLToast::showToast(BLFormatText::filled(BLFormatText::localized(follow ? kFollowFailed : kUnfollowFailed), {answer.message}));
             return;
         }
         rowNode->setFollow(follow);
-        if (weakCell)
-            weakCell->setupFollowButton(follow);
+        if (self)
+            self->showFollowOfUser(rowNode->userID(), follow);
     };
     // A refusal is told also after the page went.
     if (follow)
@@ -131,10 +141,18 @@ void BLFriendViewController::changeFollow(const BLFriendRowNodePtr& rowNode, BLF
         keepAlive(m_friendService)->unFollowUser(rowNode->userID(), answer);
 }
 
-platform::TableViewCell* BLFriendViewController::cellForRowAtIndexPath(platform::TableView*,
+void BLFriendViewController::showFollowOfUser(qint64 userID, bool followed)
+{
+    for (const platform::IndexPath& row : m_tableViewModel.setFollowOfUser(userID, followed)) {
+        if (auto* cell = qobject_cast<BLFriendTableViewCell*>(tableView()->cellForRowAtIndexPath(row)))
+            cell->setupFollowButton(followed);
+    }
+}
+
+platform::TableViewCell* BLFriendViewController::cellForRowAtIndexPath(platform::TableView* tableView,
                                                                       const platform::IndexPath& indexPath)
 {
-    auto* cell = BLBaseTableViewCell::loadCellFromCodeWithReuseIdentifier<BLFriendTableViewCell>(QStringLiteral("id"));
+    auto* cell = BLBaseTableViewCell::loadCellFromCode4TableView<BLFriendTableViewCell>(tableView, QString::fromLatin1(kCellIdentifier));
     const auto node = std::dynamic_pointer_cast<BLFriendRowNode>(tableTarget()->rowNodeAtIndexPath(indexPath));
     if (!node)
         return cell;

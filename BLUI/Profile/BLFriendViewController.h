@@ -4,11 +4,13 @@
 // once the server agrees, a pull-down refresh (run on every appearance)
 // and pull-up paging. A tap on a row opens that user's page.
 //
-// The paging is the common BLPagedList. The service is the screen's
-// child: the list's requests stop when the screen goes. A follow or
-// unfollow goes on to its answer, so a refusal is told also after the
-// screen went; the answer holds the row node and the cell weakly and
-// changes them only while they exist.
+// The paging is the common BLPagedList; the service keeps the page and
+// cursor. The service is the screen's child: the list's requests stop when
+// the screen goes; the screen also records each list request while it runs
+// (addRequest/removeRequest). Cells are reused as the rows scroll. A
+// follow or unfollow goes on to its answer, so a refusal is told also
+// after the screen went; the answer changes the row node it holds and
+// restyles the rows of its user that the screen still shows.
 #include "BLUI/Common/BLPagedList.h"
 #include "BLUI/Common/BLViewController.h"
 #include "BLUI/Profile/BLFriendRowNode.h"
@@ -38,6 +40,7 @@ public:
     static constexpr const char* kNoFans = "暂无粉丝";
     static constexpr const char* kFollowFailed = "关注失败 - %@";
     static constexpr const char* kUnfollowFailed = "取消关注失败 - %@";
+    static constexpr const char* kCellIdentifier = "id";
 
     // True: the follow list; false: the fan list.
     explicit BLFriendViewController(bool followList);
@@ -65,8 +68,16 @@ public:
     bool emptyDataSetShouldAllowScroll(platform::ScrollView*) override { return true; }
 
 private:
+    // A list request the screen records while it runs.
+    struct RecordedRequest {
+        QString requestId;
+        bool answered = false;
+    };
+
     void changeFollow(const BLFriendRowNodePtr& rowNode, BLFriendTableViewCell* cell, bool follow);
-    QString fetchPage(qint64 page, BLPagedList::Done done);
+    // The follow state on the user's rows and on the cells that show them.
+    void showFollowOfUser(qint64 userID, bool followed);
+    QString fetchPage(BLPagedList::Pull pull, BLPagedList::Done done);
 
     bool m_followList = false;
     BLFriendService* m_friendService = nullptr;

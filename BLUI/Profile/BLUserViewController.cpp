@@ -67,7 +67,7 @@ platform::View* newRule(QWidget* parent)
 
 BLUserViewController::BLUserViewController()
     : m_liveService(new BLLiveListService(this))
-    , m_pagedList([this](qint64 page, BLPagedList::Done done) { return fetchPage(page, std::move(done)); },
+    , m_pagedList([this](BLPagedList::Pull pull, BLPagedList::Done done) { return fetchPage(pull, std::move(done)); },
                   [this](const QString& requestId) { m_liveService->stopRequestWithRequestId(requestId); },
                   BLPagedList::Rules{.toastsNoMoreData = false, .toastsPullUpFailure = false,
                                      .noMoreHidesFooter = true})
@@ -379,9 +379,9 @@ void BLUserViewController::fetchDataForDragUp()
     m_pagedList.pullUp();
 }
 
-QString BLUserViewController::fetchPage(qint64 page, BLPagedList::Done done)
+QString BLUserViewController::fetchPage(BLPagedList::Pull pull, BLPagedList::Done done)
 {
-    const bool firstPage = page == BLPagedList::kFirstPage;
+    const bool firstPage = pull == BLPagedList::Pull::Down;
     auto answered = [this, firstPage, done](const BLLiveListService::ListAnswer& answer) {
         const bool success = answer.succeeded();
         const QList<BLRoom> lives = answer.value ? answer.value->items : QList<BLRoom>();

@@ -132,7 +132,7 @@ protected:
 private:
     platform::Button* newCountButton(const char* name, bool enabled);
     void openCountPage(platform::Button* button);
-    QString fetchPage(qint64 page, BLPagedList::Done done);
+    QString fetchPage(BLPagedList::Pull pull, BLPagedList::Done done);
     void showEmptyView(bool shown);
     void showPage(platform::ViewController* page);
 

@@ -1,8 +1,13 @@
 // A user page scrolled through 200 lives (live rooms, so every row runs
 // its icon animation): how many row cells and running frame timers exist
 // against the rows on screen (goal: at most twice), and the time to append
-// a page of 20 lives.
+// a page of 20 lives. The fan list of 25 scrolled down and up 12 times:
+// the cells it holds and the memory it keeps (goal: flat after the first
+// round).
 #include "BLCore/BLHttpSettings.h"
+#include "BLUI/Common/BLNavigationController.h"
+#include "BLUI/Profile/BLFriendTableViewModel.h"
+#include "BLUI/Profile/BLFriendViewController.h"
 #include "BLUI/Profile/BLUserViewController.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/TableView.h"
@@ -10,6 +15,8 @@
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
+
+#include "bench/support/ResidentMemory.h"
 
 namespace {
 
@@ -94,6 +101,60 @@ void BM_AppendAPageOf20Lives(benchmark::State& state)
     }
 }
 BENCHMARK(BM_AppendAPageOf20Lives)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+QList<BLFriend> fans(int count)
+{
+    QList<BLFriend> list;
+    for (int i = 0; i < count; ++i) {
+        BLUser user;
+        user.setUid(100 + i);
+        user.setName(QStringLiteral("粉丝%1").arg(i));
+        user.setIntroduction(QStringLiteral("简介"));
+        BLFriend fan;
+        fan.setUser(user);
+        list << fan;
+    }
+    return list;
+}
+
+// One round: down to the last row and back up, a finger's step at a time.
+void scrollRound(platform::TableView* table)
+{
+    const double bottom = table->contentSize().height() - table->height();
+    for (double y = 0; y <= bottom; y += 40) {
+        table->setContentOffset(QPointF(0, y));
+        QApplication::processEvents();
+    }
+    for (double y = bottom; y >= 0; y -= 40) {
+        table->setContentOffset(QPointF(0, y));
+        QApplication::processEvents();
+    }
+}
+
+void BM_ScrollFanListTwelveRounds(benchmark::State& state)
+{
+    platform::Window window;
+    auto* list = new BLFriendViewController(false);
+    window.setRootViewController(new BLNavigationController(list));
+    window.makeKeyAndVisible();
+    QApplication::processEvents();
+    // The rows handed in; the list's own refresh fails against the closed
+    // port and keeps them.
+    BLFriendTableViewModel model;
+    model.resetTableData(fans(25), [list](const BLTableData& data) { list->reloadTableView(data); });
+    platform::TableView* table = list->tableView();
+    scrollRound(table);
+    const double cellsAfterFirst = table->liveCellCount();
+    const long memoryAfterFirst = blbench::retainedKiB();
+    for (auto _ : state) {
+        for (int round = 2; round <= 12; ++round)
+            scrollRound(table);
+    }
+    state.counters["live_cells_round_1"] = cellsAfterFirst;
+    state.counters["live_cells_round_12"] = table->liveCellCount();
+    state.counters["retained_growth_KiB"] = double(blbench::retainedKiB() - memoryAfterFirst);
+}
+BENCHMARK(BM_ScrollFanListTwelveRounds)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -320,3 +320,91 @@ TEST_F(BLDiscoveryServiceTest, UpcomingLivesAskForTheGivenPage)
         EXPECT_EQ(lastRequest().field("pageNo"), QString::number(page));
     }
 }
+
+// The resident hosts and the upcoming lives keep their page (and the hosts
+// their cursor) in the service: a pull-down asks for page 1 without a
+// cursor, a pull-up goes on after the last page that came, and a failed
+// page of either kind moves nothing.
+TEST_F(BLDiscoveryServiceTest, ResidentHostsAndUpcomingLivesPageOnFromTheLastPageThatCame)
+{
+    // What one list's page answered: its first id, or none on a failure.
+    using Sink = std::function<void(std::optional<qint64> firstId)>;
+    const struct {
+        const char* name;
+        const char* path;
+        bool hasCursor;
+        std::function<void(bool isPullDown, Sink sink)> fetch;
+        std::function<qint64()> page;
+        QByteArray body; // one entry whose id is 3
+    } lists[] = {
+        {"resident hosts", "/user/queryAnchors", true,
+         [this](bool isPullDown, Sink sink) {
+             service.fetchAnthorsListForIsPullDown(isPullDown, [sink](const BLAnswer<QList<BLFriend>>& answer) {
+                 EXPECT_TRUE(!answer.value || answer.value->at(0).isFollow()) << "the user's own followed flag";
+                 sink(answer.value ? std::optional(answer.value->at(0).user().uid()) : std::nullopt);
+             });
+         },
+         [this] { return service.anthorPage(); }, R"([{"id": 3, "isFollowed": true}])"},
+        {"upcoming lives", "/room/preview_timeline", false,
+         [this](bool isPullDown, Sink sink) {
+             service.fetchLivePrewListForIsPullDown(isPullDown, [sink](const BLAnswer<QList<BLAnthor>>& answer) {
+                 sink(answer.value ? std::optional(answer.value->at(0).user().uid()) : std::nullopt);
+             });
+         },
+         [this] { return service.livePrewPage(); }, R"([{"userResp": {"id": 3}, "roomResq": {"roomId": 70}}])"},
+    };
+    const struct {
+        const char* name;
+        bool isPullDown;
+        int code;
+        qint64 cursorAnswered;
+        const char* pageAsked;
+        std::optional<const char*> cursorAsked;
+        qint64 pageAfter;
+        qint64 cursorAfter;
+    } steps[] = {
+        {"first pull-down", true, 200, 55, "1", std::nullopt, 2, 55},
+        {"pull-up", false, 200, 60, "2", "55", 3, 60},
+        {"failed pull-up", false, 500, 0, "3", "60", 3, 60},
+        {"failed pull-down", true, 500, 0, "1", std::nullopt, 3, 60},
+        {"pull-up after the failures", false, 200, 70, "3", "60", 4, 70},
+        {"pull-down again", true, 200, 80, "1", std::nullopt, 2, 80},
+    };
+    for (const auto& list : lists) {
+        EXPECT_EQ(list.page(), 0);
+        if (list.hasCursor)
+            EXPECT_EQ(service.anthorCursor(), 0);
+        for (const auto& step : steps) {
+            SCOPED_TRACE(std::string(list.name) + ": " + step.name);
+            answer(step.code, QStringLiteral("忙"),
+                   step.code == 200 ? "{\"cursor\": " + QByteArray::number(step.cursorAnswered) + ", \"data\": " + list.body + "}"
+                                    : QByteArray("null"));
+            int calls = 0;
+            std::optional<qint64> firstId;
+            list.fetch(step.isPullDown, [&](std::optional<qint64> id) {
+                ++calls;
+                firstId = id;
+            });
+            ASSERT_TRUE(waitUntil([&] { return calls == 1; }));
+            EXPECT_EQ(firstId, step.code == 200 ? std::optional<qint64>(3) : std::nullopt);
+            EXPECT_EQ(lastRequest().path, apiPath(list.path));
+            EXPECT_EQ(lastRequest().field("pageNo"), QString::fromLatin1(step.pageAsked));
+            EXPECT_EQ(lastRequest().field("pageSize"), QStringLiteral("20"));
+            if (list.hasCursor) {
+                EXPECT_EQ(lastRequest().field("cursor"),
+                          step.cursorAsked ? std::optional(QString::fromLatin1(*step.cursorAsked)) : std::nullopt);
+                EXPECT_EQ(service.anthorCursor(), step.cursorAfter);
+            }
+            EXPECT_EQ(list.page(), step.pageAfter);
+        }
+    }
+}
+
+// Nothing calls it: it answers an empty list whatever it is given.
+TEST_F(BLDiscoveryServiceTest, DeduplicationAnswersAnEmptyList)
+{
+    for (const QJsonArray& list : {QJsonArray(), QJsonArray{QJsonObject{{"roomResq", QJsonObject{{"roomId", 1}}}},
+                                                            QJsonObject{{"roomResq", QJsonObject{{"roomId", 1}}}}}}) {
+        EXPECT_TRUE(BLDiscoveryService::deduplicationDiscoveryList(list).isEmpty());
+    }
+}

@@ -181,16 +181,27 @@ TEST_F(BLListServicesTest, AnUnusableOrFailedPageLeavesThePagingAsItWas)
         answer(200, QStringLiteral("ok"), page(20, 9, list.friends));
         fetch([&](auto sink) { list.pullDown(31, sink); });
         for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(list.name) + " " + c.name);
-            answer(c.code, QStringLiteral("服务繁忙"), c.body);
-            PagedList::Answer failed = fetch(list.pullUp);
-            EXPECT_FALSE(failed.success);
-            EXPECT_FALSE(failed.noMore);
-            EXPECT_EQ(failed.size, -1);
-            EXPECT_EQ(failed.message, c.message);
-            EXPECT_EQ(list.pageIndex(), 2);
-            EXPECT_EQ(list.cursor(), 9);
+            // A failed refresh (of another user's list, even) leaves the
+            // paging where the rows shown end, as a failed pull-up does.
+            for (const bool pullDown : {false, true}) {
+                SCOPED_TRACE(std::string(list.name) + " " + c.name + (pullDown ? " pull-down" : " pull-up"));
+                answer(c.code, QStringLiteral("服务繁忙"), c.body);
+                PagedList::Answer failed
+                    = pullDown ? fetch([&](auto sink) { list.pullDown(32, sink); }) : fetch(list.pullUp);
+                EXPECT_FALSE(failed.success);
+                EXPECT_FALSE(failed.noMore);
+                EXPECT_EQ(failed.size, -1);
+                EXPECT_EQ(failed.message, c.message);
+                EXPECT_EQ(list.pageIndex(), 2);
+                EXPECT_EQ(list.cursor(), 9);
+            }
         }
+        SCOPED_TRACE(list.name);
+        answer(200, QStringLiteral("ok"), page(20, 10, list.friends));
+        fetch(list.pullUp);
+        EXPECT_EQ(lastRequest().field("uid"), QStringLiteral("31"));
+        EXPECT_EQ(lastRequest().field("pageNo"), QStringLiteral("2")) << "the page after the rows shown";
+        EXPECT_EQ(lastRequest().field("cursor"), QStringLiteral("9"));
     }
 }
 

@@ -2,6 +2,7 @@
 // changes at once and back on a refusal, the empty list, paging, and rows
 // kept when the user comes back.
 #include "BLBusiness/Session/BLUserInfo.h"
+#include "BLUI/Common/BLMetrics.h"
 #include "BLUI/Common/BLTableEmptyView.h"
 #include "BLUI/Discovery/BLAnthorCell.h"
 #include "BLUI/Discovery/BLAnthorListViewController.h"
@@ -145,6 +146,37 @@ TEST_F(AnthorList, AnEmptyPullDownShowsTheEmptyViewAndAnEmptyPullUpKeepsTheFoote
     EXPECT_EQ(toasts(harness).value(0), QStringLiteral("没有更多数据了"));
     EXPECT_EQ(list->tableView()->numberOfRowsInSection(0), 1);
     EXPECT_FALSE(platform::refreshFooter(list->tableView())->isHidden());
+}
+
+// Cells are reused as the rows scroll: a follow answer that comes after
+// the tapped cell went on to show another host restyles the row of the
+// host it was about, and leaves the other host's button alone.
+TEST_F(AnthorList, AFollowAnswerFindsTheRowOfItsHost)
+{
+    QJsonArray many;
+    for (int i = 0; i < 25; ++i)
+        many.append(host(100 + i, false));
+    answer(kAnchors, hosts(many));
+    bltest::ScreenHarness harness("320x480@2");
+    auto* list = open(harness);
+    ASSERT_EQ(list->tableView()->numberOfRowsInSection(0), 25);
+    QPointer<BLAnthorCell> tapped = cell(list, 0);
+    ASSERT_NE(tapped, nullptr);
+    answer(kFollow, bltest::CannedReply::envelope(200));
+    harness.tap(tapped->followButton());
+    list->tableView()->setContentOffset(QPointF(0, 84 * 20));
+    platform::layoutIfNeeded(list->tableView());
+    ASSERT_TRUE(tapped);
+    const std::optional<platform::IndexPath> shownNow = list->tableView()->indexPathForCell(tapped);
+    ASSERT_TRUE(shownNow.has_value() && shownNow->row > 0) << "the tapped cell shows another host";
+    ASSERT_EQ(tapped->followButton()->currentTitle(), QStringLiteral("＋关注"));
+    ASSERT_TRUE(waitForRequests(kFollow, 1, harness));
+    harness.settle(std::chrono::seconds(1));
+    EXPECT_EQ(tapped->followButton()->currentTitle(), QStringLiteral("＋关注")) << "another host's button";
+    list->tableView()->setContentOffset(QPointF(0, -BLMetrics::kNavigationBarHeight));
+    platform::layoutIfNeeded(list->tableView());
+    ASSERT_NE(cell(list, 0), nullptr);
+    EXPECT_EQ(cell(list, 0)->followButton()->currentTitle(), QStringLiteral("已关注"));
 }
 
 TEST_F(AnthorList, ComingBackFromAHostKeepsTheRows)

@@ -99,7 +99,7 @@ TEST_F(HomeFeed, CachedRowsShowBeforeTheRefreshStarts)
     EXPECT_EQ(rowsWhenRefreshing, 2);
     EXPECT_EQ(firstTitle(screen), QStringLiteral("房间50"));
     EXPECT_FALSE(screen->headerBackView()->isHidden());
-    EXPECT_EQ(screen->pageCount(), 1) << "the pull-down started";
+    EXPECT_EQ(screen->pageCount(), 2) << "the cached page counts until a first page replaces it";
 }
 
 TEST_F(HomeFeed, AnUnreadableCacheShowsOneEmptySectionThenRefreshes)
@@ -122,6 +122,32 @@ TEST_F(HomeFeed, AnUnreadableCacheShowsOneEmptySectionThenRefreshes)
         EXPECT_EQ(sectionsWhenRefreshing, 1);
         EXPECT_EQ(rows(screen), 0);
         EXPECT_TRUE(screen->headerBackView()->isHidden());
+    }
+}
+
+// A cache with no rows (an empty list, bytes that are no list, an empty
+// file) shows no page: when the refresh fails, a pull-up asks for nothing,
+// and the next pull-up after a first page asks for page 2.
+TEST_F(HomeFeed, AnEmptyOrUnreadableCacheIsNoFirstPage)
+{
+    for (const QByteArray& bytes : {QByteArray(), QByteArray("\x00\x01 not a list", 14), QByteArray("[]")}) {
+        SCOPED_TRACE(bytes.toStdString());
+        if (bytes == "[]")
+            discoverytest::writeFeedCache(QJsonArray());
+        else
+            discoverytest::writeFeedCache(bytes);
+        server.clear();
+        answer(kTimeline, bltest::CannedReply::envelope(500, QStringLiteral("服务器开小差了")));
+        bltest::ScreenHarness harness;
+        auto* screen = show(harness);
+        ASSERT_TRUE(timelineAnswered(1, harness));
+        EXPECT_EQ(rows(screen), 0);
+        EXPECT_EQ(screen->pageCount(), 1);
+        EXPECT_TRUE(screen->refreshFooter()->isHidden()) << "no pull-up without a page on screen";
+        answer(kTimeline, feed(cards(2)));
+        screen->pullUp();
+        bltest::waitUntil([] { return false; }, std::chrono::milliseconds(100));
+        EXPECT_EQ(requestCount(kTimeline), 1) << "no page 2 asked for";
     }
 }
 

@@ -4,6 +4,7 @@
 #include "BLBusiness/Services/BLFriendService.h"
 #include "BLUI/Common/BLTableEmptyView.h"
 #include "BLUI/Common/BLFollowButton.h"
+#include "BLUI/Common/BLTableTarget.h"
 #include "BLUI/Profile/BLFriendTableViewCell.h"
 #include "BLUI/Profile/BLFriendViewController.h"
 #include "BLUI/Profile/BLGuestViewController.h"
@@ -27,6 +28,13 @@ QJsonArray friends(int count, bool followed)
     for (int i = 0; i < count; ++i)
         list.append(QJsonObject{{"follow", followed}, {"user", userJson(50 + i, QStringLiteral("粉丝%1").arg(i))}});
     return list;
+}
+
+// Scrolls the table to the content offset and lays its rows out.
+void scrollTo(platform::TableView* table, double y)
+{
+    table->setContentOffset(QPointF(0, y));
+    platform::layoutIfNeeded(table);
 }
 
 class FriendList : public ProfileScreenTest {
@@ -205,6 +213,59 @@ TEST_F(FriendList, AFailedPullDownToastsAndKeepsTheRows)
     EXPECT_TRUE(waitFor(harness, [&] { return !hud.toasts.isEmpty(); }));
     EXPECT_EQ(hud.lastToast(), QStringLiteral("服务器开小差了"));
     EXPECT_EQ(list->tableView()->numberOfRowsInSection(0), 2);
+}
+
+// Scrolling the 25-fan list down and up again and again keeps as many
+// cells as the first round made: rows reuse the cells that left the screen.
+TEST_F(FriendList, ScrollingDownAndUpReusesTheCells)
+{
+    answer(QStringLiteral("/userrelation/getfollowers"), pageBody(friends(25, false)));
+    bltest::ScreenHarness harness("375x667@2");
+    auto* list = showList(harness, false);
+    ASSERT_EQ(list->tableView()->numberOfRowsInSection(0), 25);
+    platform::TableView* table = list->tableView();
+    const double bottom = table->contentSize().height() - platform::frame(table).height();
+    ASSERT_GT(bottom, 1000) << "most rows are off screen";
+    int cellsAfterFirstRound = 0;
+    for (int round = 1; round <= 12; ++round) {
+        for (double y = 0; y <= bottom; y += 42)
+            scrollTo(table, y);
+        for (double y = bottom; y >= 0; y -= 42)
+            scrollTo(table, y);
+        if (round == 1)
+            cellsAfterFirstRound = table->liveCellCount();
+    }
+    EXPECT_EQ(table->liveCellCount(), cellsAfterFirstRound);
+    EXPECT_LE(table->liveCellCount(), 2 * table->visibleCells().size());
+    auto* cell = cellAt(list, 24);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->titleLabel()->text(), QStringLiteral("粉丝24")) << "a reused cell shows its new row";
+    EXPECT_TRUE(cell->separatorView()->isHidden());
+    EXPECT_FALSE(cellAt(list, 0)->separatorView()->isHidden());
+}
+
+// A follow answer that comes after the list scrolled restyles the row of
+// the user it was about, not the cell that was tapped, which shows
+// another user by then.
+TEST_F(FriendList, AFollowAnswerFindsTheRowOfItsUser)
+{
+    answer(QStringLiteral("/userrelation/getfollowers"), pageBody(friends(25, false)));
+    bltest::ScreenHarness harness("320x480@2");
+    auto* list = showList(harness, false);
+    QPointer<BLFriendTableViewCell> tapped = cellAt(list, 0);
+    ASSERT_NE(tapped, nullptr);
+    answer(QStringLiteral("/userrelation/follow"), "{}");
+    harness.tap(tapped->followButton());
+    scrollTo(list->tableView(), 84 * 20);
+    ASSERT_TRUE(tapped);
+    const std::optional<platform::IndexPath> shownNow = list->tableView()->indexPathForCell(tapped);
+    ASSERT_TRUE(shownNow.has_value() && shownNow->row > 0) << "the tapped cell shows another user";
+    ASSERT_TRUE(waitFor(harness, [&] {
+        const auto first = std::dynamic_pointer_cast<BLFriendRowNode>(list->tableTarget()->rowNodeAtIndexPath({0, 0}));
+        return first && first->isFollowed();
+    }));
+    EXPECT_EQ(tapped->followButton()->currentTitle(), QStringLiteral("＋关注")) << "another user's button";
+    EXPECT_EQ(cellAt(list, 0)->followButton()->currentTitle(), QStringLiteral("已关注"));
 }
 
 } // namespace profiletest
