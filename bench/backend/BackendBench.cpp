@@ -194,6 +194,62 @@ void BM_HomeFeedModelsOnly(benchmark::State& state)
 }
 BENCHMARK(BM_HomeFeedModelsOnly);
 
+// A hostile answer within the size limit, as a list answer that is read
+// through a document: 20,000 entries (argument 0), or 100 entries whose
+// titles are 300,000 characters each (argument 1).
+QByteArray hostileListAnswer(bool hugeStrings)
+{
+    if (!hugeStrings)
+        return homeFeedPage(20000);
+    QJsonObject envelope = QJsonDocument::fromJson(homeFeedPage(100)).object();
+    QJsonObject body = envelope.value(QLatin1String("b")).toObject();
+    QJsonArray data = body.value(QLatin1String("data")).toArray();
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        QJsonObject entry = data[i].toObject();
+        QJsonObject room = entry.value(QLatin1String("roomResq")).toObject();
+        room.insert(QLatin1String("title"), QString(300000, QLatin1Char('x')));
+        entry.insert(QLatin1String("roomResq"), room);
+        data[i] = entry;
+    }
+    body.insert(QLatin1String("data"), data);
+    envelope.insert(QLatin1String("b"), body);
+    return QJsonDocument(envelope).toJson(QJsonDocument::Compact);
+}
+
+// What the main thread does with such an answer from the request to the
+// models, when it parses the answer itself (as every answer was read).
+void BM_HostileAnswerMainThreadParsing(benchmark::State& state)
+{
+    const QByteArray bytes = hostileListAnswer(state.range(0) != 0);
+    for (auto _ : state) {
+        const auto json = BLHttpRequestManager::jsonObjectFromDocument(QJsonDocument::fromJson(bytes));
+        const BLAPIResult result = BLAPICoreManager::resultWithJson(*json);
+        const QList<BLDiscovery> entries =
+            BLDiscovery::parseWithDiscoveryDictArray(result.data().toObject().value(QLatin1String("data")).toArray());
+        benchmark::DoNotOptimize(entries.size());
+    }
+    state.counters["answer_bytes"] = double(bytes.size());
+}
+BENCHMARK(BM_HostileAnswerMainThreadParsing)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The same, with the answer parsed on a worker before the main thread hears
+// of it (a request does so above BLHttpRequest::kMainThreadParseBytes): what
+// is left on the main thread.
+void BM_HostileAnswerMainThreadAfterWorkerParse(benchmark::State& state)
+{
+    const QByteArray bytes = hostileListAnswer(state.range(0) != 0);
+    const QJsonDocument parsed = QJsonDocument::fromJson(bytes);
+    for (auto _ : state) {
+        const auto json = BLHttpRequestManager::jsonObjectFromDocument(parsed);
+        const BLAPIResult result = BLAPICoreManager::resultWithJson(*json);
+        const QList<BLDiscovery> entries =
+            BLDiscovery::parseWithDiscoveryDictArray(result.data().toObject().value(QLatin1String("data")).toArray());
+        benchmark::DoNotOptimize(entries.size());
+    }
+    state.counters["answer_bytes"] = double(bytes.size());
+}
+BENCHMARK(BM_HostileAnswerMainThreadAfterWorkerParse)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 void BM_RequestIdWithParameters(benchmark::State& state)
 {
     const QJsonObject parameters{{"uid", "9007199254740993"}, {"pageNo", 3}, {"pageSize", 20}};
