@@ -216,39 +216,33 @@ QByteArray hostileListAnswer(bool hugeStrings)
     return QJsonDocument(envelope).toJson(QJsonDocument::Compact);
 }
 
-// What the main thread does with such an answer from the request to the
-// models, when it parses the answer itself (as every answer was read).
-void BM_HostileAnswerMainThreadParsing(benchmark::State& state)
+// The main thread's part of a list answer once it is a document: the
+// envelope, then the models.
+qsizetype modelsOf(const QJsonDocument& document)
 {
-    const QByteArray bytes = hostileListAnswer(state.range(0) != 0);
-    for (auto _ : state) {
-        const auto json = BLHttpRequestManager::jsonObjectFromDocument(QJsonDocument::fromJson(bytes));
-        const BLAPIResult result = BLAPICoreManager::resultWithJson(*json);
-        const QList<BLDiscovery> entries =
-            BLDiscovery::parseWithDiscoveryDictArray(result.data().toObject().value(QLatin1String("data")).toArray());
-        benchmark::DoNotOptimize(entries.size());
-    }
-    state.counters["answer_bytes"] = double(bytes.size());
+    const auto json = BLHttpRequestManager::jsonObjectFromDocument(document);
+    const BLAPIResult result = BLAPICoreManager::resultWithJson(*json);
+    return BLDiscovery::parseWithDiscoveryDictArray(result.data().toObject().value(QLatin1String("data")).toArray())
+        .size();
 }
-BENCHMARK(BM_HostileAnswerMainThreadParsing)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The same, with the answer parsed on a worker before the main thread hears
-// of it (a request does so above BLHttpRequest::kMainThreadParseBytes): what
-// is left on the main thread.
-void BM_HostileAnswerMainThreadAfterWorkerParse(benchmark::State& state)
+// What the main thread does with such an answer from the request to the
+// models: parsing it itself (as every answer was read, argument 1 = 0), or
+// after a worker parsed it (a request does so above
+// BLHttpRequest::kMainThreadParseBytes, argument 1 = 1).
+void BM_HostileAnswerOnTheMainThread(benchmark::State& state)
 {
     const QByteArray bytes = hostileListAnswer(state.range(0) != 0);
+    const bool parsedOnAWorker = state.range(1) != 0;
     const QJsonDocument parsed = QJsonDocument::fromJson(bytes);
-    for (auto _ : state) {
-        const auto json = BLHttpRequestManager::jsonObjectFromDocument(parsed);
-        const BLAPIResult result = BLAPICoreManager::resultWithJson(*json);
-        const QList<BLDiscovery> entries =
-            BLDiscovery::parseWithDiscoveryDictArray(result.data().toObject().value(QLatin1String("data")).toArray());
-        benchmark::DoNotOptimize(entries.size());
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(modelsOf(parsedOnAWorker ? parsed : QJsonDocument::fromJson(bytes)));
     state.counters["answer_bytes"] = double(bytes.size());
 }
-BENCHMARK(BM_HostileAnswerMainThreadAfterWorkerParse)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostileAnswerOnTheMainThread)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"hugeStrings", "parsedOnAWorker"})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_RequestIdWithParameters(benchmark::State& state)
 {
