@@ -9,6 +9,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <spdlog/spdlog.h>
@@ -230,6 +231,7 @@ void BLHttpRequest::startAsyncRequest()
 
 void BLHttpRequest::stopAsyncRequest()
 {
+    m_parsing = false;
     detachReply();
 }
 
@@ -450,8 +452,27 @@ void BLHttpRequest::requestFinished(QNetworkReply& reply)
     spdlog::info("\n======== 【网络】answer ({} ms) ========\n{} {}\n{}\n========================================",
                  m_duration, methodName(m_httpMethod).toStdString(), BLHttpLog::address(m_address).toStdString(),
                  BLHttpLog::answerBody(body).toStdString());
-    if (m_delegate)
-        m_delegate->httpRequestFinishWithData(*this, body, m_requestId);
+    if (body.size() <= kMainThreadParseBytes) {
+        if (m_delegate)
+            m_delegate->httpRequestFinishWithData(*this, body, m_requestId);
+        return;
+    }
+    // A large answer is parsed on a worker, so that the main thread never
+    // stalls on it; the delegate hears it with the document ready, unless
+    // the request was stopped or went meanwhile.
+    m_parsing = true;
+    std::weak_ptr<int> alive = m_alive;
+    QThreadPool::globalInstance()->start([this, alive, body] {
+        auto document = std::make_shared<QJsonDocument>(QJsonDocument::fromJson(body));
+        platform::dispatch::mainAsync([this, alive, body, document] {
+            if (!alive.lock() || !m_parsing)
+                return;
+            m_parsing = false;
+            m_answerDocument = std::move(*document);
+            if (m_delegate)
+                m_delegate->httpRequestFinishWithData(*this, body, m_requestId);
+        });
+    });
 }
 
 const QJsonDocument& BLHttpRequest::answerDocument() const

@@ -40,6 +40,10 @@ class BLHttpRequest {
 public:
     static constexpr const char* kApiVersion = "2";
     static constexpr const char* kAuthTokenHeader = "x-auth-token";
+    // Answers up to this size are parsed on the main thread when a reader
+    // asks (a few milliseconds at most); larger ones on a worker before the
+    // delegate hears of them.
+    static constexpr qsizetype kMainThreadParseBytes = 256 * 1024;
 
     BLHttpRequest(QString httpServer, QString httpHostName, BLHttpMethod httpMethod, QString passKey,
                   BLHttpRequestData httpRequestData, QString requestId, BLHttpRequestDelegate* delegate);
@@ -76,8 +80,9 @@ public:
     // The "x-auth-token" header of the answer, empty when it had none.
     const QString& answerAccessToken() const { return m_answerAccessToken; }
     // The answer body parsed as JSON once it has arrived (null when it is
-    // not JSON). Parsed on first use: a caller that reads the body itself
-    // never pays for it.
+    // not JSON). A small body is parsed on first use (a caller that reads the
+    // body itself never pays for it), a large one before the delegate hears
+    // of it, on a worker.
     const QJsonDocument& answerDocument() const;
 
     // The network access manager of the main thread that every request uses.
@@ -127,4 +132,6 @@ private:
     platform::Scheduler::TaskId m_timeoutTask = 0;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     bool m_answered = false;
+    // A large answer is being parsed off the main thread.
+    bool m_parsing = false;
 };

@@ -23,6 +23,7 @@
 #include "platform/ui/Window.h"
 #include "realtime/BMIMManagerDelegate.h"
 #include "realtime/BMSDKClient.h"
+#include "sdk/im/IMTypes.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -30,9 +31,18 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr double kRootTransitionSeconds = 0.5;
+
+// The waits before the real-time sign-in is tried again after a failure
+// that leaves the user signed in: doubling from the first to the last.
+constexpr struct {
+    std::chrono::milliseconds first{2000};
+    std::chrono::milliseconds last{60000};
+} kLiveSDKRetry;
 
 std::string text(const QString& value)
 {
@@ -124,6 +134,9 @@ void AppDelegate::setTabBarControllerAsRootViewControllerAnimated(bool animated)
 {
     auto* tabs = new BLTabBarController;
     m_tabBarController = tabs;
+    // New tabs sign in afresh.
+    m_liveSDKRetry.cancel();
+    m_liveSDKRetryDelay = {};
     if (animated)
         m_window->transitionToRootViewController(tabs, kRootTransitionSeconds);
     else
@@ -170,14 +183,40 @@ void AppDelegate::loginLiveSDK()
                 const bool stillRoot = self && askingTabs && self->m_window
                                        && self->m_window->rootViewController() == askingTabs.data();
                 if (stillRoot) {
-                    if (code == 0)
+                    if (code == 0) {
+                        self->m_liveSDKRetryDelay = {};
                         self->presentSetUserInfoViewController();
-                    else
+                    } else if (endsTheLogin(code)) {
                         self->presentLoginViewControllerIfNeededAnimated(true);
+                    } else {
+                        self->loginLiveSDKAgainLater();
+                    }
                 }
                 spdlog::info("【liveSDk】liveSDK登录 {}  状态码 = {}", outcome(code), code);
             });
         });
+}
+
+bool AppDelegate::endsTheLogin(int liveSDKCode)
+{
+    // 1003 ends it at launch too, as it always has.
+    return liveSDKCode == sdk::im::code::kSignatureExpired || liveSDKCode == sdk::im::code::kSignatureInvalid
+           || liveSDKCode == sdk::im::code::kAlreadySignedIn;
+}
+
+// Only while the tabs that asked stay the root: a logout or a new login
+// replaces them, and this wait with them.
+void AppDelegate::loginLiveSDKAgainLater()
+{
+    m_liveSDKRetryDelay = m_liveSDKRetryDelay.count() == 0
+        ? kLiveSDKRetry.first
+        : std::min(m_liveSDKRetryDelay * 2, kLiveSDKRetry.last);
+    spdlog::info("【liveSDk】liveSDK登录 again in {} ms", m_liveSDKRetryDelay.count());
+    QPointer<BLTabBarController> askingTabs = m_tabBarController;
+    m_liveSDKRetry.schedule(m_liveSDKRetryDelay, [this, askingTabs] {
+        if (askingTabs && m_window && m_window->rootViewController() == askingTabs.data())
+            loginLiveSDK();
+    });
 }
 
 void AppDelegate::logined()

@@ -16,6 +16,7 @@
 #include "BLUI/Shell/BLApplicationDelegate.h"
 #include "BLUI/Shell/BLTabBarController.h"
 #include "platform/NotificationCenter.h"
+#include "platform/ScheduledTask.h"
 #include "BLBusiness/Services/BLLoginService.h"
 
 #include <QByteArray>
@@ -24,6 +25,7 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -96,6 +98,11 @@ private:
     class IMDelegate;
 
     void signOutOfLiveSDK();
+    // A sign-in the service refused ends the login; any other failure (the
+    // link could not be made, broke, or answered nonsense) leaves the user
+    // signed in.
+    static bool endsTheLogin(int liveSDKCode);
+    void loginLiveSDKAgainLater();
     void dismissSetUserInfoViewController();
     void logRoot(const char* root);
 
@@ -106,4 +113,7 @@ private:
     bool m_openFromNotificationBar = false;
     std::shared_ptr<BMIMManagerDelegate> m_imDelegate;
     std::vector<platform::ObserverToken> m_observers;
+    // The next real-time sign-in after a failed one, and the wait before it.
+    platform::ScheduledTask m_liveSDKRetry;
+    std::chrono::milliseconds m_liveSDKRetryDelay{0};
 };

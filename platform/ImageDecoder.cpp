@@ -1,10 +1,75 @@
 #include "platform/ImageDecoder.h"
 
-#include <QBuffer>
 #include <QImageIOHandler>
 #include <QImageReader>
 
+#include <algorithm>
+#include <cstring>
+
 namespace platform {
+
+namespace {
+
+// The picture's bytes as a device that stops giving them once the decode
+// is to be dropped. Not a QBuffer, so that the JPEG reader takes the bytes
+// a few KiB at a time and asks again between its passes.
+class StoppableBytes final : public QIODevice {
+public:
+    StoppableBytes(const QByteArray& data, const ImageDecoder::ShouldStop& shouldStop)
+        : m_data(data), m_shouldStop(shouldStop)
+    {
+    }
+    bool stopped() const { return m_stopped; }
+    qint64 size() const override { return m_data.size(); }
+
+protected:
+    qint64 readData(char* out, qint64 maxSize) override
+    {
+        if (m_stopped || (m_shouldStop && m_shouldStop())) {
+            m_stopped = true;
+            return -1;
+        }
+        const qint64 count = std::clamp<qint64>(m_data.size() - pos(), 0, std::min(maxSize, kMaxRead));
+        std::memcpy(out, m_data.constData() + pos(), size_t(count));
+        return count;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    // Readers that ask for everything at once still ask again this often.
+    static constexpr qint64 kMaxRead = 64 * 1024;
+
+    const QByteArray& m_data;
+    const ImageDecoder::ShouldStop& m_shouldStop;
+    bool m_stopped = false;
+};
+
+bool isFrameHeader(quint8 marker)
+{
+    // SOF0..SOF15 but DHT (C4), JPG (C8) and DAC (CC).
+    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+// Past the entropy-coded bytes that follow a scan header: to the next
+// marker other than a restart (an escaped 0xFF is followed by 0).
+qsizetype skipEntropyCoded(const QByteArray& data, qsizetype pos)
+{
+    const auto* bytes = reinterpret_cast<const quint8*>(data.constData());
+    const qsizetype size = data.size();
+    while (pos + 1 < size) {
+        const void* found = std::memchr(bytes + pos, 0xFF, size_t(size - pos - 1));
+        if (!found)
+            return size;
+        pos = static_cast<const quint8*>(found) - bytes;
+        const quint8 next = bytes[pos + 1];
+        if (next != 0x00 && next != 0xFF && (next < 0xD0 || next > 0xD7))
+            return pos;
+        ++pos;
+    }
+    return size;
+}
+
+} // namespace
 
 QString ImageDecodeSize::keySuffix() const
 {
@@ -32,15 +97,55 @@ bool ImageDecoder::decodesScaled(const QByteArray& format)
     return format == "jpeg" || format == "jpg";
 }
 
-ImageDecoder::Result ImageDecoder::decode(const QByteArray& data, const ImageDecodeSize& size)
+ImageDecoder::JpegScans ImageDecoder::jpegScans(const QByteArray& data)
+{
+    JpegScans found;
+    const auto* bytes = reinterpret_cast<const quint8*>(data.constData());
+    const qsizetype size = data.size();
+    if (size < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8)
+        return found;
+    qsizetype pos = 2;
+    while (pos + 1 < size) {
+        if (bytes[pos] != 0xFF)
+            break; // not a marker where one must be: the decoder will say so
+        const quint8 marker = bytes[pos + 1];
+        if (marker == 0xFF) { // fill byte
+            ++pos;
+            continue;
+        }
+        if (marker == 0xD9) // end of image
+            break;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            pos += 2;
+            continue;
+        }
+        if (pos + 3 >= size)
+            break;
+        const qsizetype length = (qsizetype(bytes[pos + 2]) << 8) | bytes[pos + 3];
+        if (isFrameHeader(marker) && pos + 9 < size)
+            found.components = std::max<int>(found.components, bytes[pos + 9]);
+        pos += 2 + length;
+        if (marker == 0xDA) {
+            ++found.scans;
+            pos = skipEntropyCoded(data, pos);
+        }
+    }
+    return found;
+}
+
+ImageDecoder::Result ImageDecoder::decode(const QByteArray& data, const ImageDecodeSize& size,
+                                          const ShouldStop& shouldStop)
 {
     Result result;
-    QByteArray bytes = data;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    StoppableBytes bytes(data, shouldStop);
+    bytes.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    QImageReader reader(&bytes);
     reader.setDecideFormatFromContent(true);
     result.sourceSize = reader.size();
+    if (bytes.stopped()) {
+        result.error = QStringLiteral("stopped");
+        return result;
+    }
     const qint64 pixels = qint64(result.sourceSize.width()) * result.sourceSize.height();
     const bool scaledWhileDecoding = decodesScaled(reader.format());
     const qint64 limit = scaledWhileDecoding ? kMaxScaledPixels : kMaxWholePixels;
@@ -52,10 +157,22 @@ ImageDecoder::Result ImageDecoder::decode(const QByteArray& data, const ImageDec
         result.error = QStringLiteral("image too large");
         return result;
     }
+    if (scaledWhileDecoding) {
+        const JpegScans scans = jpegScans(data);
+        if (scans.scans > kMaxScansPerComponent * std::max(1, scans.components)) {
+            result.error = QStringLiteral("too many scans");
+            return result;
+        }
+    }
     const QSize target = size.targetFor(result.sourceSize);
     if (target != result.sourceSize && scaledWhileDecoding)
         reader.setScaledSize(target);
     result.image = reader.read();
+    if (bytes.stopped()) {
+        result.image = QImage();
+        result.error = QStringLiteral("stopped");
+        return result;
+    }
     if (result.image.isNull()) {
         result.error = QStringLiteral("not an image");
         return result;

@@ -8,12 +8,18 @@
 //     if (decoded.image.isNull()) log(decoded.error);
 //
 // A picture whose header promises more pixels than we accept is refused
-// before any pixel is decoded. Pure and thread-safe: the image loader runs
-// it on worker threads.
+// before any pixel is decoded, and so is a JPEG made of far more scans than
+// a picture needs (each scan of a progressive JPEG walks every block of the
+// picture again, so a few bytes a scan can hold a decoder for minutes).
+// A decode can be dropped half-way: it asks `shouldStop` each time it reads
+// more of the bytes. Pure and thread-safe: the image loader runs it on
+// worker threads.
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
 #include <QString>
+
+#include <functional>
 
 namespace platform {
 
@@ -40,6 +46,13 @@ public:
     // is 64 MiB while it is decoded.
     static constexpr qint64 kMaxScaledPixels = 120LL * 1000 * 1000;
     static constexpr qint64 kMaxWholePixels = 4096LL * 4096;
+    // A progressive JPEG refines each colour component in a handful of
+    // scans (libjpeg writes ten for a colour picture in all); more than
+    // this many per component is a picture made to keep decoders busy.
+    static constexpr int kMaxScansPerComponent = 32;
+
+    // Asked between reads of the picture's bytes; true drops the decode.
+    using ShouldStop = std::function<bool()>;
 
     // Whether pictures of the reader's format are shrunk while decoded.
     static bool decodesScaled(const QByteArray& format);
@@ -50,7 +63,16 @@ public:
         QSize sourceSize; // as the picture's header says
     };
 
-    static Result decode(const QByteArray& data, const ImageDecodeSize& size = {});
+    static Result decode(const QByteArray& data, const ImageDecodeSize& size = {},
+                         const ShouldStop& shouldStop = {});
+
+    // The scans of a JPEG stream and the components of its frame, read from
+    // its markers alone; zero scans for anything that is not a JPEG.
+    struct JpegScans {
+        int scans = 0;
+        int components = 0;
+    };
+    static JpegScans jpegScans(const QByteArray& data);
 };
 
 } // namespace platform

@@ -4,6 +4,8 @@
 #include "platform/Dispatch.h"
 #include "platform/ImageCache.h"
 
+#include <QCoreApplication>
+
 namespace platform {
 
 namespace {
@@ -15,6 +17,11 @@ void onManager(const std::weak_ptr<ImageManager*>& weak, std::function<void(Imag
         if (auto self = weak.lock())
             task(**self);
     });
+}
+
+ImageDecoder::ShouldStop stopWhen(const std::shared_ptr<std::atomic_bool>& stopping)
+{
+    return [stopping] { return stopping->load(); };
 }
 
 } // namespace
@@ -34,14 +41,26 @@ ImageManager::ImageManager(ImageCache& cache, ImageDownloader& downloader, const
     , m_self(std::make_shared<ImageManager*>(this))
 {
     m_decoders.setMaxThreadCount(kDecodeThreads);
+    if (auto* application = QCoreApplication::instance()) {
+        m_quitWatch = QObject::connect(application, &QCoreApplication::aboutToQuit, application,
+                                       [stopping = m_stopping] { stopping->store(true); });
+    }
 }
 
 ImageManager::~ImageManager()
 {
+    QObject::disconnect(m_quitWatch);
     m_self.reset();
     for (const Job& job : std::as_const(m_jobs))
         m_downloader.cancel(job.download);
+    stopDecoding();
     m_decoders.waitForDone();
+}
+
+void ImageManager::stopDecoding()
+{
+    m_stopping->store(true);
+    m_decoders.clear();
 }
 
 QString ImageManager::cacheKeyForURL(const QUrl& url)
@@ -137,13 +156,14 @@ void ImageManager::readFromDisk(const QString& key)
     ImageCache* cache = &m_cache;
     std::weak_ptr<ImageManager*> weak = m_self;
     ++m_decodeCount;
-    m_decoders.start([weak, cache, key, serial, diskKey, size] {
-        const ImageDecoder::Result decoded = ImageDecoder::decode(cache->dataFromDiskCache(diskKey), size);
+    m_decoders.start([weak, cache, key, serial, diskKey, size, stop = stopWhen(m_stopping)] {
+        const ImageDecoder::Result decoded = ImageDecoder::decode(cache->dataFromDiskCache(diskKey), size, stop);
         onManager(weak, [key, serial, decoded](ImageManager& manager) {
             if (!manager.currentJob(key, serial))
                 return;
-            // A cache file that no longer reads is fetched again.
-            if (decoded.image.isNull())
+            // A cache file that no longer reads is fetched again (not while
+            // quitting, which stopped the decode).
+            if (decoded.image.isNull() && !manager.m_stopping->load())
                 return manager.download(key);
             manager.finish(key, serial, decoded, QByteArray(), CacheType::Disk);
         });
@@ -159,8 +179,8 @@ void ImageManager::decode(const QString& key, const QByteArray& data)
     ImageCache* cache = &m_cache;
     std::weak_ptr<ImageManager*> weak = m_self;
     ++m_decodeCount;
-    m_decoders.start([weak, cache, key, serial, data, diskKey, size] {
-        const ImageDecoder::Result decoded = ImageDecoder::decode(data, size);
+    m_decoders.start([weak, cache, key, serial, data, diskKey, size, stop = stopWhen(m_stopping)] {
+        const ImageDecoder::Result decoded = ImageDecoder::decode(data, size, stop);
         // Only bytes that decode are kept; writing them is no work for the
         // main thread either.
         if (!decoded.image.isNull())

@@ -25,6 +25,7 @@
 #include <QThreadPool>
 #include <QUrl>
 
+#include <atomic>
 #include <memory>
 
 namespace platform {
@@ -66,6 +67,11 @@ public:
     // How many decodes were started (downloaded or read from disk).
     int decodeCount() const { return m_decodeCount; }
 
+    // The application quits (or the manager goes): decodes not yet begun
+    // are dropped and those under way stop at their next read, so quitting
+    // never waits for a picture. Every later decode fails at once.
+    void stopDecoding();
+
 private:
     struct Request {
         QString key; // the memory cache's, which names its job
@@ -103,6 +109,9 @@ private:
     // Answers from the workers reach the manager through this, and only
     // while it lives.
     std::shared_ptr<ImageManager*> m_self;
+    // Read by the workers' decodes; outlives the manager in the quit watch.
+    std::shared_ptr<std::atomic_bool> m_stopping = std::make_shared<std::atomic_bool>(false);
+    QMetaObject::Connection m_quitWatch;
     QThreadPool m_decoders;
 };
 

@@ -140,9 +140,12 @@ void BLFinishLiveViewController::setupViews()
         closeWithBlock();
     });
 
-    auto* card = new platform::ImageView(platform::Image::named(QString::fromLatin1(kFinishLiveStyle.cardImage)));
+    // The card's rounded corners keep their shape at every card size: only
+    // the middle of the picture stretches.
+    const double cap = kFinishLiveStyle.cardCapInset;
+    auto* card = new platform::ImageView(platform::Image::named(QString::fromLatin1(kFinishLiveStyle.cardImage))
+                                             .resizableImageWithCapInsets({cap, cap, cap, cap}));
     card->setObjectName(QStringLiteral("cardView"));
-    card->setProperty("capInsets", kFinishLiveStyle.cardCapInset);
     platform::addSubview(root, card);
     platform::Constraints::make(card).left(kFinishLiveStyle.cardSide).right(-kFinishLiveStyle.cardSide).centerY()
         .height(metrics.cardHeight);

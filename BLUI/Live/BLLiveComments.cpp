@@ -244,7 +244,7 @@ platform::TableViewCell* BLLiveComments::cellForRowAtIndexPath(platform::TableVi
     auto* cell = static_cast<BLLiveCommentCell*>(table->dequeueReusableCellWithIdentifier(
         QString::fromLatin1(BLLiveCommentCell::kReuseIdentifier), platform::IndexPath{0, path.row}));
     cell->setWidth(commentListWidth());
-    cell->setMessage(m_lines.at(path.row));
+    cell->setMessage(m_messageArray.at(path.row));
     cell->setDelegate(this);
     return cell;
 }
@@ -254,13 +254,13 @@ platform::TableViewCell* BLLiveComments::cellForRowAtIndexPath(platform::TableVi
 double BLLiveComments::heightForRowAtIndexPath(platform::TableView*, const platform::IndexPath& path)
 {
     const int row = path.row;
-    if (row < 0 || row >= m_lines.size())
+    if (row < 0 || row >= m_messageArray.size())
         return 0;
-    if (m_rowHeights.size() < m_lines.size())
-        m_rowHeights.resize(m_lines.size(), -1);
+    if (m_rowHeights.size() < m_messageArray.size())
+        m_rowHeights.resize(m_messageArray.size(), -1);
     double& height = m_rowHeights[row];
     if (height < 0)
-        height = BLLiveCommentCell::heightForCellWithMessage(m_lines.at(row), commentListWidth());
+        height = BLLiveCommentCell::heightForCellWithMessage(m_messageArray.at(row), commentListWidth());
     return height;
 }
 
@@ -279,34 +279,34 @@ void BLLiveComments::addLine(BLMessage message, const QString& line)
 void BLLiveComments::addMessage(const BLMessage& message)
 {
     m_lastLineAddedAt = std::chrono::steady_clock::now();
-    if (m_lines.size() <= kLiveCommentsLimits.maxLines) {
-        m_lines.append(message);
+    if (m_messageArray.size() <= kLiveCommentsLimits.maxLines) {
+        m_messageArray.append(message);
         return;
     }
-    m_lines.remove(0, kLiveCommentsLimits.trimmedLines);
+    m_messageArray.remove(0, kLiveCommentsLimits.trimmedLines);
     m_rowHeights.remove(0, std::min<qsizetype>(kLiveCommentsLimits.trimmedLines, m_rowHeights.size()));
-    m_lines.append(message);
+    m_messageArray.append(message);
     if (m_listView)
         m_listView->reloadData();
-    m_reloadDue = true;
+    m_needToReloading = true;
 }
 
 void BLLiveComments::reloadCommentTableView()
 {
-    if (!m_reloadDue || !m_canScroll)
+    if (!m_needToReloading || !m_canScroll)
         return;
     if (m_listView) {
         m_listView->reloadData();
         scrollToBottomAnimated(true);
     }
-    m_reloadDue = false;
+    m_needToReloading = false;
 }
 
 void BLLiveComments::scrollToBottomAnimated(bool animated)
 {
-    if (!m_listView || m_lines.isEmpty())
+    if (!m_listView || m_messageArray.isEmpty())
         return;
-    m_listView->scrollToRowAtIndexPath(platform::IndexPath{0, int(m_lines.size()) - 1},
+    m_listView->scrollToRowAtIndexPath(platform::IndexPath{0, int(m_messageArray.size()) - 1},
                                        platform::ScrollView::ScrollPosition::Bottom, animated);
 }
 

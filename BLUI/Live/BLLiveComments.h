@@ -55,9 +55,9 @@ public:
     void addMessage(const BLMessage& message);
     void addLine(BLMessage message, const QString& line);
     // Any room message reloads the list at the next tick.
-    void markForReload() { m_reloadDue = true; }
+    void markForReload() { m_needToReloading = true; }
     void reloadCommentTableView();
-    const QList<BLMessage>& lines() const { return m_lines; }
+    const QList<BLMessage>& messageArray() const { return m_messageArray; }
     // When the return key last sent a comment, and when the newest line
     // entered the list (automation times the path between two clients).
     std::chrono::steady_clock::time_point lastSentAt() const { return m_lastSentAt; }
@@ -74,7 +74,7 @@ public:
     void detach();
 
     // platform::TableViewDataSource and TableViewDelegate
-    int numberOfRowsInSection(platform::TableView*, int) override { return int(m_lines.size()); }
+    int numberOfRowsInSection(platform::TableView*, int) override { return int(m_messageArray.size()); }
     platform::TableViewCell* cellForRowAtIndexPath(platform::TableView* table, const platform::IndexPath& path) override;
     double heightForRowAtIndexPath(platform::TableView*, const platform::IndexPath& path) override;
     double heightForHeaderInSection(platform::TableView*, int) override { return 0; }
@@ -100,10 +100,12 @@ private:
     void placeTextView(double keyboardHeight);
 
     BLLiveRoomFlow& m_flow;
-    QList<BLMessage> m_lines;
+    // The lines of the list, oldest first.
+    QList<BLMessage> m_messageArray;
     // The rows' measured heights, by row; -1 where not measured yet.
     QList<double> m_rowHeights;
-    bool m_reloadDue = false;
+    // Lines arrived since the list was last reloaded.
+    bool m_needToReloading = false;
     bool m_canScroll = true;
     std::chrono::steady_clock::time_point m_lastSentAt;
     std::chrono::steady_clock::time_point m_lastLineAddedAt;

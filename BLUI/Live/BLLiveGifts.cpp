@@ -30,7 +30,7 @@ namespace {
 // The look: sizes and gaps in points and the texts shown.
 constexpr struct {
     double stripLeft = 12;
-    double stripWidth = 250;
+    double stripWidth = 248;
     double stripHeight = 104;
     double stripAboveComments = 12;
 
@@ -89,6 +89,9 @@ void BLLiveGifts::setupReceiveGiftView(QWidget* parent, QWidget* commentList)
 {
     auto* strip = new BLReceiveGiftView;
     platform::setBackgroundColor(strip, Qt::transparent);
+    // The rows only show; a tap on them belongs to what lies below (the
+    // like area reaches under the strip on narrow screens).
+    platform::setUserInteractionEnabled(strip, false);
     platform::addSubview(parent, strip);
     platform::Constraints::make(strip)
         .left(kLiveGiftsStyle.stripLeft)

@@ -47,9 +47,11 @@ BLLiveOnlineUsers* BLLiveOnline::setupOnlineUserView(QWidget* parent)
     auto* strip = new BLLiveOnlineUsers;
     strip->setDelegate(this);
     platform::addSubview(parent, strip);
+    const double left = kLiveOnlineStyle.stripLeft + kLiveOnlineStyle.stripLeftOfCounts;
+    const double available = platform::mainScreenBounds().width() - left - kLiveOnlineStyle.stripRight;
     platform::Constraints::make(strip)
-        .left(kLiveOnlineStyle.stripLeft + kLiveOnlineStyle.stripLeftOfCounts)
-        .right(-kLiveOnlineStyle.stripRight)
+        .left(left)
+        .width(BLLiveOnlineUsers::widthForWholeAvatars(available))
         .top(kLiveOnlineStyle.stripTop - (BLLiveOnlineUsers::kAvatarSide - kLiveOnlineStyle.countIconSide) / 2)
         .height(BLLiveOnlineUsers::kAvatarSide);
     m_onlineUserView = strip;

@@ -6,6 +6,9 @@
 #include "platform/ui/ImageLoading.h"
 #include "platform/ui/ScrollView.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 // The look: the picture shown until a user's own has come.
@@ -53,6 +56,15 @@ public:
 private:
     BLLiveOnlineUsers& m_strip;
 };
+
+double BLLiveOnlineUsers::widthForWholeAvatars(double available)
+{
+    // The avatars stand in one line, one column each, the layout's line
+    // spacing apart.
+    const double pitch = kAvatarSide + platform::CollectionViewFlowLayout().minimumLineSpacing;
+    const double avatars = std::floor((available - kAvatarSide) / pitch) + 1;
+    return avatars < 1 ? std::max(0.0, available) : kAvatarSide + (avatars - 1) * pitch;
+}
 
 BLLiveOnlineUsers::BLLiveOnlineUsers(QWidget* parent) : platform::View(parent), m_source(std::make_unique<Source>(*this))
 {

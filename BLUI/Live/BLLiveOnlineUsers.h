@@ -31,6 +31,10 @@ public:
     static constexpr double kSpacing = 5;
     static constexpr const char* kCellIdentifier = "cell";
 
+    // The widest strip within `available` points whose right edge falls
+    // after a whole avatar, so that at rest none shows cut in part.
+    static double widthForWholeAvatars(double available);
+
     explicit BLLiveOnlineUsers(QWidget* parent = nullptr);
     ~BLLiveOnlineUsers() override;
 

@@ -47,7 +47,7 @@ void BLLiveRoomHooks::install()
         BLLiveViewController* screen = BLLiveViewController::newest();
         if (!screen)
             return platform::AutomationHooks::failure(QStringLiteral("no live room is open"));
-        const QList<BLMessage>& messages = screen->comments().lines();
+        const QList<BLMessage>& messages = screen->comments().messageArray();
         const qsizetype last = args.value(QLatin1String("last")).toInteger(messages.size());
         QJsonArray lines;
         for (qsizetype i = std::max<qsizetype>(0, messages.size() - last); i < messages.size(); ++i)

@@ -45,9 +45,12 @@ constexpr struct {
     const char* diamondCountIcon = "icon_bro_connect_damond_n";
     double startTimeHeight = 24;
     double startTimeBelowCard = 16;
-    // How far below the card's name the comment list (on the 480 screen) and
-    // the gift strip (on both short screens) start: see keepCardClear.
+    // How far below the card's name the comment list and the gift row start
+    // on the 480 screen: see keepCardClear.
     double shortScreenGapBelowName = 7;
+    // Between the gift row and the comment list on a 480-point screen, as
+    // between the strip and the list elsewhere.
+    double gapAboveComments = 12;
     const char* closeImage = "icon_bro_connect_close_n";
     const char* closeImagePressed = "icon_bro_connect_close_p";
 
@@ -87,8 +90,13 @@ void BLLiveViewController::setupBackground()
     background->setContentMode(platform::ImageView::ContentMode::ScaleAspectFill);
     platform::addSubview(view(), background);
     platform::Constraints::make(background).edges();
+    // The background lives as long as the screen's view, which the screen owns.
     platform::setImageWithURL(background, m_anchor ? m_anchor->headImageURL() : QString(),
-                              platform::Image::named(QString::fromLatin1(kLiveRoomViewsStyle.backgroundImage)));
+                              platform::Image::named(QString::fromLatin1(kLiveRoomViewsStyle.backgroundImage)),
+                              [this](const QImage& image, bool succeeded) {
+                                  if (succeeded)
+                                      m_bgImage = image;
+                              });
     m_backgorundImage = background;
 
     auto* blur = new BLBlurView(kLiveRoomViewsStyle.blurStyle);
@@ -204,26 +212,55 @@ void BLLiveViewController::setupStateView(QWidget* parent, const BLUser& host)
 // The room's measures were drawn for taller screens. The card's avatar,
 // title and name end 323 points from the top; on a 480-point screen the
 // comment list (143 high, its bottom 50 above the screen's) would start at
-// 287, over the title and name, and on 480- and 568-point screens the gift
-// strip, 12 above the list, would cover the avatar or the title. There the
-// list starts 7 points below the name on a 480-point screen (100 high
-// instead of 143), and the strip starts on that same line, over the top of
-// the list, for the 3 seconds a gift shows. Nothing else moves, and the
-// taller screens keep the measures as drawn.
+// 287, over the title and name, and on 480- and 568-point screens a strip of
+// two gift rows, 12 above the list, would cover the avatar or the title.
+// There the strip shows one row (each gift still shows its 3 seconds,
+// oldest first). On a 568-point screen that row fits 12 above the list as
+// drawn. On a 480-point screen the list starts 7 points below the name (100
+// high instead of 143) and the row takes that line while a gift shows, the
+// list giving way to 12 below it (see placeCommentsBelowGifts). Nothing
+// else moves, and the taller screens keep the measures as drawn.
 void BLLiveViewController::keepCardClear()
 {
-    const double screenHeight = platform::mainScreenBounds().height();
-    if (!BLScreenSize::isShort(BLScreenSize::kindOf(screenHeight)) || !m_infoView)
+    const BLScreenSize::Kind screen = BLScreenSize::kindOf(platform::mainScreenBounds().height());
+    if (!BLScreenSize::isShort(screen) || !m_infoView)
         return;
-    const double belowName = BLLiveInfomationView::kAvatarHeight + BLLiveInfomationView::kTitleHeight
-                             + BLLiveInfomationView::kNameHeight + kLiveRoomViewsStyle.shortScreenGapBelowName;
-    if (BLScreenSize::kindOf(screenHeight) == BLScreenSize::Kind::H480 && m_comments->listView())
-        platform::Constraints::make(m_comments->listView()).top(platform::topOf(m_infoView), belowName);
-    if (auto* strip = m_gifts->receiveGiftView()) {
-        const double stripHeight = BLReceiveGiftView::kRowHeight * BLReceiveGiftView::kVisibleRows;
-        platform::Constraints::make(strip).bottom(platform::topOf(m_infoView), belowName + stripHeight);
-    }
+    BLReceiveGiftView* strip = m_gifts->receiveGiftView();
+    if (strip)
+        platform::Constraints::make(strip).height(BLReceiveGiftView::kRowHeight);
+    if (screen != BLScreenSize::Kind::H480 || !m_comments->listView())
+        return;
+    placeCommentsBelowGifts(false);
+    if (!strip)
+        return;
+    platform::Constraints::make(strip).bottom(platform::topOf(m_infoView),
+                                              belowCardName() + BLReceiveGiftView::kRowHeight);
+    connect(strip, &BLReceiveGiftView::shownChanged, this, [this](bool shown) { placeCommentsBelowGifts(shown); });
 }
+
+double BLLiveViewController::belowCardName()
+{
+    return BLLiveInfomationView::kAvatarHeight + BLLiveInfomationView::kTitleHeight
+           + BLLiveInfomationView::kNameHeight + kLiveRoomViewsStyle.shortScreenGapBelowName;
+}
+
+// On a 480-point screen: the list's top below the card's name, or 12 below
+// the gift row while it shows; the newest line stays in view.
+void BLLiveViewController::placeCommentsBelowGifts(bool giftsShown)
+{
+    platform::TableView* list = m_comments->listView();
+    BLReceiveGiftView* strip = m_gifts->receiveGiftView();
+    if (!list || !m_infoView)
+        return;
+    if (giftsShown && strip)
+        platform::Constraints::make(list).top(platform::bottomOf(strip), kLiveRoomViewsStyle.gapAboveComments);
+    else
+        platform::Constraints::make(list).top(platform::topOf(m_infoView), belowCardName());
+    if (auto* layout = platform::ConstraintLayout::of(list->parentWidget()))
+        layout->layoutNow();
+    m_comments->scrollToBottomAnimated(false);
+}
+
 QString BLLiveViewController::stateTitle() const
 {
     const bool onAir = m_room.startNow() || m_room.roomState() == BLRoom::Living;

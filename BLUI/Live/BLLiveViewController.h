@@ -64,6 +64,7 @@
 #include "platform/ScheduledTask.h"
 #include "realtime/BLLiveRoomFlowDelegate.h"
 
+#include <QImage>
 #include <QPointer>
 
 #include <chrono>
@@ -142,6 +143,8 @@ public:
     qint64 likeNumber() const { return m_likes->likeNumber(); }
     BLClikLikeView* clikLikeView() const { return m_likes->clikLikeView(); }
     // The last picture the host showed, announced to later listeners.
+    // The host's avatar as the room's background loaded it (null until then).
+    const QImage& bgImage() const { return m_bgImage; }
     const QString& backImageUrl() const { return m_pictures->backImageUrl(); }
     void setBackImageUrl(const QString& url) { m_pictures->setBackImageUrl(url); }
     void showTextView() { m_comments->showTextView(); }
@@ -254,6 +257,8 @@ private:
     void setupStartTimeLabel(QWidget* parent);
     void setCloseButton();
     void keepCardClear();
+    static double belowCardName();
+    void placeCommentsBelowGifts(bool giftsShown);
     QString stateTitle() const;
 
     // Entering and starting (+Enter.cpp).
@@ -348,6 +353,7 @@ private:
     platform::ObserverToken m_tokenErrorObserver;
 
     QPointer<platform::ImageView> m_backgorundImage;
+    QImage m_bgImage;
     QPointer<platform::ScrollView> m_scrollView;
     QPointer<platform::Button> m_mainContentView;
     QPointer<BLLiveInfomationView> m_infoView;

@@ -82,6 +82,14 @@ void BLReceiveGiftView::reloadAndScroll()
     m_gitTableView->scrollToRowAtIndexPath({0, row}, platform::ScrollView::ScrollPosition::Top, true);
 }
 
+void BLReceiveGiftView::setVisible(bool visible)
+{
+    const bool changes = isHidden() == visible;
+    platform::View::setVisible(visible);
+    if (changes)
+        emit shownChanged(visible);
+}
+
 void BLReceiveGiftView::close()
 {
     // The spent timer stays in the field: close is the strip's last call.

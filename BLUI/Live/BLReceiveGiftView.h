@@ -60,12 +60,19 @@ public:
     bool isTimerRunning() const;
     bool hasTimer() const { return m_timer != nullptr; }
 
+    // Tells shownChanged when the strip appears or goes.
+    void setVisible(bool visible) override;
+
     // TableViewDataSource
     int numberOfRowsInSection(platform::TableView* tableView, int section) override;
     platform::TableViewCell* cellForRowAtIndexPath(platform::TableView* tableView,
                                                    const platform::IndexPath& indexPath) override;
     // TableViewDelegate
     double heightForRowAtIndexPath(platform::TableView* tableView, const platform::IndexPath& indexPath) override;
+
+signals:
+    // The first gift of a burst showed the strip, or the last one left.
+    void shownChanged(bool shown);
 
 private:
     void reloadGiftTableView();

@@ -53,6 +53,25 @@ QByteArray homeFeedPage(int entries)
     return QJsonDocument(envelope).toJson(QJsonDocument::Compact);
 }
 
+// A page of that many entries where every `every`-th title is 300,000
+// characters long.
+QByteArray pageWithLongTitles(int entries, int every)
+{
+    QJsonObject envelope = QJsonDocument::fromJson(homeFeedPage(entries)).object();
+    QJsonObject body = envelope.value(QLatin1String("b")).toObject();
+    QJsonArray data = body.value(QLatin1String("data")).toArray();
+    for (qsizetype i = 0; i < data.size(); i += every) {
+        QJsonObject entry = data[i].toObject();
+        QJsonObject room = entry.value(QLatin1String("roomResq")).toObject();
+        room.insert(QLatin1String("title"), QString(300000, QLatin1Char('x')));
+        entry.insert(QLatin1String("roomResq"), room);
+        data[i] = entry;
+    }
+    body.insert(QLatin1String("data"), data);
+    envelope.insert(QLatin1String("b"), body);
+    return QJsonDocument(envelope).toJson(QJsonDocument::Compact);
+}
+
 // Through a QJsonDocument, as every other answer is decoded.
 void BM_DecodeHomeFeedPage(benchmark::State& state)
 {
@@ -87,20 +106,7 @@ BENCHMARK(BM_DecodeHomeFeedPageInPlace);
 // answer exceeds.
 void BM_DecodeOversizedFeedPageInPlace(benchmark::State& state)
 {
-    QJsonDocument page = QJsonDocument::fromJson(homeFeedPage(20000));
-    QJsonObject envelope = page.object();
-    QJsonObject body = envelope.value(QLatin1String("b")).toObject();
-    QJsonArray data = body.value(QLatin1String("data")).toArray();
-    for (qsizetype i = 0; i < data.size(); i += 100) {
-        QJsonObject entry = data[i].toObject();
-        QJsonObject room = entry.value(QLatin1String("roomResq")).toObject();
-        room.insert(QLatin1String("title"), QString(300000, QLatin1Char('x')));
-        entry.insert(QLatin1String("roomResq"), room);
-        data[i] = entry;
-    }
-    body.insert(QLatin1String("data"), data);
-    envelope.insert(QLatin1String("b"), body);
-    const QByteArray bytes = QJsonDocument(envelope).toJson(QJsonDocument::Compact);
+    const QByteArray bytes = pageWithLongTitles(20000, 100);
     for (auto _ : state) {
         BLAPIResult result;
         const QList<BLDiscovery> entries = BLDiscovery::parseFeedAnswer(bytes, result);
@@ -193,6 +199,42 @@ void BM_HomeFeedModelsOnly(benchmark::State& state)
     }
 }
 BENCHMARK(BM_HomeFeedModelsOnly);
+
+// A hostile answer within the size limit, as a list answer that is read
+// through a document: 20,000 entries (argument 0), or 100 entries whose
+// titles are 300,000 characters each (argument 1).
+QByteArray hostileListAnswer(bool hugeStrings)
+{
+    return hugeStrings ? pageWithLongTitles(100, 1) : homeFeedPage(20000);
+}
+
+// The main thread's part of a list answer once it is a document: the
+// envelope, then the models.
+qsizetype modelsOf(const QJsonDocument& document)
+{
+    const auto json = BLHttpRequestManager::jsonObjectFromDocument(document);
+    const BLAPIResult result = BLAPICoreManager::resultWithJson(*json);
+    return BLDiscovery::parseWithDiscoveryDictArray(result.data().toObject().value(QLatin1String("data")).toArray())
+        .size();
+}
+
+// What the main thread does with such an answer from the request to the
+// models: parsing it itself (as every answer was read, argument 1 = 0), or
+// after a worker parsed it (a request does so above
+// BLHttpRequest::kMainThreadParseBytes, argument 1 = 1).
+void BM_HostileAnswerOnTheMainThread(benchmark::State& state)
+{
+    const QByteArray bytes = hostileListAnswer(state.range(0) != 0);
+    const bool parsedOnAWorker = state.range(1) != 0;
+    const QJsonDocument parsed = QJsonDocument::fromJson(bytes);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(modelsOf(parsedOnAWorker ? parsed : QJsonDocument::fromJson(bytes)));
+    state.counters["answer_bytes"] = double(bytes.size());
+}
+BENCHMARK(BM_HostileAnswerOnTheMainThread)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"hugeStrings", "parsedOnAWorker"})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_RequestIdWithParameters(benchmark::State& state)
 {

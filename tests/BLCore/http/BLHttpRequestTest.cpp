@@ -3,9 +3,13 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QProcess>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QRegularExpression>
 #include <QSslCertificate>
 #include <QSslKey>
@@ -374,4 +378,107 @@ TEST_F(BLHttpRequestTest, TheNetworkManagerLetGoAtTheEndIsMadeAgainForALaterRequ
     start(BLHttpMethod::POST, QStringLiteral("/user/sendValidateCode"), {}, answers);
     ASSERT_TRUE(waitForAnswer(answers));
     EXPECT_FALSE(answers.last.error.has_value());
+}
+
+namespace {
+
+// A delegate that notes how the answer came.
+struct AnswerNotes : BLHttpRequestDelegate {
+    int answers = 0;
+    bool onMainThread = false;
+    QByteArray body;
+    QJsonObject document;
+    void httpRequestFinishWithData(BLHttpRequest& request, const QByteArray& data, const QString&) override
+    {
+        ++answers;
+        onMainThread = platform::dispatch::isMainThread();
+        body = data;
+        document = request.answerDocument().object();
+    }
+    void httpRequestFailedWithError(BLHttpRequest&, const BLHttpError&, const QString&) override { ++answers; }
+};
+
+// Holds every thread of the shared pool until let go.
+class BusyPool {
+public:
+    BusyPool()
+    {
+        for (int i = 0; i < QThreadPool::globalInstance()->maxThreadCount(); ++i)
+            QThreadPool::globalInstance()->start([this] { m_release.acquire(); });
+    }
+    ~BusyPool() { letGo(); }
+    void letGo()
+    {
+        m_release.release(QThreadPool::globalInstance()->maxThreadCount() - m_released);
+        m_released = QThreadPool::globalInstance()->maxThreadCount();
+        QThreadPool::globalInstance()->waitForDone();
+    }
+
+private:
+    QSemaphore m_release;
+    int m_released = 0;
+};
+
+CannedReply jsonReply(const QByteArray& body)
+{
+    CannedReply reply;
+    reply.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
+    reply.body = body;
+    return reply;
+}
+
+QByteArray largeAnswer()
+{
+    QJsonArray entries;
+    while (QJsonDocument(entries).toJson(QJsonDocument::Compact).size() <= BLHttpRequest::kMainThreadParseBytes)
+        for (int i = 0; i < 1000; ++i)
+            entries.append(QJsonObject{{"id", i}, {"name", QStringLiteral("一个名字")}});
+    return "{\"list\":" + QJsonDocument(entries).toJson(QJsonDocument::Compact) + "}";
+}
+
+} // namespace
+
+// A large answer is parsed off the main thread: the delegate hears it once,
+// on the main thread, with its document ready; small answers as before.
+TEST_F(BLHttpRequestTest, ALargeAnswerReachesTheDelegateParsedOnTheMainThread)
+{
+    for (const QByteArray& body : {largeAnswer(), QByteArray(R"({"list":[1,2]})"), QByteArray(300 * 1024, 'x')}) {
+        SCOPED_TRACE(body.size());
+        server.setHandler([&body](const RecordedRequest&) { return jsonReply(body); });
+        AnswerNotes notes;
+        BLHttpRequest request(server.apiRoot(), {}, BLHttpMethod::GET, QStringLiteral("/user/list"), {},
+                              QStringLiteral("/user/list"), &notes);
+        request.startAsyncRequest();
+        ASSERT_TRUE(waitUntil([&] { return notes.answers > 0; }));
+        processEvents();
+        EXPECT_EQ(notes.answers, 1);
+        EXPECT_TRUE(notes.onMainThread);
+        EXPECT_EQ(notes.body, body);
+        EXPECT_EQ(notes.document, QJsonDocument::fromJson(body).object());
+    }
+}
+
+// A request stopped, or gone, while its answer is parsed is never answered.
+TEST_F(BLHttpRequestTest, ARequestStoppedWhileItsAnswerIsParsedIsNeverAnswered)
+{
+    const QByteArray body = largeAnswer();
+    server.setHandler([&body](const RecordedRequest&) { return jsonReply(body); });
+    for (const bool destroy : {false, true}) {
+        SCOPED_TRACE(destroy ? "gone" : "stopped");
+        AnswerNotes notes;
+        auto request = std::make_unique<BLHttpRequest>(server.apiRoot(), QString(), BLHttpMethod::GET,
+                                                       QStringLiteral("/user/list"), BLHttpRequestData(),
+                                                       QStringLiteral("/user/list"), &notes);
+        BusyPool pool; // the parse waits behind it
+        request->startAsyncRequest();
+        ASSERT_TRUE(waitUntil([&] { return request->endRequestTime() > 0; })) << "the answer has arrived";
+        if (destroy)
+            request.reset();
+        else
+            request->stopAsyncRequest();
+        pool.letGo();
+        processEvents();
+        waitUntil([] { return false; }, std::chrono::milliseconds(100));
+        EXPECT_EQ(notes.answers, 0);
+    }
 }

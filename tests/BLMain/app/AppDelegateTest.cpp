@@ -11,6 +11,7 @@
 #include "BLUI/Shell/BLSetUserInfoForFirstViewController.h"
 #include "BLUI/Shell/BLTabBarController.h"
 #include "platform/ImageCache.h"
+#include "platform/ManualTime.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ui/Window.h"
 #include "realtime/BMSDKClient.h"
@@ -88,7 +89,8 @@ TEST_F(AppDelegateTest, StartUpSignInResultDecidesOverTheTabs)
         {"signed in with a nickname", QStringLiteral("主播"), 0, false, false},
         {"signed in without a nickname", QString(), 0, true, false},
         {"already signed in elsewhere (1003)", QStringLiteral("主播"), 1003, false, true},
-        {"refused", QStringLiteral("主播"), 6208, false, true},
+        {"signature expired", QStringLiteral("主播"), 70001, false, true},
+        {"signature refused", QStringLiteral("主播"), 70003, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -121,6 +123,63 @@ TEST_F(AppDelegateTest, StartUpSignInResultDecidesOverTheTabs)
         BMSDKClient::sharedClient().logout(nullptr);
         settle();
     }
+}
+
+// A real-time link that fails at launch (the hub unreachable, the link
+// broken, an answer of nonsense or of an unknown code) leaves the user
+// signed in on the tabs, and the sign-in is tried again, waiting longer each
+// time, until it succeeds.
+TEST_F(AppDelegateTest, AFailedRealtimeLinkAtLaunchKeepsTheUserSignedInAndTriesAgain)
+{
+    platform::ManualTime time;
+    for (const int code : {6012, 1006, 4000, 4029, 6208}) {
+        SCOPED_TRACE(code);
+        storeSignedInUser();
+        imClient().failNext(sdk::im::FakeIMClient::Op::Login, code);
+        imClient().failNext(sdk::im::FakeIMClient::Op::Login, code);
+        launch();
+        settle();
+        EXPECT_EQ(rootClassName(), QStringLiteral("BLTabBarController"));
+        EXPECT_FALSE(showsLoginScreen(*app));
+        EXPECT_TRUE(BMSDKClient::sharedClient().getLoginUser().isNull());
+
+        time.advance(std::chrono::milliseconds(1999));
+        settle();
+        EXPECT_TRUE(BMSDKClient::sharedClient().getLoginUser().isNull()) << "not before its wait";
+        time.advance(std::chrono::milliseconds(1));
+        settle();
+        EXPECT_TRUE(BMSDKClient::sharedClient().getLoginUser().isNull()) << "the second try failed too";
+        time.advance(std::chrono::milliseconds(3999));
+        settle();
+        EXPECT_TRUE(BMSDKClient::sharedClient().getLoginUser().isNull()) << "the wait doubled";
+        time.advance(std::chrono::milliseconds(1));
+        settle();
+        EXPECT_EQ(BMSDKClient::sharedClient().getLoginUser(), QString::number(kUid));
+        EXPECT_EQ(rootClassName(), QStringLiteral("BLTabBarController"));
+        EXPECT_EQ(BLUserInfo::accessToken(), kToken);
+
+        BLApplicationDelegate::setShared(nullptr);
+        app.reset();
+        BMSDKClient::sharedClient().logout(nullptr);
+        settle();
+        EXPECT_EQ(time.pendingCount(), 0) << "no try left waiting";
+    }
+}
+
+// After a logout the tabs that asked are gone, and no sign-in is tried.
+TEST_F(AppDelegateTest, NoRealtimeSignInIsTriedAgainAfterALogout)
+{
+    platform::ManualTime time;
+    storeSignedInUser();
+    imClient().failNext(sdk::im::FakeIMClient::Op::Login, 6012);
+    launch();
+    settle();
+    app->presentLoginViewControllerIfNeededAnimated(true);
+    settle();
+    time.advance(std::chrono::seconds(60));
+    settle();
+    EXPECT_TRUE(showsLoginScreen(*app));
+    EXPECT_TRUE(BMSDKClient::sharedClient().getLoginUser().isNull()) << "no sign-in was tried";
 }
 
 TEST_F(AppDelegateTest, ALateSignInAnswerLeavesANewerRootAlone)

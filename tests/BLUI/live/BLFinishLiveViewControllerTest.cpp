@@ -6,6 +6,7 @@
 #include "BLUI/Live/BLInfoView.h"
 #include "BLUI/Live/BLLiveShare.h"
 #include "BLUI/Common/BLNavigationController.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 
 namespace roomtest {
@@ -77,10 +78,30 @@ TEST_F(FinishTest, TheLayoutFollowsTheScreensHeight)
         double buttonsGap;
         double cardHeight;
     };
+    // The card's four corners, 25 points square, as drawn at two pixels a point.
+    const auto cardCorners = [](QWidget* card) {
+        const QImage drawn = card->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const int side = int(25 * drawn.devicePixelRatio());
+        const int right = drawn.width() - side;
+        const int bottom = drawn.height() - side;
+        return QList<QImage>{drawn.copy(0, 0, side, side), drawn.copy(right, 0, side, side),
+                             drawn.copy(0, bottom, side, side), drawn.copy(right, bottom, side, side)};
+    };
+    QList<QImage> firstCorners;
     for (const Case& c : {Case{"320x480@2", 45, 20, 20, 160}, Case{"320x568@2", 56, 30, 44, 188},
                           Case{"375x667@2", 86, 30, 64, 188}, Case{"414x736@3", 86, 30, 64, 188}}) {
         openFinish(c.screen, kHostUid, "01:00:00");
-        const QRectF card = platform::frame(h->child<QWidget>("cardView"));
+        auto* cardView = h->child<platform::ImageView>("cardView");
+        EXPECT_EQ(cardView->image().capInsets(), QMarginsF(25, 25, 25, 25)) << c.screen.toStdString();
+        if (c.screen.endsWith(QLatin1String("@2"))) {
+            // Only the middle stretches: the rounded corners look the same at every card size.
+            const QList<QImage> corners = cardCorners(cardView);
+            if (firstCorners.isEmpty())
+                firstCorners = corners;
+            else
+                EXPECT_EQ(corners, firstCorners) << c.screen.toStdString();
+        }
+        const QRectF card = platform::frame(cardView);
         EXPECT_EQ(card.height(), c.cardHeight) << c.screen.toStdString();
         EXPECT_EQ(card.left(), 20);
         EXPECT_DOUBLE_EQ(card.top() - platform::frame(h->child<QWidget>("titleBlock")).bottom(), c.titleGap);

@@ -101,7 +101,7 @@ TEST_F(RoomCommentsTest, TheReturnKeySendsTheTextAsTypedAndNeverEntersTheInput)
     messages->countAfterWaiting("200", 2);
     EXPECT_EQ(sentComments(), (QStringList{" 你好 ", "   "})) << "sent untrimmed, spaces too";
     settle(600ms);
-    EXPECT_EQ(screen->comments().lines().size(), 3) << "the entry and both comments came back";
+    EXPECT_EQ(screen->comments().messageArray().size(), 3) << "the entry and both comments came back";
 }
 
 // Automation times a comment between two clients by these two moments, on
@@ -126,7 +126,7 @@ TEST_F(RoomCommentsTest, TheRoomHookTellsWhenTheReturnKeySentAndWhenTheNewestLin
     const qint64 beforeKey = monotonicMicros();
     pressReturn();
     const qint64 afterKey = monotonicMicros();
-    ASSERT_TRUE(bltest::waitUntil([&] { return screen->comments().lines().last().contentText == QStringLiteral("你好"); }));
+    ASSERT_TRUE(bltest::waitUntil([&] { return screen->comments().messageArray().last().contentText == QStringLiteral("你好"); }));
 
     const QJsonObject answer = newestLine();
     EXPECT_EQ(answer.value("lines").toArray().size(), 1);
@@ -204,19 +204,19 @@ TEST_F(RoomCommentsTest, TheInputRestsTenPointsAboveTheKeyboardAndGrowsToEightyP
 TEST_F(RoomCommentsTest, TheListKeepsAtMost301LinesAndATrimLeaves202)
 {
     auto* screen = listenerRoom();
-    const qsizetype start = screen->comments().lines().size();
+    const qsizetype start = screen->comments().messageArray().size();
     // Every third line wraps over several lines.
     const QString padding(80, QChar(0x8BC4));
     for (qsizetype i = start; i < 300; ++i)
         screen->addMessage(line(QString::number(i) + (i % 3 == 0 ? QStringLiteral(" ") + padding : QString())));
     deliverFrom(9, BLRoomMessageTypeFollow);
     settle(600ms); // a tick reloads the list: every row is measured
-    EXPECT_EQ(screen->comments().lines().size(), 301);
+    EXPECT_EQ(screen->comments().messageArray().size(), 301);
     EXPECT_EQ(table()->numberOfRowsInSection(0), 301);
     screen->addMessage(line(QStringLiteral("最后")));
-    EXPECT_EQ(screen->comments().lines().size(), 202);
-    EXPECT_TRUE(screen->comments().lines().first().contentText.startsWith(QStringLiteral("100")));
-    EXPECT_EQ(screen->comments().lines().last().contentText, QStringLiteral("最后"));
+    EXPECT_EQ(screen->comments().messageArray().size(), 202);
+    EXPECT_TRUE(screen->comments().messageArray().first().contentText.startsWith(QStringLiteral("100")));
+    EXPECT_EQ(screen->comments().messageArray().last().contentText, QStringLiteral("最后"));
     EXPECT_EQ(table()->numberOfRowsInSection(0), 202) << "a trim reloads at once";
 
     // Rows measured before the trim keep their own line's height after it.
@@ -224,7 +224,7 @@ TEST_F(RoomCommentsTest, TheListKeepsAtMost301LinesAndATrimLeaves202)
     QSet<double> single;
     for (int row = 0; row < 202; ++row) {
         bool numbered = false;
-        const int number = screen->comments().lines().at(row).contentText.section(' ', 0, 0).toInt(&numbered);
+        const int number = screen->comments().messageArray().at(row).contentText.section(' ', 0, 0).toInt(&numbered);
         if (numbered)
             (number % 3 == 0 ? wrapped : single) << table()->rectForRowAtIndexPath({0, row}).height();
     }
@@ -304,7 +304,7 @@ TEST_F(RoomCommentsTest, AListenersFirstLikeIs211ThenEveryOtherIs210AndItsEchoes
     settle(600ms);
     EXPECT_EQ(screen->likeNumber(), start + 3);
     EXPECT_EQ(h->child<platform::Label>(QStringLiteral("likeCountLabel"))->text(), QString::number(start + 3));
-    EXPECT_EQ(screen->comments().lines().last().contentText, QStringLiteral("我给播主点个赞！"));
+    EXPECT_EQ(screen->comments().messageArray().last().contentText, QStringLiteral("我给播主点个赞！"));
     EXPECT_EQ(screen->clikLikeView()->heartArray().size(), 2) << "one heart per content tap; the button makes its own";
 }
 
@@ -376,15 +376,17 @@ TEST_F(RoomCommentsTest, ATapOnTheLikeButtonCountsOneLikeNotAlsoOneForTheContent
 }
 
 // What a listener sees: a full comment list and two gifts in the strip
-// leave the card's avatar, title and name as they were, to the pixel. On
-// the short screens the strip lies over the top of the list; on the taller
-// ones it sits 12 points above the list as drawn.
-TEST_F(RoomCommentsTest, CommentsAndGiftsNeverCoverTheCardsAvatarTitleAndName)
+// leave the card's avatar, title and name as they were, to the pixel, and
+// strip, list and card never overlap. The taller screens keep the strip as
+// drawn, two rows 12 above the list; the short ones show one row, on a
+// 480-point screen with the list giving way below it until the gifts have
+// gone. The like area keeps its taps where the strip reaches over it.
+TEST_F(RoomCommentsTest, CommentsAndGiftsNeverCoverTheCardOrEachOther)
 {
     for (const char* screenName : {"320x480@2", "320x568@2", "375x667@2", "414x736@3"}) {
         SCOPED_TRACE(screenName);
         h = std::make_unique<bltest::ScreenHarness>(QString::fromLatin1(screenName));
-        const bool shortScreen = platform::mainScreenBounds().height() <= 568;
+        const double screenHeight = platform::mainScreenBounds().height();
         BLLiveViewController* screen = listenerRoom();
         settle(2000ms); // toasts gone
         auto* card = h->child<BLLiveInfomationView>(QStringLiteral("infoView"));
@@ -398,6 +400,7 @@ TEST_F(RoomCommentsTest, CommentsAndGiftsNeverCoverTheCardsAvatarTitleAndName)
             return grab.copy(QRect(cardParts.topLeft() * scale, cardParts.size() * scale));
         };
         const QImage before = cardPixels();
+        const QRect listAlone = onScreen(table());
 
         for (int i = 0; i < 12; ++i)
             deliverComment(9, QStringLiteral("第%1条评论，主播好").arg(i));
@@ -413,14 +416,31 @@ TEST_F(RoomCommentsTest, CommentsAndGiftsNeverCoverTheCardsAvatarTitleAndName)
         const QRect strip = onScreen(screen->receiveGiftView());
         EXPECT_FALSE(list.intersects(cardParts)) << "the comment list";
         EXPECT_FALSE(strip.intersects(cardParts)) << "the gift strip";
+        EXPECT_FALSE(strip.intersects(list)) << "the gift strip and the list";
         EXPECT_EQ(cardPixels(), before) << "the card looks the same with comments and gifts";
-        if (shortScreen) {
-            EXPECT_EQ(strip.top(), cardParts.bottom() + 1 + 7) << "the strip starts 7 points below the name";
-            EXPECT_TRUE(strip.intersects(list)) << "over the top of the list";
-            h->grab(QStringLiteral("room-listener-comments-gifts-") + QString::fromLatin1(screenName).section('@', 0, 0));
-        } else {
-            EXPECT_EQ(strip.bottom() + 1 + 12, list.top()) << "the strip 12 above the list";
+        EXPECT_EQ(strip.width(), 248);
+        EXPECT_EQ(strip.bottom() + 1 + 12, list.top()) << "the strip 12 above the list";
+        EXPECT_EQ(strip.height(), screenHeight <= 568 ? 52 : 104);
+        if (screenHeight == 480)
+            EXPECT_EQ(strip.top(), cardParts.bottom() + 1 + 7) << "the row starts 7 points below the name";
+        else
+            EXPECT_EQ(list, listAlone) << "the list stays where it was";
+        h->grab(QStringLiteral("room-listener-comments-gifts-") + QString::fromLatin1(screenName).section('@', 0, 0));
+
+        // Where the strip lies over the like area (below the card's frame,
+        // which lies over the like area on its own on the short screens).
+        QRect shared = strip & onScreen(screen->clikLikeView());
+        shared.setTop(std::max(shared.top(), onScreen(card).bottom() + 1));
+        if (!shared.isEmpty()) {
+            const qint64 likes = screen->likeNumber();
+            h->tapAt(QRectF(shared).center());
+            EXPECT_EQ(screen->likeNumber(), likes + 1) << "a tap on the strip over the like area likes";
+            EXPECT_EQ(screen->clikLikeView()->heartArray().size(), 1);
         }
+
+        settle(std::chrono::milliseconds(int(2 * BLReceiveGiftView::kDropSeconds * 1000) + 100));
+        EXPECT_TRUE(screen->receiveGiftView()->isHidden());
+        EXPECT_EQ(onScreen(table()), listAlone) << "the list has its place back once the gifts are gone";
         m_peer.reset();
         h.reset();
         settle();

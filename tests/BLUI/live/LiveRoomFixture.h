@@ -293,7 +293,7 @@ protected:
         held.contentText = QStringLiteral("held back");
         m_screen->addMessage(held);
     }
-    bool listShowsEveryLine() const { return listRows() == m_screen->comments().lines().size(); }
+    bool listShowsEveryLine() const { return listRows() == m_screen->comments().messageArray().size(); }
 
     // Lets the fakes, the API answers and the time-driven work run.
     void settle(std::chrono::milliseconds by = 300ms)

@@ -292,7 +292,7 @@ TEST_F(RoomGiftsTest, ClosingDownClosesTheStrip)
     BLReceiveGiftView* strip = screen->receiveGiftView();
     ASSERT_TRUE(strip);
     EXPECT_TRUE(strip->isHidden());
-    EXPECT_DOUBLE_EQ(strip->width(), 250);
+    EXPECT_DOUBLE_EQ(strip->width(), 248);
     EXPECT_DOUBLE_EQ(strip->height(), 104);
     BLGoods gift;
     gift.setName(QStringLiteral("咖啡"));
@@ -320,7 +320,7 @@ protected:
     QStringList giftLines(BLLiveViewController* screen) const
     {
         QStringList lines;
-        for (const BLMessage& message : screen->comments().lines())
+        for (const BLMessage& message : screen->comments().messageArray())
             if (message.contentText.startsWith(QStringLiteral("我送了播主一个")))
                 lines << message.senderName + QLatin1Char(':') + message.contentText;
         return lines;

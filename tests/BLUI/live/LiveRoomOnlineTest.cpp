@@ -164,6 +164,47 @@ TEST_F(RoomOnlineTest, TheStripLocksTheListenersPageWhileItDragsAndReleasesItAtR
     EXPECT_TRUE(screen->scrollView()->isScrollEnabled());
 }
 
+// At rest the strip ends after a whole avatar, on every screen: no avatar
+// shows cut at its right edge, next to the close button.
+TEST_F(RoomOnlineTest, TheStripShowsOnlyWholeAvatarsAtRest)
+{
+    // Avatars of 30 points, 10 apart.
+    for (const auto& [available, width] : {std::pair{86.0, 70.0}, std::pair{141.0, 110.0}, std::pair{180.0, 150.0},
+                                           std::pair{70.0, 70.0}, std::pair{20.0, 20.0}})
+        EXPECT_EQ(BLLiveOnlineUsers::widthForWholeAvatars(available), width) << available;
+
+    for (const char* screenName : {"320x480@2", "375x667@2", "414x736@3"}) {
+        SCOPED_TRACE(screenName);
+        h = std::make_unique<bltest::ScreenHarness>(QString::fromLatin1(screenName));
+        Peer peer;
+        signIn(kListenerUid);
+        open(room(BLRoom::Living, false));
+        settle();
+        auto* strip = h->child<BLLiveOnlineUsers>(QStringLiteral("onlineUserView"));
+        ASSERT_TRUE(strip);
+        QList<BLUser> users;
+        for (int i = 0; i < 8; ++i) {
+            BLUser user;
+            user.setUid(100 + i);
+            users << user;
+        }
+        strip->updateOnlineUsers(users);
+        settle();
+        const QRectF shown(QPointF(), QSizeF(strip->size()));
+        EXPECT_LE(platform::frame(strip).right(), platform::mainScreenBounds().width() - 54);
+        int whole = 0;
+        for (int i = 0; i < users.size(); ++i) {
+            const QRectF avatar = strip->collectionView()->frameForItemAtIndexPath({0, i});
+            EXPECT_TRUE(!avatar.intersects(shown) || shown.contains(avatar)) << "avatar " << i << " cut";
+            whole += shown.contains(avatar) ? 1 : 0;
+        }
+        EXPECT_GE(whole, 2);
+        h->grab(QStringLiteral("room-online-strip-") + QString::fromLatin1(screenName).section('@', 0, 0));
+        h.reset();
+        settle();
+    }
+}
+
 // The room of one role on a screen of the size; a listener's host holds
 // the chat group.
 class RoomCardLookTest : public RoomOnlineTest {

@@ -454,6 +454,9 @@ TEST_F(RoomPicturesTest, NoBlurredAvatarStaysBehindTheHostsPicture)
     };
     ASSERT_TRUE(bltest::waitUntil([&] { return platform::imageURL(h->child("backgorundImage")) == images.url("/avatar.png")
                                                && !h->child<platform::ImageView>("backgorundImage")->image().isPlaceholder(); }));
+    EXPECT_FALSE(screen->bgImage().isNull());
+    EXPECT_EQ(screen->bgImage(), h->child<platform::ImageView>("backgorundImage")->image().image())
+        << "the loaded avatar is kept";
     // The blurred copy is made on the next paints, later on a loaded machine.
     bltest::waitUntil([&] { return tintBelowCard() > 100; }, std::chrono::seconds(5));
     ASSERT_GT(tintBelowCard(), 100) << "the blurred avatar behind the room";

@@ -70,7 +70,7 @@ protected:
     QStringList lines() const
     {
         QStringList list;
-        for (const BLMessage& message : m_screen->comments().lines())
+        for (const BLMessage& message : m_screen->comments().messageArray())
             list << message.contentText;
         return list;
     }
@@ -208,7 +208,7 @@ TEST_F(RoomTest, ATextMessageIsToastedWithoutALineAndAGroupEventOnlyMarksTheList
     auto* screen = open(room(BLRoom::NotStarted, false));
     settle();
     holdBackALine();
-    const qsizetype lines = screen->comments().lines().size();
+    const qsizetype lines = screen->comments().messageArray().size();
 
     im::Message text;
     text.sender = QString::number(kHostUid);
@@ -218,7 +218,7 @@ TEST_F(RoomTest, ATextMessageIsToastedWithoutALineAndAGroupEventOnlyMarksTheList
     settleFakes();
     bltest::waitUntil([&] { return !hud.lastToast().isEmpty(); });
     EXPECT_EQ(hud.lastToast(), QStringLiteral("收到:大家好"));
-    EXPECT_EQ(screen->comments().lines().size(), lines);
+    EXPECT_EQ(screen->comments().messageArray().size(), lines);
     EXPECT_FALSE(listShowsEveryLine());
 
     settle(1000ms);

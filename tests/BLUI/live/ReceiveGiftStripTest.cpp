@@ -39,7 +39,7 @@ protected:
     {
         strip = new BLReceiveGiftView;
         platform::addSubview(h.contentView(), strip);
-        platform::setFrame(strip, QRectF(12, 300, 250, 104));
+        platform::setFrame(strip, QRectF(12, 300, 248, 104));
         strip->hide();
         h.settle(0ms);
     }

@@ -12,6 +12,7 @@
 #include "support/TestSupport.h"
 
 #include <QBuffer>
+#include <QImageWriter>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -55,6 +56,44 @@ QByteArray pngClaiming(const QSize& size)
     qToBigEndian<quint32>(quint32(size.height()), png.data() + 20);
     qToBigEndian<quint32>(crc32(png.mid(12, 17)), png.data() + 29);
     return png;
+}
+
+// A picture of noise, which no codec makes small.
+QImage noise(const QSize& size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    quint32 state = 12345;
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            line[x] = 0xff000000u | (state >> 8);
+        }
+    }
+    return image;
+}
+
+QByteArray jpeg(const QImage& image, bool progressive)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(progressive);
+    writer.write(image);
+    return bytes;
+}
+
+// The JPEG with its last scan (header and coded bytes) written `times` more
+// times before the end of the picture: each copy is legal, costs a few
+// bytes, and makes a decoder walk every block of the picture once more.
+QByteArray withLastScanRepeated(const QByteArray& jpegBytes, int times)
+{
+    const qsizetype lastScan = jpegBytes.lastIndexOf(QByteArray("\xff\xda", 2));
+    const qsizetype end = jpegBytes.lastIndexOf(QByteArray("\xff\xd9", 2));
+    if (lastScan < 0 || end < lastScan)
+        return {};
+    return jpegBytes.left(end) + jpegBytes.mid(lastScan, end - lastScan).repeated(times) + jpegBytes.mid(end);
 }
 
 // Long enough for a download and a decode on loopback to have come back.
@@ -117,6 +156,88 @@ TEST(ImageDecoder, KindsDecodedWholeBeforeScalingHaveTheLowerLimit)
 
 namespace {
 
+QByteArray cutInsideFirstScan(const QByteArray& jpegBytes)
+{
+    return jpegBytes.left(jpegBytes.indexOf(QByteArray("\xff\xda", 2)) + 20);
+}
+
+} // namespace
+
+TEST(ImageDecoder, ReadsTheScansOfAJpegFromItsMarkers)
+{
+    const QImage colour = noise(QSize(64, 48));
+    const QImage grey = colour.convertToFormat(QImage::Format_Grayscale8);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        int scans;
+        int components;
+    } cases[] = {
+        {"baseline colour", jpeg(colour, false), 1, 3},
+        {"progressive colour", jpeg(colour, true), 10, 3},
+        {"progressive grey", jpeg(grey, true), 6, 1},
+        {"a repeated scan", withLastScanRepeated(jpeg(colour, true), 5), 15, 3},
+        {"cut inside its first scan", cutInsideFirstScan(jpeg(colour, true)), 1, 3},
+        {"a PNG", encoded(QSize(8, 8), "PNG"), 0, 0},
+        {"nothing", QByteArray(), 0, 0},
+    };
+    for (const auto& c : cases) {
+        const ImageDecoder::JpegScans found = ImageDecoder::jpegScans(c.bytes);
+        EXPECT_EQ(found.scans, c.scans) << c.name;
+        EXPECT_EQ(found.components, c.components) << c.name;
+    }
+}
+
+// A legal progressive JPEG whose last scan repeats: a few bytes each, every
+// one a walk over all the picture's blocks. Refused before decoding once the
+// scans are out of proportion; a picture with a few scans more still shows.
+TEST(ImageDecoder, RefusesAJpegOfFarMoreScansThanAPictureNeeds)
+{
+    // One colour: every scan past the first few codes nothing but end-of-band runs.
+    QImage flat(QSize(1024, 1024), QImage::Format_RGB32);
+    flat.fill(Qt::darkCyan);
+    const QByteArray progressive = jpeg(flat, true);
+    const QByteArray hostile = withLastScanRepeated(progressive, 5000);
+    ASSERT_LT(hostile.size(), 1000 * 1000) << "a small download";
+    ASSERT_EQ(ImageDecoder::jpegScans(hostile).scans, 5010);
+    const auto refused = ImageDecoder::decode(hostile, {{750, 1334}});
+    EXPECT_TRUE(refused.image.isNull());
+    EXPECT_EQ(refused.error, QStringLiteral("too many scans"));
+    EXPECT_EQ(refused.sourceSize, QSize(1024, 1024));
+
+    const QByteArray limit =
+        withLastScanRepeated(progressive, 3 * ImageDecoder::kMaxScansPerComponent - 10);
+    EXPECT_EQ(ImageDecoder::decode(limit, {{750, 1334}}).image.size(), QSize(750, 750)) << "at the limit";
+    EXPECT_EQ(ImageDecoder::decode(withLastScanRepeated(limit, 2), {{750, 1334}}).error,
+              QStringLiteral("too many scans")) << "one scan past it";
+    EXPECT_EQ(ImageDecoder::decode(progressive, {{750, 1334}}).image.size(), QSize(750, 750));
+}
+
+// A decode asks whether to go on each time it reads more of the picture,
+// and stops at the first no: the image loader says no once the application
+// quits, so quitting never waits for a picture.
+TEST(ImageDecoder, ADecodeToldToStopDropsItsWorkAtItsNextRead)
+{
+    for (const bool progressive : {false, true}) {
+        SCOPED_TRACE(progressive ? "progressive" : "baseline");
+        const QByteArray bytes = jpeg(noise(QSize(1024, 1024)), progressive);
+        int reads = 0;
+        const auto whole = ImageDecoder::decode(bytes, {{750, 1334}}, [&] { return ++reads, false; });
+        ASSERT_FALSE(whole.image.isNull());
+        ASSERT_GT(reads, 10) << "the picture is read a few KiB at a time";
+
+        for (const int stopAt : {1, 2, 5}) {
+            int asked = 0;
+            const auto stopped = ImageDecoder::decode(bytes, {{750, 1334}}, [&] { return ++asked >= stopAt; });
+            EXPECT_TRUE(stopped.image.isNull()) << stopAt;
+            EXPECT_EQ(stopped.error, QStringLiteral("stopped")) << stopAt;
+            EXPECT_EQ(asked, stopAt) << "nothing more was read";
+        }
+    }
+}
+
+namespace {
+
 struct SizedLoading : ::testing::Test {
     bltest::RoutedHttpServer server;
     QTemporaryDir folder;
@@ -129,14 +250,16 @@ struct SizedLoading : ::testing::Test {
         QImage image;
         platform::ImageManager::CacheType type{};
         int count = 0;
+        QString error;
     };
     Answer load(const ImageDecodeSize& size)
     {
         auto answer = std::make_shared<Answer>();
         manager->loadImage(QUrl(server.url("/photo.jpg")), size,
-                           [answer](const QImage& image, const QByteArray&, const QString&,
+                           [answer](const QImage& image, const QByteArray&, const QString& error,
                                     platform::ImageManager::CacheType type, bool) {
                                answer->image = image;
+                               answer->error = error;
                                answer->type = type;
                                ++answer->count;
                            });
@@ -175,6 +298,16 @@ TEST_F(SizedLoading, ACancelledRequestOrAManagerGoneIsNeverAnswered)
     manager.reset();
     settle();
     EXPECT_EQ(answers, 0);
+}
+
+TEST_F(SizedLoading, AfterDecodingStoppedNoPictureIsDecodedAndTheBytesAreNotFetchedAgain)
+{
+    EXPECT_EQ(load({{200, 200}}).image.size(), QSize(200, 150));
+    manager->stopDecoding();
+    const Answer fromDisk = load({{300, 300}});
+    EXPECT_TRUE(fromDisk.image.isNull());
+    EXPECT_EQ(fromDisk.error, QStringLiteral("stopped"));
+    EXPECT_EQ(server.requestCount("/photo.jpg"), 1) << "a stopped decode is no broken cache file";
 }
 
 TEST_F(SizedLoading, AnImageViewGoneBeforeItsPictureDecodedGetsNothing)
