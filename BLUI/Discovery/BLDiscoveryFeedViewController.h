@@ -10,9 +10,11 @@
 // pull-up does not ask for a page already shown.
 //
 // Lifetime: the screen owns its service and view model; the feed requests
-// stop when the screen goes, except the home feed's pull-down, which the
-// service keeps to its answer for the feed cache (its failure still shows
-// as a toast). Main thread only.
+// stop when the screen goes, except the pull-down, which the service keeps
+// to its answer (the home feed's cache; its failure still shows as a
+// toast). The screen records the id of every feed request it starts in
+// requestIDSet and, at its end, cancelAllRequest stops them by id, the
+// pull-down kept to its answer aside. Main thread only.
 #include "BLBusiness/Models/BLDiscovery.h"
 #include "BLBusiness/Services/BLDiscoveryService.h"
 #include "BLUI/Common/BLPagedList.h"
@@ -20,6 +22,7 @@
 #include "BLUI/Discovery/BLDiscoveryViewModel.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 namespace platform {
@@ -39,9 +42,14 @@ public:
     void pullUp();
     void buidDataAndReloadData(const QList<BLDiscovery>& list);
     void reloadTableView();
+    // Stops every recorded feed request but the pull-down kept to its
+    // answer; a request already answered is ignored. Run at the end.
+    void cancelAllRequest();
 
     qint64 pageCount() const;
     const BLTableData& data() const { return m_data; }
+    // The ids of the feed requests this screen started; never pruned.
+    const QSet<QString>& requestIDSet() const { return m_requestIDSet; }
     BLDiscoveryService* discoveryService() const { return m_discoveryService; }
     BLDiscoveryViewModel& viewModel() { return m_viewModel; }
     platform::RefreshHeader* refreshHeader() const;
@@ -77,4 +85,8 @@ private:
     QPointer<BLDiscoveryService> m_discoveryService;
     BLDiscoveryViewModel m_viewModel;
     BLPagedList m_pagedList;
+    QSet<QString> m_requestIDSet;
+    // The latest pull-down, kept to its answer (an earlier one is stopped
+    // when the next starts).
+    QString m_keptRequestId;
 };
