@@ -8,7 +8,7 @@
 
 namespace BLPresentedPage {
 
-void addCloseButton(BLViewController* page)
+platform::Button* addCloseButton(BLViewController* page)
 {
     auto* close = new platform::Button;
     close->setObjectName(QStringLiteral("closeButton"));
@@ -21,6 +21,7 @@ void addCloseButton(BLViewController* page)
         if (weakPage)
             weakPage->dismissViewController(true);
     });
+    return close;
 }
 
 } // namespace BLPresentedPage

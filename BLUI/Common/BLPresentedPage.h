@@ -4,8 +4,13 @@
 // the presented stack with everything pushed on it.
 class BLViewController;
 
+namespace platform {
+class Button;
+}
+
 namespace BLPresentedPage {
 
-void addCloseButton(BLViewController* page);
+// The button, named "closeButton"; the page's view owns it.
+platform::Button* addCloseButton(BLViewController* page);
 
 } // namespace BLPresentedPage

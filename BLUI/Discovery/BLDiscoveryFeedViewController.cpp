@@ -17,7 +17,10 @@ BLDiscoveryFeedViewController::BLDiscoveryFeedViewController()
     m_viewModel.setViewController(this);
 }
 
-BLDiscoveryFeedViewController::~BLDiscoveryFeedViewController() = default;
+BLDiscoveryFeedViewController::~BLDiscoveryFeedViewController()
+{
+    cancelAllRequest();
+}
 
 void BLDiscoveryFeedViewController::setupFeedTableTarget()
 {
@@ -94,7 +97,23 @@ QString BLDiscoveryFeedViewController::fetchFeedPage(BLPagedList::Pull pull, BLP
             self->showPage(page, entries);
         done(BLPagedList::Page{answer.succeeded(), answer.message, entries.isEmpty()});
     };
-    return page == kFirstPage ? fetchFirstPage(std::move(answered)) : fetchPage(page, std::move(answered));
+    const QString requestId
+        = page == kFirstPage ? fetchFirstPage(std::move(answered)) : fetchPage(page, std::move(answered));
+    if (!requestId.isEmpty())
+        m_requestIDSet.insert(requestId);
+    if (page == kFirstPage)
+        m_keptRequestId = requestId;
+    return requestId;
+}
+
+void BLDiscoveryFeedViewController::cancelAllRequest()
+{
+    if (!m_discoveryService)
+        return;
+    for (const QString& requestId : std::as_const(m_requestIDSet)) {
+        if (requestId != m_keptRequestId)
+            m_discoveryService->stopRequestWithRequestId(requestId);
+    }
 }
 
 void BLDiscoveryFeedViewController::showPage(qint64 page, const QList<BLDiscovery>& list)

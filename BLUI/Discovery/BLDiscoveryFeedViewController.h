@@ -13,9 +13,11 @@
 // already shown; an empty or unreadable cache shows no page to go on from.
 //
 // Lifetime: the screen owns its service and view model; the feed requests
-// stop when the screen goes, except the home feed's pull-down, which the
-// service keeps to its answer for the feed cache (its failure still shows
-// as a toast). Main thread only.
+// stop when the screen goes, except the pull-down, which the service keeps
+// to its answer (the home feed's cache; its failure still shows as a
+// toast). The screen records the id of every feed request it starts in
+// requestIDSet and, at its end, cancelAllRequest stops them by id, the
+// pull-down kept to its answer aside. Main thread only.
 #include "BLBusiness/Models/BLDiscovery.h"
 #include "BLBusiness/Services/BLDiscoveryService.h"
 #include "BLUI/Common/BLPagedList.h"
@@ -23,6 +25,7 @@
 #include "BLUI/Discovery/BLDiscoveryViewModel.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 namespace platform {
@@ -42,9 +45,14 @@ public:
     void pullUp();
     void buidDataAndReloadData(const QList<BLDiscovery>& list);
     void reloadTableView();
+    // Stops every recorded feed request but the pull-down kept to its
+    // answer; a request already answered is ignored. Run at the end.
+    void cancelAllRequest();
 
     qint64 pageCount() const { return m_pageCount; }
     const BLTableData& data() const { return m_data; }
+    // The ids of the feed requests this screen started; never pruned.
+    const QSet<QString>& requestIDSet() const { return m_requestIDSet; }
     BLDiscoveryService* discoveryService() const { return m_discoveryService; }
     BLDiscoveryViewModel& viewModel() { return m_viewModel; }
     platform::RefreshHeader* refreshHeader() const;
@@ -81,4 +89,8 @@ private:
     BLDiscoveryViewModel m_viewModel;
     BLPagedList m_pagedList;
     qint64 m_pageCount = kFirstPage;
+    QSet<QString> m_requestIDSet;
+    // The latest pull-down, kept to its answer (an earlier one is stopped
+    // when the next starts).
+    QString m_keptRequestId;
 };

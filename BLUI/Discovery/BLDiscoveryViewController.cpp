@@ -13,6 +13,7 @@
 #include "platform/Dispatch.h"
 #include "platform/ui/ConstraintLayout.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Refresh.h"
 
 namespace {
@@ -152,6 +153,10 @@ void BLDiscoveryViewController::placeBackdrop()
 
 void BLDiscoveryViewController::headerEvent(int event, const std::optional<BLAd>& ad)
 {
+    // A second quick tap lands while the page of the first slides in over
+    // the feed: it opens nothing more.
+    if (navigationController() && navigationController()->topViewController() != this)
+        return;
     switch (event) {
     case BLDiscoveryCarouselView::BannerTapped:
         BLClick::event(QString::fromLatin1(kBannerEvent));

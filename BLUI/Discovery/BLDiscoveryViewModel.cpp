@@ -162,6 +162,39 @@ BLTableSectionArray BLDiscoveryViewModel::mergeRowNodeArray(const BLTableSection
     return oneSection(rows);
 }
 
+BLTableSectionArray BLDiscoveryViewModel::mergeLivePrewRowNodeArray(const BLTableSectionArray& sections,
+                                                                    const BLTableSectionArray& lastestArray)
+{
+    return mergeRowNodeArray(sections, lastestArray);
+}
+
+QString BLDiscoveryViewModel::colorStringForSeparatorWithRoomState(qint64 roomState)
+{
+    return colorForSeparatorWithRoomState(roomState).name(QColor::HexRgb).mid(1).toUpper();
+}
+
+qint64 BLDiscoveryViewModel::lastOneNumber(qint64 number)
+{
+    const QString text = QString::number(number);
+    return text.size() >= 2 ? text.back().digitValue() : 0;
+}
+
+qint64 BLDiscoveryViewModel::lastestTypeForSeparatorWithRoomId(qint64 roomId)
+{
+    switch (lastOneNumber(roomId)) {
+    case 1:
+    case 6:
+    case 8:
+        return 2;
+    case 2:
+    case 5:
+    case 9:
+        return 3;
+    default: // 0, 3, 4, 7
+        return 1;
+    }
+}
+
 QColor BLDiscoveryViewModel::colorForSeparatorWithRoomState(qint64 roomState)
 {
     if (roomState == BLRoom::Living)

@@ -36,9 +36,22 @@ public:
     // rows alone, so that a page loaded before any list is not lost.
     static BLTableSectionArray mergeRowNodeArray(const BLTableSectionArray& sections,
                                                  const BLTableSectionArray& lastestArray);
-    // The brand red while live, pink before the start, orange in any other
-    // state.
+    // The same merge, offered for the notice rows; the upcoming list uses
+    // mergeRowNodeArray.
+    static BLTableSectionArray mergeLivePrewRowNodeArray(const BLTableSectionArray& sections,
+                                                         const BLTableSectionArray& lastestArray);
+    // The state colour of a card's strip and avatar ring as six hex digits
+    // without "#": "FB5D51" while live (4), "FE879D" before the start (1),
+    // "FDB932" in any other state.
+    static QString colorStringForSeparatorWithRoomState(qint64 roomState);
+    // That colour itself.
     static QColor colorForSeparatorWithRoomState(qint64 roomState);
+    // The last decimal digit of the number when its decimal text ("-5"
+    // included) has two characters or more, else 0.
+    static qint64 lastOneNumber(qint64 number);
+    // A separator type by the room id's last digit: 1 for 0, 3, 4, 7; 2 for
+    // 1, 6, 8; 3 for 2, 5, 9. Offered; no list uses it.
+    static qint64 lastestTypeForSeparatorWithRoomId(qint64 roomId);
 
 private:
     QPointer<BLViewController> m_viewController;

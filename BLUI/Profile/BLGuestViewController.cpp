@@ -69,7 +69,12 @@ QWidget* BLGuestViewController::tableHeaderView()
     platform::addSubview(header, follow);
     platform::Constraints::make(follow).centerX().top(platform::bottomOf(info), 14)
         .size(BLFollowButton::kWidth, BLFollowButton::kHeight);
-    BLControl::addActionHandler(follow, [this](platform::Control*) { changeFollow(!m_isFollowed); });
+    BLControl::addActionHandler(follow, [this](platform::Control* control) {
+        if (m_isFollowed)
+            unFollowUserWithControl(control);
+        else
+            followUserWithControl(control);
+    });
     m_followControl = follow;
     setupFollowButton(false);
 
@@ -107,6 +112,16 @@ void BLGuestViewController::checkFollowStatus()
         if (follows.succeeded())
             setupFollowButton(follows.value.value_or(false));
     });
+}
+
+void BLGuestViewController::followUserWithControl(platform::Control*)
+{
+    changeFollow(true);
+}
+
+void BLGuestViewController::unFollowUserWithControl(platform::Control*)
+{
+    changeFollow(false);
 }
 
 void BLGuestViewController::changeFollow(bool follow)

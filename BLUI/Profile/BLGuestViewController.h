@@ -37,6 +37,10 @@ public:
 
     void checkFollowStatus();
     void setupFollowButton(bool followed);
+    // The follow control's two actions: each sends its request whatever the
+    // control shows, and the page changes only after the server agrees.
+    void followUserWithControl(platform::Control* control);
+    void unFollowUserWithControl(platform::Control* control);
     void reportUser();
 
 protected:

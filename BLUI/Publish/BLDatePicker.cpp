@@ -59,11 +59,29 @@ std::pair<int, int> presetSlot()
     return {hour, row};
 }
 
+QStringList dayTitles(const QList<BLDatePickerModel>& days)
+{
+    QStringList titles;
+    for (const BLDatePickerModel& day : days)
+        titles << day.showDate();
+    return titles;
+}
+
+// Hours and minutes in decimal, without leading zeros.
+QStringList numberTitles(const QList<int>& numbers)
+{
+    QStringList titles;
+    for (const int number : numbers)
+        titles << QString::number(number);
+    return titles;
+}
+
 } // namespace
 
 BLDatePicker::BLDatePicker(ResultBlock block)
     : m_block(std::move(block))
     , m_dateArray(dateArrayToIndex(kDays))
+    , m_timeArray({dayTitles(m_dateArray)})
 {
     setObjectName(QStringLiteral("BLDatePicker"));
     setUpSubviews();
@@ -186,29 +204,17 @@ void BLDatePicker::removeFromSuperview()
 
 int BLDatePicker::numberOfComponentsInPickerView(platform::PickerView*)
 {
-    return m_showsTime ? 3 : 1;
+    return int(m_timeArray.size());
 }
 
 int BLDatePicker::numberOfRowsInComponent(platform::PickerView*, int component)
 {
-    switch (component) {
-    case 0:
-        return int(m_dateArray.size());
-    case 1:
-        return int(m_hourArray.size());
-    case 2:
-        return int(m_minuteArray.size());
-    default:
-        return 0;
-    }
+    return int(m_timeArray.value(component).size());
 }
 
 QString BLDatePicker::titleForRow(platform::PickerView*, int row, int component)
 {
-    const QList<int>& numbers = component == 1 ? m_hourArray : m_minuteArray;
-    if (component == 0)
-        return row >= 0 && row < m_dateArray.size() ? m_dateArray.at(row).showDate() : QString();
-    return row >= 0 && row < numbers.size() ? QString::number(numbers.at(row)) : QString();
+    return m_timeArray.value(component).value(row);
 }
 
 double BLDatePicker::widthForComponent(platform::PickerView*, int)
@@ -232,14 +238,15 @@ void BLDatePicker::reloadPickerView()
 {
     if (!m_pickerView)
         return;
+    const QStringList days = m_timeArray.value(0);
     if (isOnCurrentDay()) {
-        m_showsTime = false;
+        m_timeArray = {days};
         m_pickerView->reloadAllComponents();
         return;
     }
     m_hourArray = hourArrayFromIndex(0);
     m_minuteArray = minuteArrayFromIndex(0);
-    m_showsTime = true;
+    m_timeArray = {days, numberTitles(m_hourArray), numberTitles(m_minuteArray)};
     m_pickerView->reloadAllComponents();
     m_pickerView->selectRow(nowHour(), 1, true);
     m_pickerView->selectRow(nowMinute(), 2, true);
@@ -250,7 +257,7 @@ void BLDatePicker::printTime()
     if (!m_pickerView || !m_timeLabel)
         return;
     const int dayRow = m_pickerView->selectedRowInComponent(0);
-    if (isOnCurrentDay() || !m_showsTime || dayRow >= m_dateArray.size()) {
+    if (isOnCurrentDay() || !showsTime() || dayRow >= m_dateArray.size()) {
         m_timeLabel->setText(m_dateArray.first().showDate());
         return;
     }

@@ -24,6 +24,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QStringList>
 
 #include <functional>
 
@@ -67,6 +68,9 @@ public:
     platform::PickerView* pickerView() const { return m_pickerView; }
     platform::Label* timeLabel() const { return m_timeLabel; }
     const QList<BLDatePickerModel>& dateArray() const { return m_dateArray; }
+    // The columns the wheel shows, each as its rows' titles: the day column
+    // alone, or the day, hour and minute columns.
+    const QList<QStringList>& timeArray() const { return m_timeArray; }
     double resultTimeInterval() const { return m_resultTimeInterval; }
 
     int numberOfComponentsInPickerView(platform::PickerView* pickerView) override;
@@ -80,6 +84,7 @@ private:
     void setUpSubviews();
     QWidget* setUpHeader(QWidget* panel);
     bool isOnCurrentDay() const;
+    bool showsTime() const { return m_timeArray.size() == 3; }
 
     ResultBlock m_block;
     QPointer<platform::PickerView> m_pickerView;
@@ -87,6 +92,6 @@ private:
     QList<BLDatePickerModel> m_dateArray;
     QList<int> m_hourArray;
     QList<int> m_minuteArray;
-    bool m_showsTime = false; // the hour and minute columns are shown
+    QList<QStringList> m_timeArray;
     double m_resultTimeInterval = 0;
 };

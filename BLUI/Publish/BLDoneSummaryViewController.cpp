@@ -78,12 +78,11 @@ void BLDoneSummaryViewController::viewWillDisappear(bool animated)
 void BLDoneSummaryViewController::setupViews()
 {
     BLOnboardingViews::addBackground(view());
-    BLPresentedPage::addCloseButton(this);
+    m_closePageButton = BLPresentedPage::addCloseButton(this);
+    m_closePageButton->setObjectName(QStringLiteral("closePageButton"));
     // Without a status bar the close button sits at the very top.
-    if (BLScreenSize::current() == BLScreenSize::Kind::H568) {
-        if (auto* close = view()->findChild<QWidget*>(QStringLiteral("closeButton")))
-            platform::Constraints::make(close).top(0);
-    }
+    if (BLScreenSize::current() == BLScreenSize::Kind::H568)
+        platform::Constraints::make(m_closePageButton).top(0);
     const BLOnboardingViews::CardGroup card = BLOnboardingViews::addCardGroup(view(),
                                                                               QString::fromLatin1(kDoneSummaryStyle.picture));
     m_backgroundTopView = card.group;

@@ -36,6 +36,7 @@ public:
     platform::TextView* summaryTextView() const { return m_summaryTextView; }
     platform::View* backgroundTopView() const { return m_backgroundTopView; }
     platform::Button* finishButton() const { return m_finishButton; }
+    platform::Button* closePageButton() const { return m_closePageButton; }
     BLCardKeyboardShift& keyboardShift() { return m_keyboardShift; }
 
 private:
@@ -46,6 +47,7 @@ private:
     QPointer<platform::TextView> m_summaryTextView;
     QPointer<platform::View> m_backgroundTopView;
     QPointer<platform::Button> m_finishButton;
+    QPointer<platform::Button> m_closePageButton;
     BLCardKeyboardShift m_keyboardShift;
     bool m_isSaving = false;
     bool m_didAppear = false;

@@ -103,9 +103,11 @@ void BLChargeViewController::fetchData()
 void BLChargeViewController::requestResouceData()
 {
     BLGoodsService::fetchWalletBalanceWithCallback([page = QPointer(this)](const BLAnswer<BLGoodsService::Balance>& answer) {
-        if (!page)
+        // A failed read leaves the last count known: the balance did not
+        // become 0 because the service could not be asked.
+        if (!page || !answer.succeeded() || !answer.value)
             return;
-        page->setGoldCount(answer.value ? answer.value->gold : 0); // 0 after a failure
+        page->setGoldCount(answer.value->gold);
         page->showHeader();
     });
 }

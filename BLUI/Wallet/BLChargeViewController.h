@@ -1,6 +1,6 @@
 #pragma once
 // The gold page: the balance in the red header (the opener's count at once,
-// the service's when it answers, 0 after a failed answer), the gold
+// the service's when it answers, kept after a failed answer), the gold
 // packages with their price buttons, and a footer with the feedback
 // address. A price button buys the package through the payment manager;
 // the page closes itself once the purchase is reported, and stays as it is

@@ -77,9 +77,10 @@ void BLDiamondViewController::showHeader()
 void BLDiamondViewController::requestResouceData()
 {
     BLGoodsService::fetchWalletBalanceWithCallback([page = QPointer(this)](const BLAnswer<BLGoodsService::Balance>& answer) {
-        if (!page)
+        // A failed read leaves the last count known.
+        if (!page || !answer.succeeded() || !answer.value)
             return;
-        page->setDiamondCount(answer.value ? answer.value->diamond : 0); // 0 after a failure
+        page->setDiamondCount(answer.value->diamond);
         page->showHeader();
     });
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The diamond page: how many diamonds the user has received, in the red
-// header (the opener's count, then the service's, 0 after a failure), with
+// header (the opener's count, then the service's, kept after a failure), with
 // the feedback address under it.
 #include "BLUI/Common/BLViewController.h"
 

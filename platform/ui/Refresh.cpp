@@ -409,7 +409,9 @@ void RefreshBackFooter::scrollViewContentSizeDidChange(const QSizeF&)
 void RefreshBackFooter::scrollViewContentOffsetDidChange(const QPointF& offset)
 {
     ScrollView* sv = scrollView();
-    if (!sv || state() == State::Refreshing)
+    // A hidden footer is not there to be pulled: a drag that reached it
+    // would leave it armed, and it would refresh by itself once shown.
+    if (!sv || state() == State::Refreshing || isHidden())
         return;
     m_originalInset = sv->contentInset();
     const double currentOffsetY = offset.y();
@@ -474,6 +476,14 @@ void RefreshBackFooter::setState(State newState)
             self->executeRefreshingCallback();
         });
     }
+}
+
+void RefreshBackFooter::setVisible(bool visible)
+{
+    RefreshComponent::setVisible(visible);
+    // Hidden under a finger: the pull it had is dropped, not kept for later.
+    if (!visible && (state() == State::Pulling || state() == State::WillRefresh))
+        setState(State::Idle);
 }
 
 void RefreshBackFooter::endRefreshingWithNoMoreData()

@@ -177,6 +177,9 @@ public:
     void setState(State state) override;
     void scrollViewContentOffsetDidChange(const QPointF& offset) override;
     void scrollViewContentSizeDidChange(const QSizeF& size) override;
+    // A hidden footer follows no drag; hiding it drops a pull not yet
+    // released or a refresh waiting to be shown.
+    void setVisible(bool visible) override;
 
     void endRefreshingWithNoMoreData();
     void resetNoMoreData();

@@ -1,6 +1,7 @@
 #include "support/LoopbackHttpServer.h"
 
 #include <QHostAddress>
+#include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
@@ -235,6 +236,14 @@ void LoopbackHttpServer::onNewConnection()
                 return;
             if (reply.closeWithoutReply) {
                 socket->disconnectFromHost();
+                return;
+            }
+            if (reply.heldBack) {
+                QPointer<QTcpSocket> held(socket);
+                reply.heldBack([held, reply] {
+                    if (held)
+                        writeReply(held, reply);
+                });
                 return;
             }
             if (reply.delayMs > 0)

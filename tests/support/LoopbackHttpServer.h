@@ -50,6 +50,9 @@ struct CannedReply {
     // Answer this long after the request came (later requests may be
     // answered first).
     int delayMs = 0;
+    // When set, the answer waits until the test runs the function handed
+    // to it (an answer held back for as long as a gesture takes).
+    std::function<void(std::function<void()> release)> heldBack;
     // Runs once the answer is written to the socket (it is then on its way
     // to the client, which has not read it yet).
     std::function<void()> afterWrite;

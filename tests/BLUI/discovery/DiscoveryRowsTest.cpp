@@ -63,6 +63,7 @@ TEST_F(DiscoveryRows, EachStateHasItsBadgeIconAndColour)
         {11, QStringLiteral(" 12.3万人 "), QStringLiteral("icon_find_playback_n"), QStringLiteral("FDB932")},
         {10, QStringLiteral(" 88人 "), QStringLiteral("icon_find_playback_n"), QStringLiteral("FDB932")},
         {2, QStringLiteral(" 88人 "), QStringLiteral("icon_find_playback_n"), QStringLiteral("FDB932")},
+        {3, QStringLiteral(" 88人 "), QStringLiteral("icon_find_playback_n"), QStringLiteral("FDB932")},
     };
     for (const StateCase& c : cases) {
         SCOPED_TRACE(c.state);
@@ -79,6 +80,7 @@ TEST_F(DiscoveryRows, EachStateHasItsBadgeIconAndColour)
         }
         EXPECT_EQ(shown->imageSeparatorView()->backgroundColor(), QColor(QLatin1Char('#') + c.colour));
         EXPECT_EQ(shown->headRingView()->backgroundColor(), QColor(QLatin1Char('#') + c.colour));
+        EXPECT_EQ(BLDiscoveryViewModel::colorStringForSeparatorWithRoomState(c.state), c.colour);
         delete shown;
     }
 }
@@ -202,6 +204,32 @@ TEST_F(DiscoveryRows, MergeAppendsTheNewPageAndKeepsRowsWhenNothingShows)
     EXPECT_NE(merged.first(), first.first()) << "a new section";
     // Nothing shown yet: the new rows are not lost.
     EXPECT_EQ(BLDiscoveryViewModel::mergeRowNodeArray({}, next).first()->rowNodeArray().size(), 3);
+
+    // The notice rows' merge is the same merge.
+    const QList<std::pair<BLTableSectionArray, BLTableSectionArray>> pairs = {{first, next}, {{}, next}, {first, {}}};
+    for (const auto& [shown, page] : pairs) {
+        const BLTableSectionArray notice = BLDiscoveryViewModel::mergeLivePrewRowNodeArray(shown, page);
+        ASSERT_EQ(notice.size(), 1);
+        EXPECT_EQ(notice.first()->rowNodeArray(), BLDiscoveryViewModel::mergeRowNodeArray(shown, page).first()->rowNodeArray());
+    }
+}
+
+TEST_F(DiscoveryRows, ARoomIdsLastDigitGivesItsSeparatorType)
+{
+    struct DigitCase {
+        qint64 roomId;
+        qint64 lastDigit;
+        qint64 type;
+    };
+    const QList<DigitCase> cases = {
+        {7, 0, 1},  {-5, 5, 3}, {10, 0, 1}, {13, 3, 1},  {24, 4, 1},  {37, 7, 1}, {11, 1, 2},
+        {16, 6, 2}, {108, 8, 2}, {12, 2, 3}, {-15, 5, 3}, {9007199254740993, 3, 1}, {99, 9, 3},
+    };
+    for (const DigitCase& c : cases) {
+        SCOPED_TRACE(c.roomId);
+        EXPECT_EQ(BLDiscoveryViewModel::lastOneNumber(c.roomId), c.lastDigit);
+        EXPECT_EQ(BLDiscoveryViewModel::lastestTypeForSeparatorWithRoomId(c.roomId), c.type);
+    }
 }
 
 TEST_F(DiscoveryRows, NoticeRowsCloseTheRoomBackToTheList)

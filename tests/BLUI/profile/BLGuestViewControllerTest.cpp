@@ -211,6 +211,36 @@ TEST_F(GuestPage, FollowWaitsForTheServer)
     EXPECT_EQ(countText(page->fanButton()), QStringLiteral("9\n粉丝"));
 }
 
+// The control's two actions, called by name: each sends its own request
+// and the page follows the server's answer.
+TEST_F(GuestPage, FollowAndUnfollowWithTheControlSendTheirRequests)
+{
+    bltest::ScreenHarness harness("320x480@2");
+    auto* page = showPage(harness);
+    answer(QStringLiteral("/userrelation/follow"), "{}");
+    answer(QStringLiteral("/userrelation/unfollow"), "{}");
+    struct Step {
+        void (BLGuestViewController::*action)(platform::Control*);
+        const char* path;
+        bool followed;
+        const char* fans;
+        const char* title;
+    };
+    const Step steps[] = {
+        {&BLGuestViewController::followUserWithControl, "/userrelation/follow", true, "10\n粉丝", "已关注"},
+        {&BLGuestViewController::unFollowUserWithControl, "/userrelation/unfollow", false, "9\n粉丝", "＋关注"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.path);
+        const auto before = requestCount(QString::fromLatin1(step.path));
+        (page->*step.action)(page->followControl());
+        EXPECT_TRUE(waitFor(harness, [&] { return requestCount(QString::fromLatin1(step.path)) > before; }));
+        EXPECT_TRUE(waitFor(harness, [&] { return countText(page->fanButton()) == QString::fromUtf8(step.fans); }));
+        EXPECT_EQ(page->isFollowed(), step.followed);
+        EXPECT_EQ(page->followControl()->currentTitle(), QString::fromUtf8(step.title));
+    }
+}
+
 TEST_F(GuestPage, AStatusAskedBeforeAFollowDoesNotUndoIt)
 {
     bltest::ScreenHarness harness("320x480@2");

@@ -63,6 +63,27 @@ TEST_F(DatePicker, StartsOnNowWithSevenDaysEndingSixDaysAhead)
     EXPECT_EQ(answers[0].first, QStringLiteral("现在"));
 }
 
+// The wheel shows the time array: the day column alone on "现在", the day,
+// hour and minute columns on any other day.
+TEST_F(DatePicker, TheWheelShowsTheTimeArray)
+{
+    openAt(shanghai(3, 1, 14, 35));
+    const QStringList days = {"现在", "今天", "3月2日", "3月3日", "3月4日", "3月5日", "3月6日", "3月7日"};
+    EXPECT_EQ(picker->timeArray(), QList<QStringList>{days});
+    chooseDay(3);
+    QStringList hours;
+    for (int hour = 0; hour < 24; ++hour)
+        hours << QString::number(hour);
+    const QStringList minutes = {"0", "10", "20", "30", "40", "50"};
+    EXPECT_EQ(picker->timeArray(), (QList<QStringList>{days, hours, minutes}));
+    EXPECT_EQ(wheel()->numberOfComponents(), 3);
+    EXPECT_EQ(wheel()->titleForRow(5, 1), QStringLiteral("5"));
+    chooseDay(0);
+    EXPECT_EQ(picker->timeArray(), QList<QStringList>{days});
+    EXPECT_EQ(wheel()->numberOfComponents(), 1);
+    EXPECT_EQ(label(), QStringLiteral("现在"));
+}
+
 TEST_F(DatePicker, EachDayChangeOffersTheFirstSlotNotBeforeNow)
 {
     struct Case {

@@ -76,9 +76,10 @@ TEST_F(DoneSummary, AFailedSaveShowsItsMessageAndKeepsTheText)
 TEST_F(DoneSummary, OnThe568ScreenTheCloseButtonSitsAtTheTopAndTheButtonCloser)
 {
     open(QStringLiteral("320x568@2"));
-    auto* close = harness->child<QWidget>(QStringLiteral("closeButton"));
+    auto* close = harness->child<QWidget>(QStringLiteral("closePageButton"));
     ASSERT_NE(close, nullptr);
-    EXPECT_DOUBLE_EQ(platform::frame(close).top(), 0);
+    EXPECT_EQ(close, page->closePageButton());
+    EXPECT_EQ(platform::frame(close), QRectF(320 - 44, 0, 44, 44));
     const QRectF group = platform::frame(page->backgroundTopView());
     EXPECT_DOUBLE_EQ(platform::frame(page->finishButton()).top() - group.bottom(), 15);
     EXPECT_TRUE(page->keyboardShift().isObserving());

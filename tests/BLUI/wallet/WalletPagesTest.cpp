@@ -1,6 +1,7 @@
 // The gold and diamond pages: the header's count (the opener's, then the
-// service's, 0 after a failure), the package rows and their layout, the
-// footers, a failed list, and a purchase that closes the page.
+// service's, the last count known kept after a failed read), the package
+// rows and their layout, the footers, a failed list, and a purchase that
+// closes the page.
 #include "BLBusiness/API/BLAPIFilter.h"
 #include "BLBusiness/Pay/BLPayManager.h"
 #include "BLBusiness/Pay/BLPendingPurchases.h"
@@ -129,14 +130,15 @@ TEST_P(WalletPagesTest, TheGoldPageShowsTheOpenersCountThenTheServersAndThePacka
     h.grab(QStringLiteral("wallet-charge-%1").arg(QString::fromLatin1(GetParam()).left(3)));
 }
 
-TEST_P(WalletPagesTest, AFailedBalanceShowsZeroAndAFailedListToastsOverAnEmptyTable)
+TEST_P(WalletPagesTest, AFailedBalanceKeepsTheOpenersCountAndAFailedListToastsOverAnEmptyTable)
 {
     bltest::ScreenHarness h(QString::fromLatin1(GetParam()));
     paytest::RecordingHud hud;
     balance = CannedReply::envelope(500, QStringLiteral("服务器内部错误"));
     goods = CannedReply::envelope(500, QStringLiteral("服务器内部错误"));
     BLChargeViewController* page = showCharge(h, 12);
-    EXPECT_EQ(h.child<platform::Label>("themeAmountLabel")->text(), QStringLiteral(" 0"));
+    EXPECT_EQ(h.child<platform::Label>("themeAmountLabel")->text(), QStringLiteral(" 12"));
+    EXPECT_EQ(page->goldCount(), 12);
     EXPECT_EQ(page->tableView()->numberOfRowsInSection(0), 0);
     EXPECT_EQ(hud.toasts, QStringList{"服务器内部错误"});
 }
@@ -185,8 +187,10 @@ TEST_P(WalletPagesTest, TheDiamondPageShowsTheReceivedDiamondsUnderItsHeader)
 
     balance = CannedReply::envelope(500, QStringLiteral("服务器内部错误"));
     page->requestResouceData();
-    ASSERT_TRUE(bltest::waitUntil([&] { return page->diamondCount() == 0; }));
-    EXPECT_EQ(h.child<platform::Label>("themeAmountLabel")->text(), QStringLiteral(" 0"));
+    ASSERT_TRUE(bltest::waitUntil([] { return BLHttpRequestManager::instance().runningRequestCount() == 0; }));
+    h.settle();
+    EXPECT_EQ(page->diamondCount(), 42) << "a failed read keeps the last count known";
+    EXPECT_EQ(h.child<platform::Label>("themeAmountLabel")->text(), QStringLiteral(" 42"));
 }
 
 // A purchase settled while the page is open (one sent again from an
@@ -205,6 +209,15 @@ TEST_P(WalletPagesTest, ASettledChargeWhileThePageIsOpenShowsTheNewBalance)
     center.post(charged);
     EXPECT_TRUE(bltest::waitUntil(
         [&] { return h.child<platform::Label>("themeAmountLabel")->text() == QStringLiteral(" 1160"); }));
+
+    // A read that fails right after a settled purchase keeps what was shown.
+    balance = CannedReply::envelope(500, QStringLiteral("服务器内部错误"));
+    const qsizetype asked = server.requests().size();
+    center.post(charged);
+    ASSERT_TRUE(bltest::waitUntil([&] { return server.requests().size() > asked; }));
+    ASSERT_TRUE(bltest::waitUntil([] { return BLHttpRequestManager::instance().runningRequestCount() == 0; }));
+    h.settle();
+    EXPECT_EQ(h.child<platform::Label>("themeAmountLabel")->text(), QStringLiteral(" 1160"));
 }
 
 TEST_P(WalletPagesTest, AHeaderWithoutTitleOrAmountShowsDashes)
