@@ -20,6 +20,7 @@
 #include "BLCore/BLHttpSettings.h"
 #include "BLCore/NSDictionary+BL.h"
 #include "BLCore/NSString+BL.h"
+#include "platform/ApplicationNetwork.h"
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
 
@@ -96,11 +97,10 @@ BLHttpRequest::~BLHttpRequest()
 
 namespace {
 
-// Owned by the application, so it goes before the application does.
-QPointer<QNetworkAccessManager>& sharedNetworkAccessManager()
+platform::ApplicationNetwork& sharedNetwork()
 {
-    static QPointer<QNetworkAccessManager> manager;
-    return manager;
+    static platform::ApplicationNetwork network;
+    return network;
 }
 
 } // namespace
@@ -108,19 +108,18 @@ QPointer<QNetworkAccessManager>& sharedNetworkAccessManager()
 QNetworkAccessManager& BLHttpRequest::networkAccessManager()
 {
     Q_ASSERT(platform::dispatch::isMainThread());
-    QPointer<QNetworkAccessManager>& manager = sharedNetworkAccessManager();
-    if (!manager) {
-        manager = new QNetworkAccessManager(QCoreApplication::instance());
-        manager->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
-        manager->setAutoDeleteReplies(false);
-    }
-    return *manager;
+    QNetworkAccessManager& manager = sharedNetwork().manager();
+    // Set on each use, so that a manager made again after a quit is set up
+    // the same.
+    manager.setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
+    manager.setAutoDeleteReplies(false);
+    return manager;
 }
 
 void BLHttpRequest::releaseNetworkAccessManager()
 {
     Q_ASSERT(platform::dispatch::isMainThread());
-    delete sharedNetworkAccessManager().data();
+    sharedNetwork().release();
 }
 
 QString BLHttpRequest::stringFromObj(const QJsonValue& value)

@@ -85,12 +85,11 @@ public:
     // of it, on a worker.
     const QJsonDocument& answerDocument() const;
 
-    // The network access manager of the main thread that every request uses.
+    // The network access manager of the main thread that every request
+    // uses; the application owns it until it quits (platform::ApplicationNetwork).
     static QNetworkAccessManager& networkAccessManager();
-    // Deletes it, dropping the requests still under way without an answer.
-    // The application calls it before its Qt application goes: the
-    // manager's own thread cleans up through event queues that no longer
-    // run once that is gone. A later request makes a new one.
+    // Lets it go now, dropping the requests still under way without an
+    // answer. A later request makes a new one.
     static void releaseNetworkAccessManager();
 
 private:

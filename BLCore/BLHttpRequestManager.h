@@ -18,6 +18,10 @@
 //   body may hold files the id does not), runs its own exchange to its end,
 //   also when stopped or when an identical write follows, and answers only
 //   its own caller.
+// - A kept answer is a ticket nobody stops: a service stops the tickets it
+//   owns when it goes, except the one of a call written
+//   `keepAlive(service)->operation(...)` (BLCoreService.h), whose caller
+//   then hears as above.
 #include <QHash>
 #include <QList>
 #include <QJsonObject>

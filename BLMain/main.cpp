@@ -110,11 +110,11 @@ int main(int argc, char** argv)
     if (options.quitAfterMs >= 0)
         platform::dispatch::mainAfter(std::chrono::milliseconds(options.quitAfterMs), [] { QCoreApplication::quit(); });
     const int result = app.exec();
-    // The push, messaging, audio and HTTP clients' threads end while the
-    // application still exists.
+    // The push, messaging and audio clients' threads end while the
+    // application still exists; the network managers went when it was
+    // about to quit.
     BLRemoteNotificationMananger::setEnvironment({});
     BMSDKClient::sharedClient().shutdown();
-    BLHttpRequest::releaseNetworkAccessManager();
     urlEntry.close();
     BLApplicationDelegate::setShared(nullptr);
     return result;

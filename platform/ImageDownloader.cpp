@@ -64,13 +64,11 @@ ImageDownloader::Token ImageDownloader::download(const QUrl& url, Completion com
 
 QNetworkAccessManager& ImageDownloader::network()
 {
-    if (m_network)
-        return *m_network;
+    // The downloads' callbacks go at the quit too, with the manager.
     QCoreApplication* application = QCoreApplication::instance();
-    m_network = new QNetworkAccessManager(application);
     if (application && !m_quitWatch)
         m_quitWatch = QObject::connect(application, &QCoreApplication::aboutToQuit, application, [this] { stopAll(); });
-    return *m_network;
+    return m_network.manager();
 }
 
 void ImageDownloader::abandon(const Download& download)
@@ -88,9 +86,8 @@ void ImageDownloader::stopAll()
     const QHash<QString, Download> downloads = std::exchange(m_downloads, {});
     for (const Download& download : downloads)
         abandon(download);
-    // With its replies. Gone already when the application object went
-    // first.
-    delete m_network.data();
+    // With its replies.
+    m_network.release();
 }
 
 void ImageDownloader::cancel(Token token)

@@ -20,6 +20,8 @@
 #include <functional>
 #include <memory>
 
+#include "platform/ApplicationNetwork.h"
+
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -67,7 +69,7 @@ private:
 
     // Owned by the application object, so that the shared downloader never
     // outlives it with a live network manager.
-    QPointer<QNetworkAccessManager> m_network;
+    ApplicationNetwork m_network;
     QMetaObject::Connection m_quitWatch;
     QHash<QString, Download> m_downloads;
     Token m_lastToken = 0;

@@ -41,9 +41,17 @@ int BLCoreService::ownedRequestCount() const
                              [&manager](const QString& requestId) { return manager.isWaiting(requestId); }));
 }
 
+void BLCoreService::keepLastOwnedSince(quint64 ownedBefore)
+{
+    if (m_ownedCount > ownedBefore)
+        m_requestIds.remove(m_lastOwned);
+}
+
 QString BLCoreService::own(const QString& requestId)
 {
-    if (std::exchange(m_keepNextAlive, false) || requestId.isEmpty())
+    ++m_ownedCount;
+    m_lastOwned = requestId;
+    if (requestId.isEmpty())
         return requestId;
     if (m_requestIds.size() > kPruneAbove) {
         const BLHttpRequestManager& manager = BLHttpRequestManager::instance();

@@ -78,8 +78,6 @@ QJsonArray feedAnswerEntries(const QByteArray& answer)
 
 QString BLDiscoveryService::fetchDiscoveryListForPullDown(FeedCallback callback)
 {
-    // The feed cache is written from this answer, also after the page went.
-    keepNextRequestAlive();
     return own(fetchFeedPage(this, &BLAPIManager::fetchDiscoveryListWithPage, 1, true, std::move(callback)));
 }
 
@@ -90,8 +88,6 @@ QString BLDiscoveryService::fetchDiscoveryListForPullUpPage(qint64 page, FeedCal
 
 QString BLDiscoveryService::fetchTestDiscoveryListForPullDown(FeedCallback callback)
 {
-    // Its failure is told also after the page went.
-    keepNextRequestAlive();
     return own(fetchFeedPage(this, &BLAPIManager::fetchTestDiscoveryListWithPage, 1, false, std::move(callback)));
 }
 

@@ -48,9 +48,9 @@ public:
     {
     }
 
-    // Page 1; a non-empty page is written to the cache first. The two
-    // pull-downs are kept to their answers when the service goes (the
-    // cache, the failure's toast).
+    // Page 1; a non-empty page is written to the cache first (the screen
+    // keeps this request, so that the cache takes the answer also after it
+    // went).
     QString fetchDiscoveryListForPullDown(FeedCallback callback);
     QString fetchDiscoveryListForPullUpPage(qint64 page, FeedCallback block);
     QString fetchTestDiscoveryListForPullDown(FeedCallback callback);

@@ -23,21 +23,17 @@ QString BLMeService::fetchUserInfoWithUser(qint64 uid, UserCallback callback)
 
 QString BLMeService::updateUserInfo(const BLUser& user, UpdateCallback callback)
 {
-    // The session store takes the answer also after the page went; the
-    // caller hears only while the service is there.
-    keepNextRequestAlive();
     return own(BLAPIManager::updateUserInfo(
-        user,
-        answerFor<BLMeService>(this, [callback = std::move(callback)](BLMeService* alive, const BLAPIResult& result) {
+        user, answerFor<BLMeService>(this, [callback = std::move(callback)](BLMeService*, const BLAPIResult& result) {
             const std::optional<QJsonObject> body = dictionaryBody(result);
             if (!body) {
-                if (alive && callback)
+                if (callback)
                     callback(BLServiceSupport::unusableAnswer<BLUser>(result));
                 return;
             }
             BLUser updated = BLUser::parse(*body);
             BLUserInfo::saveUser(updated);
-            if (alive && callback)
+            if (callback)
                 callback(BLServiceSupport::valueAnswer(updated, result.message()));
         })));
 }

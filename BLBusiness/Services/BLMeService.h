@@ -22,7 +22,9 @@ public:
     // The profile is not stored.
     QString fetchUserInfoWithUser(qint64 uid, UserCallback callback);
     // With the user's avatar data when it has some. The answered user is
-    // stored in the session store before the caller hears of it, also when
-    // the page has gone meanwhile; a failed update stores nothing.
+    // stored in the session store before the caller hears of it; a failed
+    // update stores nothing. A page that may go before the answer keeps the
+    // request (`keepAlive(service)->updateUserInfo(...)`), so that the store
+    // still takes it.
     QString updateUserInfo(const BLUser& user, UpdateCallback callback);
 };

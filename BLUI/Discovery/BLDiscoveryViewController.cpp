@@ -107,7 +107,9 @@ void BLDiscoveryViewController::tabBar(BLTabBar* tabBar, int didSelectType)
 
 QString BLDiscoveryViewController::fetchFirstPage(BLDiscoveryService::FeedCallback callback)
 {
-    return discoveryService()->fetchDiscoveryListForPullDown(std::move(callback));
+    // Kept: the feed cache is written from this answer, also after the
+    // screen went.
+    return keepAlive(discoveryService())->fetchDiscoveryListForPullDown(std::move(callback));
 }
 
 QString BLDiscoveryViewController::fetchPage(qint64 page, BLDiscoveryService::FeedCallback callback)

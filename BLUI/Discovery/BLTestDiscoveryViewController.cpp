@@ -23,7 +23,8 @@ void BLTestDiscoveryViewController::viewDidLoad()
 
 QString BLTestDiscoveryViewController::fetchFirstPage(BLDiscoveryService::FeedCallback callback)
 {
-    return discoveryService()->fetchTestDiscoveryListForPullDown(std::move(callback));
+    // Kept: its failure is told also after the screen went.
+    return keepAlive(discoveryService())->fetchTestDiscoveryListForPullDown(std::move(callback));
 }
 
 QString BLTestDiscoveryViewController::fetchPage(qint64 page, BLDiscoveryService::FeedCallback callback)

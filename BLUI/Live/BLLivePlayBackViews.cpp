@@ -48,6 +48,8 @@ BLLivePlayBackViews::BLLivePlayBackViews(BLViewController* screen, const BLLiveP
                                          const BLRoom& room, const std::optional<BLUser>& user)
     : QObject(screen)
     , m_screen(screen)
+    , m_liveService(new BLLiveService(this))
+    , m_friendService(new BLFriendService(this))
     , m_stateView(layout.stateView)
     , m_diamondLabel(layout.diamondLabel)
     , m_room(room)
@@ -79,13 +81,10 @@ bool BLLivePlayBackViews::viewerIsAnchor() const
 
 void BLLivePlayBackViews::queryRoom()
 {
-    // The indicator goes with the screen; the look-up, a child of this
-    // part, goes with it too.
+    // The indicator goes with the screen; the look-up goes with this part.
     m_screen->showProgress(BLLocalizedString(kLivePlayBackViewsStyle.loadingRoom));
-    auto* service = new BLLiveService(this);
-    service->queryRoomWithID(m_room.roomID(), [this, service](const BLAnswer<BLRoom>& answer) {
+    m_liveService->queryRoomWithID(m_room.roomID(), [this](const BLAnswer<BLRoom>& answer) {
         BLToast::hideProgress();
-        service->deleteLater();
         if (!answer.succeeded() || !answer.value)
             return BLToast::showToast(answer.message);
         showRoom(*answer.value);
@@ -118,8 +117,7 @@ void BLLivePlayBackViews::showPendingRecordingAlert()
 
 void BLLivePlayBackViews::fetchFollowStatus()
 {
-    auto* service = new BLFriendService(this);
-    service->fetchFollowStatusFromUser(BLUserInfo::uid(), anchorUid(), [this](const BLAnswer<bool>& follows) {
+    m_friendService->fetchFollowStatusFromUser(BLUserInfo::uid(), anchorUid(), [this](const BLAnswer<bool>& follows) {
         if (!follows.succeeded() || follows.value.value_or(false) || !m_stateView)
             return;
         m_stateView->addFollowButtonWithActionHandler([this] { followAnchor(); });
@@ -129,10 +127,8 @@ void BLLivePlayBackViews::fetchFollowStatus()
 void BLLivePlayBackViews::followAnchor()
 {
     m_screen->showProgress(QString());
-    auto* service = new BLFriendService(this);
-    service->followUser(anchorUid(), [this, service](const BLAnswer<>& answer) {
+    m_friendService->followUser(anchorUid(), [this](const BLAnswer<>& answer) {
         BLToast::hideProgress();
-        service->deleteLater();
         // A failed follow leaves the button, without a message.
         if (answer.succeeded() && m_stateView)
             m_stateView->removeFollowButton();

@@ -21,6 +21,8 @@
 
 #include <optional>
 
+class BLFriendService;
+class BLLiveService;
 class BLViewController;
 struct BLLivePlayBackLayout;
 class BLLiveStateView;
@@ -58,6 +60,9 @@ private:
     qint64 anchorUid() const;
 
     BLViewController* m_screen; // the parent
+    // The room look-up and the follow calls: children of this part.
+    BLLiveService* m_liveService;
+    BLFriendService* m_friendService;
     QPointer<BLLiveStateView> m_stateView;
     QPointer<platform::Label> m_diamondLabel;
     QPointer<platform::ViewController> m_hostPage;

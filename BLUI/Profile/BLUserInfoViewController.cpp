@@ -380,10 +380,10 @@ void BLUserInfoViewController::saveUserInfo()
     user.setAvatarData(m_avatarData);
     user.setSex(m_sex);
     BLToast::showProgress(QString());
-    auto* service = new BLMeService;
+    // Kept: the session store takes the answer and the user sees its toast
+    // also after the page went.
     QPointer<BLUserInfoViewController> self(this);
-    service->updateUserInfo(user, [self, service](const BLAnswer<BLUser>& answer) {
-        service->deleteLater();
+    keepAlive(m_meService)->updateUserInfo(user, [self](const BLAnswer<BLUser>& answer) {
         BLToast::hideProgress();
         if (!answer.succeeded()) {
             BLToast::showToast(answer.message);

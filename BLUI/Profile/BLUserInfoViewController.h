@@ -8,6 +8,7 @@
 // still composing. The progress indicator always goes when the answer
 // comes, also after the screen has gone.
 #include "BLBusiness/Models/BLUser.h"
+#include "BLBusiness/Services/BLMeService.h"
 #include "BLUI/Common/BLViewController.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ui/TextField.h"
@@ -97,4 +98,5 @@ private:
     platform::ObserverToken m_didShow;
     platform::ObserverToken m_willShow;
     platform::ObserverToken m_willHide;
+    BLMeService* m_meService = new BLMeService(this);
 };

@@ -67,6 +67,7 @@ platform::View* newRule(QWidget* parent)
 
 BLUserViewController::BLUserViewController()
     : m_liveService(new BLLiveListService(this))
+    , m_meService(new BLMeService(this))
     , m_pagedList([this](BLPagedList::Pull pull, BLPagedList::Done done) { return fetchPage(pull, std::move(done)); },
                   [this](const QString& requestId) { m_liveService->stopRequestWithRequestId(requestId); },
                   BLPagedList::Rules{.toastsNoMoreData = false, .toastsPullUpFailure = false,
@@ -283,9 +284,7 @@ QWidget* BLUserViewController::emptyView(bool own)
 
 void BLUserViewController::fetchUserInfo()
 {
-    auto* service = new BLMeService(this);
-    service->fetchUserInfoWithUser(m_uid, [this, service](const BLAnswer<BLUser>& answer) {
-        service->deleteLater();
+    m_meService->fetchUserInfoWithUser(m_uid, [this](const BLAnswer<BLUser>& answer) {
         if (!answer.succeeded() || !answer.value)
             return;
         m_user = answer.value;

@@ -29,6 +29,7 @@
 #include <optional>
 
 class BLLiveListService;
+class BLMeService;
 class BLLiveListRowNode;
 
 class BLUserViewController : public BLViewController,
@@ -140,6 +141,7 @@ private:
     std::optional<BLUser> m_user;
     QPointer<platform::AttributedLabel> m_liveLabel;
     BLLiveListService* m_liveService = nullptr;
+    BLMeService* m_meService = nullptr;
     QPointer<platform::ImageView> m_avatarImageView;
     QPointer<platform::ImageView> m_vipImageView;
     QPointer<platform::Label> m_nameLabel;

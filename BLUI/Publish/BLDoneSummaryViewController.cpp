@@ -154,10 +154,10 @@ void BLDoneSummaryViewController::saveUserInfo()
     user.setIntroduction(introduction);
     m_isSaving = true;
     BLToast::showProgress(QString());
-    auto* service = new BLMeService;
+    // Kept: the session store takes the answer and the user sees its toast
+    // also after the page went.
     QPointer<BLDoneSummaryViewController> self(this);
-    service->updateUserInfo(user, [self, service](const BLAnswer<BLUser>& answer) {
-        service->deleteLater();
+    keepAlive(m_meService)->updateUserInfo(user, [self](const BLAnswer<BLUser>& answer) {
         BLToast::hideProgress();
         if (self)
             self->m_isSaving = false;

@@ -6,6 +6,7 @@
 //
 // The save's answer always arrives (its service is not the page's child):
 // the progress hides, and a page that has gone meanwhile pushes nothing.
+#include "BLBusiness/Services/BLMeService.h"
 #include "BLUI/Common/BLViewController.h"
 #include "BLUI/Publish/BLCardKeyboardShift.h"
 #include "platform/ui/Button.h"
@@ -50,5 +51,6 @@ private:
     QPointer<platform::Button> m_closePageButton;
     BLCardKeyboardShift m_keyboardShift;
     bool m_isSaving = false;
+    BLMeService* m_meService = new BLMeService(this);
     bool m_didAppear = false;
 };

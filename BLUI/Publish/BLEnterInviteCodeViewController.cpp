@@ -221,12 +221,10 @@ void BLEnterInviteCodeViewController::checkInviteCode()
     for (const auto& field : m_fields)
         code += field ? field->text() : QString();
     BLToast::showProgress(QString());
-    // Not the page's child: the answer must come (and hide the progress)
-    // also when the page has gone meanwhile.
-    auto* service = new BLInviteCodeService;
+    // Kept: the answer must come (and hide the progress) also when the page
+    // has gone meanwhile.
     QPointer<BLEnterInviteCodeViewController> self(this);
-    service->checkInviteCode(code, [self, service](const BLAnswer<>& answer) {
-        service->deleteLater();
+    keepAlive(m_inviteCodeService)->checkInviteCode(code, [self](const BLAnswer<>& answer) {
         BLToast::hideProgress();
         if (self)
             self->m_isChecking = false;

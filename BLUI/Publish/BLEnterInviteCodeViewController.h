@@ -16,6 +16,7 @@
 // centre button opens. The check's answer always arrives (its service is
 // not the page's child), so the shared progress always hides and the host
 // flag is stored even when the page has gone meanwhile.
+#include "BLBusiness/Services/BLInviteCodeService.h"
 #include "BLUI/Common/BLViewController.h"
 #include "BLUI/Publish/BLCardKeyboardShift.h"
 #include "platform/ui/Button.h"
@@ -68,4 +69,5 @@ private:
     QPointer<platform::View> m_backgroundTopView;
     BLCardKeyboardShift m_keyboardShift;
     bool m_isChecking = false;
+    BLInviteCodeService* m_inviteCodeService = new BLInviteCodeService(this);
 };

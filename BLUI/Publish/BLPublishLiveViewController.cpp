@@ -317,12 +317,10 @@ void BLPublishLiveViewController::clickPublishButton()
     }
     m_isPublishing = true;
     BLToast::showProgress(BLLocalizedString(kCreatingProgress), view());
-    // Not the page's child: the answer must come (and hide the progress)
-    // also when the page has gone meanwhile.
-    auto* service = new BLLiveService;
+    // Kept: the answer must come (and hide the progress) also when the page
+    // has gone meanwhile.
     QPointer<BLPublishLiveViewController> self(this);
-    service->createRoom(roomToCreate(), m_coverImage, [self, service](const BLAnswer<QJsonValue>& answer) {
-        service->deleteLater();
+    keepAlive(m_liveService)->createRoom(roomToCreate(), m_coverImage, [self](const BLAnswer<QJsonValue>& answer) {
         BLToast::hideProgress();
         if (self)
             self->didCreateRoom(answer);

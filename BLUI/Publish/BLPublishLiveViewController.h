@@ -14,6 +14,7 @@
 // that has gone meanwhile opens nothing. Main thread only.
 #include "BLBusiness/API/BLAnswer.h"
 #include "BLBusiness/Models/BLRoom.h"
+#include "BLBusiness/Services/BLLiveService.h"
 #include "BLUI/Common/BLViewController.h"
 #include "BLUI/Publish/BLLiveActionLabel.h"
 #include "platform/ui/Button.h"
@@ -91,4 +92,5 @@ private:
     double m_startTimeInter = 0;
     std::optional<BLRoom> m_room;
     bool m_isPublishing = false;
+    BLLiveService* m_liveService = new BLLiveService(this);
 };

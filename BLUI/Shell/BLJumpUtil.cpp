@@ -26,9 +26,8 @@ void logSkip(const char* what)
     spdlog::info("【路由】{}", what);
 }
 
-// Parent of the look-up services: they live until their answer, whoever
-// asked, and are freed then, or when the application quits (a service that
-// goes stops its look-up). Never deleted itself: it lasts the process.
+// Parent of the look-up services: they live until the application quits,
+// and their look-ups stop then. Never deleted itself: it lasts the process.
 QObject* lookUpOwner()
 {
     static QObject* owner = [] {
@@ -142,12 +141,28 @@ void openPlayBackScreen(const RoomJump& jump)
     });
 }
 
-// Called in the service's own answer: it goes once the answer is done, and
-// no longer counts as a look-up in flight from now.
-void freeJumpService(QObject* service)
+// The router's look-ups belong to one service of each kind, made again
+// after a quit let them go: a look-up ends with its answer, or with the
+// application.
+template<class Service>
+QPointer<Service>& lookUpService()
 {
-    service->setParent(nullptr);
-    service->deleteLater();
+    static QPointer<Service> service;
+    return service;
+}
+
+template<class Service>
+Service* lookUps()
+{
+    QPointer<Service>& service = lookUpService<Service>();
+    if (!service)
+        service = new Service(lookUpOwner());
+    return service;
+}
+
+int waitingLookUps(const BLCoreService* service)
+{
+    return service ? service->ownedRequestCount() : 0;
 }
 
 void openByState(const RoomJump& jump)
@@ -181,10 +196,8 @@ void openByState(const RoomJump& jump)
 
 void lookUpHost(RoomJump jump)
 {
-    auto* service = new BLMeService(lookUpOwner());
     const qint64 uid = jump.room.anthorUID();
-    service->fetchUserInfoWithUser(uid, [service, jump = std::move(jump)](const BLAnswer<BLUser>& answer) mutable {
-        freeJumpService(service);
+    lookUps<BLMeService>()->fetchUserInfoWithUser(uid, [jump = std::move(jump)](const BLAnswer<BLUser>& answer) mutable {
         // Ends here, also for the room's place among those waiting.
         RoomJump opening = std::move(jump);
         if (!answer.succeeded() || !answer.value) {
@@ -206,10 +219,8 @@ void openWithHost(RoomJump jump)
 
 void lookUpRoom(RoomJump jump)
 {
-    auto* service = new BLLiveService(lookUpOwner());
     const qint64 roomID = jump.room.roomID();
-    service->queryRoomWithID(roomID, [service, jump = std::move(jump)](const BLAnswer<BLRoom>& answer) mutable {
-        freeJumpService(service);
+    lookUps<BLLiveService>()->queryRoomWithID(roomID, [jump = std::move(jump)](const BLAnswer<BLRoom>& answer) mutable {
         RoomJump opening = std::move(jump);
         if (!answer.succeeded() || !answer.value) {
             if (opening.requestRoom)
@@ -290,10 +301,8 @@ void BLJumpUtil::jumpWithRemote(const std::optional<BLRemoteNotification>& notif
         return;
     }
     BLToast::showProgress(BLLocalizedString(QString::fromUtf8(kRoomLoadingProgress)));
-    auto* service = new BLLiveService(lookUpOwner());
     QPointer<BLTabBarController> askingTabs = currentTabBarController();
-    service->queryRoomWithID(room->roomID(), [service, askingTabs](const BLAnswer<BLRoom>& answer) {
-        freeJumpService(service);
+    lookUps<BLLiveService>()->queryRoomWithID(room->roomID(), [askingTabs](const BLAnswer<BLRoom>& answer) {
         BLToast::hideProgress();
         const std::optional<BLRoom>& fresh = answer.value;
         if (!answer.succeeded() || !fresh) {
@@ -384,7 +393,7 @@ bool BLJumpUtil::makeWayForLiveRoom(qint64 roomID)
 
 int BLJumpUtil::lookUpsInFlight()
 {
-    return int(lookUpOwner()->children().size());
+    return waitingLookUps(lookUpService<BLLiveService>()) + waitingLookUps(lookUpService<BLMeService>());
 }
 
 BLTabBarController* BLJumpUtil::currentTabBarController()

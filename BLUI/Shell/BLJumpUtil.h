@@ -97,7 +97,7 @@ public:
     static void jumpDiscoveryViewController();
     static void jumpMeViewController();
 
-    // The look-up services alive now (for tests and logs).
+    // The look-ups waiting for their answer now (for tests and logs).
     static int lookUpsInFlight();
 
 private:

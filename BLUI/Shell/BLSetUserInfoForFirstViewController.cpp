@@ -234,14 +234,18 @@ void BLSetUserInfoForFirstViewController::enterButtonDidClicked()
     m_user.setName(name);
     m_isSaving = true;
     BLToast::showProgress(BLLocalizedString(kSavingProgress));
-    m_service->updateUserInfo(m_user, [this](const BLAnswer<BLUser>& answer) {
+    // Kept: the session store takes the answer also after the page went.
+    QPointer<BLSetUserInfoForFirstViewController> self(this);
+    keepAlive(m_service.data())->updateUserInfo(m_user, [self](const BLAnswer<BLUser>& answer) {
         BLToast::hideProgress();
-        m_isSaving = false;
+        if (!self)
+            return;
+        self->m_isSaving = false;
         if (!answer.succeeded()) {
             BLToast::showToast(answer.message);
             return;
         }
-        openDiscoveryViewController();
+        self->openDiscoveryViewController();
         BLToast::showToast(BLLocalizedString(kSavedToast));
     });
 }

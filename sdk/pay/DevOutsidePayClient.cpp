@@ -37,7 +37,6 @@ QJsonObject resultOf(const char* status, const QString& memo)
 DevOutsidePayClient::DevOutsidePayClient(QUrl serviceRoot, QObject* parent)
     : QObject(parent)
     , m_serviceRoot(std::move(serviceRoot))
-    , m_network(new QNetworkAccessManager(this))
 {
 }
 
@@ -106,7 +105,7 @@ void DevOutsidePayClient::sendNotice(const QString& orderString,
         qWarning("outside payment: %s is not set; the service will refuse this notice", kNotifySecretSetting);
     QNetworkRequest request(notice);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
-    QNetworkReply* reply = m_network->post(request, noticeBody(orderString, newTradeNumber(), secret));
+    QNetworkReply* reply = m_network.manager().post(request, noticeBody(orderString, newTradeNumber(), secret));
     connect(reply, &QNetworkReply::finished, this, [reply, done] {
         reply->deleteLater();
         const QJsonObject header

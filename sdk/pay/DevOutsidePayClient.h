@@ -24,7 +24,7 @@
 #include <QList>
 #include <QObject>
 
-class QNetworkAccessManager;
+#include "platform/ApplicationNetwork.h"
 
 namespace sdk::pay {
 
@@ -58,7 +58,7 @@ private:
     void answer(Outcome outcome, const QString& scheme, const QString& memo, const ResultCallback& callback);
 
     QUrl m_serviceRoot;
-    QNetworkAccessManager* m_network;
+    platform::ApplicationNetwork m_network;
 };
 
 } // namespace sdk::pay

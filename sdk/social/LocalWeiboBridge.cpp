@@ -57,7 +57,6 @@ LocalWeiboBridge::LocalWeiboBridge(const QUrl& serviceRoot, bool recordToFile)
 LocalWeiboBridge::~LocalWeiboBridge()
 {
     *m_alive = false;
-    delete m_network.data();
 }
 
 bool LocalWeiboBridge::registerApp(const QString& appKey)
@@ -211,16 +210,7 @@ std::optional<LocalWeiboBridge::Answer> LocalWeiboBridge::answerForToken(const Q
 
 QNetworkAccessManager* LocalWeiboBridge::network()
 {
-    if (m_network)
-        return m_network;
-    QCoreApplication* application = QCoreApplication::instance();
-    m_network = new QNetworkAccessManager(application);
-    // Goes with its replies while the application still runs: left to the
-    // application's end, a request still on its way leaves what Qt made
-    // for it on the network thread behind.
-    if (application)
-        QObject::connect(application, &QCoreApplication::aboutToQuit, m_network, [this] { delete m_network.data(); });
-    return m_network;
+    return &m_network.manager();
 }
 
 QUrl LocalWeiboBridge::devUrl(const char* path) const

@@ -10,6 +10,7 @@
 //
 // FakeWeiboBridge is the same without the service and the file.
 // Main thread only.
+#include "platform/ApplicationNetwork.h"
 #include "sdk/social/BridgeRecorder.h"
 #include "sdk/social/PendingRequests.h"
 #include "sdk/social/ReturnChannel.h"
@@ -108,7 +109,7 @@ private:
     QHash<QString, Answer> m_tokenAnswers;
     // Owned by the application when there is one, so that it goes before
     // the application does (the shared registry outlives it).
-    QPointer<QNetworkAccessManager> m_network;
+    platform::ApplicationNetwork m_network;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

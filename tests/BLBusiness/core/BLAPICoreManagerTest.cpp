@@ -31,6 +31,19 @@ struct OwningService : BLCoreService {
     using BLCoreService::own;
 };
 
+// A service with a read the filter may hold back (the goods list) and a
+// read that always goes (a room).
+struct TwoReadsService : BLCoreService {
+    QString fetchGoods(BLAPIManager::Callback callback)
+    {
+        return own(BLAPIManager::fetchGoodsListWithType(1, false, std::move(callback)));
+    }
+    QString queryRoom(qint64 roomID, BLAPIManager::Callback callback)
+    {
+        return own(BLAPIManager::queryRoomWithID(roomID, std::move(callback)));
+    }
+};
+
 int stopLines(const LogCapture& log)
 {
     return int(log.lines().filter(QStringLiteral("stop request id")).size());
@@ -274,6 +287,28 @@ TEST_F(BLAPICoreManagerTest, AServiceGoingStopsOnlyTheRequestsStillWaiting)
     EXPECT_EQ(stopLines(log), 1) << "the answered ones have nothing to stop";
     EXPECT_EQ(BLHttpRequestManager::instance().runningRequestCount(), 0);
     EXPECT_EQ(waiting.count, 0);
+}
+
+TEST_F(BLAPICoreManagerTest, AKeptCallKeepsItsOwnRequestNotOneItsAnswerStarted)
+{
+    // The kept call is held back and answered at once; its callback starts
+    // another request on the same service, which stays the service's own.
+    BLAPIFilter::instance().updatePassKeyDicOfVersionLimited(
+        QJsonObject{{"configversion", QJsonArray{QJsonObject{{"url", "goods/list"}, {"version", 3}}}}});
+    BLAPIFilter::instance().setRequestSucceedVersion(QStringLiteral("3"), QStringLiteral("/goods/list"));
+    server.setHandler([](const RecordedRequest&) {
+        CannedReply reply;
+        reply.hang = true;
+        return reply;
+    });
+    auto service = std::make_unique<TwoReadsService>();
+    ApiAnswers started;
+    keepAlive(service.get())->fetchGoods([&](const BLAPIResult&) { service->queryRoom(9, started.block()); });
+    EXPECT_EQ(service->ownedRequestCount(), 1);
+    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 1; }));
+    service.reset();
+    EXPECT_EQ(BLHttpRequestManager::instance().runningRequestCount(), 0) << "the request started in the answer went on";
+    EXPECT_EQ(started.count, 0);
 }
 
 // Two callers of one answer: the first one's callback closes the page of

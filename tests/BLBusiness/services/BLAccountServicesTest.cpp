@@ -67,6 +67,20 @@ TEST_F(BLAccountServicesTest, AProfileUpdateStoresTheAnsweredUserBeforeTheCaller
     EXPECT_EQ(lastRequest().fileParts()[0].fileName, QStringLiteral("head.png"));
 }
 
+TEST_F(BLAccountServicesTest, AKeptProfileUpdateIsStoredAndHeardAfterItsServiceWent)
+{
+    answer(200, QStringLiteral("修改成功"), R"({"id": 7, "nickname": "新名字"})");
+    auto service = std::make_unique<BLMeService>();
+    BLUser changed = BLUserInfo::user();
+    changed.setName(QStringLiteral("新名字"));
+    Calls<const BLAnswer<BLUser>&> calls;
+    keepAlive(service.get())->updateUserInfo(changed, calls.block());
+    service.reset();
+    ASSERT_TRUE(waitFor(calls));
+    EXPECT_TRUE(calls.arg<0>().succeeded());
+    EXPECT_EQ(BLUserInfo::userName(), QStringLiteral("新名字"));
+}
+
 TEST_F(BLAccountServicesTest, AProfileUpdateWithoutAUserInTheAnswerStoresNothing)
 {
     for (const QByteArray& body : {QByteArray("{}"), QByteArray("null")}) {

@@ -308,11 +308,11 @@ TEST_F(ServiceOutcomesTest, ASuccessWithABodyOfTheWrongShapeGivesEachServiceItsO
     }
 }
 
-TEST_F(ServiceOutcomesTest, AServiceGoneBeforeItsAnswerNeverCallsBackUnlessTheAnswerIsKept)
+// No service keeps a request of its own accord: only a call written
+// `keepAlive(service)->...` is heard after its service went.
+TEST_F(ServiceOutcomesTest, AServiceGoneBeforeItsAnswerNeverCallsBackUnlessTheCallKeptIt)
 {
     answer(200, kOk, R"({"id": 7, "cursor": 3, "data": [], "picUrls": ["a"]})");
-    // The feed pull-downs are kept to their answers (the cache, the toast).
-    const QStringList kept{QStringLiteral("/room/homeTimeline"), QStringLiteral("/room/globalTimeline")};
     for (const Row& row : rows()) {
         if (!row.ownedByPage)
             continue;
@@ -325,8 +325,14 @@ TEST_F(ServiceOutcomesTest, AServiceGoneBeforeItsAnswerNeverCallsBackUnlessTheAn
         // A read stops before it leaves; a write goes out and is not heard.
         waitUntil([&] { return server.requests().size() == 1; }, std::chrono::milliseconds(200));
         settle();
-        const bool keptRow = server.requests().size() == 1
-                             && kept.contains(server.requests().first().path.section(QStringLiteral("/v2"), 1));
-        EXPECT_EQ(outcome.count, keptRow ? 1 : 0);
+        EXPECT_EQ(outcome.count, 0);
     }
+    // The same call, kept.
+    server.clear();
+    auto services = std::make_unique<Services>();
+    Outcome outcome;
+    keepAlive(&services->discovery)->fetchDiscoveryListForPullDown(
+        [&outcome](const auto& answer) { outcome.record(answer); });
+    services.reset();
+    ASSERT_TRUE(waitUntil([&] { return outcome.count == 1; }));
 }
