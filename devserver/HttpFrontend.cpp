@@ -62,6 +62,10 @@ bool HttpFrontend::handleRequest(const QHttpServerRequest& request, QTcpSocket* 
     // read the answer only once the link is closed.
     const bool close = headerValue(request, "connection").trimmed().compare("close", Qt::CaseInsensitive) == 0;
     HttpReply reply = answer(request);
+    if (reply.later || m_queues.contains(socket)) {
+        queue(socket, std::move(reply), close);
+        return true;
+    }
     if (close)
         reply.headers.append(qMakePair(QByteArray("Connection"), QByteArray("close")));
     write(request, socket, reply);
@@ -83,6 +87,67 @@ HttpReply HttpFrontend::answer(const QHttpServerRequest& request)
         qWarning("devserver: %s failed", path.constData());
     }
     return Envelope::reply(Code::Internal, QStringLiteral("服务器内部错误"), QJsonValue(), 500);
+}
+
+void HttpFrontend::queue(QTcpSocket* socket, HttpReply reply, bool close)
+{
+    if (!m_queues.contains(socket)) {
+        connect(socket, &QObject::destroyed, this, [this, socket] { m_queues.remove(socket); });
+        setAnswering(socket, true);
+    }
+    auto queued = std::make_shared<Queued>();
+    queued->close = close;
+    m_queues[socket].append(queued);
+    if (!reply.later) {
+        queued->reply = std::move(reply);
+        queued->ready = true;
+        return flush(socket);
+    }
+    const QPointer<HttpFrontend> self(this);
+    const QPointer<QTcpSocket> link(socket);
+    reply.later([self, link, queued](HttpReply done) {
+        queued->reply = std::move(done);
+        queued->ready = true;
+        if (self && link)
+            self->flush(link);
+    });
+}
+
+void HttpFrontend::flush(QTcpSocket* socket)
+{
+    auto it = m_queues.find(socket);
+    while (it != m_queues.end() && !it->isEmpty() && it->first()->ready) {
+        const std::shared_ptr<Queued> next = it->takeFirst();
+        writeQueued(socket, next->reply, next->close);
+        if (next->close)
+            it->clear();
+    }
+    if (it != m_queues.end() && it->isEmpty()) {
+        m_queues.erase(it);
+        disconnect(socket, &QObject::destroyed, this, nullptr);
+        setAnswering(socket, false);
+    }
+}
+
+// Written by hand: the request an answer belongs to is gone by now.
+void HttpFrontend::writeQueued(QTcpSocket* socket, const HttpReply& reply, bool close)
+{
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status)
+        + "\r\nContent-Type: " + reply.contentType + "\r\nContent-Length: " + QByteArray::number(reply.body.size())
+        + "\r\n";
+    for (const auto& [name, value] : reply.headers)
+        head += name + ": " + value + "\r\n";
+    if (close)
+        head += "Connection: close\r\n";
+    socket->write(head + "\r\n" + reply.body);
+    if (close)
+        socket->disconnectFromHost();
+}
+
+void HttpFrontend::setAnswering(QTcpSocket* socket, bool answering)
+{
+    if (auto* guard = socket->findChild<LinkGuard*>(QString(), Qt::FindDirectChildrenOnly))
+        guard->setAnswering(answering);
 }
 
 void HttpFrontend::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket)
