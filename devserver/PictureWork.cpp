@@ -45,6 +45,15 @@ ApiReply PictureWork::prepare(QList<QByteArray> pictures, FileStore::ImageUse us
     return reply;
 }
 
+ApiReply PictureWork::storeOne(FileStore& files, const QByteArray& picture, FileStore::ImageUse use,
+                               std::function<ApiReply(const QString& name)> apply)
+{
+    PictureCheck::headerSize(picture);
+    return prepare({picture}, use, [&files, apply = std::move(apply)](const QList<FileStore::Prepared>& prepared) {
+        return apply(files.storeFile(prepared.first().bytes, prepared.first().extension));
+    });
+}
+
 PictureWork::Outcome PictureWork::decodeAll(const QList<QByteArray>& pictures, FileStore::ImageUse use)
 {
     Outcome outcome;

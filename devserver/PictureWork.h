@@ -35,6 +35,11 @@ public:
     // An answer that comes once every picture is prepared for its use:
     // finish's, or the refusal of the first picture that does not decode.
     ApiReply prepare(QList<QByteArray> pictures, FileStore::ImageUse use, Finish finish);
+    // One picture (an avatar, a cover): its header checked now, then
+    // prepared, stored in files and answered with apply's answer for its
+    // stored name.
+    ApiReply storeOne(FileStore& files, const QByteArray& picture, FileStore::ImageUse use,
+                      std::function<ApiReply(const QString& name)> apply);
 
 private:
     struct Outcome {

@@ -36,11 +36,7 @@ ApiReply RoomEndpoints::withCover(const ApiRequest& request, const std::function
         throw ApiError(Code::BadInput, QStringLiteral("只能上传一张封面"));
     if (covers.isEmpty())
         return apply(QString());
-    PictureCheck::headerSize(covers.first().data);
-    return ctx.pictures.prepare({covers.first().data}, FileStore::Cover,
-                                [this, apply](const QList<FileStore::Prepared>& prepared) {
-                                    return apply(ctx.files.storeFile(prepared.first().bytes, prepared.first().extension));
-                                });
+    return ctx.pictures.storeOne(ctx.files, covers.first().data, FileStore::Cover, apply);
 }
 
 QJsonObject RoomEndpoints::roomJson(qint64 roomId, qint64 viewer)

@@ -77,11 +77,7 @@ ApiReply UserEndpoints::setUserInfo(ApiRequest& request)
     if (avatars.isEmpty())
         return apply(QString());
     // Its header now, its pixels off the service's thread.
-    PictureCheck::headerSize(avatars.first().data);
-    return ctx.pictures.prepare({avatars.first().data}, FileStore::Avatar,
-                                [this, apply](const QList<FileStore::Prepared>& prepared) {
-                                    return apply(ctx.files.storeFile(prepared.first().bytes, prepared.first().extension));
-                                });
+    return ctx.pictures.storeOne(ctx.files, avatars.first().data, FileStore::Avatar, apply);
 }
 
 ApiReply UserEndpoints::bindGt(ApiRequest& request)
