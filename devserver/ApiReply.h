@@ -10,6 +10,8 @@
 #include <QPair>
 #include <QString>
 
+#include <functional>
+
 namespace devserver {
 
 struct ApiReply {
@@ -29,6 +31,9 @@ struct ApiReply {
     // When set, the body as compact JSON text; it takes the place of body.
     QByteArray encodedBody;
     QList<QPair<QByteArray, QByteArray>> headers;
+    // When set, the answer comes later, as HttpReply::later says: work that
+    // must not hold up the service's thread (decoding pictures) answers so.
+    std::function<void(std::function<void(ApiReply)>)> later;
 };
 
 } // namespace devserver

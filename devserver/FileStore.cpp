@@ -67,11 +67,17 @@ bool FileStore::prepare(QString* error)
 
 QString FileStore::storeImage(const QByteArray& data, ImageUse use)
 {
+    const Prepared prepared = prepareImage(data, use);
+    return storeFile(prepared.bytes, prepared.extension);
+}
+
+FileStore::Prepared FileStore::prepareImage(const QByteArray& data, ImageUse use)
+{
     if (use == Picture)
-        return storeFile(data, PictureCheck::decode(data).extension);
+        return {data, PictureCheck::decode(data).extension};
     const int maxSide = use == Avatar ? PictureCheck::kAvatarSide : PictureCheck::kCoverSide;
     const PictureCheck::Picture picture = PictureCheck::decode(data, maxSide);
-    return storeFile(PictureCheck::encode(picture, maxSide), picture.extension);
+    return {PictureCheck::encode(picture, maxSide), picture.extension};
 }
 
 QString FileStore::checkImage(const QByteArray& data)

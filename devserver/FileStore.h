@@ -24,6 +24,13 @@ public:
     // (PictureCheck) and stores them, or for an avatar or a cover their
     // re-encoded form; the stored name. Throws ApiError otherwise.
     QString storeImage(const QByteArray& data, ImageUse use = Picture);
+    // The bytes storeImage() would store and their extension, without
+    // storing them; safe on any thread. Throws as storeImage() does.
+    struct Prepared {
+        QByteArray bytes;
+        QString extension;
+    };
+    static Prepared prepareImage(const QByteArray& data, ImageUse use);
     // Stores trusted bytes (seeded media, checked pictures) with one of the
     // served extensions.
     QString storeFile(const QByteArray& data, const QString& extension);

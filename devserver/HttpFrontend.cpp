@@ -12,6 +12,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <utility>
+
 namespace devserver {
 
 HttpFrontend::HttpFrontend(Handler handler, QObject* parent)
@@ -63,37 +65,39 @@ bool HttpFrontend::handleRequest(const QHttpServerRequest& request, QTcpSocket* 
     // read the answer only once the link is closed.
     const bool close = headerValue(request, "connection").trimmed().compare("close", Qt::CaseInsensitive) == 0;
     HttpReply reply = answer(request);
-    if (close)
-        reply.headers.append(qMakePair(QByteArray("Connection"), QByteArray("close")));
-    if (reply.delayMs > 0) {
-        holdBack(socket, reply, close);
+    if (reply.delayMs > 0)
+        reply = heldBack(this, std::move(reply));
+    if (reply.later || m_queues.contains(socket)) {
+        queue(socket, std::move(reply), close);
         return true;
     }
+    if (close)
+        reply.headers.append(qMakePair(QByteArray("Connection"), QByteArray("close")));
     write(request, socket, reply);
     if (close)
         socket->disconnectFromHost();
     return true;
 }
 
-// A development fault plays a slow network: the answer, made already, is
-// written later on the link, unless the peer went meanwhile. Qt's responder
-// lives only as long as its request, so the answer is written as plain
-// HTTP/1.1.
-void HttpFrontend::holdBack(QTcpSocket* socket, const HttpReply& reply, bool close)
+// A development fault plays a slow network: the request has run (or runs
+// on), only its answer comes that much later, through the link's queue as
+// any answer that comes later.
+HttpReply HttpFrontend::heldBack(HttpFrontend* frontend, HttpReply reply)
 {
-    QPointer<QTcpSocket> link(socket);
-    QTimer::singleShot(reply.delayMs, this, [link, reply, close] {
-        if (!link || link->state() != QAbstractSocket::ConnectedState)
-            return;
-        QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + (reply.status == 200 ? " OK" : " Error")
-                          + "\r\nContent-Type: " + reply.contentType
-                          + "\r\nContent-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
-        for (const auto& [name, value] : reply.headers)
-            head += name + ": " + value + "\r\n";
-        link->write(head + "\r\n" + reply.body);
-        if (close)
-            link->disconnectFromHost();
-    });
+    const int delayMs = std::exchange(reply.delayMs, 0);
+    HttpReply held;
+    held.later = [frontend, delayMs, reply = std::move(reply)](HttpReply::Answer answer) mutable {
+        const QPointer<HttpFrontend> self(frontend);
+        HttpReply::Answer hold = [self, delayMs, answer = std::move(answer)](HttpReply done) {
+            if (self)
+                QTimer::singleShot(delayMs, self, [answer, done = std::move(done)] { answer(done); });
+        };
+        if (reply.later)
+            reply.later(std::move(hold));
+        else
+            hold(std::move(reply));
+    };
+    return held;
 }
 
 // No request may end the process: whatever a handler lets escape is logged
@@ -109,6 +113,67 @@ HttpReply HttpFrontend::answer(const QHttpServerRequest& request)
         qWarning("devserver: %s failed", path.constData());
     }
     return Envelope::reply(Code::Internal, QStringLiteral("服务器内部错误"), QJsonValue(), 500);
+}
+
+void HttpFrontend::queue(QTcpSocket* socket, HttpReply reply, bool close)
+{
+    if (!m_queues.contains(socket)) {
+        connect(socket, &QObject::destroyed, this, [this, socket] { m_queues.remove(socket); });
+        setAnswering(socket, true);
+    }
+    auto queued = std::make_shared<Queued>();
+    queued->close = close;
+    m_queues[socket].append(queued);
+    if (!reply.later) {
+        queued->reply = std::move(reply);
+        queued->ready = true;
+        return flush(socket);
+    }
+    const QPointer<HttpFrontend> self(this);
+    const QPointer<QTcpSocket> link(socket);
+    reply.later([self, link, queued](HttpReply done) {
+        queued->reply = std::move(done);
+        queued->ready = true;
+        if (self && link)
+            self->flush(link);
+    });
+}
+
+void HttpFrontend::flush(QTcpSocket* socket)
+{
+    auto it = m_queues.find(socket);
+    while (it != m_queues.end() && !it->isEmpty() && it->first()->ready) {
+        const std::shared_ptr<Queued> next = it->takeFirst();
+        writeQueued(socket, next->reply, next->close);
+        if (next->close)
+            it->clear();
+    }
+    if (it != m_queues.end() && it->isEmpty()) {
+        m_queues.erase(it);
+        disconnect(socket, &QObject::destroyed, this, nullptr);
+        setAnswering(socket, false);
+    }
+}
+
+// Written by hand: the request an answer belongs to is gone by now.
+void HttpFrontend::writeQueued(QTcpSocket* socket, const HttpReply& reply, bool close)
+{
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status)
+        + "\r\nContent-Type: " + reply.contentType + "\r\nContent-Length: " + QByteArray::number(reply.body.size())
+        + "\r\n";
+    for (const auto& [name, value] : reply.headers)
+        head += name + ": " + value + "\r\n";
+    if (close)
+        head += "Connection: close\r\n";
+    socket->write(head + "\r\n" + reply.body);
+    if (close)
+        socket->disconnectFromHost();
+}
+
+void HttpFrontend::setAnswering(QTcpSocket* socket, bool answering)
+{
+    if (auto* guard = socket->findChild<LinkGuard*>(QString(), Qt::FindDirectChildrenOnly))
+        guard->setAnswering(answering);
 }
 
 void HttpFrontend::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket)

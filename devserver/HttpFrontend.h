@@ -5,15 +5,21 @@
 // setWebSocketPaths() never reach Qt HttpServer: the link's guard answers
 // them and webSocketOpened() hands on the link; an upgrade to any other path
 // is answered 404. A handler that throws is answered 500 and logged. A
-// request with "Connection: close" has its link closed after the answer. An
-// answer with a delay (a development fault) is written that much later.
+// request with "Connection: close" has its link closed after the answer.
+// A handler may answer later (HttpReply::later): the link's next answers
+// wait behind it, so every link gets its answers in the order it asked. An
+// answer with a delay (a development fault) comes that much later, the same
+// way.
 #include "devserver/HttpReply.h"
 
 #include <QAbstractHttpServer>
+#include <QHash>
+#include <QList>
 #include <QHostAddress>
 #include <QPointer>
 #include <QSet>
 #include <functional>
+#include <memory>
 
 
 namespace devserver {
@@ -50,11 +56,26 @@ protected:
     void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
 
 private:
+    // An answer of a link that waits for one before it.
+    struct Queued {
+        HttpReply reply;
+        bool ready = false;
+        bool close = false;
+    };
+    using Queue = QList<std::shared_ptr<Queued>>;
+
     HttpReply answer(const QHttpServerRequest& request);
     void write(const QHttpServerRequest& request, QTcpSocket* socket, const HttpReply& reply);
-    void holdBack(QTcpSocket* socket, const HttpReply& reply, bool close);
+    static HttpReply heldBack(HttpFrontend* frontend, HttpReply reply);
+    void queue(QTcpSocket* socket, HttpReply reply, bool close);
+    // Writes the link's answers that are ready, in order, up to the first
+    // that is not.
+    void flush(QTcpSocket* socket);
+    static void writeQueued(QTcpSocket* socket, const HttpReply& reply, bool close);
+    static void setAnswering(QTcpSocket* socket, bool answering);
 
     Handler m_handler;
+    QHash<QTcpSocket*, Queue> m_queues;
     QSet<QString> m_webSocketPaths;
     QPointer<LinkServer> m_tcp;
 };

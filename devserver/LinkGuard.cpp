@@ -22,28 +22,6 @@ namespace {
 constexpr int kFarewellMs = 1000;
 constexpr int kFarewellCapMs = 10000;
 
-QByteArray reasonPhrase(int status)
-{
-    switch (status) {
-    case 404:
-        return "Not Found";
-    case 408:
-        return "Request Timeout";
-    case 413:
-        return "Content Too Large";
-    case 414:
-        return "URI Too Long";
-    case 431:
-        return "Request Header Fields Too Large";
-    case 501:
-        return "Not Implemented";
-    case 503:
-        return "Service Unavailable";
-    default:
-        return "Bad Request";
-    }
-}
-
 QString refusalText(int status)
 {
     switch (status) {
@@ -83,7 +61,20 @@ LinkGuard::LinkGuard(QTcpSocket* socket, qint64 maxBodyBytes, int timeoutMs, QSe
 
 bool LinkGuard::isIdle() const
 {
-    return !m_closed && m_framing.state() == HttpFraming::State::Idle;
+    return !m_closed && !m_answering && m_framing.state() == HttpFraming::State::Idle;
+}
+
+void LinkGuard::setAnswering(bool answering)
+{
+    if (m_closed || m_answering == answering)
+        return;
+    m_answering = answering;
+    if (m_framing.state() != HttpFraming::State::Idle)
+        return; // a request under way keeps its own deadline
+    if (answering)
+        m_timer.stop();
+    else
+        becameIdle();
 }
 
 void LinkGuard::becameIdle()
@@ -114,7 +105,11 @@ void LinkGuard::onReadyRead()
             bodyArrived(arrived.size());
         return;
     case HttpFraming::State::Idle:
-        if (m_framing.completedRequests() != completedBefore)
+        if (m_framing.completedRequests() == completedBefore)
+            return;
+        if (m_answering)
+            m_timer.stop();
+        else
             becameIdle();
         return;
     }
@@ -162,7 +157,8 @@ void LinkGuard::onTimeout()
 {
     if (m_framing.state() == HttpFraming::State::InRequest)
         return refuse(408);
-    close();
+    if (!m_answering)
+        close();
 }
 
 void LinkGuard::refuse(int status, const QByteArray& extraHeaders)

@@ -38,8 +38,12 @@ public:
     // bytes. webSocketPaths: where an upgrade is taken.
     LinkGuard(QTcpSocket* socket, qint64 maxBodyBytes, int timeoutMs, QSet<QString> webSocketPaths = {});
 
-    // Between requests on an HTTP link (a WebSocket is never idle).
+    // Between requests on an HTTP link whose answers are all out (a
+    // WebSocket is never idle).
     bool isIdle() const;
+    // While an answer of this link is still being made (HttpFrontend), the
+    // link is not idle: neither the idle timeout nor a new link closes it.
+    void setAnswering(bool answering);
     bool isOpen() const { return !m_closed; }
     // The WebSocket this link became, while it lasts.
     WebSocketLink* webSocket() const { return m_webSocket; }
@@ -74,6 +78,7 @@ private:
     qint64 m_bodyBytes = 0;
     bool m_closed = false;
     bool m_upgraded = false;
+    bool m_answering = false;
 };
 
 } // namespace devserver

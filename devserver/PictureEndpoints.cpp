@@ -3,6 +3,7 @@
 #include "devserver/Clock.h"
 #include "devserver/Database.h"
 #include "devserver/FileStore.h"
+#include "devserver/PictureWork.h"
 #include "devserver/PublicUrls.h"
 #include "devserver/Rooms.h"
 
@@ -28,15 +29,19 @@ QJsonArray PictureEndpoints::addresses(qint64 roomId, Kind kind)
     return list;
 }
 
-QStringList PictureEndpoints::store(qint64 roomId, Kind kind, const QList<MultipartPart>& parts)
+qint64 PictureEndpoints::heldPictures(qint64 roomId, Kind kind)
+{
+    return ctx.db.integer("SELECT COUNT(*) FROM room_pictures WHERE room_id = ? AND kind = ?", {roomId, int(kind)});
+}
+
+ApiReply PictureEndpoints::store(qint64 roomId, Kind kind, const QList<MultipartPart>& parts,
+                                const std::function<ApiReply(const QStringList& urls)>& respond)
 {
     if (parts.isEmpty())
         throw ApiError(Code::BadInput, QStringLiteral("缺少图片"));
     if (parts.size() > kMaxPerUpload)
         throw ApiError(Code::BadInput, QStringLiteral("一次最多上传%1张图片").arg(kMaxPerUpload));
-    const qint64 held = ctx.db.integer("SELECT COUNT(*) FROM room_pictures WHERE room_id = ? AND kind = ?",
-                                       {roomId, int(kind)});
-    if (held + parts.size() > kMaxPerRoom)
+    if (heldPictures(roomId, kind) + parts.size() > kMaxPerRoom)
         throw ApiError(Code::Conflict, QStringLiteral("图片数量已达上限"));
     // Every part is checked before any is kept; the headers first, so an
     // upload too large in all is refused before a pixel is decoded.
@@ -50,19 +55,25 @@ QStringList PictureEndpoints::store(qint64 roomId, Kind kind, const QList<Multip
                        QStringLiteral("一次上传的图片合计不能超过%1张%2×%2")
                            .arg(kMaxPixelsPerUpload / PictureCheck::kMaxPixels)
                            .arg(PictureCheck::kMaxSide));
-    QStringList extensions;
+    QList<QByteArray> pictures;
     for (const MultipartPart& part : parts)
-        extensions.append(FileStore::checkImage(part.data));
-    QStringList urls;
-    ctx.db.transaction([&] {
-        for (qsizetype i = 0; i < parts.size(); ++i) {
-            const QString name = ctx.files.storeFile(parts[i].data, extensions[i]);
-            ctx.db.exec("INSERT OR IGNORE INTO room_pictures(room_id, kind, name, created_ms) VALUES(?, ?, ?, ?)",
-                        {roomId, int(kind), name, nowMs()});
-            urls.append(ctx.urls.file(name));
-        }
+        pictures.append(part.data);
+    return ctx.pictures.prepare(pictures, FileStore::Picture, [this, roomId, kind, respond](
+                                                                  const QList<FileStore::Prepared>& prepared) {
+        QStringList urls;
+        ctx.db.transaction([&] {
+            // Another upload may have filled the room while these decoded.
+            if (heldPictures(roomId, kind) + prepared.size() > kMaxPerRoom)
+                throw ApiError(Code::Conflict, QStringLiteral("图片数量已达上限"));
+            for (const FileStore::Prepared& picture : prepared) {
+                const QString name = ctx.files.storeFile(picture.bytes, picture.extension);
+                ctx.db.exec("INSERT OR IGNORE INTO room_pictures(room_id, kind, name, created_ms) VALUES(?, ?, ?, ?)",
+                            {roomId, int(kind), name, nowMs()});
+                urls.append(ctx.urls.file(name));
+            }
+        });
+        return respond(urls);
     });
-    return urls;
 }
 
 ApiReply PictureEndpoints::pubPic(ApiRequest& request)
@@ -71,8 +82,9 @@ ApiReply PictureEndpoints::pubPic(ApiRequest& request)
     request.requireSelf(request.integer("uid"), "uid");
     const qint64 roomId = request.integer("roomId");
     ctx.rooms.requireHosted(roomId, request.user());
-    const QStringList urls = store(roomId, Published, request.files("pubPic"));
-    return QJsonObject{{"picUrl", urls.first()}, {"list", addresses(roomId, Published)}};
+    return store(roomId, Published, request.files("pubPic"), [this, roomId](const QStringList& urls) {
+        return ApiReply(QJsonObject{{"picUrl", urls.first()}, {"list", addresses(roomId, Published)}});
+    });
 }
 
 ApiReply PictureEndpoints::pubPicList(ApiRequest& request)
@@ -88,7 +100,9 @@ ApiReply PictureEndpoints::uploadBackgroundPics(ApiRequest& request)
     request.acceptFilesOnly({"picFiles"});
     const qint64 roomId = request.integer("roomId");
     ctx.rooms.requireHosted(roomId, request.user());
-    return QJsonObject{{"picUrls", QJsonArray::fromStringList(store(roomId, Board, request.files("picFiles")))}};
+    return store(roomId, Board, request.files("picFiles"), [](const QStringList& urls) {
+        return ApiReply(QJsonObject{{"picUrls", QJsonArray::fromStringList(urls)}});
+    });
 }
 
 ApiReply PictureEndpoints::queryBackgroundPics(ApiRequest& request)

@@ -11,9 +11,8 @@ public:
     enum Kind { Board = 1, Published = 2 };
     static constexpr int kMaxPerRoom = 60;
     static constexpr int kMaxPerUpload = 9;
-    // The pixels, by their headers, of all the pictures of one upload: the
-    // service decodes them on its only thread, so one upload must not hold
-    // up the hubs for long.
+    // The pixels, by their headers, of all the pictures of one upload: one
+    // upload must not hold the decoding threads for long.
     static constexpr qint64 kMaxPixelsPerUpload = 2 * PictureCheck::kMaxPixels;
 
     using EndpointGroup::EndpointGroup;
@@ -26,9 +25,13 @@ private:
     ApiReply queryBackgroundPics(ApiRequest& request);
     ApiReply deleteBackgroundPics(ApiRequest& request);
 
-    // Stores the pictures of one upload and adds them to the room's list.
-    QStringList store(qint64 roomId, Kind kind, const QList<MultipartPart>& parts);
+    // Checks the pictures of one upload, and once they are decoded stores
+    // them, adds them to the room's list and answers respond's answer with
+    // their addresses.
+    ApiReply store(qint64 roomId, Kind kind, const QList<MultipartPart>& parts,
+                   const std::function<ApiReply(const QStringList& urls)>& respond);
     QJsonArray addresses(qint64 roomId, Kind kind);
+    qint64 heldPictures(qint64 roomId, Kind kind);
 };
 
 } // namespace devserver

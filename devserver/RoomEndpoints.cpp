@@ -4,6 +4,7 @@
 #include "devserver/Database.h"
 #include "devserver/FileStore.h"
 #include "devserver/Paging.h"
+#include "devserver/PictureWork.h"
 #include "devserver/Rooms.h"
 #include "devserver/Users.h"
 
@@ -27,13 +28,15 @@ void RoomEndpoints::registerRoutes()
     get("/room/liveList", Access::User, [this](ApiRequest& r) { return liveList(r); });
 }
 
-QString RoomEndpoints::coverFrom(const ApiRequest& request)
+ApiReply RoomEndpoints::withCover(const ApiRequest& request, const std::function<ApiReply(const QString& cover)>& apply)
 {
     request.acceptFilesOnly({"backPic"});
     const QList<MultipartPart> covers = request.files("backPic");
     if (covers.size() > 1)
         throw ApiError(Code::BadInput, QStringLiteral("只能上传一张封面"));
-    return covers.isEmpty() ? QString() : ctx.files.storeImage(covers.first().data, FileStore::Cover);
+    if (covers.isEmpty())
+        return apply(QString());
+    return ctx.pictures.storeOne(ctx.files, covers.first().data, FileStore::Cover, apply);
 }
 
 QJsonObject RoomEndpoints::roomJson(qint64 roomId, qint64 viewer)
@@ -63,16 +66,17 @@ ApiReply RoomEndpoints::create(ApiRequest& request)
     if (!ctx.users.isAnchor(uid))
         throw ApiError(Code::Forbidden, QStringLiteral("您还不是播主，请先开通语音直播"));
 
-    const QString cover = coverFrom(request);
-    const qint64 roomId = ctx.db
-                              .exec("INSERT INTO rooms(uid, title, introduce, price, live_start_ms, back_pic, status,"
-                                    " imme_start, created_ms) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                                    {uid, title, introduce, price, startNow ? now : plannedStart, cover,
-                                     int(Rooms::NotStarted), startNow ? 1 : 0, now})
-                              .lastInsertId;
-    ApiReply reply(roomJson(roomId, uid));
-    reply.message = QStringLiteral("创建成功");
-    return reply;
+    return withCover(request, [=, this](const QString& cover) {
+        const qint64 roomId = ctx.db
+                                  .exec("INSERT INTO rooms(uid, title, introduce, price, live_start_ms, back_pic, status,"
+                                        " imme_start, created_ms) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                                        {uid, title, introduce, price, startNow ? now : plannedStart, cover,
+                                         int(Rooms::NotStarted), startNow ? 1 : 0, now})
+                                  .lastInsertId;
+        ApiReply reply(roomJson(roomId, uid));
+        reply.message = QStringLiteral("创建成功");
+        return reply;
+    });
 }
 
 ApiReply RoomEndpoints::start(ApiRequest& request)
@@ -151,16 +155,17 @@ ApiReply RoomEndpoints::update(ApiRequest& request)
     ctx.rooms.requireHosted(roomId, uid);
     if (!newIntroduce && !newCover)
         throw ApiError(Code::BadInput, QStringLiteral("没有要修改的内容"));
-    const QString cover = coverFrom(request);
-    ctx.db.transaction([&] {
-        if (newIntroduce)
-            ctx.db.exec("UPDATE rooms SET introduce = ? WHERE id = ?", {introduce, roomId});
-        if (!cover.isEmpty())
-            ctx.db.exec("UPDATE rooms SET back_pic = ? WHERE id = ?", {cover, roomId});
+    return withCover(request, [=, this](const QString& cover) {
+        ctx.db.transaction([&] {
+            if (newIntroduce)
+                ctx.db.exec("UPDATE rooms SET introduce = ? WHERE id = ?", {introduce, roomId});
+            if (!cover.isEmpty())
+                ctx.db.exec("UPDATE rooms SET back_pic = ? WHERE id = ?", {cover, roomId});
+        });
+        ApiReply reply(roomJson(roomId, uid));
+        reply.message = QStringLiteral("修改成功");
+        return reply;
     });
-    ApiReply reply(roomJson(roomId, uid));
-    reply.message = QStringLiteral("修改成功");
-    return reply;
 }
 
 ApiReply RoomEndpoints::queryById(ApiRequest& request)

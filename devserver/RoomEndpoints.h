@@ -38,7 +38,9 @@ private:
     void checkLiveLikes(const QVariantMap& room, qint64 user, qint64 likes);
     void checkReplayLikes(const QVariantMap& room, qint64 user, qint64 likes);
 
-    QString coverFrom(const ApiRequest& request);
+    // apply's answer with the stored name of the request's cover (empty
+    // when it has none), once the cover is decoded off the service's thread.
+    ApiReply withCover(const ApiRequest& request, const std::function<ApiReply(const QString& cover)>& apply);
     QJsonObject roomJson(qint64 roomId, qint64 viewer);
 };
 

@@ -109,18 +109,28 @@ HttpReply Router::run(const QHttpServerRequest& request, const QString& path, co
         if (route.access == Access::User && user == 0)
             return Envelope::reply(Code::TokenError, QStringLiteral("登录已过期，请重新登录"));
         ApiRequest apiRequest = decode(request, path, user);
-        const ApiReply reply = route.handler(apiRequest);
-        HttpReply http;
-        http.body = reply.encodedBody.isEmpty() ? Envelope::encode(reply.code, reply.message, reply.body)
-                                                : Envelope::encodeWithBody(reply.code, reply.message, reply.encodedBody);
-        http.headers = reply.headers;
-        return http;
+        return toHttp(route.handler(apiRequest));
     } catch (const ApiError& error) {
         return Envelope::reply(error.code(), error.message());
     } catch (const std::exception& error) {
         qWarning("devserver: %s failed: %s", qPrintable(path), error.what());
         return Envelope::reply(Code::Internal, QStringLiteral("服务器内部错误"));
     }
+}
+
+HttpReply Router::toHttp(ApiReply reply)
+{
+    HttpReply http;
+    if (reply.later) {
+        http.later = [later = std::move(reply.later)](HttpReply::Answer answer) {
+            later([answer = std::move(answer)](ApiReply done) { answer(toHttp(std::move(done))); });
+        };
+        return http;
+    }
+    http.body = reply.encodedBody.isEmpty() ? Envelope::encode(reply.code, reply.message, reply.body)
+                                            : Envelope::encodeWithBody(reply.code, reply.message, reply.encodedBody);
+    http.headers = reply.headers;
+    return http;
 }
 
 HttpReply Router::dispatch(const QHttpServerRequest& request)

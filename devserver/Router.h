@@ -40,6 +40,8 @@ private:
     };
 
     ApiRequest decode(const QHttpServerRequest& request, const QString& path, qint64 user) const;
+    // The envelope of an endpoint's answer; one that comes later, later.
+    static HttpReply toHttp(ApiReply reply);
     HttpReply answer(const QHttpServerRequest& request, const QString& path);
     HttpReply run(const QHttpServerRequest& request, const QString& path, const Route& route);
 

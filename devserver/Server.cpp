@@ -11,6 +11,7 @@
 #include "devserver/HttpFrontend.h"
 #include "devserver/PaySign.h"
 #include "devserver/PictureEndpoints.h"
+#include "devserver/PictureWork.h"
 #include "devserver/PublicUrls.h"
 #include "devserver/RateLimiter.h"
 #include "devserver/RealtimeHubs.h"
@@ -50,6 +51,7 @@ Server::~Server()
     m_hubs = nullptr;
     delete m_frontend;
     m_frontend = nullptr;
+    m_pictures.reset();
 }
 
 bool Server::start(QString* error)
@@ -106,8 +108,10 @@ bool Server::start(QString* error)
             return false;
     }
     m_inviteTries = std::make_unique<RateLimiter>(UserEndpoints::kMaxInviteTriesPerHour, UserEndpoints::kInviteWindowMs);
+    m_pictures = std::make_unique<PictureWork>();
     m_context.reset(new ServerContext{*m_db, *m_router, *m_sessions, *m_sms, *m_txSign, *m_receipts, *m_files,
-                                      *m_urls, *m_users, *m_rooms, *m_faults, *m_recording, *m_inviteTries, *m_paySign});
+                                      *m_urls, *m_users, *m_rooms, *m_faults, *m_recording, *m_inviteTries, *m_paySign,
+                                      *m_pictures});
 
     m_groups.push_back(std::make_unique<AccountEndpoints>(*m_context));
     m_groups.push_back(std::make_unique<UserEndpoints>(*m_context));

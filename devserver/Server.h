@@ -22,6 +22,7 @@ class FileStore;
 class HttpFrontend;
 class LiveRecordings;
 class PaySign;
+class PictureWork;
 class PublicUrls;
 class RateLimiter;
 class RealtimeHubs;
@@ -91,6 +92,9 @@ private:
     HttpFrontend* m_frontend = nullptr;
     RealtimeHubs* m_hubs = nullptr;
     DevEndpoints* m_dev = nullptr; // among m_groups, with --dev-controls
+    // Last: it goes first, waiting for its decodes, while everything their
+    // answers reach is still there.
+    std::unique_ptr<PictureWork> m_pictures;
 };
 
 } // namespace devserver

@@ -6,6 +6,7 @@ class Database;
 class FaultInjector;
 class FileStore;
 class PaySign;
+class PictureWork;
 class PublicUrls;
 class RateLimiter;
 class Rooms;
@@ -34,6 +35,8 @@ struct ServerContext {
     RateLimiter& inviteTries;
     // Signs and checks the outside payment service's order texts.
     const PaySign& paySign;
+    // Decodes uploaded pictures off the service's thread.
+    PictureWork& pictures;
 };
 
 } // namespace devserver

@@ -13,10 +13,15 @@
 //   a takeover expects some 10,000 guesses, a hundred days of the wrong
 //   tries allowed in all.
 //
-// The limits per address and in all can be spent by a spray and then hold
-// back everybody they cover; that is their price. Codes spent that way come
-// back within the hour, wrong tries within the day; users signed in already
-// keep their sessions.
+// A spray can spend the limits of a number, of an address or in all, but
+// they never hold back a number at an address it has signed in from before
+// (within kKnownAddressMs): there the owner has proved to hold the phone,
+// and a guesser elsewhere cannot reach it. Such a number and address have
+// limits of their own, as many codes and wrong tries a day as a number
+// alone. A code can be tried only from the address it was sent to, so no
+// guesser voids the owner's code. Numbers that never signed in, and known
+// numbers at new addresses, stay under the shared limits: guessing keeps
+// its odds, and locking somebody out needs that person's own address.
 //
 // A code that signed in counts against none of them: only the number's
 // owner can have used it. Every table is bounded and makes room by
@@ -43,6 +48,9 @@ public:
     static constexpr int kMaxWrongTriesPerAddressPerDay = 30;
     static constexpr int kMaxCodesPerHourInAll = 100;
     static constexpr int kMaxWrongTriesPerDayInAll = 100;
+    // How long an address a number signed in from stays known for it (as
+    // long as a session lasts).
+    static constexpr qint64 kKnownAddressMs = 30 * kDayMs;
 
     // Blocked: the number's wrong tries; AddressBlocked: the address's;
     // Busy: the wrong tries in all. None of the three signs in, the right
@@ -73,12 +81,19 @@ private:
         qint64 expiresMs = 0;
         int wrongTries = 0;
         bool used = false;
+        // Sent to an address the number signed in from: counted only
+        // against the limits of the number at that address.
+        bool known = false;
     };
+    static QString pairKey(const QString& mobile, const QString& address);
+    bool isKnown(const QString& pair, qint64 nowMs);
+    std::optional<Issue> issueRefusal(const QString& mobile, const QString& address, qint64 nowMs);
     std::optional<Check> refusal(const QString& mobile, const QString& address, qint64 nowMs);
-    void recordWrongTry(const QString& mobile, const QString& address, qint64 nowMs);
+    void recordWrongTry(const QString& mobile, const QString& address, bool known, qint64 nowMs);
     void dropExpired(qint64 nowMs);
 
     std::optional<QString> m_fixedCode;
+    // By number and address (pairKey).
     QHash<QString, Entry> m_entries;
     // Codes are held up to this many numbers before expired ones are swept
     // out; it doubles while the live ones fill it.
@@ -90,6 +105,10 @@ private:
     // One key: every number and address together.
     RateLimiter m_codesSentInAll{kMaxCodesPerHourInAll, kHourMs, 1};
     RateLimiter m_wrongTriesInAll{kMaxWrongTriesPerDayInAll, kDayMs, 1};
+    // A number at an address it signed in from: known, and its own limits.
+    RateLimiter m_knownAddresses{1, kKnownAddressMs};
+    RateLimiter m_codesSentByPair{kMaxCodesPerDay, kDayMs};
+    RateLimiter m_wrongTriesByPair{kMaxWrongTriesPerDay, kDayMs};
 };
 
 } // namespace devserver

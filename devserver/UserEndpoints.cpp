@@ -5,6 +5,7 @@
 #include "devserver/FileStore.h"
 #include "devserver/InviteCodes.h"
 #include "devserver/Paging.h"
+#include "devserver/PictureWork.h"
 #include "devserver/RateLimiter.h"
 #include "devserver/Users.h"
 
@@ -57,21 +58,26 @@ ApiReply UserEndpoints::setUserInfo(ApiRequest& request)
     if (avatars.size() > 1)
         throw ApiError(Code::BadInput, QStringLiteral("只能上传一张头像"));
 
-    const QString head = avatars.isEmpty() ? QString() : ctx.files.storeImage(avatars.first().data, FileStore::Avatar);
     const qint64 uid = request.user();
-    ctx.db.transaction([&] {
-        if (nickname)
-            ctx.db.exec("UPDATE users SET nickname = ? WHERE id = ?", {*nickname, uid});
-        if (introduction)
-            ctx.db.exec("UPDATE users SET introduction = ? WHERE id = ?", {*introduction, uid});
-        if (gender)
-            ctx.db.exec("UPDATE users SET gender = ? WHERE id = ?", {*gender, uid});
-        if (!head.isEmpty())
-            ctx.db.exec("UPDATE users SET head = ? WHERE id = ?", {head, uid});
-    });
-    ApiReply reply(ctx.users.json(uid, uid));
-    reply.message = QStringLiteral("修改成功");
-    return reply;
+    const auto apply = [this, uid, nickname, introduction, gender](const QString& head) {
+        ctx.db.transaction([&] {
+            if (nickname)
+                ctx.db.exec("UPDATE users SET nickname = ? WHERE id = ?", {*nickname, uid});
+            if (introduction)
+                ctx.db.exec("UPDATE users SET introduction = ? WHERE id = ?", {*introduction, uid});
+            if (gender)
+                ctx.db.exec("UPDATE users SET gender = ? WHERE id = ?", {*gender, uid});
+            if (!head.isEmpty())
+                ctx.db.exec("UPDATE users SET head = ? WHERE id = ?", {head, uid});
+        });
+        ApiReply reply(ctx.users.json(uid, uid));
+        reply.message = QStringLiteral("修改成功");
+        return reply;
+    };
+    if (avatars.isEmpty())
+        return apply(QString());
+    // Its header now, its pixels off the service's thread.
+    return ctx.pictures.storeOne(ctx.files, avatars.first().data, FileStore::Avatar, apply);
 }
 
 ApiReply UserEndpoints::bindGt(ApiRequest& request)

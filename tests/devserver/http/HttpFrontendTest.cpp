@@ -74,3 +74,54 @@ TEST(HttpFrontend, ALinkThatAsksToCloseIsClosedAfterItsAnswer)
         EXPECT_EQ(closed, close);
     }
 }
+
+// An answer that comes later (a picture decoding off the service's thread)
+// holds up nobody else, keeps its link open past the idle timeout, and the
+// link's next answer waits behind it: a link gets its answers in order.
+TEST(HttpFrontend, AnAnswerThatComesLaterHoldsUpOnlyTheAnswersOfItsLink)
+{
+    devserver::HttpReply::Answer slowAnswer;
+    devserver::HttpFrontend frontend([&](const QHttpServerRequest& request) {
+        devserver::HttpReply reply;
+        reply.contentType = "text/plain";
+        if (request.url().path() == QLatin1String("/slow"))
+            reply.later = [&](devserver::HttpReply::Answer answer) { slowAnswer = std::move(answer); };
+        else
+            reply.body = "fast";
+        return reply;
+    });
+    QString error;
+    constexpr int kLinkTimeoutMs = 300;
+    ASSERT_TRUE(frontend.listenOn(QHostAddress::LocalHost, 0, 1024, kLinkTimeoutMs, &error)) << error.toStdString();
+    const auto connect = [&](QTcpSocket& socket) {
+        socket.connectToHost(QHostAddress::LocalHost, frontend.port());
+        return bltest::waitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; });
+    };
+    QTcpSocket waiting;
+    QTcpSocket other;
+    ASSERT_TRUE(connect(waiting));
+    ASSERT_TRUE(connect(other));
+    waiting.write("GET /slow HTTP/1.1\r\nHost: x\r\n\r\nGET /fast HTTP/1.1\r\nHost: x\r\n\r\n");
+    ASSERT_TRUE(bltest::waitUntil([&] { return bool(slowAnswer); }));
+    other.write("GET /fast HTTP/1.1\r\nHost: x\r\n\r\n");
+    QByteArray otherGot;
+    EXPECT_TRUE(bltest::waitUntil([&] {
+        otherGot += other.readAll();
+        return otherGot.endsWith("fast");
+    }));
+    bltest::waitUntil([] { return false; }, std::chrono::milliseconds(3 * kLinkTimeoutMs));
+    EXPECT_TRUE(waiting.readAll().isEmpty()) << "the next answer waits behind the one that comes later";
+    EXPECT_EQ(waiting.state(), QAbstractSocket::ConnectedState) << "a link waiting for its answer is not idle";
+
+    devserver::HttpReply slow;
+    slow.contentType = "text/plain";
+    slow.body = "slow";
+    slowAnswer(slow);
+    QByteArray waitingGot;
+    EXPECT_TRUE(bltest::waitUntil([&] {
+        waitingGot += waiting.readAll();
+        return waitingGot.endsWith("fast");
+    }));
+    EXPECT_EQ(waitingGot.count("HTTP/1.1 200 OK"), 2) << waitingGot.toStdString();
+    EXPECT_LT(waitingGot.indexOf("slow"), waitingGot.indexOf("fast"));
+}

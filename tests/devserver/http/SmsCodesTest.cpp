@@ -136,3 +136,61 @@ TEST(SmsCodesLimits, CodesThatSignedInCountAgainstNoLimit)
         ASSERT_EQ(codes.consume(mobile(n), address(0), kCode, kStart + n), Check::Accepted) << n;
     }
 }
+
+// Spending the limits of a number, of an address or in all locks nobody out
+// of an address their number signed in from before: the owner there asks
+// for a code and signs in while the guesser stays refused, and numbers that
+// never signed in stay under the shared limits.
+TEST(SmsLockOut, NeedsTheOwnersOwnAddress)
+{
+    const QString owner = mobile(777);
+    const QString home = address(700);
+    struct Case {
+        const char* what;
+        std::function<void(SmsCodes&)> attack;
+        QString fromHome; // another client behind the owner's address
+    };
+    const auto guessOn = [](SmsCodes& codes, const QString& number, const QString& from) {
+        QString sent;
+        for (qint64 t = kStart; codes.issue(number, from, t, &sent) == Issue::Sent; t += SmsCodes::kResendIntervalMs) {
+            for (int g = 0; g < SmsCodes::kMaxWrongTries; ++g)
+                codes.consume(number, from, QStringLiteral("%1").arg(g, 4, 10, QLatin1Char('0')), t);
+        }
+    };
+    const Case cases[] = {
+        {"the owner's number, from elsewhere", [&](SmsCodes& codes) { guessOn(codes, owner, address(1)); }, {}},
+        {"the owner's number, from many addresses",
+         [&](SmsCodes& codes) {
+             for (int a = 1; a <= 10; ++a)
+                 guessOn(codes, owner, address(a));
+         },
+         {}},
+        {"everybody, from many addresses", [](SmsCodes& codes) { spray(codes, [](int n) { return address(n); }, kStart); },
+         {}},
+        {"everybody at the owner's address", [&](SmsCodes& codes) { spray(codes, [&](int) { return home; }, kStart); },
+         home},
+        {"codes for everybody", [](SmsCodes& codes) {
+             QString sent;
+             for (int n = 0; n < 2 * SmsCodes::kMaxCodesPerHourInAll; ++n)
+                 codes.issue(mobile(n), address(n), kStart, &sent);
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SmsCodes codes(kCode);
+        QString sent;
+        ASSERT_EQ(codes.issue(owner, home, kStart - SmsCodes::kDayMs, &sent), Issue::Sent);
+        ASSERT_EQ(codes.consume(owner, home, kCode, kStart - SmsCodes::kDayMs), Check::Accepted);
+        c.attack(codes);
+        const qint64 later = kStart + SmsCodes::kHourMs / 2;
+        EXPECT_EQ(codes.issue(owner, home, later, &sent), Issue::Sent);
+        EXPECT_EQ(codes.consume(owner, home, kCode, later), Check::Accepted) << "the owner signs in at home";
+        const QString stranger = mobile(88888);
+        const QString strangersAddress = c.fromHome.isEmpty() ? address(900) : c.fromHome;
+        const Issue issued = codes.issue(stranger, strangersAddress, later, &sent);
+        const bool refused = issued != Issue::Sent || codes.consume(stranger, strangersAddress, kCode, later) != Check::Accepted;
+        EXPECT_EQ(refused, QString(c.what).startsWith("everybody") || QString(c.what).startsWith("codes"))
+            << "a number that never signed in is under the limits it shares";
+    }
+}

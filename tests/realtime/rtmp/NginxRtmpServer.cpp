@@ -121,7 +121,10 @@ bool NginxRtmpServer::launch()
                                .replace(QStringLiteral("@MODULE@"), modulePath())
                                .replace(QStringLiteral("@PREFIX@"), prefix)
                                .replace(QStringLiteral("@PORT@"), QString::number(m_port))
-                               .replace(QStringLiteral("@NOTICES@"), m_notices);
+                               .replace(QStringLiteral("@NOTICES@"), m_notices)
+                               // Connects and disconnects are logged at info
+                               // (waitUntilClientsLeft reads them).
+                               .replace(QStringLiteral("@LOG_LEVEL@"), QStringLiteral("info"));
     QFile file(prefix + QStringLiteral("/nginx.conf"));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;

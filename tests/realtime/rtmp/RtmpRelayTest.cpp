@@ -315,3 +315,32 @@ TEST(RtmpRelayTest, ServerRestartResumesTheStreamOnTheSameTimeBase)
     ASSERT_GT(pcm.size(), 24000u);
     EXPECT_NEAR(bltest::peakFrequency(pcm.data() + 4800, 9600), 1000, 10);
 }
+
+// Nothing in the system plays from the RTMP server (the service serves each
+// live's recording): a player that asks for a live stream is refused while
+// the stream is on air, so nobody hears a priced live there for free.
+TEST(RtmpRelayTest, NobodyPlaysALiveStreamFromTheServer)
+{
+    REQUIRE_NGINX();
+    NginxRtmpServer server;
+    ASSERT_TRUE(server.start());
+    const QString url = server.url(QStringLiteral("live"), QStringLiteral("priced"));
+    QProcess relay;
+    relay.start(bltest::binaryDir() + QStringLiteral("/tools/bmrelay/bmrelay"),
+                {QStringLiteral("--url"), url, QStringLiteral("--seconds"), QStringLiteral("20"), QStringLiteral("--tone"),
+                 QStringLiteral("440")});
+    ASSERT_TRUE(relay.waitForStarted());
+    ASSERT_TRUE(bltest::waitUntil([&] { return !server.recordings().isEmpty(); })) << server.errorLog().toStdString();
+    int exitCode = -1;
+    const QByteArray heard = runTool(QStringLiteral("ffmpeg"),
+                                     {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-rw_timeout"),
+                                      QStringLiteral("5000000"), QStringLiteral("-i"), url, QStringLiteral("-t"),
+                                      QStringLiteral("1"), QStringLiteral("-f"), QStringLiteral("s16le"), QStringLiteral("-")},
+                                     &exitCode);
+    EXPECT_NE(exitCode, 0);
+    EXPECT_TRUE(heard.isEmpty()) << heard.size() << " bytes of audio played";
+    relay.terminate();
+    if (!relay.waitForFinished(5000))
+        relay.kill();
+    relay.waitForFinished();
+}
