@@ -149,6 +149,11 @@ void BLLiveViewController::setupRoomContent(QWidget* parent)
     platform::Constraints::make(card).left(0).right(0).top(kLiveRoomViewsStyle.cardTop)
         .height(BLLiveInfomationView::kHeight);
     m_infoView = card;
+    // On the short screens the card's frame reaches over the like area: a
+    // listener's taps there are likes. The host cannot like, and its card
+    // keeps the cancel button on top.
+    if (!m_isAnchor)
+        m_likes->clikLikeView()->raise();
 
     m_gifts->setupReceiveGiftView(parent, m_comments->listView());
 

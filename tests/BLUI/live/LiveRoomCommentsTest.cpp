@@ -427,15 +427,19 @@ TEST_F(RoomCommentsTest, CommentsAndGiftsNeverCoverTheCardOrEachOther)
             EXPECT_EQ(list, listAlone) << "the list stays where it was";
         h->grab(QStringLiteral("room-listener-comments-gifts-") + QString::fromLatin1(screenName).section('@', 0, 0));
 
-        // Where the strip lies over the like area (below the card's frame,
-        // which lies over the like area on its own on the short screens).
-        QRect shared = strip & onScreen(screen->clikLikeView());
-        shared.setTop(std::max(shared.top(), onScreen(card).bottom() + 1));
-        if (!shared.isEmpty()) {
+        // Where the strip, or on the short screens the card's frame, lies
+        // over the like area, a listener's tap there likes.
+        const QRect likeArea = onScreen(screen->clikLikeView());
+        QRect overCard = onScreen(card) & likeArea;
+        overCard.setTop(std::max(overCard.top(), cardParts.bottom() + 1));
+        for (const QRect& shared : {strip & likeArea, overCard}) {
+            if (shared.isEmpty())
+                continue;
             const qint64 likes = screen->likeNumber();
+            const qsizetype hearts = screen->clikLikeView()->heartArray().size();
             h->tapAt(QRectF(shared).center());
-            EXPECT_EQ(screen->likeNumber(), likes + 1) << "a tap on the strip over the like area likes";
-            EXPECT_EQ(screen->clikLikeView()->heartArray().size(), 1);
+            EXPECT_EQ(screen->likeNumber(), likes + 1) << "a tap over the like area likes";
+            EXPECT_EQ(screen->clikLikeView()->heartArray().size(), hearts + 1);
         }
 
         settle(std::chrono::milliseconds(int(2 * BLReceiveGiftView::kDropSeconds * 1000) + 100));
