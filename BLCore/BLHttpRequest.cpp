@@ -451,7 +451,8 @@ void BLHttpRequest::requestFinished(QNetworkReply& reply)
     spdlog::info("\n======== 【网络】answer ({} ms) ========\n{} {}\n{}\n========================================",
                  m_duration, methodName(m_httpMethod).toStdString(), BLHttpLog::address(m_address).toStdString(),
                  BLHttpLog::answerBody(body).toStdString());
-    if (body.size() <= kMainThreadParseBytes) {
+    if (body.size() <= kMainThreadParseBytes || !m_delegate
+        || !m_delegate->httpRequestReadsDocument(*this, m_requestId)) {
         if (m_delegate)
             m_delegate->httpRequestFinishWithData(*this, body, m_requestId);
         return;

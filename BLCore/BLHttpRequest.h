@@ -34,6 +34,9 @@ public:
     virtual ~BLHttpRequestDelegate() = default;
     virtual void httpRequestFinishWithData(BLHttpRequest& request, const QByteArray& data, const QString& requestId) {}
     virtual void httpRequestFailedWithError(BLHttpRequest& request, const BLHttpError& error, const QString& requestId) {}
+    // Whether anyone who hears this answer reads it as a JSON document: a
+    // large answer that everyone reads in place is not parsed ahead.
+    virtual bool httpRequestReadsDocument(const BLHttpRequest& request, const QString& requestId) const { return true; }
 };
 
 class BLHttpRequest {
@@ -42,7 +45,7 @@ public:
     static constexpr const char* kAuthTokenHeader = "x-auth-token";
     // Answers up to this size are parsed on the main thread when a reader
     // asks (a few milliseconds at most); larger ones on a worker before the
-    // delegate hears of them.
+    // delegate hears of them, when it says a reader wants the document.
     static constexpr qsizetype kMainThreadParseBytes = 256 * 1024;
 
     BLHttpRequest(QString httpServer, QString httpHostName, BLHttpMethod httpMethod, QString passKey,

@@ -345,6 +345,19 @@ void BLHttpRequestManager::httpRequestFinishWithData(BLHttpRequest& request, con
     answer(requestId, exchange->number, std::move(response), data);
 }
 
+bool BLHttpRequestManager::httpRequestReadsDocument(const BLHttpRequest& request, const QString& requestId) const
+{
+    quint64 exchange = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        const auto running = m_httpRequestDic.constFind(requestId);
+        if (running == m_httpRequestDic.cend() || running->request.get() != &request)
+            return false;
+        exchange = running->number;
+    }
+    return anyWaiterReadsJson(requestId, exchange);
+}
+
 void BLHttpRequestManager::httpRequestFailedWithError(BLHttpRequest& request, const BLHttpError& error,
                                                       const QString& requestId)
 {

@@ -86,6 +86,7 @@ public:
 
     void httpRequestFinishWithData(BLHttpRequest& request, const QByteArray& data, const QString& requestId) override;
     void httpRequestFailedWithError(BLHttpRequest& request, const BLHttpError& error, const QString& requestId) override;
+    bool httpRequestReadsDocument(const BLHttpRequest& request, const QString& requestId) const override;
 
 private:
     // One caller: its ticket's serial, the exchange whose answer it waits

@@ -3,7 +3,9 @@
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QCoreApplication>
+#include <QSemaphore>
 #include <QTcpServer>
+#include <QThreadPool>
 
 #include <chrono>
 #include <thread>
@@ -115,6 +117,27 @@ TEST_F(BLHttpRequestManagerTest, ACallerThatReadsTheBodyGetsItsBytesAsTheyCame)
     ASSERT_TRUE(waitForAnswer(failed));
     EXPECT_TRUE(failed.last.error.has_value());
     EXPECT_TRUE(failed.last.body.isEmpty());
+}
+
+// A large answer that its callers read in place is handed on as it came,
+// not parsed ahead: it arrives while every worker that could parse it is held.
+TEST_F(BLHttpRequestManagerTest, ALargeAnswerEveryCallerReadsInPlaceIsNotParsedAhead)
+{
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    QSemaphore release;
+    for (int i = 0; i < pool.maxThreadCount(); ++i)
+        pool.start([&release] { release.acquire(); });
+    const QByteArray body = R"({"h":{"code":200},"b":")" + QByteArray(BLHttpRequest::kMainThreadParseBytes, 'x') + R"("})";
+    server.setHandler([body](const RecordedRequest&) { return CannedReply::json(body); });
+    BLHttpStartOptions options;
+    options.readsBody = true;
+    Answers answers;
+    start(BLHttpMethod::GET, QStringLiteral("/room/homeTimeline"), {}, answers, options);
+    const bool answered = waitForAnswer(answers);
+    release.release(pool.maxThreadCount());
+    pool.waitForDone();
+    ASSERT_TRUE(answered) << "answered with no worker free";
+    EXPECT_EQ(answers.last.body, body);
 }
 
 TEST_F(BLHttpRequestManagerTest, NonSuccessStatusIsOneFailureWithoutLookingAtTheBody)

@@ -458,6 +458,31 @@ TEST_F(BLHttpRequestTest, ALargeAnswerReachesTheDelegateParsedOnTheMainThread)
     }
 }
 
+// A large answer that nobody reads as a document (every caller reads the
+// body in place) is handed on as it came, never parsed ahead: it reaches the
+// delegate while every worker that could parse it is busy.
+TEST_F(BLHttpRequestTest, ALargeAnswerNobodyReadsAsADocumentIsNotParsedAhead)
+{
+    struct ReadsInPlace : AnswerNotes {
+        bool httpRequestReadsDocument(const BLHttpRequest&, const QString&) const override { return false; }
+        void httpRequestFinishWithData(BLHttpRequest&, const QByteArray& data, const QString&) override
+        {
+            ++answers;
+            body = data;
+        }
+    };
+    const QByteArray body = largeAnswer();
+    server.setHandler([&body](const RecordedRequest&) { return jsonReply(body); });
+    BusyPool pool;
+    ReadsInPlace notes;
+    BLHttpRequest request(server.apiRoot(), {}, BLHttpMethod::GET, QStringLiteral("/user/list"), {},
+                          QStringLiteral("/user/list"), &notes);
+    request.startAsyncRequest();
+    EXPECT_TRUE(waitUntil([&] { return notes.answers > 0; })) << "answered with no worker free";
+    EXPECT_EQ(notes.body, body);
+    pool.letGo();
+}
+
 // A request stopped, or gone, while its answer is parsed is never answered.
 TEST_F(BLHttpRequestTest, ARequestStoppedWhileItsAnswerIsParsedIsNeverAnswered)
 {
