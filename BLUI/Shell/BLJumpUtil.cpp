@@ -65,11 +65,11 @@ private:
 // the room asked for last opens: two cards tapped before the first look-up
 // answers open one room screen, the one tapped last, since the later tap is
 // what the user wants now (a first tap that seemed to do nothing, or a
-// change of mind). Never destroyed, like the rooms waiting above.
+// change of mind).
 qint64& lastAskedRoom()
 {
-    static auto* roomID = new qint64(0);
-    return *roomID;
+    static qint64 roomID = 0;
+    return roomID;
 }
 
 // One opening of a room, carried through its look-ups.
