@@ -1,7 +1,7 @@
 #include "devserver/PictureCheck.h"
 
 #include "devserver/ApiError.h"
-#include "devserver/JpegScans.h"
+#include "imageformat/JpegScans.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -38,7 +38,9 @@ void openPicture(QImageReader& reader, QBuffer& buffer, const QByteArray& data)
     const QByteArray format = formatOf(data);
     if (format.isEmpty())
         throw notAPicture();
-    if (format == "jpeg" && JpegScans::count(data, PictureCheck::kMaxJpegScans) > PictureCheck::kMaxJpegScans)
+    if (format == "jpeg"
+        && imageformat::countJpegScans(data.constData(), std::size_t(data.size()), PictureCheck::kMaxJpegScans).scans
+            > PictureCheck::kMaxJpegScans)
         throw ApiError(Code::TooLarge, QStringLiteral("图片过于复杂，请换一张图片"));
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);

@@ -44,31 +44,6 @@ private:
     bool m_stopped = false;
 };
 
-bool isFrameHeader(quint8 marker)
-{
-    // SOF0..SOF15 but DHT (C4), JPG (C8) and DAC (CC).
-    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-}
-
-// Past the entropy-coded bytes that follow a scan header: to the next
-// marker other than a restart (an escaped 0xFF is followed by 0).
-qsizetype skipEntropyCoded(const QByteArray& data, qsizetype pos)
-{
-    const auto* bytes = reinterpret_cast<const quint8*>(data.constData());
-    const qsizetype size = data.size();
-    while (pos + 1 < size) {
-        const void* found = std::memchr(bytes + pos, 0xFF, size_t(size - pos - 1));
-        if (!found)
-            return size;
-        pos = static_cast<const quint8*>(found) - bytes;
-        const quint8 next = bytes[pos + 1];
-        if (next != 0x00 && next != 0xFF && (next < 0xD0 || next > 0xD7))
-            return pos;
-        ++pos;
-    }
-    return size;
-}
-
 } // namespace
 
 QString ImageDecodeSize::keySuffix() const
@@ -99,38 +74,7 @@ bool ImageDecoder::decodesScaled(const QByteArray& format)
 
 ImageDecoder::JpegScans ImageDecoder::jpegScans(const QByteArray& data)
 {
-    JpegScans found;
-    const auto* bytes = reinterpret_cast<const quint8*>(data.constData());
-    const qsizetype size = data.size();
-    if (size < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8)
-        return found;
-    qsizetype pos = 2;
-    while (pos + 1 < size) {
-        if (bytes[pos] != 0xFF)
-            break; // not a marker where one must be: the decoder will say so
-        const quint8 marker = bytes[pos + 1];
-        if (marker == 0xFF) { // fill byte
-            ++pos;
-            continue;
-        }
-        if (marker == 0xD9) // end of image
-            break;
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
-            pos += 2;
-            continue;
-        }
-        if (pos + 3 >= size)
-            break;
-        const qsizetype length = (qsizetype(bytes[pos + 2]) << 8) | bytes[pos + 3];
-        if (isFrameHeader(marker) && pos + 9 < size)
-            found.components = std::max<int>(found.components, bytes[pos + 9]);
-        pos += 2 + length;
-        if (marker == 0xDA) {
-            ++found.scans;
-            pos = skipEntropyCoded(data, pos);
-        }
-    }
-    return found;
+    return imageformat::countJpegScans(data.constData(), std::size_t(data.size()));
 }
 
 ImageDecoder::Result ImageDecoder::decode(const QByteArray& data, const ImageDecodeSize& size,

@@ -14,6 +14,8 @@
 // A decode can be dropped half-way: it asks `shouldStop` each time it reads
 // more of the bytes. Pure and thread-safe: the image loader runs it on
 // worker threads.
+#include "imageformat/JpegScans.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
@@ -68,10 +70,7 @@ public:
 
     // The scans of a JPEG stream and the components of its frame, read from
     // its markers alone; zero scans for anything that is not a JPEG.
-    struct JpegScans {
-        int scans = 0;
-        int components = 0;
-    };
+    using JpegScans = imageformat::JpegScans;
     static JpegScans jpegScans(const QByteArray& data);
 };
 

@@ -14,15 +14,16 @@ const QHash<QString, QStringList>& allowedIncludes()
     static const QStringList client = {QStringLiteral("BLUI"), QStringLiteral("BLBusiness"), QStringLiteral("realtime"),
                                        QStringLiteral("BLCore"), QStringLiteral("sdk"), QStringLiteral("platform")};
     static const QHash<QString, QStringList> allowed = {
-        {QStringLiteral("platform"), {QStringLiteral("platform")}},
+        {QStringLiteral("platform"), {QStringLiteral("platform"), QStringLiteral("imageformat")}},
         {QStringLiteral("hubprotocol"), {QStringLiteral("hubprotocol")}},
+        {QStringLiteral("imageformat"), {QStringLiteral("imageformat")}},
         {QStringLiteral("sdk"), {QStringLiteral("sdk"), QStringLiteral("hubprotocol"), QStringLiteral("platform")}},
         {QStringLiteral("BLCore"), client.mid(3)},
         {QStringLiteral("realtime"), client.mid(2)},
         {QStringLiteral("BLBusiness"), client.mid(1)},
         {QStringLiteral("BLUI"), client},
         {QStringLiteral("BLMain"), QStringList{QStringLiteral("BLMain")} + client},
-        {QStringLiteral("devserver"), {QStringLiteral("devserver"), QStringLiteral("hubprotocol")}},
+        {QStringLiteral("devserver"), {QStringLiteral("devserver"), QStringLiteral("hubprotocol"), QStringLiteral("imageformat")}},
         {QStringLiteral("tools"), QStringList{QStringLiteral("tools"), QStringLiteral("hubprotocol")} + client},
     };
     return allowed;
