@@ -52,17 +52,17 @@ TEST_F(GuessingLimits, ANewCodeComesOnceAMinuteUnlessTheLastOneSignedIn)
     EXPECT_EQ(askCode(mobile).code, 200) << "a code that signed in does not hold the next one back";
 }
 
-TEST_F(GuessingLimits, NumbersGetAFewCodesADay)
+TEST_F(GuessingLimits, NumbersGetAFewCodesThatDoNotSignIn)
 {
     const QString mobile = SharedServer::get().nextMobile();
-    for (int i = 0; i < SmsCodes::kMaxCodesPerDay; ++i) {
+    for (int i = 0; i < SmsCodes::kCodesPerNumber; ++i) {
         aMinuteLater();
         ASSERT_EQ(askCode(mobile).code, 200) << i;
     }
     aMinuteLater();
     const Answer refused = askCode(mobile);
     EXPECT_EQ(refused.code, 429);
-    EXPECT_EQ(refused.msg, QString::fromUtf8("今日获取验证码次数已达上限，请明天再试"));
+    EXPECT_EQ(refused.msg, QString::fromUtf8("获取验证码次数过多，请15分钟后再试"));
     EXPECT_EQ(askCode(SharedServer::get().nextMobile()).code, 200) << "other numbers are not held back";
 }
 
@@ -73,14 +73,14 @@ TEST_F(GuessingLimits, WrongTriesAcrossCodesLockTheNumberEvenForTheRightCode)
     const QString mobile = SharedServer::get().nextMobile();
     int wrongTries = 0;
     Answer last;
-    while (wrongTries < SmsCodes::kMaxWrongTriesPerDay) {
+    while (wrongTries < SmsCodes::kWrongTriesPerNumber) {
         aMinuteLater();
         ASSERT_EQ(askCode(mobile).code, 200) << "after " << wrongTries << " wrong tries";
-        for (int i = 0; i < SmsCodes::kMaxWrongTries && wrongTries < SmsCodes::kMaxWrongTriesPerDay; ++i, ++wrongTries)
+        for (int i = 0; i < SmsCodes::kMaxWrongTries && wrongTries < SmsCodes::kWrongTriesPerNumber; ++i, ++wrongTries)
             last = login(mobile, kWrongCode);
     }
     EXPECT_EQ(last.code, 429);
-    EXPECT_EQ(last.msg, QString::fromUtf8("验证码错误次数过多，请明天再试"));
+    EXPECT_EQ(last.msg, QString::fromUtf8("验证码错误次数过多，请60分钟后再试"));
 
     aMinuteLater();
     ASSERT_EQ(askCode(mobile).code, 200);
@@ -95,16 +95,16 @@ TEST_F(GuessingLimits, WrongTriesAcrossCodesLockTheNumberEvenForTheRightCode)
 
 TEST_F(GuessingLimits, CodesThatDoNotSignInAreCappedPerClientAddressOverAllNumbers)
 {
-    for (int i = 0; i < SmsCodes::kMaxCodesPerAddressPerHour; ++i)
+    for (int i = 0; i < SmsCodes::kCodesPerAddress; ++i)
         ASSERT_EQ(askCode(SharedServer::get().nextMobile()).code, 200) << i;
     const Answer refused = askCode(SharedServer::get().nextMobile());
     EXPECT_EQ(refused.code, 429);
-    EXPECT_EQ(refused.msg, QString::fromUtf8("获取验证码次数过多，请一小时后再试"));
+    EXPECT_EQ(refused.msg, QString::fromUtf8("获取验证码次数过多，请15分钟后再试"));
 }
 
 TEST_F(GuessingLimits, CodesThatSignedInDoNotCountAgainstTheAddress)
 {
-    for (int i = 0; i < 2 * SmsCodes::kMaxCodesPerAddressPerHour; ++i) {
+    for (int i = 0; i < 2 * SmsCodes::kCodesPerAddress; ++i) {
         const QString mobile = SharedServer::get().nextMobile();
         ASSERT_EQ(askCode(mobile).code, 200) << i;
         ASSERT_EQ(login(mobile, SharedServer::kSmsCode).code, 200) << i;
