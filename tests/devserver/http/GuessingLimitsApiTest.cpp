@@ -111,6 +111,63 @@ TEST_F(GuessingLimits, CodesThatSignedInDoNotCountAgainstTheAddress)
     }
 }
 
+// A spray locks out the addresses it came from, for minutes (the message
+// says how many), and nobody else: a client at another address still asks
+// for a code and signs in. The right code from a locked-out address is
+// refused like a wrong one.
+TEST_F(GuessingLimits, ASprayLocksOutItsOwnAddressesForMinutesNotOthers)
+{
+    SharedServer& server = SharedServer::get();
+    const QString victim = server.nextMobile();
+    struct Case {
+        const char* what;
+        QStringList attackers;
+        bool oneNumber;
+        const char* lastMessage;
+    };
+    const Case cases[] = {
+        {"over many numbers from one address", {"127.0.0.1"}, false, "验证码错误次数过多，请15分钟后再试"},
+        {"over many numbers from two addresses", {"127.0.0.1", "127.0.0.2"}, false, "验证码登录繁忙，请15分钟后再试"},
+        {"on one number", {"127.0.0.1"}, true, "验证码错误次数过多，请60分钟后再试"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(api().post("/dev/limits/reset").code, 200);
+        const auto numberToTry = [&] { return c.oneNumber ? victim : server.nextMobile(); };
+        Answer last;
+        for (int round = 0; round < 100 && last.code != 429; ++round) {
+            const QString& from = c.attackers.at(round % c.attackers.size());
+            const QString mobile = numberToTry();
+            aMinuteLater();
+            ASSERT_EQ(api().postFrom(from, "/user/sendValidateCode", {{"mobile", mobile}}).code, 200) << round;
+            for (int i = 0; i < SmsCodes::kMaxWrongTries && last.code != 429; ++i)
+                last = api().postFrom(from, "/user/cellPhoneLogin", {{"mobile", mobile}, {"code", kWrongCode}});
+            const bool codeVoided = last.msg == QString::fromUtf8("验证码错误次数过多，请重新获取");
+            const bool addressSpent = last.msg == QString::fromUtf8("验证码错误次数过多，请15分钟后再试") && from != c.attackers.last();
+            if (codeVoided || addressSpent)
+                last = Answer(); // the next code, or the next address, goes on
+        }
+        EXPECT_EQ(last.code, 429);
+        EXPECT_EQ(last.msg, QString::fromUtf8(c.lastMessage));
+
+        aMinuteLater();
+        for (const QString& from : c.attackers) {
+            const QString mobile = numberToTry();
+            const Answer sent = api().postFrom(from, "/user/sendValidateCode", {{"mobile", mobile}});
+            const Answer right = sent.code == 200
+                ? api().postFrom(from, "/user/cellPhoneLogin", {{"mobile", mobile}, {"code", SharedServer::kSmsCode}})
+                : sent;
+            EXPECT_EQ(right.code, 429) << qPrintable(from);
+            EXPECT_TRUE(right.header("x-auth-token").isEmpty());
+        }
+        const QString mobile = numberToTry();
+        ASSERT_EQ(api().postFrom("127.0.0.9", "/user/sendValidateCode", {{"mobile", mobile}}).code, 200);
+        const Answer clean = api().postFrom("127.0.0.9", "/user/cellPhoneLogin", {{"mobile", mobile}, {"code", SharedServer::kSmsCode}});
+        EXPECT_EQ(clean.code, 200) << "another address signs in: " << qPrintable(clean.msg);
+        EXPECT_FALSE(clean.header("x-auth-token").isEmpty());
+    }
+}
+
 TEST_F(GuessingLimits, FailedInviteCodeChecksAreCappedPerUser)
 {
     SharedServer& server = SharedServer::get();
