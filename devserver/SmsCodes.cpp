@@ -41,6 +41,61 @@ std::optional<qint64> SmsCodes::heldBack(qint64 lockedMs, qint64 cleanLockedMs, 
     return std::nullopt;
 }
 
+// Which lock-out holds a request back, if one does; a clean address let
+// past a lock-out is flagged in *past.
+std::optional<SmsCodes::Hold> SmsCodes::holdOf(const Ladders& ladders, const QString& mobile, const QString& address,
+                                               bool known, qint64 nowMs, PastLocks* past)
+{
+    if (known) {
+        if (const qint64 lockedMs = ladders.pair.lockedForMs(pairKey(mobile, address), nowMs))
+            return Hold{Holder::Number, lockedMs};
+        return std::nullopt;
+    }
+    if (const qint64 lockedMs = ladders.address.lockedForMs(address, nowMs))
+        return Hold{Holder::Address, lockedMs};
+    const bool clean = !ladders.address.hasEventWithin(address, nowMs);
+    if (const auto waitMs = heldBack(ladders.number.lockedForMs(mobile, nowMs),
+                                     ladders.cleanNumber.lockedForMs(mobile, nowMs), clean, &past->number))
+        return Hold{Holder::Number, *waitMs};
+    if (const auto waitMs = heldBack(ladders.inAll.lockedForMs(kInAll, nowMs),
+                                     ladders.cleanInAll.lockedForMs(kInAll, nowMs), clean, &past->inAll))
+        return Hold{Holder::InAll, *waitMs};
+    return std::nullopt;
+}
+
+void SmsCodes::record(Ladders& ladders, const QString& mobile, const QString& address, bool known, PastLocks past,
+                      qint64 nowMs)
+{
+    if (known) {
+        ladders.pair.record(pairKey(mobile, address), nowMs);
+        return;
+    }
+    ladders.number.record(mobile, nowMs);
+    ladders.address.record(address, nowMs);
+    ladders.inAll.record(kInAll, nowMs);
+    if (past.number)
+        ladders.cleanNumber.record(mobile, nowMs);
+    if (past.inAll)
+        ladders.cleanInAll.record(kInAll, nowMs);
+}
+
+// Takes back what record() counted last (a code that signed in: only the
+// number's owner can have used it).
+void SmsCodes::takeBack(Ladders& ladders, const QString& mobile, const QString& address, bool known, PastLocks past)
+{
+    if (known) {
+        ladders.pair.forgetLatest(pairKey(mobile, address));
+        return;
+    }
+    ladders.number.forgetLatest(mobile);
+    ladders.address.forgetLatest(address);
+    ladders.inAll.forgetLatest(kInAll);
+    if (past.number)
+        ladders.cleanNumber.forgetLatest(mobile);
+    if (past.inAll)
+        ladders.cleanInAll.forgetLatest(kInAll);
+}
+
 std::optional<SmsCodes::Refusal<SmsCodes::Issue>> SmsCodes::issueRefusal(const QString& mobile, const QString& address,
                                                                         qint64 nowMs, PastLocks* past)
 {
@@ -48,56 +103,17 @@ std::optional<SmsCodes::Refusal<SmsCodes::Issue>> SmsCodes::issueRefusal(const Q
     const auto it = m_entries.constFind(pair);
     if (it != m_entries.constEnd() && !it->used && it->issuedMs + kResendIntervalMs > nowMs)
         return Refusal<Issue>{Issue::TooSoon, it->issuedMs + kResendIntervalMs - nowMs};
-    if (isKnown(pair, nowMs)) {
-        if (const qint64 lockedMs = m_pairCodes.lockedForMs(pair, nowMs))
-            return Refusal<Issue>{Issue::NumberLimit, lockedMs};
-        return std::nullopt;
+    const bool known = isKnown(pair, nowMs);
+    if (const auto hold = holdOf(m_codes, mobile, address, known, nowMs, past)) {
+        static constexpr Issue kIssueBy[] = {Issue::NumberLimit, Issue::AddressLimit, Issue::Busy};
+        return Refusal<Issue>{kIssueBy[int(hold->by)], hold->waitMs};
     }
-    if (const qint64 lockedMs = m_addressCodes.lockedForMs(address, nowMs))
-        return Refusal<Issue>{Issue::AddressLimit, lockedMs};
-    const bool clean = !m_addressCodes.hasEventWithin(address, nowMs);
-    // The clean allowance of codes is kept in all only: codes alone guess
-    // nothing, the wrong tries have their own.
-    if (const auto waitMs = heldBack(m_numberCodes.lockedForMs(mobile, nowMs),
-                                          m_cleanCodesInAll.lockedForMs(kInAll, nowMs), clean, &past->number))
-        return Refusal<Issue>{Issue::NumberLimit, *waitMs};
-    if (const auto waitMs = heldBack(m_codesInAll.lockedForMs(kInAll, nowMs),
-                                          m_cleanCodesInAll.lockedForMs(kInAll, nowMs), clean, &past->inAll))
-        return Refusal<Issue>{Issue::Busy, *waitMs};
     // A code that could not sign in because of the wrong tries in all is
     // not sent either.
     PastLocks ignored;
-    if (const auto refused = refusal(mobile, address, nowMs, &ignored); refused && refused->outcome == Check::Busy)
-        return Refusal<Issue>{Issue::Busy, refused->waitMs};
+    if (const auto hold = holdOf(m_tries, mobile, address, known, nowMs, &ignored); hold && hold->by == Holder::InAll)
+        return Refusal<Issue>{Issue::Busy, hold->waitMs};
     return std::nullopt;
-}
-
-void SmsCodes::recordCode(const QString& mobile, const QString& address, const Entry& entry, qint64 nowMs)
-{
-    const QString pair = pairKey(mobile, address);
-    if (entry.known) {
-        m_pairCodes.record(pair, nowMs);
-        return;
-    }
-    m_numberCodes.record(mobile, nowMs);
-    m_addressCodes.record(address, nowMs);
-    m_codesInAll.record(kInAll, nowMs);
-    if (entry.pastLock)
-        m_cleanCodesInAll.record(kInAll, nowMs);
-}
-
-// A code that signed in: only the number's owner can have used it.
-void SmsCodes::takeBackCode(const QString& mobile, const Entry& entry)
-{
-    if (entry.known) {
-        m_pairCodes.forgetLatest(pairKey(mobile, entry.address));
-        return;
-    }
-    m_numberCodes.forgetLatest(mobile);
-    m_addressCodes.forgetLatest(entry.address);
-    m_codesInAll.forgetLatest(kInAll);
-    if (entry.pastLock)
-        m_cleanCodesInAll.forgetLatest(kInAll);
 }
 
 SmsCodes::Issue SmsCodes::issue(const QString& mobile, const QString& address, qint64 nowMs, QString* code,
@@ -117,46 +133,20 @@ SmsCodes::Issue SmsCodes::issue(const QString& mobile, const QString& address, q
         ? *m_fixedCode
         : QStringLiteral("%1").arg(QRandomGenerator::system()->bounded(10000), 4, 10, QLatin1Char('0'));
     const QString pair = pairKey(mobile, address);
-    const Entry entry{*code, address, nowMs, nowMs + kLifetimeMs, 0, false, isKnown(pair, nowMs), past.number || past.inAll};
-    m_entries.insert(pair, entry);
-    recordCode(mobile, address, entry, nowMs);
+    const bool known = isKnown(pair, nowMs);
+    m_entries.insert(pair, Entry{*code, address, nowMs, nowMs + kLifetimeMs, 0, false, known, past});
+    record(m_codes, mobile, address, known, past, nowMs);
     return Issue::Sent;
 }
 
 std::optional<SmsCodes::Refusal<SmsCodes::Check>> SmsCodes::refusal(const QString& mobile, const QString& address,
                                                                    qint64 nowMs, PastLocks* past)
 {
-    const QString pair = pairKey(mobile, address);
-    if (isKnown(pair, nowMs)) {
-        if (const qint64 lockedMs = m_pairTries.lockedForMs(pair, nowMs))
-            return Refusal<Check>{Check::Blocked, lockedMs};
+    const auto hold = holdOf(m_tries, mobile, address, isKnown(pairKey(mobile, address), nowMs), nowMs, past);
+    if (!hold)
         return std::nullopt;
-    }
-    if (const qint64 lockedMs = m_addressTries.lockedForMs(address, nowMs))
-        return Refusal<Check>{Check::AddressBlocked, lockedMs};
-    const bool clean = !m_addressTries.hasEventWithin(address, nowMs);
-    if (const auto waitMs = heldBack(m_numberTries.lockedForMs(mobile, nowMs),
-                                          m_cleanNumberTries.lockedForMs(mobile, nowMs), clean, &past->number))
-        return Refusal<Check>{Check::Blocked, *waitMs};
-    if (const auto waitMs = heldBack(m_triesInAll.lockedForMs(kInAll, nowMs),
-                                          m_cleanTriesInAll.lockedForMs(kInAll, nowMs), clean, &past->inAll))
-        return Refusal<Check>{Check::Busy, *waitMs};
-    return std::nullopt;
-}
-
-void SmsCodes::recordWrongTry(const QString& mobile, const QString& address, bool known, PastLocks past, qint64 nowMs)
-{
-    if (known) {
-        m_pairTries.record(pairKey(mobile, address), nowMs);
-        return;
-    }
-    m_numberTries.record(mobile, nowMs);
-    m_addressTries.record(address, nowMs);
-    m_triesInAll.record(kInAll, nowMs);
-    if (past.number)
-        m_cleanNumberTries.record(mobile, nowMs);
-    if (past.inAll)
-        m_cleanTriesInAll.record(kInAll, nowMs);
+    static constexpr Check kCheckBy[] = {Check::Blocked, Check::AddressBlocked, Check::Busy};
+    return Refusal<Check>{kCheckBy[int(hold->by)], hold->waitMs};
 }
 
 SmsCodes::Check SmsCodes::consume(const QString& mobile, const QString& address, const QString& code, qint64 nowMs,
@@ -178,21 +168,20 @@ SmsCodes::Check SmsCodes::consume(const QString& mobile, const QString& address,
         return Check::Expired;
     if (it->wrongTries >= kMaxWrongTries)
         return Check::Locked;
-    const bool known = isKnown(pair, nowMs);
     if (!SignedToken::equalInConstantTime(it->code.toUtf8(), code.toUtf8())) {
         ++it->wrongTries;
-        recordWrongTry(mobile, address, known, past, nowMs);
+        record(m_tries, mobile, address, isKnown(pair, nowMs), past, nowMs);
         PastLocks ignored;
         if (const auto refused = refusal(mobile, address, nowMs, &ignored))
             return answer(*refused);
         return it->wrongTries >= kMaxWrongTries ? Check::Locked : Check::Wrong;
     }
     it->used = true;
-    takeBackCode(mobile, *it);
+    takeBack(m_codes, mobile, address, it->known, it->past);
     // The owner's slips no longer count (a lock-out a guesser caused
     // stands).
-    m_numberTries.forgive(mobile, nowMs);
-    m_pairTries.forgive(pair, nowMs);
+    m_tries.number.forgive(mobile, nowMs);
+    m_tries.pair.forgive(pair, nowMs);
     m_knownAddresses.clear(pair);
     m_knownAddresses.record(pair, nowMs);
     return Check::Accepted;
@@ -224,10 +213,11 @@ void SmsCodes::liftResendWait()
 void SmsCodes::resetLimits()
 {
     liftResendWait();
-    for (LockOutLadder* ladder : {&m_numberCodes, &m_addressCodes, &m_codesInAll, &m_cleanCodesInAll, &m_numberTries,
-                                  &m_cleanNumberTries, &m_addressTries, &m_triesInAll, &m_cleanTriesInAll, &m_pairCodes,
-                                  &m_pairTries})
-        ladder->clearAll();
+    for (Ladders* ladders : {&m_codes, &m_tries}) {
+        for (LockOutLadder* ladder : {&ladders->number, &ladders->cleanNumber, &ladders->address, &ladders->inAll,
+                                      &ladders->cleanInAll, &ladders->pair})
+            ladder->clearAll();
+    }
 }
 
 void SmsCodes::dropExpired(qint64 nowMs)

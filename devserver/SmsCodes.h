@@ -10,9 +10,9 @@
 // number and those in all hold back only addresses that spent something
 // themselves (a wrong try within the day, for sign-in; a code that did not
 // sign in within the hour, for codes). A clean address gets past them, but
-// what clean addresses spend past a lock has an allowance of its own, in
-// all (and for wrong tries, per number too): locking everybody out takes
-// that many fresh addresses, while a guesser needs one. The lock of an
+// what clean addresses spend past a lock has an allowance of its own, per
+// number and in all: locking everybody out takes that many fresh
+// addresses, while a guesser needs one. The lock of an
 // address holds back that address, whatever it asks.
 //
 // A number at an address it signed in from within kKnownAddressMs is held
@@ -63,6 +63,7 @@ public:
     // Allowances of codes that did not sign in: a number's within a day,
     // the others within an hour.
     static constexpr int kCodesPerNumber = 10;
+    static constexpr int kCleanCodesPerNumber = 10;
     static constexpr int kCodesPerAddress = 20;
     static constexpr int kCodesInAll = 100;
     static constexpr int kCleanCodesInAll = 100;
@@ -107,6 +108,21 @@ private:
         bool number = false;
         bool inAll = false;
     };
+    // The lock-outs of one kind of spending: codes that did not sign in,
+    // or wrong tries.
+    struct Ladders {
+        LockOutLadder number;
+        LockOutLadder cleanNumber; // spent past the number's lock-out
+        LockOutLadder address;
+        LockOutLadder inAll;
+        LockOutLadder cleanInAll; // spent past the lock-out in all
+        LockOutLadder pair;       // a number at its known address
+    };
+    enum class Holder { Number, Address, InAll };
+    struct Hold {
+        Holder by;
+        qint64 waitMs;
+    };
     struct Entry {
         QString code;
         QString address; // that asked for it
@@ -117,19 +133,20 @@ private:
         // Sent to an address the number signed in from: counted only
         // against the limits of the number at that address.
         bool known = false;
-        // Sent past the number's or the in-all lock of codes.
-        bool pastLock = false;
+        PastLocks past;
     };
     static QString pairKey(const QString& mobile, const QString& address);
     bool isKnown(const QString& pair, qint64 nowMs);
     static std::optional<qint64> heldBack(qint64 lockedMs, qint64 cleanLockedMs, bool clean, bool* past);
+    static std::optional<Hold> holdOf(const Ladders& ladders, const QString& mobile, const QString& address, bool known,
+                                      qint64 nowMs, PastLocks* past);
+    static void record(Ladders& ladders, const QString& mobile, const QString& address, bool known, PastLocks past,
+                       qint64 nowMs);
+    static void takeBack(Ladders& ladders, const QString& mobile, const QString& address, bool known, PastLocks past);
     std::optional<Refusal<Issue>> issueRefusal(const QString& mobile, const QString& address, qint64 nowMs,
                                                PastLocks* past);
     std::optional<Refusal<Check>> refusal(const QString& mobile, const QString& address, qint64 nowMs,
                                           PastLocks* past);
-    void recordCode(const QString& mobile, const QString& address, const Entry& entry, qint64 nowMs);
-    void takeBackCode(const QString& mobile, const Entry& entry);
-    void recordWrongTry(const QString& mobile, const QString& address, bool known, PastLocks past, qint64 nowMs);
     void dropExpired(qint64 nowMs);
 
     std::optional<QString> m_fixedCode;
@@ -147,21 +164,20 @@ private:
     {
         return {allowance, windowMs, kFirstNumberLockMs, kLongestNumberLockMs, kQuietMs};
     }
-    // Codes that did not sign in.
-    LockOutLadder m_numberCodes{steps(kCodesPerNumber, kDayMs)};
-    LockOutLadder m_addressCodes{steps(kCodesPerAddress, kHourMs)};
-    LockOutLadder m_codesInAll{steps(kCodesInAll, kHourMs), 1};
-    LockOutLadder m_cleanCodesInAll{steps(kCleanCodesInAll, kHourMs), 1};
-    // Wrong tries.
-    LockOutLadder m_numberTries{numberSteps(kWrongTriesPerNumber, kDayMs)};
-    LockOutLadder m_cleanNumberTries{numberSteps(kCleanWrongTriesPerNumber, kDayMs)};
-    LockOutLadder m_addressTries{steps(kWrongTriesPerAddress, kDayMs)};
-    LockOutLadder m_triesInAll{steps(kWrongTriesInAll, kDayMs), 1};
-    LockOutLadder m_cleanTriesInAll{steps(kCleanWrongTriesInAll, kDayMs), 1};
-    // A number at an address it signed in from: known, and its own limits.
+    Ladders m_codes{.number = LockOutLadder(steps(kCodesPerNumber, kDayMs)),
+                    .cleanNumber = LockOutLadder(steps(kCleanCodesPerNumber, kDayMs)),
+                    .address = LockOutLadder(steps(kCodesPerAddress, kHourMs)),
+                    .inAll = LockOutLadder(steps(kCodesInAll, kHourMs), 1),
+                    .cleanInAll = LockOutLadder(steps(kCleanCodesInAll, kHourMs), 1),
+                    .pair = LockOutLadder(numberSteps(kCodesPerNumber, kDayMs))};
+    Ladders m_tries{.number = LockOutLadder(numberSteps(kWrongTriesPerNumber, kDayMs)),
+                    .cleanNumber = LockOutLadder(numberSteps(kCleanWrongTriesPerNumber, kDayMs)),
+                    .address = LockOutLadder(steps(kWrongTriesPerAddress, kDayMs)),
+                    .inAll = LockOutLadder(steps(kWrongTriesInAll, kDayMs), 1),
+                    .cleanInAll = LockOutLadder(steps(kCleanWrongTriesInAll, kDayMs), 1),
+                    .pair = LockOutLadder(numberSteps(kWrongTriesPerNumber, kDayMs))};
+    // The addresses each number signed in from.
     RateLimiter m_knownAddresses{1, kKnownAddressMs};
-    LockOutLadder m_pairCodes{numberSteps(kCodesPerNumber, kDayMs)};
-    LockOutLadder m_pairTries{numberSteps(kWrongTriesPerNumber, kDayMs)};
 };
 
 } // namespace devserver

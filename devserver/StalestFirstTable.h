@@ -16,6 +16,9 @@ template<class Value>
 class StalestFirstTable {
 public:
     explicit StalestFirstTable(int maxKeys) : m_maxKeys(qMax(1, maxKeys)) {}
+    // A copy's places would point into the original's list.
+    StalestFirstTable(const StalestFirstTable&) = delete;
+    StalestFirstTable& operator=(const StalestFirstTable&) = delete;
 
     Value* find(const QString& key)
     {

@@ -346,3 +346,23 @@ TEST(SmsLockOut, NeedsTheOwnersOwnAddress)
         EXPECT_EQ(!signsIn(codes, mobile(88888), strangersAddress, later), c.strangerRefused);
     }
 }
+
+// Codes for one number past its lock-out: a clean address gets one, as
+// many clean addresses as the number's clean allowance; then they wait too.
+TEST(SmsLockOut, OfANumbersCodesLetsCleanAddressesPastUpToTheirAllowance)
+{
+    SmsCodes codes(kCode);
+    const QString victim = mobile(4242);
+    QString sent;
+    qint64 t = kStart;
+    for (int i = 0; i < SmsCodes::kCodesPerNumber; ++i, t += SmsCodes::kResendIntervalMs)
+        ASSERT_EQ(codes.issue(victim, address(1), t, &sent), Issue::Sent) << i;
+    qint64 waitMs = 0;
+    EXPECT_EQ(codes.issue(victim, address(1), t, &sent, &waitMs), Issue::NumberLimit);
+    EXPECT_EQ(waitMs, SmsCodes::kFirstLockMs - SmsCodes::kResendIntervalMs);
+    for (int i = 0; i < SmsCodes::kCleanCodesPerNumber; ++i)
+        ASSERT_EQ(codes.issue(victim, address(100 + i), t, &sent), Issue::Sent) << i;
+    EXPECT_EQ(codes.issue(victim, address(200), t, &sent), Issue::NumberLimit);
+    EXPECT_EQ(codes.issue(mobile(1), address(200), t, &sent), Issue::Sent) << "other numbers are not held back";
+    EXPECT_EQ(codes.consume(victim, address(100), kCode, t), Check::Accepted) << "a clean address signs in";
+}
