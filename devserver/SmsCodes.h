@@ -12,8 +12,10 @@
 // sign in within the hour, for codes). A clean address gets past them, but
 // what clean addresses spend past a lock has an allowance of its own, per
 // number and in all: locking everybody out takes that many fresh
-// addresses, while a guesser needs one. The lock of an
-// address holds back that address, whatever it asks.
+// addresses, while a guesser needs one. The lock of an address holds back
+// that address, whatever it asks. With these allowances guessing keeps its
+// odds: at most 98 judged guesses a day in all and 23 on one number,
+// however many addresses (PROTOCOL.md works it out).
 //
 // A number at an address it signed in from within kKnownAddressMs is held
 // back by none of these but its own (the owner there has proved to hold
