@@ -25,23 +25,29 @@ bool AccountEndpoints::isMobileNumber(const QString& text)
     return pattern.match(text).hasMatch();
 }
 
+// A refusal's wait as the user reads it: whole minutes, rounded up.
+qint64 AccountEndpoints::minutesOf(qint64 waitMs)
+{
+    return qMax<qint64>(1, (waitMs + SmsCodes::kMinuteMs - 1) / SmsCodes::kMinuteMs);
+}
+
 ApiReply AccountEndpoints::sendValidateCode(ApiRequest& request)
 {
     const QString mobile = request.text("mobile", 32);
     if (!isMobileNumber(mobile))
         throw ApiError(Code::BadInput, QStringLiteral("手机号码格式错误"));
     QString code;
-    switch (ctx.sms.issue(mobile, request.clientAddress(), nowMs(), &code)) {
+    qint64 waitMs = 0;
+    switch (ctx.sms.issue(mobile, request.clientAddress(), nowMs(), &code, &waitMs)) {
     case SmsCodes::Issue::Sent:
         break;
     case SmsCodes::Issue::TooSoon:
         throw ApiError(Code::TooManyAttempts, QStringLiteral("验证码发送太频繁，请一分钟后再试"));
-    case SmsCodes::Issue::DailyLimit:
-        throw ApiError(Code::TooManyAttempts, QStringLiteral("今日获取验证码次数已达上限，请明天再试"));
+    case SmsCodes::Issue::NumberLimit:
     case SmsCodes::Issue::AddressLimit:
-        throw ApiError(Code::TooManyAttempts, QStringLiteral("获取验证码次数过多，请一小时后再试"));
+        throw ApiError(Code::TooManyAttempts, QStringLiteral("获取验证码次数过多，请%1分钟后再试").arg(minutesOf(waitMs)));
     case SmsCodes::Issue::Busy:
-        throw ApiError(Code::TooManyAttempts, QStringLiteral("验证码发送繁忙，请稍后再试"));
+        throw ApiError(Code::TooManyAttempts, QStringLiteral("验证码发送繁忙，请%1分钟后再试").arg(minutesOf(waitMs)));
     }
     // The stand-in's way of delivering the SMS: the operator reads the log.
     qInfo("devserver: SMS code for %s***%s is %s", qPrintable(mobile.left(3)), qPrintable(mobile.right(4)),
@@ -58,7 +64,8 @@ ApiReply AccountEndpoints::cellPhoneLogin(ApiRequest& request)
     static const QRegularExpression fourDigits(QStringLiteral("^[0-9]{4}$"));
     if (!isMobileNumber(mobile) || !fourDigits.match(code).hasMatch())
         throw ApiError(Code::BadInput, QStringLiteral("手机号或者验证码格式错误"));
-    switch (ctx.sms.consume(mobile, request.clientAddress(), code, nowMs())) {
+    qint64 waitMs = 0;
+    switch (ctx.sms.consume(mobile, request.clientAddress(), code, nowMs(), &waitMs)) {
     case SmsCodes::Check::Accepted:
         break;
     case SmsCodes::Check::Wrong:
@@ -71,9 +78,9 @@ ApiReply AccountEndpoints::cellPhoneLogin(ApiRequest& request)
         throw ApiError(Code::TooManyAttempts, QStringLiteral("验证码错误次数过多，请重新获取"));
     case SmsCodes::Check::Blocked:
     case SmsCodes::Check::AddressBlocked:
-        throw ApiError(Code::TooManyAttempts, QStringLiteral("验证码错误次数过多，请明天再试"));
+        throw ApiError(Code::TooManyAttempts, QStringLiteral("验证码错误次数过多，请%1分钟后再试").arg(minutesOf(waitMs)));
     case SmsCodes::Check::Busy:
-        throw ApiError(Code::TooManyAttempts, QStringLiteral("验证码登录繁忙，请稍后再试"));
+        throw ApiError(Code::TooManyAttempts, QStringLiteral("验证码登录繁忙，请%1分钟后再试").arg(minutesOf(waitMs)));
     }
     const qint64 uid = ctx.db.transaction([&] {
         const auto existing = ctx.users.byPhone(mobile);

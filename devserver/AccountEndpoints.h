@@ -12,6 +12,7 @@ public:
     static bool isMobileNumber(const QString& text);
 
 private:
+    static qint64 minutesOf(qint64 waitMs);
     ApiReply sendValidateCode(ApiRequest& request);
     ApiReply cellPhoneLogin(ApiRequest& request);
     ApiReply microblogLogin(ApiRequest& request);

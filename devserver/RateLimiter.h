@@ -2,16 +2,15 @@
 // Counts events per key (a phone number, a client address, a user id) over
 // a sliding window and says when a key has had its share. Memory stays
 // bounded and every call takes the same time however full the table is: a
-// key holds at most `maxEvents` times, and the number of keys is capped;
-// a new key in a full table makes room by forgetting the key whose latest
-// event is the oldest. Filling the table therefore never locks anybody
-// out; it only lets the forgotten keys start afresh, which the caller's
-// wider limits (per address, in all) bound.
-#include <QHash>
+// key holds at most `maxEvents` times, and the number of keys is capped
+// (StalestFirstTable: a new key in a full table makes room by forgetting
+// the key whose latest event is the oldest). Filling the table therefore
+// never locks anybody out; it only lets the forgotten keys start afresh,
+// which the caller's wider limits (per address, in all) bound.
+#include "devserver/StalestFirstTable.h"
+
 #include <QList>
 #include <QString>
-
-#include <list>
 
 namespace devserver {
 
@@ -28,22 +27,15 @@ public:
     void forgetLatest(const QString& key);
     void clear(const QString& key);
     void clearAll();
-    int keyCount() const { return int(m_keys.size()); }
+    int keyCount() const { return m_keys.size(); }
 
 private:
-    struct Key {
-        QList<qint64> times;
-        // Where the key stands in m_byLatest.
-        std::list<QString>::iterator place;
-    };
     void dropOld(QList<qint64>& times, qint64 nowMs) const;
 
     int m_maxEvents;
     qint64 m_windowMs;
-    int m_maxKeys;
-    QHash<QString, Key> m_keys;
-    // Keys by their latest event, oldest first.
-    std::list<QString> m_byLatest;
+    // Each key's event times, oldest first.
+    StalestFirstTable<QList<qint64>> m_keys;
 };
 
 } // namespace devserver

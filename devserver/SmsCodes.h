@@ -1,32 +1,31 @@
 #pragma once
 // The SMS codes sent for phone login. They live in memory only: a code is
 // short-lived, single-use and voided after a few wrong tries. Guessing is
-// bounded three ways, so that guesses spread over many numbers are refused
-// as surely as guesses on one:
+// bounded per number, per client address and in all, so that guesses
+// spread over many numbers are refused as surely as guesses on one. A key
+// that spends its allowance is locked for minutes that double with each
+// further lock-out, up to hours (LockOutLadder), never for a day.
 //
-// - per number: a new code at most once a minute and a few times a day;
-//   wrong tries across all of a number's codes are capped, after which the
-//   number cannot sign in by SMS for a while;
-// - per client address: codes that did not sign in (an hour's share), and
-//   wrong tries (a day's), over all the numbers it asks for;
-// - in all: the same over every number and address. A code is 4 digits, so
-//   a takeover expects some 10,000 guesses, a hundred days of the wrong
-//   tries allowed in all.
+// A lock-out costs the one who caused it, not everybody: the locks of a
+// number and those in all hold back only addresses that spent something
+// themselves (a wrong try within the day, for sign-in; a code that did not
+// sign in within the hour, for codes). A clean address gets past them, but
+// what clean addresses spend past a lock has an allowance of its own, per
+// number and in all: locking everybody out takes that many fresh
+// addresses, while a guesser needs one. The lock of an address holds back
+// that address, whatever it asks. With these allowances guessing keeps its
+// odds: at most 98 judged guesses a day in all and 23 on one number,
+// however many addresses (PROTOCOL.md works it out).
 //
-// A spray can spend the limits of a number, of an address or in all, but
-// they never hold back a number at an address it has signed in from before
-// (within kKnownAddressMs): there the owner has proved to hold the phone,
-// and a guesser elsewhere cannot reach it. Such a number and address have
-// limits of their own, as many codes and wrong tries a day as a number
-// alone. A code can be tried only from the address it was sent to, so no
-// guesser voids the owner's code. Numbers that never signed in, and known
-// numbers at new addresses, stay under the shared limits: guessing keeps
-// its odds, and locking somebody out needs that person's own address.
+// A number at an address it signed in from within kKnownAddressMs is held
+// back by none of these but its own (the owner there has proved to hold
+// the phone). A code can be tried only from the address it was sent to, so
+// no guesser voids the owner's code. A code that signed in counts against
+// none of the limits: only the number's owner can have used it.
 //
-// A code that signed in counts against none of them: only the number's
-// owner can have used it. Every table is bounded and makes room by
-// forgetting its oldest entries (RateLimiter); none refuses new numbers for
-// being full.
+// Every table is bounded and makes room by forgetting its stalest keys;
+// none refuses new numbers for being full.
+#include "devserver/LockOutLadder.h"
 #include "devserver/RateLimiter.h"
 
 #include <QHash>
@@ -37,43 +36,95 @@ namespace devserver {
 
 class SmsCodes {
 public:
-    static constexpr qint64 kLifetimeMs = 10 * 60 * 1000;
+    static constexpr qint64 kMinuteMs = 60 * 1000;
+    static constexpr qint64 kHourMs = 60 * kMinuteMs;
+    static constexpr qint64 kDayMs = 24 * kHourMs;
+    static constexpr qint64 kLifetimeMs = 10 * kMinuteMs;
     static constexpr int kMaxWrongTries = 5;
-    static constexpr qint64 kResendIntervalMs = 60 * 1000;
-    static constexpr qint64 kDayMs = 24LL * 3600 * 1000;
-    static constexpr int kMaxCodesPerDay = 10;
-    static constexpr int kMaxWrongTriesPerDay = 20;
-    static constexpr qint64 kHourMs = 3600 * 1000;
-    static constexpr int kMaxCodesPerAddressPerHour = 20;
-    static constexpr int kMaxWrongTriesPerAddressPerDay = 30;
-    static constexpr int kMaxCodesPerHourInAll = 100;
-    static constexpr int kMaxWrongTriesPerDayInAll = 100;
+    static constexpr qint64 kResendIntervalMs = kMinuteMs;
     // How long an address a number signed in from stays known for it (as
     // long as a session lasts).
     static constexpr qint64 kKnownAddressMs = 30 * kDayMs;
+
+    // Lock-outs of addresses and in all: 15 minutes, doubling up to 4 hours;
+    // of a number (and a number at its known address): an hour, doubling up
+    // to 8 hours, since one number is what a targeted guess aims at. A day
+    // without a lock-out starts a key again from its first step.
+    static constexpr qint64 kFirstLockMs = 15 * kMinuteMs;
+    static constexpr qint64 kLongestLockMs = 4 * kHourMs;
+    static constexpr qint64 kFirstNumberLockMs = kHourMs;
+    static constexpr qint64 kLongestNumberLockMs = 8 * kHourMs;
+    static constexpr qint64 kQuietMs = kDayMs;
+
+    // Allowances of wrong tries, within a day.
+    static constexpr int kWrongTriesPerNumber = 10;
+    static constexpr int kCleanWrongTriesPerNumber = 3;
+    static constexpr int kWrongTriesPerAddress = 30;
+    static constexpr int kWrongTriesInAll = 50;
+    static constexpr int kCleanWrongTriesInAll = 30;
+    // Allowances of codes that did not sign in: a number's within a day,
+    // the others within an hour.
+    static constexpr int kCodesPerNumber = 10;
+    static constexpr int kCleanCodesPerNumber = 10;
+    static constexpr int kCodesPerAddress = 20;
+    static constexpr int kCodesInAll = 100;
+    static constexpr int kCleanCodesInAll = 100;
 
     // Blocked: the number's wrong tries; AddressBlocked: the address's;
     // Busy: the wrong tries in all. None of the three signs in, the right
     // code included.
     enum class Check { Accepted, Wrong, Missing, Expired, Locked, Blocked, AddressBlocked, Busy };
-    // DailyLimit: the number's; AddressLimit: the address's; Busy: the
-    // codes in all.
-    enum class Issue { Sent, TooSoon, DailyLimit, AddressLimit, Busy };
+    // NumberLimit: the number's codes; AddressLimit: the address's; Busy:
+    // the codes in all, or the wrong tries in all (a code that could not
+    // sign in is not sent).
+    enum class Issue { Sent, TooSoon, NumberLimit, AddressLimit, Busy };
 
     // fixedCode: every code is this one (a development setting; the limits
     // hold all the same).
     explicit SmsCodes(std::optional<QString> fixedCode);
 
     // address: the client's address, as the limits per address count it.
-    Issue issue(const QString& mobile, const QString& address, qint64 nowMs, QString* code);
-    Check consume(const QString& mobile, const QString& address, const QString& code, qint64 nowMs);
+    // waitMs, when given, is set on a refusal to how long the refusal
+    // lasts.
+    Issue issue(const QString& mobile, const QString& address, qint64 nowMs, QString* code,
+                qint64* waitMs = nullptr);
+    Check consume(const QString& mobile, const QString& address, const QString& code, qint64 nowMs,
+                  qint64* waitMs = nullptr);
     std::optional<QString> last(const QString& mobile) const;
+    // The wrong tries the number's code sent to this address has had.
+    int wrongTries(const QString& mobile, const QString& address) const;
     // Development controls: as if a minute had passed for every number, and
-    // as if a day had.
+    // as if a day had (every lock-out over and forgotten).
     void liftResendWait();
     void resetLimits();
 
 private:
+    template<class Outcome>
+    struct Refusal {
+        Outcome outcome;
+        qint64 waitMs;
+    };
+    // Which locks a request got past because its address is clean: what it
+    // spends counts against the clean allowances.
+    struct PastLocks {
+        bool number = false;
+        bool inAll = false;
+    };
+    // The lock-outs of one kind of spending: codes that did not sign in,
+    // or wrong tries.
+    struct Ladders {
+        LockOutLadder number;
+        LockOutLadder cleanNumber; // spent past the number's lock-out
+        LockOutLadder address;
+        LockOutLadder inAll;
+        LockOutLadder cleanInAll; // spent past the lock-out in all
+        LockOutLadder pair;       // a number at its known address
+    };
+    enum class Holder { Number, Address, InAll };
+    struct Hold {
+        Holder by;
+        qint64 waitMs;
+    };
     struct Entry {
         QString code;
         QString address; // that asked for it
@@ -84,12 +135,20 @@ private:
         // Sent to an address the number signed in from: counted only
         // against the limits of the number at that address.
         bool known = false;
+        PastLocks past;
     };
     static QString pairKey(const QString& mobile, const QString& address);
     bool isKnown(const QString& pair, qint64 nowMs);
-    std::optional<Issue> issueRefusal(const QString& mobile, const QString& address, qint64 nowMs);
-    std::optional<Check> refusal(const QString& mobile, const QString& address, qint64 nowMs);
-    void recordWrongTry(const QString& mobile, const QString& address, bool known, qint64 nowMs);
+    static std::optional<qint64> heldBack(qint64 lockedMs, qint64 cleanLockedMs, bool clean, bool* past);
+    static std::optional<Hold> holdOf(const Ladders& ladders, const QString& mobile, const QString& address, bool known,
+                                      qint64 nowMs, PastLocks* past);
+    static void record(Ladders& ladders, const QString& mobile, const QString& address, bool known, PastLocks past,
+                       qint64 nowMs);
+    static void takeBack(Ladders& ladders, const QString& mobile, const QString& address, bool known, PastLocks past);
+    std::optional<Refusal<Issue>> issueRefusal(const QString& mobile, const QString& address, qint64 nowMs,
+                                               PastLocks* past);
+    std::optional<Refusal<Check>> refusal(const QString& mobile, const QString& address, qint64 nowMs,
+                                          PastLocks* past);
     void dropExpired(qint64 nowMs);
 
     std::optional<QString> m_fixedCode;
@@ -98,17 +157,29 @@ private:
     // Codes are held up to this many numbers before expired ones are swept
     // out; it doubles while the live ones fill it.
     qsizetype m_sweepAbove;
-    RateLimiter m_codesSent{kMaxCodesPerDay, kDayMs};
-    RateLimiter m_wrongTries{kMaxWrongTriesPerDay, kDayMs};
-    RateLimiter m_codesSentByAddress{kMaxCodesPerAddressPerHour, kHourMs};
-    RateLimiter m_wrongTriesByAddress{kMaxWrongTriesPerAddressPerDay, kDayMs};
-    // One key: every number and address together.
-    RateLimiter m_codesSentInAll{kMaxCodesPerHourInAll, kHourMs, 1};
-    RateLimiter m_wrongTriesInAll{kMaxWrongTriesPerDayInAll, kDayMs, 1};
-    // A number at an address it signed in from: known, and its own limits.
+
+    static constexpr LockOutLadder::Steps steps(int allowance, qint64 windowMs)
+    {
+        return {allowance, windowMs, kFirstLockMs, kLongestLockMs, kQuietMs};
+    }
+    static constexpr LockOutLadder::Steps numberSteps(int allowance, qint64 windowMs)
+    {
+        return {allowance, windowMs, kFirstNumberLockMs, kLongestNumberLockMs, kQuietMs};
+    }
+    Ladders m_codes{.number = LockOutLadder(steps(kCodesPerNumber, kDayMs)),
+                    .cleanNumber = LockOutLadder(steps(kCleanCodesPerNumber, kDayMs)),
+                    .address = LockOutLadder(steps(kCodesPerAddress, kHourMs)),
+                    .inAll = LockOutLadder(steps(kCodesInAll, kHourMs), 1),
+                    .cleanInAll = LockOutLadder(steps(kCleanCodesInAll, kHourMs), 1),
+                    .pair = LockOutLadder(numberSteps(kCodesPerNumber, kDayMs))};
+    Ladders m_tries{.number = LockOutLadder(numberSteps(kWrongTriesPerNumber, kDayMs)),
+                    .cleanNumber = LockOutLadder(numberSteps(kCleanWrongTriesPerNumber, kDayMs)),
+                    .address = LockOutLadder(steps(kWrongTriesPerAddress, kDayMs)),
+                    .inAll = LockOutLadder(steps(kWrongTriesInAll, kDayMs), 1),
+                    .cleanInAll = LockOutLadder(steps(kCleanWrongTriesInAll, kDayMs), 1),
+                    .pair = LockOutLadder(numberSteps(kWrongTriesPerNumber, kDayMs))};
+    // The addresses each number signed in from.
     RateLimiter m_knownAddresses{1, kKnownAddressMs};
-    RateLimiter m_codesSentByPair{kMaxCodesPerDay, kDayMs};
-    RateLimiter m_wrongTriesByPair{kMaxWrongTriesPerDay, kDayMs};
 };
 
 } // namespace devserver

@@ -52,17 +52,17 @@ TEST_F(GuessingLimits, ANewCodeComesOnceAMinuteUnlessTheLastOneSignedIn)
     EXPECT_EQ(askCode(mobile).code, 200) << "a code that signed in does not hold the next one back";
 }
 
-TEST_F(GuessingLimits, NumbersGetAFewCodesADay)
+TEST_F(GuessingLimits, NumbersGetAFewCodesThatDoNotSignIn)
 {
     const QString mobile = SharedServer::get().nextMobile();
-    for (int i = 0; i < SmsCodes::kMaxCodesPerDay; ++i) {
+    for (int i = 0; i < SmsCodes::kCodesPerNumber; ++i) {
         aMinuteLater();
         ASSERT_EQ(askCode(mobile).code, 200) << i;
     }
     aMinuteLater();
     const Answer refused = askCode(mobile);
     EXPECT_EQ(refused.code, 429);
-    EXPECT_EQ(refused.msg, QString::fromUtf8("今日获取验证码次数已达上限，请明天再试"));
+    EXPECT_EQ(refused.msg, QString::fromUtf8("获取验证码次数过多，请15分钟后再试"));
     EXPECT_EQ(askCode(SharedServer::get().nextMobile()).code, 200) << "other numbers are not held back";
 }
 
@@ -73,14 +73,14 @@ TEST_F(GuessingLimits, WrongTriesAcrossCodesLockTheNumberEvenForTheRightCode)
     const QString mobile = SharedServer::get().nextMobile();
     int wrongTries = 0;
     Answer last;
-    while (wrongTries < SmsCodes::kMaxWrongTriesPerDay) {
+    while (wrongTries < SmsCodes::kWrongTriesPerNumber) {
         aMinuteLater();
         ASSERT_EQ(askCode(mobile).code, 200) << "after " << wrongTries << " wrong tries";
-        for (int i = 0; i < SmsCodes::kMaxWrongTries && wrongTries < SmsCodes::kMaxWrongTriesPerDay; ++i, ++wrongTries)
+        for (int i = 0; i < SmsCodes::kMaxWrongTries && wrongTries < SmsCodes::kWrongTriesPerNumber; ++i, ++wrongTries)
             last = login(mobile, kWrongCode);
     }
     EXPECT_EQ(last.code, 429);
-    EXPECT_EQ(last.msg, QString::fromUtf8("验证码错误次数过多，请明天再试"));
+    EXPECT_EQ(last.msg, QString::fromUtf8("验证码错误次数过多，请60分钟后再试"));
 
     aMinuteLater();
     ASSERT_EQ(askCode(mobile).code, 200);
@@ -95,19 +95,76 @@ TEST_F(GuessingLimits, WrongTriesAcrossCodesLockTheNumberEvenForTheRightCode)
 
 TEST_F(GuessingLimits, CodesThatDoNotSignInAreCappedPerClientAddressOverAllNumbers)
 {
-    for (int i = 0; i < SmsCodes::kMaxCodesPerAddressPerHour; ++i)
+    for (int i = 0; i < SmsCodes::kCodesPerAddress; ++i)
         ASSERT_EQ(askCode(SharedServer::get().nextMobile()).code, 200) << i;
     const Answer refused = askCode(SharedServer::get().nextMobile());
     EXPECT_EQ(refused.code, 429);
-    EXPECT_EQ(refused.msg, QString::fromUtf8("获取验证码次数过多，请一小时后再试"));
+    EXPECT_EQ(refused.msg, QString::fromUtf8("获取验证码次数过多，请15分钟后再试"));
 }
 
 TEST_F(GuessingLimits, CodesThatSignedInDoNotCountAgainstTheAddress)
 {
-    for (int i = 0; i < 2 * SmsCodes::kMaxCodesPerAddressPerHour; ++i) {
+    for (int i = 0; i < 2 * SmsCodes::kCodesPerAddress; ++i) {
         const QString mobile = SharedServer::get().nextMobile();
         ASSERT_EQ(askCode(mobile).code, 200) << i;
         ASSERT_EQ(login(mobile, SharedServer::kSmsCode).code, 200) << i;
+    }
+}
+
+// A spray locks out the addresses it came from, for minutes (the message
+// says how many), and nobody else: a client at another address still asks
+// for a code and signs in. The right code from a locked-out address is
+// refused like a wrong one.
+TEST_F(GuessingLimits, ASprayLocksOutItsOwnAddressesForMinutesNotOthers)
+{
+    SharedServer& server = SharedServer::get();
+    const QString victim = server.nextMobile();
+    struct Case {
+        const char* what;
+        QStringList attackers;
+        bool oneNumber;
+        const char* lastMessage;
+    };
+    const Case cases[] = {
+        {"over many numbers from one address", {"127.0.0.1"}, false, "验证码错误次数过多，请15分钟后再试"},
+        {"over many numbers from two addresses", {"127.0.0.1", "127.0.0.2"}, false, "验证码登录繁忙，请15分钟后再试"},
+        {"on one number", {"127.0.0.1"}, true, "验证码错误次数过多，请60分钟后再试"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(api().post("/dev/limits/reset").code, 200);
+        const auto numberToTry = [&] { return c.oneNumber ? victim : server.nextMobile(); };
+        Answer last;
+        for (int round = 0; round < 100 && last.code != 429; ++round) {
+            const QString& from = c.attackers.at(round % c.attackers.size());
+            const QString mobile = numberToTry();
+            aMinuteLater();
+            ASSERT_EQ(api().postFrom(from, "/user/sendValidateCode", {{"mobile", mobile}}).code, 200) << round;
+            for (int i = 0; i < SmsCodes::kMaxWrongTries && last.code != 429; ++i)
+                last = api().postFrom(from, "/user/cellPhoneLogin", {{"mobile", mobile}, {"code", kWrongCode}});
+            const bool codeVoided = last.msg == QString::fromUtf8("验证码错误次数过多，请重新获取");
+            const bool addressSpent = last.msg == QString::fromUtf8("验证码错误次数过多，请15分钟后再试") && from != c.attackers.last();
+            if (codeVoided || addressSpent)
+                last = Answer(); // the next code, or the next address, goes on
+        }
+        EXPECT_EQ(last.code, 429);
+        EXPECT_EQ(last.msg, QString::fromUtf8(c.lastMessage));
+
+        aMinuteLater();
+        for (const QString& from : c.attackers) {
+            const QString mobile = numberToTry();
+            const Answer sent = api().postFrom(from, "/user/sendValidateCode", {{"mobile", mobile}});
+            const Answer right = sent.code == 200
+                ? api().postFrom(from, "/user/cellPhoneLogin", {{"mobile", mobile}, {"code", SharedServer::kSmsCode}})
+                : sent;
+            EXPECT_EQ(right.code, 429) << qPrintable(from);
+            EXPECT_TRUE(right.header("x-auth-token").isEmpty());
+        }
+        const QString mobile = numberToTry();
+        ASSERT_EQ(api().postFrom("127.0.0.9", "/user/sendValidateCode", {{"mobile", mobile}}).code, 200);
+        const Answer clean = api().postFrom("127.0.0.9", "/user/cellPhoneLogin", {{"mobile", mobile}, {"code", SharedServer::kSmsCode}});
+        EXPECT_EQ(clean.code, 200) << "another address signs in: " << qPrintable(clean.msg);
+        EXPECT_FALSE(clean.header("x-auth-token").isEmpty());
     }
 }
 

@@ -1,6 +1,6 @@
 // SMS codes against guessing spread over many numbers and addresses, and
-// the limiter tables that no flood of new keys can fill: on the codes'
-// own clock, so that days pass at once.
+// against lock-outs of one user or of everybody: on the codes' own clock,
+// so that days pass at once.
 #include "devserver/RateLimiter.h"
 #include "devserver/SmsCodes.h"
 
@@ -15,6 +15,7 @@ namespace {
 
 const QString kCode = QStringLiteral("7391");
 constexpr qint64 kStart = 1'000'000'000'000;
+constexpr qint64 kMinute = SmsCodes::kMinuteMs;
 
 QString mobile(int i)
 {
@@ -23,40 +24,76 @@ QString mobile(int i)
 
 QString address(int i)
 {
-    return QStringLiteral("10.0.%1.%2").arg(i / 250).arg(i % 250 + 1);
+    return QStringLiteral("10.%1.%2.%3").arg(i / 62500).arg(i / 250 % 250).arg(i % 250 + 1);
 }
 
-// A spray: for number after number, a code and up to five wrong guesses
-// (0000, 0001, ...; never the code), the n-th number from addressOf(n),
-// until the service refuses. The guesses it answered (the one that spent
-// a limit included), and the refusal that stopped it.
-struct Spray {
-    int judged = 0;
-    std::optional<Issue> issueRefused;
-    std::optional<Check> checkRefused;
+QString wrongGuess(int i)
+{
+    return QStringLiteral("%1").arg(i % 7000, 4, 10, QLatin1Char('0')); // never 7391
+}
+
+// A spray: pass after pass, a minute apart, each address of the pass asks
+// for a code for the next number and guesses it wrong up to guessesPerCode
+// times, until the service refuses. It stops at untilMs, or (when
+// stopWhenIdle) at the first pass in which nothing was judged (nothing
+// sent, with guessesPerCode 0).
+struct Plan {
+    std::function<QStringList(int pass)> addresses;
+    std::function<QString(int attempt)> number;
+    int guessesPerCode = SmsCodes::kMaxWrongTries;
+    qint64 startMs = kStart;
+    qint64 untilMs = kStart + SmsCodes::kDayMs;
+    bool stopWhenIdle = true;
 };
 
-Spray spray(SmsCodes& codes, const std::function<QString(int)>& addressOf, qint64 nowMs)
+struct Spray {
+    int judged = 0;   // wrong guesses the service judged
+    int codesSent = 0;
+    qint64 endMs = 0; // when it stopped
+    qint64 waitMs = 0; // of the last refusal
+};
+
+Spray spray(SmsCodes& codes, const Plan& plan)
 {
     Spray result;
-    for (int n = 0; n < 100000; ++n) {
-        QString sent;
-        const Issue issued = codes.issue(mobile(n), addressOf(n), nowMs, &sent);
-        if (issued != Issue::Sent) {
-            result.issueRefused = issued;
-            return result;
-        }
-        for (int g = 0; g < SmsCodes::kMaxWrongTries; ++g) {
-            const QString guess = QStringLiteral("%1").arg(result.judged, 4, 10, QLatin1Char('0'));
-            const Check check = codes.consume(mobile(n), addressOf(n), guess, nowMs);
-            ++result.judged;
-            if (check != Check::Wrong && check != Check::Locked) {
-                result.checkRefused = check;
-                return result;
+    int attempt = 0;
+    int pass = 0;
+    for (qint64 t = plan.startMs; t < plan.untilMs; t += kMinute, ++pass) {
+        result.endMs = t;
+        bool progressed = false;
+        for (const QString& from : plan.addresses(pass)) {
+            const QString number = plan.number(attempt++);
+            QString sent;
+            if (codes.issue(number, from, t, &sent, &result.waitMs) != Issue::Sent)
+                continue;
+            ++result.codesSent;
+            progressed = progressed || plan.guessesPerCode == 0;
+            for (int g = 0; g < plan.guessesPerCode; ++g) {
+                const int before = codes.wrongTries(number, from);
+                const Check check = codes.consume(number, from, wrongGuess(result.judged), t, &result.waitMs);
+                const int judged = codes.wrongTries(number, from) - before;
+                result.judged += judged;
+                progressed = progressed || judged > 0;
+                if (check != Check::Wrong)
+                    break;
             }
         }
+        if (!progressed && plan.stopWhenIdle)
+            return result;
     }
     return result;
+}
+
+QStringList oneOf(const QString& from)
+{
+    return {from};
+}
+
+// Asks for a code and signs in with the right one.
+bool signsIn(SmsCodes& codes, const QString& number, const QString& from, qint64 nowMs)
+{
+    QString sent;
+    return codes.issue(number, from, nowMs, &sent) == Issue::Sent && codes.consume(number, from, kCode, nowMs) == Check::Accepted;
 }
 
 } // namespace
@@ -75,122 +112,257 @@ TEST(RateLimiterTable, AFullTableForgetsItsStalestKeyInsteadOfRefusingNewOnes)
     EXPECT_FALSE(limiter.allows("b", 50)) << "b kept its two events";
 }
 
-TEST(SmsSpray, IsRefusedLongBeforeItCouldGuessACode)
+// The attacks that used to lock one user or everybody out for a day: each
+// now locks out the attacker's own addresses for minutes that grow as it
+// goes on, while a clean address still gets a code and signs in, and the
+// right code tells the attacker nothing while locked.
+TEST(SmsLockOut, CostsTheAttackerNotTheOthers)
+{
+    const QString victim = mobile(4242);
+    struct Case {
+        const char* what;
+        QStringList attackers;
+        Plan plan;
+        // The number a clean address then signs in with.
+        QString cleanNumber;
+    };
+    const QStringList one{address(1)};
+    const QStringList four{address(1), address(2), address(3), address(4)};
+    const QStringList five{address(1), address(2), address(3), address(4), address(5)};
+    const auto fresh = [](int attempt) { return mobile(attempt); };
+    const Case cases[] = {
+        {"codes and wrong tries over many numbers from one address", one, {[&](int) { return one; }, fresh},
+         mobile(90000)},
+        {"codes and wrong tries over many numbers from four addresses", four, {[&](int) { return four; }, fresh},
+         mobile(90000)},
+        {"codes alone over many numbers from five addresses", five, {[&](int) { return five; }, fresh, 0},
+         mobile(90000)},
+        {"codes and wrong tries on one number", one, {[&](int) { return one; }, [&](int) { return victim; }}, victim},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool codesOnly = c.plan.guessesPerCode == 0;
+        SmsCodes codes(kCode);
+        Plan plan = c.plan;
+        const Spray first = spray(codes, plan);
+        ASSERT_GT(first.waitMs, 0);
+        EXPECT_LE(first.waitMs, SmsCodes::kFirstNumberLockMs) << "minutes, not a day";
+        const qint64 during = first.endMs + kMinute;
+
+        // Every attacker's address is refused: a code, or the right code.
+        int probe = 100000;
+        for (const QString& from : c.attackers) {
+            const QString number = codesOnly || c.cleanNumber != victim ? mobile(probe++) : victim;
+            EXPECT_FALSE(signsIn(codes, number, from, during)) << qPrintable(from);
+        }
+        // Another client, at a clean address, is not.
+        EXPECT_TRUE(signsIn(codes, c.cleanNumber, address(900), during));
+
+        // Minutes later the attackers are judged again, and locked out for
+        // longer than the first time.
+        Spray second;
+        for (plan.startMs = first.endMs + first.waitMs; second.judged + second.codesSent == 0; plan.startMs += kMinute) {
+            ASSERT_LT(plan.startMs, first.endMs + SmsCodes::kLongestNumberLockMs);
+            plan.untilMs = plan.startMs + 1;
+            second = spray(codes, plan);
+        }
+        EXPECT_GT(second.waitMs, first.waitMs);
+        const QString cleanNumber = c.cleanNumber == victim ? victim : mobile(90001);
+        EXPECT_TRUE(signsIn(codes, cleanNumber, address(901), second.endMs + kMinute));
+    }
+}
+
+// Guessing keeps its odds: a takeover expects some 10,000 guesses, and a
+// day of spraying, however the addresses are chosen, gets about a hundred
+// judged, on the first day (every ladder at its first step) as on later
+// ones. One number gets about 20.
+TEST(SmsSpray, GetsAboutAHundredGuessesADayInAll)
 {
     struct Case {
         const char* what;
-        std::function<QString(int)> addressOf;
-        int judged;
-        std::optional<Issue> issueRefused;
-        std::optional<Check> checkRefused;
+        Plan plan;
+        int maxADay;
     };
+    const auto fresh = [](int attempt) { return mobile(attempt); };
+    const auto tenAddresses = [](int) {
+        QStringList all;
+        for (int a = 1; a <= 10; ++a)
+            all.append(address(a));
+        return all;
+    };
+    const auto freshAddresses = [](int pass) {
+        QStringList all;
+        for (int a = 0; a < 20; ++a)
+            all.append(address(1000 + 20 * pass + a));
+        return all;
+    };
+    const auto target = [](int) { return mobile(4242); };
     const Case cases[] = {
-        {"from one address", [](int) { return address(0); }, SmsCodes::kMaxWrongTriesPerAddressPerDay, std::nullopt,
-         Check::AddressBlocked},
-        {"a number from every address", [](int n) { return address(n); }, SmsCodes::kMaxWrongTriesPerDayInAll,
-         std::nullopt, Check::Busy},
-        {"from a new address every 25 guesses", [](int n) { return address(n / 5); }, SmsCodes::kMaxWrongTriesPerDayInAll,
-         std::nullopt, Check::Busy},
+        {"many numbers from one address", {[](int) { return oneOf(address(1)); }, fresh}, 100},
+        {"many numbers from ten addresses", {tenAddresses, fresh}, 100},
+        {"many numbers from a fresh address at every try", {freshAddresses, fresh, 1}, 100},
+        {"one number from one address", {[](int) { return oneOf(address(1)); }, target}, 25},
+        {"one number from ten addresses", {tenAddresses, target}, 25},
+        {"one number from a fresh address at every try", {freshAddresses, target, 1}, 25},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SmsCodes codes(kCode);
-        const Spray result = spray(codes, c.addressOf, kStart);
-        EXPECT_EQ(result.judged, c.judged);
-        EXPECT_EQ(result.issueRefused, c.issueRefused);
-        EXPECT_EQ(result.checkRefused, c.checkRefused);
-        // A takeover expects some 10,000 guesses: a day allows a hundredth.
-        EXPECT_LE(result.judged * 100, 10000);
-
-        // A day later the sprayed budget is back.
-        QString sent;
-        ASSERT_EQ(codes.issue(mobile(500000), address(0), kStart + SmsCodes::kDayMs, &sent), Issue::Sent);
-        EXPECT_EQ(codes.consume(mobile(500000), address(0), kCode, kStart + SmsCodes::kDayMs), Check::Accepted);
+        Plan plan = c.plan;
+        plan.stopWhenIdle = false;
+        for (int day = 0; day < 3; ++day) {
+            SCOPED_TRACE(day);
+            plan.startMs = kStart + day * SmsCodes::kDayMs;
+            plan.untilMs = plan.startMs + SmsCodes::kDayMs;
+            const Spray sprayed = spray(codes, plan);
+            EXPECT_LE(sprayed.judged, c.maxADay);
+            EXPECT_GT(sprayed.judged, 0);
+        }
     }
 }
 
-TEST(SmsSpray, OfCodesAloneIsCappedPerAddressAndInAllForAnHour)
+// Locking everybody out takes the clean allowance's worth of fresh
+// addresses: once they have spent it, the clean ones wait too.
+TEST(SmsSpray, OfFreshAddressesStopsAtTheCleanAllowance)
 {
     SmsCodes codes(kCode);
-    QString sent;
-    int n = 0;
-    for (; codes.issue(mobile(n), address(0), kStart, &sent) == Issue::Sent; ++n) {
-    }
-    EXPECT_EQ(n, SmsCodes::kMaxCodesPerAddressPerHour);
-    EXPECT_EQ(codes.issue(mobile(n), address(0), kStart, &sent), Issue::AddressLimit);
-
-    int fromOthers = 0;
-    for (int a = 1; codes.issue(mobile(1000 + fromOthers), address(a), kStart, &sent) == Issue::Sent; a += fromOthers % 9 == 8 ? 1 : 0)
-        ++fromOthers;
-    EXPECT_EQ(n + fromOthers, SmsCodes::kMaxCodesPerHourInAll);
-    EXPECT_EQ(codes.issue(mobile(99999), address(999), kStart, &sent), Issue::Busy);
-    EXPECT_EQ(codes.issue(mobile(99999), address(999), kStart + SmsCodes::kHourMs, &sent), Issue::Sent) << "an hour later";
+    Plan plan{[](int) { return QStringList(10, address(1)) + QStringList(10, address(2)); },
+              [](int attempt) { return mobile(attempt); }};
+    plan.untilMs = kStart + 1;
+    const Spray dirty = spray(codes, plan);
+    EXPECT_EQ(dirty.judged, SmsCodes::kWrongTriesInAll);
+    plan.addresses = [](int) {
+        QStringList all;
+        for (int a = 0; a < 50; ++a)
+            all.append(address(100 + a));
+        return all;
+    };
+    plan.number = [](int attempt) { return mobile(1000 + attempt); };
+    plan.guessesPerCode = 1;
+    const Spray clean = spray(codes, plan);
+    EXPECT_EQ(clean.judged, SmsCodes::kCleanWrongTriesInAll) << "one guess per fresh address, as many as the clean allowance";
+    EXPECT_FALSE(signsIn(codes, mobile(90000), address(900), kStart)) << "everybody waits now";
+    EXPECT_TRUE(signsIn(codes, mobile(90000), address(900), kStart + SmsCodes::kFirstLockMs)) << "minutes later";
 }
 
 TEST(SmsCodesLimits, CodesThatSignedInCountAgainstNoLimit)
 {
     SmsCodes codes(kCode);
-    for (int n = 0; n < 3 * SmsCodes::kMaxCodesPerHourInAll; ++n) {
+    for (int n = 0; n < 3 * SmsCodes::kCodesInAll; ++n) {
         QString sent;
         ASSERT_EQ(codes.issue(mobile(n), address(0), kStart + n, &sent), Issue::Sent) << n;
         ASSERT_EQ(codes.consume(mobile(n), address(0), kCode, kStart + n), Check::Accepted) << n;
     }
 }
 
+TEST(SmsSpray, OfCodesAloneIsCappedPerAddressAndInAll)
+{
+    SmsCodes codes(kCode);
+    QString sent;
+    int n = 0;
+    for (; codes.issue(mobile(n), address(0), kStart, &sent) == Issue::Sent; ++n) {
+    }
+    EXPECT_EQ(n, SmsCodes::kCodesPerAddress);
+    qint64 waitMs = 0;
+    EXPECT_EQ(codes.issue(mobile(n), address(0), kStart, &sent, &waitMs), Issue::AddressLimit);
+    EXPECT_EQ(waitMs, SmsCodes::kFirstLockMs);
+
+    // The rest of the allowance in all, from five more addresses.
+    const int perAddress = (SmsCodes::kCodesInAll - n) / 5;
+    for (int a = 1; a <= 5; ++a) {
+        for (int i = 0; i < perAddress; ++i)
+            ASSERT_EQ(codes.issue(mobile(1000 + 100 * a + i), address(a), kStart, &sent), Issue::Sent) << a << " " << i;
+    }
+    EXPECT_EQ(codes.issue(mobile(1999), address(1), kStart, &sent), Issue::Busy);
+    int fromClean = 0;
+    while (codes.issue(mobile(2000 + fromClean), address(100 + fromClean), kStart, &sent) == Issue::Sent)
+        ++fromClean;
+    EXPECT_EQ(fromClean, SmsCodes::kCleanCodesInAll) << "past the lock in all, one code per clean address";
+    EXPECT_EQ(codes.issue(mobile(99999), address(999), kStart, &sent, &waitMs), Issue::Busy) << "a clean address too";
+    EXPECT_EQ(waitMs, SmsCodes::kFirstLockMs);
+    EXPECT_EQ(codes.issue(mobile(99999), address(999), kStart + SmsCodes::kFirstLockMs, &sent), Issue::Sent) << "minutes later";
+}
+
 // Spending the limits of a number, of an address or in all locks nobody out
 // of an address their number signed in from before: the owner there asks
-// for a code and signs in while the guesser stays refused, and numbers that
-// never signed in stay under the shared limits.
+// for a code and signs in while the guesser stays refused. A number that
+// never signed in is held back only where the address spent something
+// itself, or once the clean allowance is spent.
 TEST(SmsLockOut, NeedsTheOwnersOwnAddress)
 {
+    // Within the first lock-outs.
+    constexpr qint64 kTenMinutes = 10 * kMinute;
     const QString owner = mobile(777);
     const QString home = address(700);
     struct Case {
         const char* what;
         std::function<void(SmsCodes&)> attack;
         QString fromHome; // another client behind the owner's address
+        bool strangerRefused;
     };
     const auto guessOn = [](SmsCodes& codes, const QString& number, const QString& from) {
-        QString sent;
-        for (qint64 t = kStart; codes.issue(number, from, t, &sent) == Issue::Sent; t += SmsCodes::kResendIntervalMs) {
-            for (int g = 0; g < SmsCodes::kMaxWrongTries; ++g)
-                codes.consume(number, from, QStringLiteral("%1").arg(g, 4, 10, QLatin1Char('0')), t);
-        }
+        spray(codes, {[&](int) { return oneOf(from); }, [&](int) { return number; }, SmsCodes::kMaxWrongTries, kStart,
+                      kStart + kTenMinutes});
+    };
+    const auto everybody = [](int pass) {
+        QStringList all;
+        for (int a = 0; a < 20; ++a)
+            all.append(address(20 * pass + a));
+        return all;
     };
     const Case cases[] = {
-        {"the owner's number, from elsewhere", [&](SmsCodes& codes) { guessOn(codes, owner, address(1)); }, {}},
+        {"the owner's number, from elsewhere", [&](SmsCodes& codes) { guessOn(codes, owner, address(1)); }, {}, false},
         {"the owner's number, from many addresses",
          [&](SmsCodes& codes) {
              for (int a = 1; a <= 10; ++a)
                  guessOn(codes, owner, address(a));
          },
-         {}},
-        {"everybody, from many addresses", [](SmsCodes& codes) { spray(codes, [](int n) { return address(n); }, kStart); },
-         {}},
-        {"everybody at the owner's address", [&](SmsCodes& codes) { spray(codes, [&](int) { return home; }, kStart); },
-         home},
-        {"codes for everybody", [](SmsCodes& codes) {
-             QString sent;
-             for (int n = 0; n < 2 * SmsCodes::kMaxCodesPerHourInAll; ++n)
-                 codes.issue(mobile(n), address(n), kStart, &sent);
+         {}, false},
+        {"everybody, from many addresses",
+         [&](SmsCodes& codes) {
+             spray(codes, {everybody, [](int n) { return mobile(n); }, 1, kStart, kStart + kTenMinutes});
          },
-         {}},
+         {}, true},
+        {"everybody at the owner's address",
+         [&](SmsCodes& codes) {
+             spray(codes, {[&](int) { return oneOf(home); }, [](int n) { return mobile(n); }, SmsCodes::kMaxWrongTries,
+                           kStart, kStart + kTenMinutes});
+         },
+         home, true},
+        {"codes for everybody",
+         [&](SmsCodes& codes) {
+             spray(codes, {everybody, [](int n) { return mobile(n); }, 0, kStart, kStart + kTenMinutes});
+         },
+         {}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SmsCodes codes(kCode);
-        QString sent;
-        ASSERT_EQ(codes.issue(owner, home, kStart - SmsCodes::kDayMs, &sent), Issue::Sent);
-        ASSERT_EQ(codes.consume(owner, home, kCode, kStart - SmsCodes::kDayMs), Check::Accepted);
+        ASSERT_TRUE(signsIn(codes, owner, home, kStart - SmsCodes::kDayMs));
         c.attack(codes);
-        const qint64 later = kStart + SmsCodes::kHourMs / 2;
-        EXPECT_EQ(codes.issue(owner, home, later, &sent), Issue::Sent);
-        EXPECT_EQ(codes.consume(owner, home, kCode, later), Check::Accepted) << "the owner signs in at home";
-        const QString stranger = mobile(88888);
-        const QString strangersAddress = c.fromHome.isEmpty() ? address(900) : c.fromHome;
-        const Issue issued = codes.issue(stranger, strangersAddress, later, &sent);
-        const bool refused = issued != Issue::Sent || codes.consume(stranger, strangersAddress, kCode, later) != Check::Accepted;
-        EXPECT_EQ(refused, QString(c.what).startsWith("everybody") || QString(c.what).startsWith("codes"))
-            << "a number that never signed in is under the limits it shares";
+        const qint64 later = kStart + kTenMinutes;
+        EXPECT_TRUE(signsIn(codes, owner, home, later)) << "the owner signs in at home";
+        const QString strangersAddress = c.fromHome.isEmpty() ? address(9000) : c.fromHome;
+        EXPECT_EQ(!signsIn(codes, mobile(88888), strangersAddress, later), c.strangerRefused);
     }
+}
+
+// Codes for one number past its lock-out: a clean address gets one, as
+// many clean addresses as the number's clean allowance; then they wait too.
+TEST(SmsLockOut, OfANumbersCodesLetsCleanAddressesPastUpToTheirAllowance)
+{
+    SmsCodes codes(kCode);
+    const QString victim = mobile(4242);
+    QString sent;
+    qint64 t = kStart;
+    for (int i = 0; i < SmsCodes::kCodesPerNumber; ++i, t += SmsCodes::kResendIntervalMs)
+        ASSERT_EQ(codes.issue(victim, address(1), t, &sent), Issue::Sent) << i;
+    qint64 waitMs = 0;
+    EXPECT_EQ(codes.issue(victim, address(1), t, &sent, &waitMs), Issue::NumberLimit);
+    EXPECT_EQ(waitMs, SmsCodes::kFirstLockMs - SmsCodes::kResendIntervalMs);
+    for (int i = 0; i < SmsCodes::kCleanCodesPerNumber; ++i)
+        ASSERT_EQ(codes.issue(victim, address(100 + i), t, &sent), Issue::Sent) << i;
+    EXPECT_EQ(codes.issue(victim, address(200), t, &sent), Issue::NumberLimit);
+    EXPECT_EQ(codes.issue(mobile(1), address(200), t, &sent), Issue::Sent) << "other numbers are not held back";
+    EXPECT_EQ(codes.consume(victim, address(100), kCode, t), Check::Accepted) << "a clean address signs in";
 }

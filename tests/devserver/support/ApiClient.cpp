@@ -9,6 +9,7 @@
 #include <QImageWriter>
 #include <QJsonDocument>
 #include <QNetworkReply>
+#include <QTcpSocket>
 #include <QUrlQuery>
 
 namespace devservertest {
@@ -133,6 +134,13 @@ Answer ApiClient::finish(QNetworkReply* reply)
     answer.raw = reply->readAll();
     for (const auto& pair : reply->rawHeaderPairs())
         answer.headers.append(pair);
+    decodeEnvelope(answer);
+    reply->deleteLater();
+    return answer;
+}
+
+void ApiClient::decodeEnvelope(Answer& answer)
+{
     const QJsonDocument document = QJsonDocument::fromJson(answer.raw);
     const QJsonObject header = document.object().value("h").toObject();
     if (document.isObject() && !header.isEmpty()) {
@@ -140,7 +148,37 @@ Answer ApiClient::finish(QNetworkReply* reply)
         answer.msg = header.value("msg").toString();
         answer.body = document.object().value("b");
     }
-    reply->deleteLater();
+}
+
+Answer ApiClient::postFrom(const QString& fromAddress, const QString& path, const Fields& form)
+{
+    const QByteArray body = formBody(form);
+    QTcpSocket socket;
+    Answer answer;
+    if (!socket.bind(QHostAddress(fromAddress)))
+        return answer;
+    socket.connectToHost(m_base.host(), quint16(m_base.port()));
+    if (!socket.waitForConnected(5000))
+        return answer;
+    socket.write("POST " + url(path).path(QUrl::FullyEncoded).toLatin1() + " HTTP/1.1\r\nHost: " + m_base.host().toLatin1()
+                 + "\r\nConnection: close\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: "
+                 + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    QByteArray received;
+    while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(30000))
+        received += socket.readAll();
+    received += socket.readAll();
+    const qsizetype headEnd = received.indexOf("\r\n\r\n");
+    if (!received.startsWith("HTTP/1.1 ") || headEnd < 0)
+        return answer;
+    answer.http = received.mid(9, 3).toInt();
+    const QList<QByteArray> lines = received.left(headEnd).split('\n');
+    for (const QByteArray& line : lines.mid(1)) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0)
+            answer.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+    }
+    answer.raw = received.mid(headEnd + 4);
+    decodeEnvelope(answer);
     return answer;
 }
 

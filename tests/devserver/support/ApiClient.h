@@ -52,6 +52,9 @@ public:
     // code request's when that failed.
     Answer login(const QString& mobile, const QString& code);
     Answer upload(const QString& path, const Fields& form, const QList<FilePart>& files, const QByteArray& token = {});
+    // A form POST from another loopback address (127.x.y.z) than the
+    // other requests, as a client behind another address would send it.
+    Answer postFrom(const QString& fromAddress, const QString& path, const Fields& form = {});
     // Any method and body, for malformed requests.
     Answer send(const QByteArray& method, const QString& path, const QByteArray& body,
                 const QByteArray& contentType, const QByteArray& token = {},
@@ -62,6 +65,7 @@ public:
 
 private:
     Answer finish(class QNetworkReply* reply);
+    static void decodeEnvelope(Answer& answer);
 
     QUrl m_base;
     QNetworkAccessManager m_manager;
