@@ -119,10 +119,10 @@ void BM_TickReloadingFull301LineList(benchmark::State& state)
         state.PauseTiming();
         // The 302nd line trims the list to 202: a new screen each time the
         // list is full, filled to one line short of it.
-        if (!screen || screen->comments().lines().size() >= kFullList) {
+        if (!screen || screen->comments().messageArray().size() >= kFullList) {
             screen = openListenerRoom(window);
             feed.emplace(screen);
-            while (screen->comments().lines().size() < kFullList - 1)
+            while (screen->comments().messageArray().size() < kFullList - 1)
                 feed->receive();
             screen->timeToCheakState();
             platform::layoutIfNeeded(&window);
@@ -133,7 +133,7 @@ void BM_TickReloadingFull301LineList(benchmark::State& state)
         platform::layoutIfNeeded(&window);
         QCoreApplication::processEvents();
     }
-    state.counters["lines"] = double(screen->comments().lines().size());
+    state.counters["lines"] = double(screen->comments().messageArray().size());
 }
 BENCHMARK(BM_TickReloadingFull301LineList)->Unit(benchmark::kMillisecond);
 
