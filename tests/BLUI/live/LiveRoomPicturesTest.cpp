@@ -452,9 +452,11 @@ TEST_F(RoomPicturesTest, NoBlurredAvatarStaysBehindTheHostsPicture)
         const double scale = grab.devicePixelRatio();
         return grab.pixelColor(int(187 * scale), int(420 * scale)).hsvSaturation();
     };
+    // The screen keeps the avatar in the load's own answer, which may come
+    // a turn of the event loop after the view shows it.
     ASSERT_TRUE(bltest::waitUntil([&] { return platform::imageURL(h->child("backgorundImage")) == images.url("/avatar.png")
-                                               && !h->child<platform::ImageView>("backgorundImage")->image().isPlaceholder(); }));
-    EXPECT_FALSE(screen->bgImage().isNull());
+                                               && !h->child<platform::ImageView>("backgorundImage")->image().isPlaceholder()
+                                               && !screen->bgImage().isNull(); }));
     EXPECT_EQ(screen->bgImage(), h->child<platform::ImageView>("backgorundImage")->image().image())
         << "the loaded avatar is kept";
     // The blurred copy is made on the next paints, later on a loaded machine.
