@@ -325,6 +325,7 @@ void BLHttpRequest::send(const QString& address, std::chrono::milliseconds timeo
     request.setUrl(url);
     m_sentAccessToken = QString::fromUtf8(request.rawHeader(kAuthTokenHeader));
 
+    m_answerBody.clear();
     m_context = std::make_unique<QObject>();
     m_reply = issue(networkAccessManager(), request);
     QObject::connect(m_reply, &QNetworkReply::finished, m_context.get(), [this] { replyFinished(); });
@@ -332,6 +333,9 @@ void BLHttpRequest::send(const QString& address, std::chrono::milliseconds timeo
     // The time-out counts idle time, like the platform's: any progress
     // starts it again.
     QObject::connect(m_reply, &QNetworkReply::uploadProgress, m_context.get(), [this] { armTimeout(); });
+    // The answer is taken as it arrives, a piece at a time: read all at once
+    // at the end, a large one would hold the main thread in one long copy.
+    QObject::connect(m_reply, &QNetworkReply::readyRead, m_context.get(), [this] { takeArrivedBytes(); });
     QObject::connect(m_reply, &QNetworkReply::downloadProgress, m_context.get(), [this](qint64 received, qint64 total) {
         if (received > BLHttpSettings::maxAnswerBytes() || total > BLHttpSettings::maxAnswerBytes()) {
             detachReply();
@@ -423,6 +427,20 @@ void BLHttpRequest::replyFinished()
     requestFailed(error);
 }
 
+void BLHttpRequest::takeArrivedBytes()
+{
+    if (!m_reply)
+        return;
+    // One allocation for an answer of announced length within the limit,
+    // rather than one per doubling.
+    if (m_answerBody.isEmpty()) {
+        const qint64 announced = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        if (announced > 0 && announced <= BLHttpSettings::maxAnswerBytes())
+            m_answerBody.reserve(qsizetype(announced));
+    }
+    m_answerBody.append(m_reply->readAll());
+}
+
 void BLHttpRequest::markEnd()
 {
     m_endRequestTime = double(platform::Clock::shared().nowMs());
@@ -432,9 +450,10 @@ void BLHttpRequest::markEnd()
 void BLHttpRequest::requestFinished(QNetworkReply& reply)
 {
     markEnd();
-    const QByteArray body = reply.readAll();
-    m_answerBody = body;
+    takeArrivedBytes();
+    const QByteArray body = m_answerBody;
     m_answerDocument.reset();
+    m_answerReading.reset();
     m_answerAccessToken = QString::fromUtf8(reply.rawHeader(kAuthTokenHeader));
     const auto headers = reply.rawHeaderPairs();
     detachReply();
@@ -451,24 +470,29 @@ void BLHttpRequest::requestFinished(QNetworkReply& reply)
     spdlog::info("\n======== 【网络】answer ({} ms) ========\n{} {}\n{}\n========================================",
                  m_duration, methodName(m_httpMethod).toStdString(), BLHttpLog::address(m_address).toStdString(),
                  BLHttpLog::answerBody(body).toStdString());
-    if (body.size() <= kMainThreadParseBytes || !m_delegate
-        || !m_delegate->httpRequestReadsDocument(*this, m_requestId)) {
+    const bool large = body.size() > kMainThreadParseBytes && m_delegate;
+    const bool parses = large && m_delegate->httpRequestReadsDocument(*this, m_requestId);
+    BLHttpAnswerReading reading = large ? m_delegate->httpRequestReadingOffMain(*this, m_requestId) : BLHttpAnswerReading();
+    if (!parses && !reading) {
         if (m_delegate)
             m_delegate->httpRequestFinishWithData(*this, body, m_requestId);
         return;
     }
-    // A large answer is parsed on a worker, so that the main thread never
-    // stalls on it; the delegate hears it with the document ready, unless
-    // the request was stopped or went meanwhile.
+    // A large answer is parsed and read on a worker, so that the main thread
+    // never stalls on it; the delegate hears it with the document and the
+    // reading ready, unless the request was stopped or went meanwhile.
     m_parsing = true;
     std::weak_ptr<int> alive = m_alive;
-    QThreadPool::globalInstance()->start([this, alive, body] {
-        auto document = std::make_shared<QJsonDocument>(QJsonDocument::fromJson(body));
-        platform::dispatch::mainAsync([this, alive, body, document] {
+    QThreadPool::globalInstance()->start([this, alive, body, parses, reading = std::move(reading)] {
+        auto document = std::make_shared<QJsonDocument>(parses ? QJsonDocument::fromJson(body) : QJsonDocument());
+        auto read = std::make_shared<std::any>(reading ? reading(body, *document) : std::any());
+        platform::dispatch::mainAsync([this, alive, body, parses, document, read] {
             if (!alive.lock() || !m_parsing)
                 return;
             m_parsing = false;
-            m_answerDocument = std::move(*document);
+            if (parses)
+                m_answerDocument = std::move(*document);
+            m_answerReading = std::move(*read);
             if (m_delegate)
                 m_delegate->httpRequestFinishWithData(*this, body, m_requestId);
         });

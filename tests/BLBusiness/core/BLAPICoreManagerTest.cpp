@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QTcpServer>
 
+#include <atomic>
 #include <thread>
 
 #include "BLBusiness/API/BLAPICoreManager.h"
@@ -329,4 +330,45 @@ TEST_F(BLAPICoreManagerTest, AServiceGoneWhileItsAnswerGoesOutToAnotherCallerNev
     EXPECT_FALSE(service);
     EXPECT_EQ(second.count, 0);
     EXPECT_EQ(server.requests().size(), 1);
+}
+
+// A large answer is read by its caller's reader on a worker: an event the
+// main thread was given meanwhile runs before the caller hears, and the
+// caller hears what the reader made of it. A small one is read on the main
+// thread, as it comes.
+TEST_F(BLAPICoreManagerTest, ALargeAnswerIsReadInPlaceOffTheMainThread)
+{
+    const QByteArray large = R"({"h":{"code":200},"b":{"data":[],"pad":")"
+        + QByteArray(BLHttpRequest::kMainThreadParseBytes, 'x') + R"("}})";
+    const QByteArray small = R"({"h":{"code":200},"b":{"data":[]}})";
+    for (const QByteArray& body : {large, small}) {
+        SCOPED_TRACE(body.size());
+        server.setHandler([&body](const RecordedRequest&) { return CannedReply::json(body); });
+        std::atomic<bool> readOnMain = false;
+        bool posted = false;
+        bool postedBeforeHeard = false;
+        ApiAnswers answers;
+        const BLAPIManager::Callback note = answers.block();
+        BLAPIManager::fetchDiscoveryListWithPage(
+            1,
+            [&](const BLAPIResult& result) {
+                postedBeforeHeard = posted;
+                note(result);
+            },
+            [&](const QByteArray& answer) {
+                readOnMain = platform::dispatch::isMainThread();
+                platform::dispatch::mainAsync([&posted] { posted = true; });
+                BLAPIResult result(BLAPIResult::kCodeSuccess, {});
+                result.setReadValue(answer.size());
+                return result;
+            });
+        ASSERT_TRUE(waitUntil([&] { return answers.count == 1; }));
+        processEvents();
+        const bool isLarge = body.size() > BLHttpRequest::kMainThreadParseBytes;
+        EXPECT_EQ(readOnMain, !isLarge);
+        if (isLarge)
+            EXPECT_TRUE(postedBeforeHeard);
+        ASSERT_TRUE(answers.last.readValue<qsizetype>());
+        EXPECT_EQ(*answers.last.readValue<qsizetype>(), body.size());
+    }
 }
