@@ -12,6 +12,8 @@
 #include <QThreadPool>
 #include <QUrl>
 
+#include <algorithm>
+
 #include <spdlog/spdlog.h>
 
 #include "BLCore/BLDeviceInfo.h"
@@ -328,6 +330,9 @@ void BLHttpRequest::send(const QString& address, std::chrono::milliseconds timeo
     m_answerBody.clear();
     m_context = std::make_unique<QObject>();
     m_reply = issue(networkAccessManager(), request);
+    // The network thread holds back what the main thread has not taken yet:
+    // each piece it hands on stays small, and so does each copy.
+    m_reply->setReadBufferSize(kReadBufferBytes);
     QObject::connect(m_reply, &QNetworkReply::finished, m_context.get(), [this] { replyFinished(); });
     QObject::connect(m_reply, &QNetworkReply::redirected, m_context.get(), [this](const QUrl& target) { replyRedirected(target); });
     // The time-out counts idle time, like the platform's: any progress
@@ -438,7 +443,15 @@ void BLHttpRequest::takeArrivedBytes()
         if (announced > 0 && announced <= BLHttpSettings::maxAnswerBytes())
             m_answerBody.reserve(qsizetype(announced));
     }
-    m_answerBody.append(m_reply->readAll());
+    // Straight into the body: one copy of each byte, none through a buffer
+    // of its own.
+    const qint64 available = m_reply->bytesAvailable();
+    if (available <= 0)
+        return;
+    const qsizetype at = m_answerBody.size();
+    m_answerBody.resize(at + qsizetype(available));
+    const qint64 read = m_reply->read(m_answerBody.data() + at, available);
+    m_answerBody.resize(at + qsizetype(std::max<qint64>(read, 0)));
 }
 
 void BLHttpRequest::markEnd()

@@ -62,6 +62,9 @@ public:
     // before the delegate hears of them, when it says a reader wants the
     // document or has reading to do off the main thread.
     static constexpr qsizetype kMainThreadParseBytes = 256 * 1024;
+    // The most of an answer the network thread keeps ahead of the main
+    // thread, which takes it as it comes.
+    static constexpr qint64 kReadBufferBytes = 256 * 1024;
 
     BLHttpRequest(QString httpServer, QString httpHostName, BLHttpMethod httpMethod, QString passKey,
                   BLHttpRequestData httpRequestData, QString requestId, BLHttpRequestDelegate* delegate);

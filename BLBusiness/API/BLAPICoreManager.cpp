@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include "BLBusiness/API/BLAPIFilter.h"
+#include "BLBusiness/Models/BLModelMapper.h"
 #include "BLBusiness/Session/BLUserInfo.h"
 #include "BLCore/NSDictionary+BL.h"
 #include "platform/Dispatch.h"
@@ -34,9 +35,14 @@ BLAPIResult BLAPICoreManager::resultWithJson(const QJsonObject& json)
     const QJsonObject h = header.toObject();
     BLAPIResult result;
     result.setCode(BLDictionary::longlongForKey(h, QStringLiteral("code")));
+    // The message is shown in toasts and logged: cut as any text the
+    // models read.
     const QJsonValue message = h.value(QLatin1String("msg"));
-    if (message.isString())
-        result.setMessage(message.toString());
+    if (message.isString()) {
+        QString text;
+        BLModelMapper::readValue(text, message);
+        result.setMessage(text);
+    }
     result.setTime(double(BLDictionary::longlongForKey(h, QStringLiteral("time"))));
     result.setData(json.value(QLatin1String("b")));
     return result;

@@ -27,6 +27,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTime>
 
 #include <atomic>
 #include <cstdio>
@@ -154,6 +155,9 @@ protected:
                 m_longest = ms;
             if (ms > kBusyMs)
                 m_lastSlowAt = m_clock.elapsed();
+            if (ms > kBusyMs && qEnvironmentVariableIsSet("HOSTILE_VERBOSE"))
+                std::fprintf(stderr, "%s a trip of %lld ms\n",
+                             qPrintable(QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz"))), ms);
             QThread::msleep(5);
         }
     }
@@ -308,6 +312,8 @@ int main(int argc, char** argv)
             std::printf("%-8s %-22s %12lld   (%d answers so far)\n", qPrintable(name), screen.name, stall, peer.answered());
             std::fflush(stdout);
             pinger.stop();
+            if (qEnvironmentVariableIsSet("HOSTILE_VERBOSE"))
+                std::fprintf(stderr, "%s\n", qPrintable(client.standardError()));
             client.call(QStringLiteral("quit"), {}, 120s);
             if (!client.waitForExit(120s))
                 client.kill();
