@@ -95,6 +95,16 @@ BLHttpRequest::~BLHttpRequest()
         return;
     spdlog::debug("【网络】http request released, request id = {}", m_requestId.toStdString());
     stopAsyncRequest();
+    // Letting go of a large answer, its document above all, is work in
+    // proportion to its size: a worker does it.
+    if (m_answerBody.size() > kMainThreadParseBytes) {
+        QThreadPool::globalInstance()->start([body = std::move(m_answerBody), document = std::move(m_answerDocument),
+                                              reading = std::move(m_answerReading)]() mutable {
+            document.reset();
+            reading.reset();
+            body.clear();
+        });
+    }
 }
 
 namespace {
@@ -328,6 +338,7 @@ void BLHttpRequest::send(const QString& address, std::chrono::milliseconds timeo
     m_sentAccessToken = QString::fromUtf8(request.rawHeader(kAuthTokenHeader));
 
     m_answerBody.clear();
+    m_takeScheduled = false;
     m_context = std::make_unique<QObject>();
     m_reply = issue(networkAccessManager(), request);
     // The network thread holds back what the main thread has not taken yet:
@@ -340,7 +351,7 @@ void BLHttpRequest::send(const QString& address, std::chrono::milliseconds timeo
     QObject::connect(m_reply, &QNetworkReply::uploadProgress, m_context.get(), [this] { armTimeout(); });
     // The answer is taken as it arrives, a piece at a time: read all at once
     // at the end, a large one would hold the main thread in one long copy.
-    QObject::connect(m_reply, &QNetworkReply::readyRead, m_context.get(), [this] { takeArrivedBytes(); });
+    QObject::connect(m_reply, &QNetworkReply::readyRead, m_context.get(), [this] { takeArrivedBytesSoon(); });
     QObject::connect(m_reply, &QNetworkReply::downloadProgress, m_context.get(), [this](qint64 received, qint64 total) {
         if (received > BLHttpSettings::maxAnswerBytes() || total > BLHttpSettings::maxAnswerBytes()) {
             detachReply();
@@ -421,6 +432,11 @@ void BLHttpRequest::replyFinished()
     }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const bool success = reply->error() == QNetworkReply::NoError && status >= 200 && status <= 299;
+    if (success && takeArrivedBytes()) {
+        // The rest of the answer is taken a piece a turn before it is read.
+        platform::dispatch::mainNextTurn(m_context.get(), [this] { replyFinished(); });
+        return;
+    }
     if (success) {
         requestFinished(*reply);
         return;
@@ -432,10 +448,25 @@ void BLHttpRequest::replyFinished()
     requestFailed(error);
 }
 
-void BLHttpRequest::takeArrivedBytes()
+void BLHttpRequest::takeArrivedBytesSoon()
+{
+    // The network thread hands on the next piece as soon as this one is
+    // taken: taken at once, piece after piece would run in one pass of the
+    // loop, and nothing else would run until the whole answer was in.
+    if (m_takeScheduled || !m_context)
+        return;
+    m_takeScheduled = true;
+    platform::dispatch::mainNextTurn(m_context.get(), [this] {
+        m_takeScheduled = false;
+        if (takeArrivedBytes())
+            takeArrivedBytesSoon();
+    });
+}
+
+bool BLHttpRequest::takeArrivedBytes()
 {
     if (!m_reply)
-        return;
+        return false;
     // One allocation for an answer of announced length within the limit,
     // rather than one per doubling.
     if (m_answerBody.isEmpty()) {
@@ -443,15 +474,17 @@ void BLHttpRequest::takeArrivedBytes()
         if (announced > 0 && announced <= BLHttpSettings::maxAnswerBytes())
             m_answerBody.reserve(qsizetype(announced));
     }
-    // Straight into the body: one copy of each byte, none through a buffer
-    // of its own.
+    // Straight into the body, one piece a turn: one copy of each byte, and
+    // never a long one.
     const qint64 available = m_reply->bytesAvailable();
-    if (available <= 0)
-        return;
+    const qint64 piece = std::min(available, kReadBufferBytes);
+    if (piece <= 0)
+        return false;
     const qsizetype at = m_answerBody.size();
-    m_answerBody.resize(at + qsizetype(available));
-    const qint64 read = m_reply->read(m_answerBody.data() + at, available);
+    m_answerBody.resize(at + qsizetype(piece));
+    const qint64 read = m_reply->read(m_answerBody.data() + at, piece);
     m_answerBody.resize(at + qsizetype(std::max<qint64>(read, 0)));
+    return read > 0 && available > piece;
 }
 
 void BLHttpRequest::markEnd()
@@ -463,7 +496,6 @@ void BLHttpRequest::markEnd()
 void BLHttpRequest::requestFinished(QNetworkReply& reply)
 {
     markEnd();
-    takeArrivedBytes();
     const QByteArray body = m_answerBody;
     m_answerDocument.reset();
     m_answerReading.reset();

@@ -63,7 +63,7 @@ public:
     // document or has reading to do off the main thread.
     static constexpr qsizetype kMainThreadParseBytes = 256 * 1024;
     // The most of an answer the network thread keeps ahead of the main
-    // thread, which takes it as it comes.
+    // thread, which takes it as it comes, and the most it takes in one turn.
     static constexpr qint64 kReadBufferBytes = 256 * 1024;
 
     BLHttpRequest(QString httpServer, QString httpHostName, BLHttpMethod httpMethod, QString passKey,
@@ -125,8 +125,10 @@ private:
     void replyFinished();
     void replyRedirected(const QUrl& target);
     void requestFinished(QNetworkReply& reply);
-    // Moves the bytes that have arrived from the reply to the answer body.
-    void takeArrivedBytes();
+    // Moves a piece of what has arrived from the reply to the answer body,
+    // now (whether more is waiting) or at the loop's next turn.
+    bool takeArrivedBytes();
+    void takeArrivedBytesSoon();
     void requestFailed(const BLHttpError& error);
     void armTimeout();
     void timeoutFired();
@@ -158,6 +160,7 @@ private:
     platform::Scheduler::TaskId m_timeoutTask = 0;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     bool m_answered = false;
+    bool m_takeScheduled = false;
     // A large answer is being parsed or read off the main thread.
     bool m_parsing = false;
 };

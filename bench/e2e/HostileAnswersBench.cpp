@@ -3,14 +3,15 @@
 // body of two kinds, each within the client's answer size limit:
 //   strings  every text field the answer has holds a string of hundreds of
 //            KiB to megabytes (the body about 30 MiB);
-//   items    every list holds 20,000 items.
+//   items    every list holds 20,000 items;
+// and, for comparison, an ordinary answer of the same shape ("plain").
 // For each screen a user opens, a client with a stored session is started,
 // left until it is quiet, then the screen is opened; the stall is the
 // longest round trip of the automation channel's "top" (answered on the
 // main thread between events), asked over and over, until the client has
 // been quiet for a while.
 //
-// Usage: e2e_hostile_answers_bench [--kind strings|items|all] [--screen NAME]
+// Usage: e2e_hostile_answers_bench [--kind strings|items|plain|all] [--screen NAME]
 //                                  [--client PATH]   (another bemolive, to compare)
 #include "e2e/support/ClientProcess.h"
 
@@ -122,6 +123,17 @@ QByteArray manyItemsBody()
     const QByteArray out = envelope(body, QStringLiteral("ok"));
     std::printf("items: %d items a list, body %lld bytes\n", kListItems, qint64(out.size()));
     return out;
+}
+
+// An ordinary answer of the same shape, for comparison: short texts, one
+// item a list.
+QByteArray plainBody()
+{
+    QJsonObject body = nestedRecord(1, QStringLiteral("名字"));
+    for (const char* key : kListKeys)
+        body.insert(QLatin1String(key), QJsonArray{nestedRecord(2, QStringLiteral("名字"))});
+    body.insert(QStringLiteral("cursor"), 0);
+    return envelope(body, QStringLiteral("ok"));
 }
 
 // Asks "top" over and over on a connection of its own, from its own
@@ -283,6 +295,8 @@ int main(int argc, char** argv)
         kinds.append({QStringLiteral("strings"), hugeStringsBody()});
     if (kind == QLatin1String("all") || kind == QLatin1String("items"))
         kinds.append({QStringLiteral("items"), manyItemsBody()});
+    if (kind == QLatin1String("all") || kind == QLatin1String("plain"))
+        kinds.append({QStringLiteral("plain"), plainBody()});
 
     std::printf("%-8s %-22s %12s\n", "kind", "screen", "stall ms");
     for (const auto& [name, body] : kinds) {

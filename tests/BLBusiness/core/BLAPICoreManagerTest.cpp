@@ -10,6 +10,7 @@
 #include "BLBusiness/API/BLAPICoreManager.h"
 #include "BLBusiness/API/BLAPIManager.h"
 #include "BLBusiness/API/BLCoreService.h"
+#include "BLBusiness/Models/BLModelMapper.h"
 #include "BLBusiness/core/BusinessTestSupport.h"
 #include "platform/Dispatch.h"
 #include "platform/ManualTime.h"
@@ -81,6 +82,15 @@ TEST(BLAPIEnvelopeTest, HeaderAndBodyBecomeTheResult)
         EXPECT_EQ(result.data(), c.data);
         EXPECT_EQ(result.isSucceeded(), c.code == 200);
     }
+}
+
+// The envelope's message is shown in toasts and logged: it comes cut as
+// any text the models read.
+TEST(BLAPIEnvelopeTest, AHugeMessageComesCut)
+{
+    const QString huge(200000, QChar(0x76F4));
+    const BLAPIResult result = BLAPICoreManager::resultWithJson({{"h", QJsonObject{{"code", 1001}, {"msg", huge}}}});
+    EXPECT_EQ(result.message(), huge.left(BLModelMapper::kMaxTextLength));
 }
 
 TEST(BLAPIEnvelopeTest, TransportErrorsKeepTheirCodeAndDescription)
