@@ -1,15 +1,16 @@
 // The longest stall of the real client's main thread against a hostile
 // service (a plain program). A loopback peer answers every path with one
 // body of two kinds, each within the client's answer size limit:
-//   strings  every text field the answer has holds a string of hundreds of
-//            KiB to megabytes (the body about 30 MiB);
+//   strings  every text field the answer has holds one long string, the
+//            body's 30 MiB shared among them (about 100 KiB each);
 //   items    every list holds 20,000 items;
 // and, for comparison, an ordinary answer of the same shape ("plain").
 // For each screen a user opens, a client with a stored session is started,
 // left until it is quiet, then the screen is opened; the stall is the
 // longest round trip of the automation channel's "top" (answered on the
 // main thread between events), asked over and over, until the client has
-// been quiet for a while.
+// been quiet for a while. HOSTILE_VERBOSE=1 prints each slow round trip
+// and what the client logged, to find where a stall comes from.
 //
 // Usage: e2e_hostile_answers_bench [--kind strings|items|plain|all] [--screen NAME]
 //                                  [--client PATH]   (another bemolive, to compare)
@@ -17,7 +18,6 @@
 
 #include "BLBusiness/Models/BLUser.h"
 #include "BLBusiness/Session/BLUserInfo.h"
-#include "bench/support/Figures.h"
 #include "bench/support/HostileHttpPeer.h"
 #include "platform/Profile.h"
 
