@@ -23,12 +23,14 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTime>
+#include <QTimer>
 
 #include <atomic>
 #include <cstdio>
@@ -182,13 +184,22 @@ private:
     std::atomic<qint64> m_lastSlowAt{0};
 };
 
+// Waits with the loop running: it drains what the client prints, which
+// would otherwise fill the pipe and hold the client in its next log line.
+void runLoopFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 // The longest stall from now until the client has been quiet for kQuietMs.
 qint64 longestStall(Pinger& pinger)
 {
     QElapsedTimer watch;
     watch.start();
     while ((watch.elapsed() < kQuietMs || pinger.quietForMs() < kQuietMs) && watch.elapsed() < kLongestWatchMs)
-        QThread::msleep(20);
+        runLoopFor(20);
     const qint64 longest = pinger.longest();
     pinger.resetLongest();
     return longest;
@@ -226,7 +237,7 @@ void reveal(ClientProcess& client, const QString& name)
         if (client.call(QStringLiteral("get"), {{"name", name}}, 120s).value(QStringLiteral("visible")).toBool())
             return;
         client.call(QStringLiteral("drag"), {{"name", "tableView"}, {"dx", 0}, {"dy", -300}, {"ms", 200}}, 120s);
-        QThread::msleep(600);
+        runLoopFor(600);
     }
 }
 
