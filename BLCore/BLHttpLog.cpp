@@ -236,17 +236,6 @@ QString answerBody(const QByteArray& body)
     return copy.text().left(kMaxLoggedChars) + QStringLiteral("…(an answer of %1 bytes)").arg(body.size());
 }
 
-QString answerBody(const QByteArray& body, const QJsonDocument& document)
-{
-    if (document.isObject())
-        return cut(QString::fromUtf8(
-            QJsonDocument(maskedObject(document.object(), answerSecretKeys(), 0)).toJson(QJsonDocument::Compact)));
-    if (document.isArray())
-        return cut(QString::fromUtf8(
-            QJsonDocument(masked(document.array(), answerSecretKeys(), 0).toArray()).toJson(QJsonDocument::Compact)));
-    return cut(QString::fromUtf8(body.left(kMaxLoggedChars * 4)));
-}
-
 QString headerFields(const QList<QNetworkReply::RawHeaderPair>& headers)
 {
     QStringList parts;

@@ -17,9 +17,6 @@ QString requestFields(const QJsonObject& fields);
 // An answer body as it came, cut, with the value of every secret key
 // masked (JSON or not). It is not parsed: only what the log keeps is read.
 QString answerBody(const QByteArray& body);
-// A body already parsed into `document` (null when it is not JSON): JSON
-// written again from it with its secret entries masked, other text cut.
-QString answerBody(const QByteArray& body, const QJsonDocument& document);
 // Answer header fields with the token header masked.
 QString headerFields(const QList<QNetworkReply::RawHeaderPair>& headers);
 // A GET address whose query may carry request parameters.

@@ -12,6 +12,8 @@
 #include <QThreadPool>
 #include <QUrl>
 
+#include <algorithm>
+
 #include <spdlog/spdlog.h>
 
 #include "BLCore/BLDeviceInfo.h"
@@ -93,6 +95,16 @@ BLHttpRequest::~BLHttpRequest()
         return;
     spdlog::debug("【网络】http request released, request id = {}", m_requestId.toStdString());
     stopAsyncRequest();
+    // Letting go of a large answer, its document above all, is work in
+    // proportion to its size: a worker does it.
+    if (m_answerBody.size() > kMainThreadParseBytes) {
+        QThreadPool::globalInstance()->start([body = std::move(m_answerBody), document = std::move(m_answerDocument),
+                                              reading = std::move(m_answerReading)]() mutable {
+            document.reset();
+            reading.reset();
+            body.clear();
+        });
+    }
 }
 
 namespace {
@@ -325,13 +337,21 @@ void BLHttpRequest::send(const QString& address, std::chrono::milliseconds timeo
     request.setUrl(url);
     m_sentAccessToken = QString::fromUtf8(request.rawHeader(kAuthTokenHeader));
 
+    m_answerBody.clear();
+    m_takeScheduled = false;
     m_context = std::make_unique<QObject>();
     m_reply = issue(networkAccessManager(), request);
+    // The network thread holds back what the main thread has not taken yet:
+    // each piece it hands on stays small, and so does each copy.
+    m_reply->setReadBufferSize(kReadBufferBytes);
     QObject::connect(m_reply, &QNetworkReply::finished, m_context.get(), [this] { replyFinished(); });
     QObject::connect(m_reply, &QNetworkReply::redirected, m_context.get(), [this](const QUrl& target) { replyRedirected(target); });
     // The time-out counts idle time, like the platform's: any progress
     // starts it again.
     QObject::connect(m_reply, &QNetworkReply::uploadProgress, m_context.get(), [this] { armTimeout(); });
+    // The answer is taken as it arrives, a piece at a time: read all at once
+    // at the end, a large one would hold the main thread in one long copy.
+    QObject::connect(m_reply, &QNetworkReply::readyRead, m_context.get(), [this] { takeArrivedBytesSoon(); });
     QObject::connect(m_reply, &QNetworkReply::downloadProgress, m_context.get(), [this](qint64 received, qint64 total) {
         if (received > BLHttpSettings::maxAnswerBytes() || total > BLHttpSettings::maxAnswerBytes()) {
             detachReply();
@@ -412,6 +432,11 @@ void BLHttpRequest::replyFinished()
     }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const bool success = reply->error() == QNetworkReply::NoError && status >= 200 && status <= 299;
+    if (success && takeArrivedBytes()) {
+        // The rest of the answer is taken a piece a turn before it is read.
+        platform::dispatch::mainNextTurn(m_context.get(), [this] { replyFinished(); });
+        return;
+    }
     if (success) {
         requestFinished(*reply);
         return;
@@ -423,6 +448,45 @@ void BLHttpRequest::replyFinished()
     requestFailed(error);
 }
 
+void BLHttpRequest::takeArrivedBytesSoon()
+{
+    // The network thread hands on the next piece as soon as this one is
+    // taken: taken at once, piece after piece would run in one pass of the
+    // loop, and nothing else would run until the whole answer was in.
+    if (m_takeScheduled || !m_context)
+        return;
+    m_takeScheduled = true;
+    platform::dispatch::mainNextTurn(m_context.get(), [this] {
+        m_takeScheduled = false;
+        if (takeArrivedBytes())
+            takeArrivedBytesSoon();
+    });
+}
+
+bool BLHttpRequest::takeArrivedBytes()
+{
+    if (!m_reply)
+        return false;
+    // One allocation for an answer of announced length within the limit,
+    // rather than one per doubling.
+    if (m_answerBody.isEmpty()) {
+        const qint64 announced = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        if (announced > 0 && announced <= BLHttpSettings::maxAnswerBytes())
+            m_answerBody.reserve(qsizetype(announced));
+    }
+    // Straight into the body, one piece a turn: one copy of each byte, and
+    // never a long one.
+    const qint64 available = m_reply->bytesAvailable();
+    const qint64 piece = std::min(available, kReadBufferBytes);
+    if (piece <= 0)
+        return false;
+    const qsizetype at = m_answerBody.size();
+    m_answerBody.resize(at + qsizetype(piece));
+    const qint64 read = m_reply->read(m_answerBody.data() + at, piece);
+    m_answerBody.resize(at + qsizetype(std::max<qint64>(read, 0)));
+    return read > 0 && available > piece;
+}
+
 void BLHttpRequest::markEnd()
 {
     m_endRequestTime = double(platform::Clock::shared().nowMs());
@@ -432,9 +496,9 @@ void BLHttpRequest::markEnd()
 void BLHttpRequest::requestFinished(QNetworkReply& reply)
 {
     markEnd();
-    const QByteArray body = reply.readAll();
-    m_answerBody = body;
+    const QByteArray body = m_answerBody;
     m_answerDocument.reset();
+    m_answerReading.reset();
     m_answerAccessToken = QString::fromUtf8(reply.rawHeader(kAuthTokenHeader));
     const auto headers = reply.rawHeaderPairs();
     detachReply();
@@ -451,24 +515,29 @@ void BLHttpRequest::requestFinished(QNetworkReply& reply)
     spdlog::info("\n======== 【网络】answer ({} ms) ========\n{} {}\n{}\n========================================",
                  m_duration, methodName(m_httpMethod).toStdString(), BLHttpLog::address(m_address).toStdString(),
                  BLHttpLog::answerBody(body).toStdString());
-    if (body.size() <= kMainThreadParseBytes || !m_delegate
-        || !m_delegate->httpRequestReadsDocument(*this, m_requestId)) {
+    const bool large = body.size() > kMainThreadParseBytes && m_delegate;
+    const bool parses = large && m_delegate->httpRequestReadsDocument(*this, m_requestId);
+    BLHttpAnswerReading reading = large ? m_delegate->httpRequestReadingOffMain(*this, m_requestId) : BLHttpAnswerReading();
+    if (!parses && !reading) {
         if (m_delegate)
             m_delegate->httpRequestFinishWithData(*this, body, m_requestId);
         return;
     }
-    // A large answer is parsed on a worker, so that the main thread never
-    // stalls on it; the delegate hears it with the document ready, unless
-    // the request was stopped or went meanwhile.
+    // A large answer is parsed and read on a worker, so that the main thread
+    // never stalls on it; the delegate hears it with the document and the
+    // reading ready, unless the request was stopped or went meanwhile.
     m_parsing = true;
     std::weak_ptr<int> alive = m_alive;
-    QThreadPool::globalInstance()->start([this, alive, body] {
-        auto document = std::make_shared<QJsonDocument>(QJsonDocument::fromJson(body));
-        platform::dispatch::mainAsync([this, alive, body, document] {
+    QThreadPool::globalInstance()->start([this, alive, body, parses, reading = std::move(reading)] {
+        auto document = std::make_shared<QJsonDocument>(parses ? QJsonDocument::fromJson(body) : QJsonDocument());
+        auto read = std::make_shared<std::any>(reading ? reading(body, *document) : std::any());
+        platform::dispatch::mainAsync([this, alive, body, parses, document, read] {
             if (!alive.lock() || !m_parsing)
                 return;
             m_parsing = false;
-            m_answerDocument = std::move(*document);
+            if (parses)
+                m_answerDocument = std::move(*document);
+            m_answerReading = std::move(*read);
             if (m_delegate)
                 m_delegate->httpRequestFinishWithData(*this, body, m_requestId);
         });

@@ -13,7 +13,9 @@
 #include <QPointer>
 #include <QString>
 
+#include <any>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -27,6 +29,11 @@ class QObject;
 
 enum class BLHttpMethod : int { GET = 0, POST = 1, UPLOAD = 2 };
 
+// Reading of a large answer that may run on any thread: given the answer's
+// bytes and its document (null unless the delegate reads it as one), it
+// gives what its readers made of it.
+using BLHttpAnswerReading = std::function<std::any(const QByteArray& body, const QJsonDocument& document)>;
+
 // Both calls are optional; each is made at most once per request, on the
 // main thread, and only one of the two.
 class BLHttpRequestDelegate {
@@ -37,16 +44,27 @@ public:
     // Whether anyone who hears this answer reads it as a JSON document: a
     // large answer that everyone reads in place is not parsed ahead.
     virtual bool httpRequestReadsDocument(const BLHttpRequest& request, const QString& requestId) const { return true; }
+    // Reading of a large answer to do off the main thread before the
+    // delegate hears of it (BLHttpRequest::answerReading()); none when
+    // nobody reads it so.
+    virtual BLHttpAnswerReading httpRequestReadingOffMain(const BLHttpRequest& request, const QString& requestId) const
+    {
+        return {};
+    }
 };
 
 class BLHttpRequest {
 public:
     static constexpr const char* kApiVersion = "2";
     static constexpr const char* kAuthTokenHeader = "x-auth-token";
-    // Answers up to this size are parsed on the main thread when a reader
-    // asks (a few milliseconds at most); larger ones on a worker before the
-    // delegate hears of them, when it says a reader wants the document.
+    // Answers up to this size are parsed and read on the main thread when a
+    // reader asks (a few milliseconds at most); larger ones on a worker
+    // before the delegate hears of them, when it says a reader wants the
+    // document or has reading to do off the main thread.
     static constexpr qsizetype kMainThreadParseBytes = 256 * 1024;
+    // The most of an answer the network thread keeps ahead of the main
+    // thread, which takes it as it comes, and the most it takes in one turn.
+    static constexpr qint64 kReadBufferBytes = 256 * 1024;
 
     BLHttpRequest(QString httpServer, QString httpHostName, BLHttpMethod httpMethod, QString passKey,
                   BLHttpRequestData httpRequestData, QString requestId, BLHttpRequestDelegate* delegate);
@@ -87,6 +105,9 @@ public:
     // body itself never pays for it), a large one before the delegate hears
     // of it, on a worker.
     const QJsonDocument& answerDocument() const;
+    // What the delegate's reading off the main thread made of a large
+    // answer; empty for any other.
+    const std::any& answerReading() const { return m_answerReading; }
 
     // The network access manager of the main thread that every request
     // uses; the application owns it until it quits (platform::ApplicationNetwork).
@@ -104,6 +125,10 @@ private:
     void replyFinished();
     void replyRedirected(const QUrl& target);
     void requestFinished(QNetworkReply& reply);
+    // Moves a piece of what has arrived from the reply to the answer body,
+    // now (whether more is waiting) or at the loop's next turn.
+    bool takeArrivedBytes();
+    void takeArrivedBytesSoon();
     void requestFailed(const BLHttpError& error);
     void armTimeout();
     void timeoutFired();
@@ -126,6 +151,7 @@ private:
     QString m_answerAccessToken;
     QByteArray m_answerBody;
     mutable std::optional<QJsonDocument> m_answerDocument;
+    std::any m_answerReading;
     std::chrono::milliseconds m_timeout{0};
     QPointer<QNetworkReply> m_reply;
     // Receiver of every connection to the reply: deleting it cuts them all,
@@ -134,6 +160,7 @@ private:
     platform::Scheduler::TaskId m_timeoutTask = 0;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     bool m_answered = false;
-    // A large answer is being parsed off the main thread.
+    bool m_takeScheduled = false;
+    // A large answer is being parsed or read off the main thread.
     bool m_parsing = false;
 };

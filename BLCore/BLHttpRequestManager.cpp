@@ -118,7 +118,8 @@ QString BLHttpRequestManager::startWithHttpServer(const QString& httpServer, con
     const quint64 serial = ++m_waiterSerial;
     const quint64 exchange = ++m_exchangeSerial;
     std::shared_ptr<BLHttpRequest> replaced = file(requestId, Exchange{request, exchange},
-                                                   Waiter{serial, exchange, std::move(resultBlock), options.readsBody});
+                                                   Waiter{serial, exchange, std::move(resultBlock), options.readsBody,
+                                                          std::move(options.read)});
     if (replaced) {
         spdlog::info("【网络】request id = {} started again, the earlier exchange gives way", requestId.toStdString());
         discard(std::move(replaced));
@@ -303,27 +304,34 @@ std::optional<BLHttpRequestManager::Waiter> BLHttpRequestManager::takeNextWaiter
     return waiter;
 }
 
-void BLHttpRequestManager::answer(const QString& requestId, quint64 exchange, BLHttpResponse response,
-                                  const QByteArray& data)
+BLHttpResponse BLHttpRequestManager::responseFor(const Waiter& waiter, const BLHttpResponse& response,
+                                                const QByteArray& data, const ReadAhead* ahead)
+{
+    if (response.error)
+        return response;
+    if (!waiter.readsBody && !response.json) {
+        BLHttpResponse failure;
+        failure.error = notJsonError();
+        return failure;
+    }
+    BLHttpResponse heard = response;
+    heard.body = waiter.readsBody ? data : QByteArray();
+    if (!waiter.read)
+        return heard;
+    const auto read = ahead ? ahead->constFind(waiter.serial) : ReadAhead::const_iterator();
+    heard.read = ahead && read != ahead->cend() ? *read : waiter.read(heard);
+    return heard;
+}
+
+void BLHttpRequestManager::answer(const QString& requestId, quint64 exchange, const BLHttpResponse& response,
+                                  const QByteArray& data, const ReadAhead* ahead)
 {
     // One caller at a time, each taken out before it hears: a callback may
     // stop another caller of the same answer, or start the same request
     // again, and neither changes who is still to hear this answer.
     while (std::optional<Waiter> waiter = takeNextWaiter(requestId, exchange)) {
-        if (!waiter->block)
-            continue;
-        if (response.error) {
-            waiter->block(response);
-            continue;
-        }
-        response.body = waiter->readsBody ? data : QByteArray();
-        if (!waiter->readsBody && !response.json) {
-            BLHttpResponse failure;
-            failure.error = notJsonError();
-            waiter->block(failure);
-            continue;
-        }
-        waiter->block(response);
+        if (waiter->block)
+            waiter->block(responseFor(*waiter, response, data, ahead));
     }
 }
 
@@ -340,22 +348,55 @@ void BLHttpRequestManager::httpRequestFinishWithData(BLHttpRequest& request, con
         response.json = jsonObjectFromDocument(request.answerDocument());
         if (!response.json)
             spdlog::error("HTTP Respond not json: requestId = {} \n jsonValue = {}", requestId.toStdString(),
-                          BLHttpLog::answerBody(data, request.answerDocument()).toStdString());
+                          BLHttpLog::answerBody(data).toStdString());
     }
-    answer(requestId, exchange->number, std::move(response), data);
+    answer(requestId, exchange->number, response, data, std::any_cast<ReadAhead>(&request.answerReading()));
+}
+
+std::optional<quint64> BLHttpRequestManager::exchangeNumberOf(const QString& requestId,
+                                                              const BLHttpRequest& request) const
+{
+    std::lock_guard lock(m_mutex);
+    const auto running = m_httpRequestDic.constFind(requestId);
+    if (running == m_httpRequestDic.cend() || running->request.get() != &request)
+        return std::nullopt;
+    return running->number;
 }
 
 bool BLHttpRequestManager::httpRequestReadsDocument(const BLHttpRequest& request, const QString& requestId) const
 {
-    quint64 exchange = 0;
+    const std::optional<quint64> exchange = exchangeNumberOf(requestId, request);
+    return exchange && anyWaiterReadsJson(requestId, *exchange);
+}
+
+BLHttpAnswerReading BLHttpRequestManager::httpRequestReadingOffMain(const BLHttpRequest& request,
+                                                                    const QString& requestId) const
+{
+    const std::optional<quint64> exchange = exchangeNumberOf(requestId, request);
+    if (!exchange)
+        return {};
+    QList<Waiter> readers;
     {
         std::lock_guard lock(m_mutex);
-        const auto running = m_httpRequestDic.constFind(requestId);
-        if (running == m_httpRequestDic.cend() || running->request.get() != &request)
-            return false;
-        exchange = running->number;
+        for (const Waiter& waiter : m_httpRequestResultBlockDic.value(requestId)) {
+            if (waiter.exchange == *exchange && waiter.read)
+                readers.append(Waiter{waiter.serial, waiter.exchange, {}, waiter.readsBody, waiter.read});
+        }
     }
-    return anyWaiterReadsJson(requestId, exchange);
+    if (readers.isEmpty())
+        return {};
+    // Whoever of them still waits when the reading is done hears what it
+    // read; a caller that started meanwhile started another exchange.
+    return [readers](const QByteArray& body, const QJsonDocument& document) {
+        BLHttpResponse response;
+        response.json = jsonObjectFromDocument(document);
+        ReadAhead ahead;
+        for (const Waiter& reader : readers) {
+            if (reader.readsBody || response.json)
+                ahead.insert(reader.serial, responseFor(reader, response, body, nullptr).read);
+        }
+        return std::any(std::move(ahead));
+    };
 }
 
 void BLHttpRequestManager::httpRequestFailedWithError(BLHttpRequest& request, const BLHttpError& error,

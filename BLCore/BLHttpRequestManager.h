@@ -27,6 +27,7 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <any>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -42,12 +43,19 @@ struct BLHttpResponse {
     std::optional<BLHttpError> error; // on failure (then json is empty)
     QString answerAccessToken;        // the answer's "x-auth-token", if any
     QByteArray body;                  // the answer's bytes, for a caller that reads them itself
+    std::any read;                    // what the caller's reader made of a successful answer
 };
 
 struct BLHttpStartOptions {
     // The caller reads the answer's bytes itself (BLHttpResponse::body), so
     // no QJsonObject is made of them and whether they are JSON is its call.
     bool readsBody = false;
+    // Reads a successful answer (its json, or its body for a caller that
+    // reads the body) into what the caller wants, found in
+    // BLHttpResponse::read. It may run on any thread: a large answer is
+    // read on a worker before the caller hears, a small one on the main
+    // thread just before.
+    std::function<std::any(const BLHttpResponse& response)> read;
 };
 
 class BLHttpRequestManager final : public BLHttpRequestDelegate {
@@ -87,6 +95,7 @@ public:
     void httpRequestFinishWithData(BLHttpRequest& request, const QByteArray& data, const QString& requestId) override;
     void httpRequestFailedWithError(BLHttpRequest& request, const BLHttpError& error, const QString& requestId) override;
     bool httpRequestReadsDocument(const BLHttpRequest& request, const QString& requestId) const override;
+    BLHttpAnswerReading httpRequestReadingOffMain(const BLHttpRequest& request, const QString& requestId) const override;
 
 private:
     // One caller: its ticket's serial, the exchange whose answer it waits
@@ -96,7 +105,10 @@ private:
         quint64 exchange = 0;
         ResultBlock block;
         bool readsBody = false;
+        std::function<std::any(const BLHttpResponse&)> read;
     };
+    // What the readers of a large answer's callers made of it, by serial.
+    using ReadAhead = QHash<quint64, std::any>;
     // The exchange running under a request id, numbered so that its callers
     // are told apart from those of the next exchange under the same id.
     struct Exchange {
@@ -117,10 +129,17 @@ private:
     // longer the one filed under its id.
     std::optional<Exchange> takeAnsweredExchange(const QString& requestId, const BLHttpRequest* request);
     bool anyWaiterReadsJson(const QString& requestId, quint64 exchange) const;
+    // The number of the exchange filed under the id, when it is this request.
+    std::optional<quint64> exchangeNumberOf(const QString& requestId, const BLHttpRequest& request) const;
+    // The successful answer as the waiter hears it: its bytes or its json,
+    // and what its reader made of it (read ahead, or now).
+    static BLHttpResponse responseFor(const Waiter& waiter, const BLHttpResponse& response, const QByteArray& data,
+                                      const ReadAhead* ahead);
     // The next caller still waiting for the exchange's answer, taken out of
     // the table, so that each one hears once and a stopped one never.
     std::optional<Waiter> takeNextWaiter(const QString& requestId, quint64 exchange);
-    void answer(const QString& requestId, quint64 exchange, BLHttpResponse response, const QByteArray& data);
+    void answer(const QString& requestId, quint64 exchange, const BLHttpResponse& response, const QByteArray& data,
+                const ReadAhead* ahead = nullptr);
     bool isFiled(const QString& requestId, const BLHttpRequest* request) const;
     static void discard(std::shared_ptr<BLHttpRequest> request);
 

@@ -1,5 +1,7 @@
 #include "platform/Dispatch.h"
 
+#include <QTimer>
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
@@ -27,6 +29,20 @@ void mainAsync(QObject* guard, std::function<void()> task)
         if (weak)
             task();
     });
+}
+
+void mainNextTurn(QObject* guard, std::function<void()> task)
+{
+    // A timer of its own fires at the loop's next pass over its sources, after
+    // input and sockets; a zero single shot would be posted work, run in the
+    // same pass as the work posted meanwhile.
+    auto* timer = new QTimer(guard);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, task = std::move(task)] {
+        timer->deleteLater();
+        task();
+    });
+    timer->start(0);
 }
 
 void onMain(std::function<void()> task)

@@ -25,6 +25,12 @@ void mainAsync(std::function<void()> task);
 // Same, but the task is skipped when the guard object is gone by then.
 void mainAsync(QObject* guard, std::function<void()> task);
 
+// Runs the task on the main thread at a later turn of its loop, once what
+// already waits there besides posted work (input, sockets, timers) has had
+// its turn; skipped when the guard is gone by then. Not on the scheduler's
+// clock: it is "after what waits", not a delay. Call it on the main thread.
+void mainNextTurn(QObject* guard, std::function<void()> task);
+
 // Runs the task now when already on the main thread, else posts it.
 void onMain(std::function<void()> task);
 

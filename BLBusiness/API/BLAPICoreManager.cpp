@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include "BLBusiness/API/BLAPIFilter.h"
+#include "BLBusiness/Models/BLModelMapper.h"
 #include "BLBusiness/Session/BLUserInfo.h"
 #include "BLCore/NSDictionary+BL.h"
 #include "platform/Dispatch.h"
@@ -34,9 +35,14 @@ BLAPIResult BLAPICoreManager::resultWithJson(const QJsonObject& json)
     const QJsonObject h = header.toObject();
     BLAPIResult result;
     result.setCode(BLDictionary::longlongForKey(h, QStringLiteral("code")));
+    // The message is shown in toasts and logged: cut as any text the
+    // models read.
     const QJsonValue message = h.value(QLatin1String("msg"));
-    if (message.isString())
-        result.setMessage(message.toString());
+    if (message.isString()) {
+        QString text;
+        BLModelMapper::readValue(text, message);
+        result.setMessage(text);
+    }
     result.setTime(double(BLDictionary::longlongForKey(h, QStringLiteral("time"))));
     result.setData(json.value(QLatin1String("b")));
     return result;
@@ -52,15 +58,14 @@ QString BLAPICoreManager::requestWithHttpMethod(BLHttpMethod method, bool isForc
             resultBlock(BLAPIResult(BLAPIResult::kCodeFilterRefused, QStringLiteral("")));
         return QStringLiteral("");
     }
+    // Reading the answer may run on a worker (a large one); what follows it,
+    // on the main thread, where the caller hears.
+    BLHttpStartOptions startOptions;
+    startOptions.readsBody = bool(options.readAnswer);
+    startOptions.read = [options](const BLHttpResponse& response) { return std::any(resultWithResponse(response, options)); };
     auto decode = [passKey, options, resultBlock = std::move(resultBlock)](const BLHttpResponse& response) {
-        if (response.error || (!options.readAnswer && !response.json)) {
-            const BLAPIResult result =
-                resultWithError(response.error.value_or(BLHttpRequestManager::notJsonError()));
-            if (resultBlock)
-                resultBlock(result);
-            return;
-        }
-        const BLAPIResult result = options.readAnswer ? options.readAnswer(response.body) : resultWithJson(*response.json);
+        const BLAPIResult* read = std::any_cast<BLAPIResult>(&response.read);
+        const BLAPIResult result = read ? *read : resultWithResponse(response, options);
         if (options.adoptsSessionToken && result.isSucceeded() && !response.answerAccessToken.isEmpty())
             BLUserInfo::saveAccessToken(response.answerAccessToken);
         if (resultBlock)
@@ -70,10 +75,15 @@ QString BLAPICoreManager::requestWithHttpMethod(BLHttpMethod method, bool isForc
         else if (result.isSucceeded())
             BLAPIFilter::instance().checkAndSaveLoacalDataWithPassKey(passKey);
     };
-    BLHttpStartOptions startOptions;
-    startOptions.readsBody = bool(options.readAnswer);
     return BLHttpRequestManager::instance().startWithHttpMethod(method, passKey, requestData, std::move(decode),
                                                                startOptions);
+}
+
+BLAPIResult BLAPICoreManager::resultWithResponse(const BLHttpResponse& response, const BLAPIRequestOptions& options)
+{
+    if (response.error || (!options.readAnswer && !response.json))
+        return resultWithError(response.error.value_or(BLHttpRequestManager::notJsonError()));
+    return options.readAnswer ? options.readAnswer(response.body) : resultWithJson(*response.json);
 }
 
 void BLAPICoreManager::stopRequestWithRequestId(const QString& requestId)

@@ -16,7 +16,8 @@
 #include "BLCore/BLHttpRequestManager.h"
 
 // Reads the bytes of an answer that arrived, in place of the usual decoding
-// of the envelope, and gives the request's result.
+// of the envelope, and gives the request's result. It may run on a worker
+// (a large answer), so it touches nothing but the bytes it is given.
 using BLAPIAnswerReader = std::function<BLAPIResult(const QByteArray& answer)>;
 
 struct BLAPIRequestOptions {
@@ -47,4 +48,7 @@ public:
     static BLAPIResult resultWithJson(const QJsonObject& json);
     // The result of a failed exchange: its code and description.
     static BLAPIResult resultWithError(const BLHttpError& error);
+    // The result of an answer as the options read it: its failure, the
+    // caller's reader, or the decoded envelope. Any thread.
+    static BLAPIResult resultWithResponse(const BLHttpResponse& response, const BLAPIRequestOptions& options);
 };

@@ -4,11 +4,13 @@
 #include <QJsonDocument>
 #include <QTcpServer>
 
+#include <atomic>
 #include <thread>
 
 #include "BLBusiness/API/BLAPICoreManager.h"
 #include "BLBusiness/API/BLAPIManager.h"
 #include "BLBusiness/API/BLCoreService.h"
+#include "BLBusiness/Models/BLModelMapper.h"
 #include "BLBusiness/core/BusinessTestSupport.h"
 #include "platform/Dispatch.h"
 #include "platform/ManualTime.h"
@@ -80,6 +82,15 @@ TEST(BLAPIEnvelopeTest, HeaderAndBodyBecomeTheResult)
         EXPECT_EQ(result.data(), c.data);
         EXPECT_EQ(result.isSucceeded(), c.code == 200);
     }
+}
+
+// The envelope's message is shown in toasts and logged: it comes cut as
+// any text the models read.
+TEST(BLAPIEnvelopeTest, AHugeMessageComesCut)
+{
+    const QString huge(200000, QChar(0x76F4));
+    const BLAPIResult result = BLAPICoreManager::resultWithJson({{"h", QJsonObject{{"code", 1001}, {"msg", huge}}}});
+    EXPECT_EQ(result.message(), huge.left(BLModelMapper::kMaxTextLength));
 }
 
 TEST(BLAPIEnvelopeTest, TransportErrorsKeepTheirCodeAndDescription)
@@ -329,4 +340,45 @@ TEST_F(BLAPICoreManagerTest, AServiceGoneWhileItsAnswerGoesOutToAnotherCallerNev
     EXPECT_FALSE(service);
     EXPECT_EQ(second.count, 0);
     EXPECT_EQ(server.requests().size(), 1);
+}
+
+// A large answer is read by its caller's reader on a worker: an event the
+// main thread was given meanwhile runs before the caller hears, and the
+// caller hears what the reader made of it. A small one is read on the main
+// thread, as it comes.
+TEST_F(BLAPICoreManagerTest, ALargeAnswerIsReadInPlaceOffTheMainThread)
+{
+    const QByteArray large = R"({"h":{"code":200},"b":{"data":[],"pad":")"
+        + QByteArray(BLHttpRequest::kMainThreadParseBytes, 'x') + R"("}})";
+    const QByteArray small = R"({"h":{"code":200},"b":{"data":[]}})";
+    for (const QByteArray& body : {large, small}) {
+        SCOPED_TRACE(body.size());
+        server.setHandler([&body](const RecordedRequest&) { return CannedReply::json(body); });
+        std::atomic<bool> readOnMain = false;
+        bool posted = false;
+        bool postedBeforeHeard = false;
+        ApiAnswers answers;
+        const BLAPIManager::Callback note = answers.block();
+        BLAPIManager::fetchDiscoveryListWithPage(
+            1,
+            [&](const BLAPIResult& result) {
+                postedBeforeHeard = posted;
+                note(result);
+            },
+            [&](const QByteArray& answer) {
+                readOnMain = platform::dispatch::isMainThread();
+                platform::dispatch::mainAsync([&posted] { posted = true; });
+                BLAPIResult result(BLAPIResult::kCodeSuccess, {});
+                result.setReadValue(answer.size());
+                return result;
+            });
+        ASSERT_TRUE(waitUntil([&] { return answers.count == 1; }));
+        processEvents();
+        const bool isLarge = body.size() > BLHttpRequest::kMainThreadParseBytes;
+        EXPECT_EQ(readOnMain, !isLarge);
+        if (isLarge)
+            EXPECT_TRUE(postedBeforeHeard);
+        ASSERT_TRUE(answers.last.readValue<qsizetype>());
+        EXPECT_EQ(*answers.last.readValue<qsizetype>(), body.size());
+    }
 }

@@ -7,6 +7,8 @@
 #include <QTcpServer>
 #include <QThreadPool>
 
+#include <any>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -138,6 +140,85 @@ TEST_F(BLHttpRequestManagerTest, ALargeAnswerEveryCallerReadsInPlaceIsNotParsedA
     pool.waitForDone();
     ASSERT_TRUE(answered) << "answered with no worker free";
     EXPECT_EQ(answers.last.body, body);
+}
+
+// A caller's reader reads a large answer on a worker, before the caller
+// hears: the main thread runs what came meanwhile (here an event the reader
+// posts to it) before the caller hears what the reader made of it. A small
+// answer is read on the main thread, with no hop.
+TEST_F(BLHttpRequestManagerTest, ALargeAnswerIsReadOffTheMainThreadBeforeItsCallerHears)
+{
+    const QByteArray large = R"({"h":{"code":200},"b":")" + QByteArray(BLHttpRequest::kMainThreadParseBytes, 'x') + R"("})";
+    const QByteArray small = R"({"h":{"code":200},"b":"x"})";
+    const struct {
+        QByteArray body;
+        bool readsBody;
+        bool readOnMain;
+    } cases[] = {{large, true, false}, {large, false, false}, {small, true, true}, {small, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.body.size() << (c.readsBody ? " bytes read as bytes" : " bytes read as json"));
+        server.setHandler([&c](const RecordedRequest&) { return CannedReply::json(c.body); });
+        std::atomic<bool> readOnMain = false;
+        std::atomic<int> reads = 0;
+        bool posted = false;
+        BLHttpStartOptions options;
+        options.readsBody = c.readsBody;
+        options.read = [&](const BLHttpResponse& response) {
+            ++reads;
+            readOnMain = platform::dispatch::isMainThread();
+            platform::dispatch::mainAsync([&posted] { posted = true; });
+            return std::any(c.readsBody ? response.body.size() : response.json->size());
+        };
+        bool postedBeforeHeard = false;
+        std::any heard;
+        Answers answers;
+        const BLHttpRequestManager::ResultBlock note = answers.block();
+        BLHttpRequestManager::instance().startWithHttpMethod(
+            BLHttpMethod::GET, QStringLiteral("/room/homeTimeline"), {},
+            [&](const BLHttpResponse& response) {
+                postedBeforeHeard = posted;
+                heard = response.read;
+                note(response);
+            },
+            options);
+        ASSERT_TRUE(waitForAnswer(answers));
+        processEvents();
+        EXPECT_EQ(reads, 1);
+        EXPECT_EQ(readOnMain, c.readOnMain);
+        if (!c.readOnMain)
+            EXPECT_TRUE(postedBeforeHeard);
+        ASSERT_TRUE(std::any_cast<qsizetype>(&heard));
+        EXPECT_EQ(std::any_cast<qsizetype>(heard), c.readsBody ? c.body.size() : 2);
+    }
+}
+
+// Who hears a large answer read ahead is decided when it is heard: a caller
+// stopped while the answer is read never hears, the other caller of the
+// same request does.
+TEST_F(BLHttpRequestManagerTest, ACallerStoppedWhileItsLargeAnswerIsReadNeverHears)
+{
+    const QByteArray body = R"({"h":{"code":200},"b":")" + QByteArray(BLHttpRequest::kMainThreadParseBytes, 'x') + R"("})";
+    server.setHandler([&body](const RecordedRequest&) { return CannedReply::json(body); });
+    QSemaphore reading;
+    QSemaphore goOn;
+    BLHttpStartOptions options;
+    options.read = [&](const BLHttpResponse&) {
+        reading.release();
+        goOn.acquire();
+        return std::any(1);
+    };
+    Answers stopped;
+    Answers kept;
+    const QString ticket = start(BLHttpMethod::GET, QStringLiteral("/user/queryUserInfo"), {}, stopped, options);
+    start(BLHttpMethod::GET, QStringLiteral("/user/queryUserInfo"), {}, kept, options);
+    ASSERT_TRUE(waitUntil([&] { return reading.available() > 0; }));
+    BLHttpRequestManager::instance().stopHttpRequestWithRequestId(ticket);
+    goOn.release(2);
+    ASSERT_TRUE(waitForAnswer(kept));
+    processEvents();
+    EXPECT_EQ(stopped.count, 0);
+    EXPECT_EQ(kept.count, 1);
+    EXPECT_TRUE(std::any_cast<int>(&kept.last.read));
 }
 
 TEST_F(BLHttpRequestManagerTest, NonSuccessStatusIsOneFailureWithoutLookingAtTheBody)

@@ -57,7 +57,7 @@ bool ClientProcess::startProcess(const ClientOptions& options, const QStringList
     arguments << options.arguments;
 
     m_process = std::make_unique<QProcess>();
-    m_process->setProgram(QStringLiteral(BEMOLIVE_PATH));
+    m_process->setProgram(options.program.isEmpty() ? QStringLiteral(BEMOLIVE_PATH) : options.program);
     m_process->setArguments(arguments);
     m_process->setProcessEnvironment(environment);
     m_process->setProcessChannelMode(QProcess::MergedChannels);

@@ -31,6 +31,7 @@ struct ClientOptions {
     QString profile;                      // empty: a fresh temporary folder
     QStringList arguments;                // more command-line arguments
     QString timeZone;                     // TZ; empty: the test's own
+    QString program;                      // empty: the bemolive of this build
 };
 
 class ClientProcess {

@@ -86,6 +86,23 @@ TEST(Dispatch, MainAfterUsesTheSystemSchedulerWithoutManualTime)
     EXPECT_FALSE(cancelledRan);
 }
 
+// A next turn is no delay: it comes with the manual clock standing still,
+// after work posted before it, and never once its guard is gone.
+TEST(Dispatch, NextTurnComesWithoutTheClockAfterPostedWorkAndNotAfterItsGuard)
+{
+    platform::ManualTime time(1000);
+    QStringList order;
+    auto kept = std::make_unique<QObject>();
+    auto* gone = new QObject;
+    platform::dispatch::mainNextTurn(kept.get(), [&] { order << QStringLiteral("next turn"); });
+    platform::dispatch::mainNextTurn(gone, [&] { order << QStringLiteral("gone"); });
+    platform::dispatch::mainAsync([&] { order << QStringLiteral("posted"); });
+    delete gone;
+    ASSERT_TRUE(bltest::waitUntil([&] { return order.size() == 2; }));
+    bltest::processEvents();
+    EXPECT_EQ(order, (QStringList{"posted", "next turn"}));
+}
+
 TEST(ManualTime, RunsDueTasksInTimeOrderAndMovesTheClock)
 {
     platform::ManualTime time(1000);

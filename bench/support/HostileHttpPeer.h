@@ -1,0 +1,107 @@
+#pragma once
+// A hostile HTTP peer for benchmarks: a loopback server on its own thread
+// that answers every request, whatever its path, with one chosen body
+// (200, JSON, kept alive). The body can be changed between requests.
+//
+//   HostileHttpPeer peer;
+//   peer.setBody(body);
+//   const quint16 port = peer.start();
+#include <QByteArray>
+#include <QHostAddress>
+#include <QMutex>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+
+class HostileHttpPeer {
+public:
+    HostileHttpPeer() = default;
+    ~HostileHttpPeer() { stop(); }
+    HostileHttpPeer(const HostileHttpPeer&) = delete;
+    HostileHttpPeer& operator=(const HostileHttpPeer&) = delete;
+
+    // The port it listens on, 0 when it could not listen.
+    quint16 start()
+    {
+        m_thread = std::make_unique<QThread>();
+        m_server = new QTcpServer;
+        m_server->moveToThread(m_thread.get());
+        m_thread->start();
+        quint16 port = 0;
+        QMetaObject::invokeMethod(
+            m_server,
+            [this, &port] {
+                if (m_server->listen(QHostAddress::LocalHost, 0))
+                    port = m_server->serverPort();
+                QObject::connect(m_server, &QTcpServer::newConnection, m_server, [this] { acceptAll(); });
+            },
+            Qt::BlockingQueuedConnection);
+        return port;
+    }
+
+    void stop()
+    {
+        if (!m_thread)
+            return;
+        QMetaObject::invokeMethod(m_server, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
+        m_thread->quit();
+        m_thread->wait();
+        m_thread.reset();
+    }
+
+    void setBody(const QByteArray& body)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_body = body;
+    }
+    int answered() const { return m_answered; }
+
+private:
+    void acceptAll()
+    {
+        while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+            auto pending = std::make_shared<QByteArray>();
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, pending] {
+                pending->append(socket->readAll());
+                answerComplete(*socket, *pending);
+            });
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        }
+    }
+
+    // Answers every request that has fully arrived.
+    void answerComplete(QTcpSocket& socket, QByteArray& pending)
+    {
+        for (;;) {
+            const qsizetype headEnd = pending.indexOf("\r\n\r\n");
+            if (headEnd < 0)
+                return;
+            qsizetype length = 0;
+            for (const QByteArray& line : pending.left(headEnd).split('\n')) {
+                if (line.toLower().startsWith("content-length:"))
+                    length = line.mid(15).trimmed().toLongLong();
+            }
+            if (pending.size() < headEnd + 4 + length)
+                return;
+            pending.remove(0, headEnd + 4 + length);
+            QByteArray body;
+            {
+                QMutexLocker lock(&m_mutex);
+                body = m_body;
+            }
+            socket.write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: keep-alive\r\nContent-Length: "
+                         + QByteArray::number(body.size()) + "\r\n\r\n");
+            socket.write(body);
+            ++m_answered;
+        }
+    }
+
+    std::unique_ptr<QThread> m_thread;
+    QTcpServer* m_server = nullptr;
+    QMutex m_mutex;
+    QByteArray m_body;
+    std::atomic<int> m_answered{0};
+};
