@@ -117,6 +117,14 @@ void BM_DecodeOversizedFeedPageInPlace(benchmark::State& state)
 }
 BENCHMARK(BM_DecodeOversizedFeedPageInPlace)->Unit(benchmark::kMillisecond);
 
+// How the answer log was made before it copied the answer's text: JSON
+// written again from the parsed document (here without the masking walk,
+// so the figure is the least that way cost).
+QString answerWrittenAgain(const QJsonDocument& document)
+{
+    return QString::fromUtf8(QJsonDocument(document.object()).toJson(QJsonDocument::Compact));
+}
+
 // The whole road of a feed page on the main thread, from the answer's
 // bytes to the page's models, as the layers took it before the feed read
 // its answers in place: the request parses the answer and logs it masked,
@@ -127,7 +135,7 @@ void BM_FeedRoadThroughDocument(benchmark::State& state)
     const QByteArray bytes = homeFeedPage(20);
     for (auto _ : state) {
         const QJsonDocument document = QJsonDocument::fromJson(bytes);
-        const std::string logged = BLHttpLog::answerBody(bytes, document).toStdString();
+        const std::string logged = answerWrittenAgain(document).toStdString();
         const auto json = BLHttpRequestManager::jsonObjectFromDocument(document);
         const BLAPIResult result = BLAPICoreManager::resultWithJson(*json);
         const QJsonArray entries = result.data().toObject().value(QLatin1String("data")).toArray();
@@ -158,7 +166,7 @@ void BM_AnswerLogThroughDocument(benchmark::State& state)
 {
     const QByteArray bytes = homeFeedPage(20);
     for (auto _ : state)
-        benchmark::DoNotOptimize(BLHttpLog::answerBody(bytes, QJsonDocument::fromJson(bytes)).size());
+        benchmark::DoNotOptimize(answerWrittenAgain(QJsonDocument::fromJson(bytes)).size());
 }
 BENCHMARK(BM_AnswerLogThroughDocument);
 
