@@ -128,8 +128,10 @@ TEST(NetPushClient, AnUnknownApplicationIsReportedAndNotRetried)
     QTemporaryDir profile;
     Device device(profile.filePath(QStringLiteral("push-client")));
     device.start({kApp.appId, QStringLiteral("notTheKeyOfThisApp0000"), kApp.appSecret});
-    ASSERT_TRUE(waitFor([&] { return !device.recorder->errors().isEmpty(); }));
-    EXPECT_TRUE(device.recorder->states().contains(SdkStatus::Stoped));
+    // The refusal is reported, then the stop, each in its own turn.
+    ASSERT_TRUE(waitFor([&] {
+        return !device.recorder->errors().isEmpty() && device.recorder->states().contains(SdkStatus::Stoped);
+    }));
     const int states = int(device.recorder->states().size());
     device.client.resume();
     QThread::msleep(NetPushClient::kFirstRetry.count() * 2);
