@@ -1,5 +1,6 @@
 #include "devserver/support/ApiClient.h"
 
+#include "support/CraftedJpeg.h"
 #include "support/TestSupport.h"
 
 #include <QBuffer>
@@ -78,16 +79,7 @@ QByteArray progressiveJpeg(int side, int extraScans)
 {
     QImage image(side, side, QImage::Format_Grayscale8);
     image.fill(128);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setProgressiveScanWrite(true);
-    writer.write(image);
-    // The last scan runs from its marker to the end-of-image marker.
-    const qsizetype lastScan = bytes.lastIndexOf(QByteArray::fromHex("ffda"));
-    const qsizetype end = bytes.lastIndexOf(QByteArray::fromHex("ffd9"));
-    return bytes.left(end) + bytes.mid(lastScan, end - lastScan).repeated(extraScans) + bytes.mid(end);
+    return bltest::withLastScanRepeated(bltest::jpegOf(image, true), extraScans);
 }
 
 QByteArray pictureBytes(int width, int height, const char* format)

@@ -8,6 +8,7 @@
 #include "platform/ui/ImageLoading.h"
 #include "platform/ui/ImageView.h"
 
+#include "support/CraftedJpeg.h"
 #include "support/RoutedHttpServer.h"
 #include "support/TestSupport.h"
 
@@ -71,29 +72,6 @@ QImage noise(const QSize& size)
         }
     }
     return image;
-}
-
-QByteArray jpeg(const QImage& image, bool progressive)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setProgressiveScanWrite(progressive);
-    writer.write(image);
-    return bytes;
-}
-
-// The JPEG with its last scan (header and coded bytes) written `times` more
-// times before the end of the picture: each copy is legal, costs a few
-// bytes, and makes a decoder walk every block of the picture once more.
-QByteArray withLastScanRepeated(const QByteArray& jpegBytes, int times)
-{
-    const qsizetype lastScan = jpegBytes.lastIndexOf(QByteArray("\xff\xda", 2));
-    const qsizetype end = jpegBytes.lastIndexOf(QByteArray("\xff\xd9", 2));
-    if (lastScan < 0 || end < lastScan)
-        return {};
-    return jpegBytes.left(end) + jpegBytes.mid(lastScan, end - lastScan).repeated(times) + jpegBytes.mid(end);
 }
 
 // Long enough for a download and a decode on loopback to have come back.
@@ -173,11 +151,11 @@ TEST(ImageDecoder, ReadsTheScansOfAJpegFromItsMarkers)
         int scans;
         int components;
     } cases[] = {
-        {"baseline colour", jpeg(colour, false), 1, 3},
-        {"progressive colour", jpeg(colour, true), 10, 3},
-        {"progressive grey", jpeg(grey, true), 6, 1},
-        {"a repeated scan", withLastScanRepeated(jpeg(colour, true), 5), 15, 3},
-        {"cut inside its first scan", cutInsideFirstScan(jpeg(colour, true)), 1, 3},
+        {"baseline colour", bltest::jpegOf(colour, false), 1, 3},
+        {"progressive colour", bltest::jpegOf(colour, true), 10, 3},
+        {"progressive grey", bltest::jpegOf(grey, true), 6, 1},
+        {"a repeated scan", bltest::withLastScanRepeated(bltest::jpegOf(colour, true), 5), 15, 3},
+        {"cut inside its first scan", cutInsideFirstScan(bltest::jpegOf(colour, true)), 1, 3},
         {"a PNG", encoded(QSize(8, 8), "PNG"), 0, 0},
         {"nothing", QByteArray(), 0, 0},
     };
@@ -196,8 +174,8 @@ TEST(ImageDecoder, RefusesAJpegOfFarMoreScansThanAPictureNeeds)
     // One colour: every scan past the first few codes nothing but end-of-band runs.
     QImage flat(QSize(1024, 1024), QImage::Format_RGB32);
     flat.fill(Qt::darkCyan);
-    const QByteArray progressive = jpeg(flat, true);
-    const QByteArray hostile = withLastScanRepeated(progressive, 5000);
+    const QByteArray progressive = bltest::jpegOf(flat, true);
+    const QByteArray hostile = bltest::withLastScanRepeated(progressive, 5000);
     ASSERT_LT(hostile.size(), 1000 * 1000) << "a small download";
     ASSERT_EQ(ImageDecoder::jpegScans(hostile).scans, 5010);
     const auto refused = ImageDecoder::decode(hostile, {{750, 1334}});
@@ -206,9 +184,9 @@ TEST(ImageDecoder, RefusesAJpegOfFarMoreScansThanAPictureNeeds)
     EXPECT_EQ(refused.sourceSize, QSize(1024, 1024));
 
     const QByteArray limit =
-        withLastScanRepeated(progressive, 3 * ImageDecoder::kMaxScansPerComponent - 10);
+        bltest::withLastScanRepeated(progressive, 3 * ImageDecoder::kMaxScansPerComponent - 10);
     EXPECT_EQ(ImageDecoder::decode(limit, {{750, 1334}}).image.size(), QSize(750, 750)) << "at the limit";
-    EXPECT_EQ(ImageDecoder::decode(withLastScanRepeated(limit, 2), {{750, 1334}}).error,
+    EXPECT_EQ(ImageDecoder::decode(bltest::withLastScanRepeated(limit, 2), {{750, 1334}}).error,
               QStringLiteral("too many scans")) << "one scan past it";
     EXPECT_EQ(ImageDecoder::decode(progressive, {{750, 1334}}).image.size(), QSize(750, 750));
 }
@@ -220,7 +198,7 @@ TEST(ImageDecoder, ADecodeToldToStopDropsItsWorkAtItsNextRead)
 {
     for (const bool progressive : {false, true}) {
         SCOPED_TRACE(progressive ? "progressive" : "baseline");
-        const QByteArray bytes = jpeg(noise(QSize(1024, 1024)), progressive);
+        const QByteArray bytes = bltest::jpegOf(noise(QSize(1024, 1024)), progressive);
         int reads = 0;
         const auto whole = ImageDecoder::decode(bytes, {{750, 1334}}, [&] { return ++reads, false; });
         ASSERT_FALSE(whole.image.isNull());
