@@ -32,8 +32,10 @@ void BLRouterSetup::installScreenMakers()
         screen->setCloseBlock(std::move(closeBlock));
         return screen;
     };
-    makers.playBack = [](const BLRoom& room, const std::optional<BLUser>& user, BLScreenMakers::CloseBlock closeBlock) {
+    makers.playBack = [](const BLRoom& room, const std::optional<BLUser>& user, bool isPush,
+                         BLScreenMakers::CloseBlock closeBlock) {
         auto* screen = new BLLivePlayBackViewController(room, user);
+        screen->setIsPush(isPush);
         screen->setCloseBlock(std::move(closeBlock));
         return screen;
     };

@@ -93,6 +93,11 @@ double BLLiveCommentCell::heightForCellWithMessage(const BLMessage& message, dou
            + kSpaceBelow;
 }
 
+double BLLiveCommentCell::lineHeight()
+{
+    return platform::LinkLabel::lineHeight(platform::systemFont(kFontSize));
+}
+
 void BLLiveCommentCell::nameTapped()
 {
     auto* delegate = m_delegate.get();

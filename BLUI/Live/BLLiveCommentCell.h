@@ -38,6 +38,8 @@ public:
     const BLMessage& message() const { return m_message; }
     void setCommentLabelWithMessage(const BLMessage& message);
     static double heightForCellWithMessage(const BLMessage& message, double tableViewWidth);
+    // How far apart a comment's wrapped lines lie, from the row's top.
+    static double lineHeight();
 
     double width() const { return m_width; }
     void setWidth(double width) { m_width = width; }

@@ -11,6 +11,9 @@
 #include "platform/ui/Keyboard.h"
 #include "realtime/BLLiveRoomFlow.h"
 
+#include <QEvent>
+#include <QRegion>
+
 #include <algorithm>
 #include <cmath>
 
@@ -236,6 +239,59 @@ void BLLiveComments::setupCommentTableView(QWidget* parent)
         .bottom(-kLiveCommentsStyle.listBottom)
         .height(height);
     m_listView = table;
+    connect(table, &platform::ScrollView::contentOffsetChanged, this, &BLLiveComments::showWholeLinesOnly);
+    connect(table, &platform::ScrollView::contentSizeChanged, this, &BLLiveComments::showWholeLinesOnly);
+    table->installEventFilter(this);
+}
+
+bool BLLiveComments::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_listView && event->type() == QEvent::Resize)
+        showWholeLinesOnly();
+    return QObject::eventFilter(watched, event);
+}
+
+// Hides the strip at the list's top that holds a cut line. The mask is
+// never an empty region, which would show the whole list.
+void BLLiveComments::showWholeLinesOnly()
+{
+    if (!m_listView)
+        return;
+    const int hidden = int(std::ceil(cutLineHeight()));
+    const QSize size = m_listView->size();
+    if (hidden <= 0) {
+        if (!m_listView->mask().isEmpty())
+            m_listView->clearMask();
+        return;
+    }
+    if (hidden >= size.height())
+        m_listView->setMask(QRegion(-1, -1, 1, 1));
+    else
+        m_listView->setMask(QRegion(0, hidden, size.width(), size.height() - hidden));
+}
+
+double BLLiveComments::cutLineHeight() const
+{
+    if (!m_listView)
+        return 0;
+    const double top = m_listView->contentOffset().y();
+    const std::optional<platform::IndexPath> path = m_listView->indexPathForRowAtPoint(QPointF(0, top));
+    if (!path || path->row < 0 || path->row >= m_messageArray.size())
+        return 0;
+    const QRectF row = m_listView->rectForRowAtIndexPath(*path);
+    const double into = top - row.top();
+    // Rounding leaves a hair of a row above its top: no line is cut there.
+    constexpr double hair = 1e-6;
+    if (into <= hair)
+        return 0;
+    if (m_messageArray.at(path->row).showType != 0)
+        return row.bottom() - top;
+    const double text = row.height() - BLLiveCommentCell::kSpaceBelow;
+    if (into >= text)
+        return 0; // in the space below the row's text
+    const double line = BLLiveCommentCell::lineHeight();
+    const double lineEnd = std::min(std::ceil(into / line - hair) * line, text);
+    return std::max(0.0, lineEnd - into);
 }
 
 platform::TableViewCell* BLLiveComments::cellForRowAtIndexPath(platform::TableView* table,

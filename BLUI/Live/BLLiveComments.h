@@ -2,6 +2,9 @@
 // The live room's comments: the input above the keyboard, sending through
 // the room flow, and the comment list with its limits. The list reloads on
 // the room's state timer (reloadCommentTableView), never while a finger drags it.
+// It shows whole lines only: where its top edge would cut through a line,
+// the strip down to that line's end is hidden, so a short list (36 points
+// under the gift row of a 480-point screen) shows no cut glyphs.
 //
 //     auto comments = std::make_unique<BLLiveComments>(*flow);
 //     comments->setUptextView(parent);   // hidden until showTextView()
@@ -73,6 +76,10 @@ public:
     // The room closes down: the views and the keyboard no longer call in.
     void detach();
 
+    // How far down from the list's top edge the line it cuts through ends
+    // (hidden); 0 when its top cuts no line.
+    double cutLineHeight() const;
+
     // platform::TableViewDataSource and TableViewDelegate
     int numberOfRowsInSection(platform::TableView*, int) override { return int(m_messageArray.size()); }
     platform::TableViewCell* cellForRowAtIndexPath(platform::TableView* table, const platform::IndexPath& path) override;
@@ -95,8 +102,13 @@ signals:
     void commentSent();
     void nameTapped(qint64 uid);
 
+protected:
+    // The list's resizes.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     double textViewContentHeight() const;
+    void showWholeLinesOnly();
     void placeTextView(double keyboardHeight);
 
     BLLiveRoomFlow& m_flow;

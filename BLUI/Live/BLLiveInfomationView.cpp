@@ -23,6 +23,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
+
 namespace {
 
 // The look: sizes and gaps in points, font sizes, pictures and the texts
@@ -122,8 +124,6 @@ BLLiveInfomationView::BLLiveInfomationView(const BLUser& anchor, const BLRoom& r
     title->setObjectName(QStringLiteral("introduceLabel"));
     title->setTextAlignment(Qt::AlignHCenter);
     platform::addSubview(this, title);
-    const double maxTitleWidth = platform::mainScreenBounds().width() - kLiveInfomationViewStyle.titleSideMargin;
-    title->setMaximumWidth(int(maxTitleWidth));
     platform::Constraints::make(title).centerX().top(platform::bottomOf(avatar)).height(kTitleHeight);
     m_introduceLabel = title;
 
@@ -155,6 +155,16 @@ void BLLiveInfomationView::setupWithUser(const BLUser& user)
     setupSubViews();
 }
 
+// The title's width is its text's, at most the screen's less the margin, so
+// that the layout centres the label it shows: a longer title is cut at its
+// end with an ellipsis, never off the screen's left edge.
+void BLLiveInfomationView::fitTitleWidth()
+{
+    const double maxWidth = platform::mainScreenBounds().width() - kLiveInfomationViewStyle.titleSideMargin;
+    const double width = std::min(double(m_introduceLabel->sizeHint().width()), maxWidth);
+    platform::Constraints::make(m_introduceLabel).width(width);
+}
+
 bool BLLiveInfomationView::isWaiting() const
 {
     return m_room.roomState() == BLRoom::NotStarted && !m_room.startNow();
@@ -167,8 +177,10 @@ void BLLiveInfomationView::setupSubViews()
         platform::setImageWithURL(m_mainAvatarView->imageView(), m_user.headImageURL(), placeholder);
         m_mainAvatarView->label()->hide();
     }
-    if (m_introduceLabel)
+    if (m_introduceLabel) {
         m_introduceLabel->setText(m_room.title());
+        fitTitleWidth();
+    }
     if (m_nameLabel)
         m_nameLabel->setText(m_user.name());
 

@@ -88,6 +88,7 @@ public:
 
 private:
     void setupSubViews();
+    void fitTitleWidth();
     bool isWaiting() const;
     void showStartButton();
     void clickStartAction();

@@ -42,6 +42,24 @@ BLLivePlayBackViewController::BLLivePlayBackViewController(const BLRoom& room, c
 {
 }
 
+void BLLivePlayBackViewController::setRoom(const BLRoom& room)
+{
+    if (isViewLoaded()) {
+        spdlog::warn("【回放】the room is set once the screen shows room {}: kept", m_room.roomID());
+        return;
+    }
+    m_room = room;
+}
+
+void BLLivePlayBackViewController::setUser(const std::optional<BLUser>& user)
+{
+    if (isViewLoaded()) {
+        spdlog::warn("【回放】the host is set once the screen shows room {}: kept", m_room.roomID());
+        return;
+    }
+    m_user = user;
+}
+
 void BLLivePlayBackViewController::viewDidLoad()
 {
     BLViewController::viewDidLoad();

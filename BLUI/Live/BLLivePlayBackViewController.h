@@ -7,7 +7,8 @@
 // uploaded as one total when the screen closes.
 //
 //     auto* screen = new BLLivePlayBackViewController(room, host);   // host may be absent
-//     screen->setCloseBlock([] { ... });    // run on close instead of popping to the root
+//     screen->setIsPush(true);              // leaving pops to the root, else dismisses
+//     screen->setCloseBlock([] { ... });    // run on close instead of either
 //
 // The screen is a router between parts that each own their state and
 // answer their own views (BLLivePlayBackLayout makes the views):
@@ -58,11 +59,19 @@ public:
     // A touch outside the controls: a like.
     void touchesBegan(QMouseEvent* event) override;
 
+    // The room and its host, given at creation; the room look-up replaces
+    // the room with the fresh one. The parts are made with them when the
+    // view loads, so the setters act before that only (after it they log
+    // and change nothing, which keeps the likes on the room shown).
     const BLRoom& room() const { return m_room; }
+    void setRoom(const BLRoom& room);
     const std::optional<BLUser>& user() const { return m_user; }
-    // Decides how the screen leaves when no close callback is set: always
-    // pushed, so it pops to the root.
-    bool isPush() const { return true; }
+    void setUser(const std::optional<BLUser>& user);
+    // Decides how the screen leaves when no close callback is set: pushed
+    // (true from creation; the router sets it) pops the stack to its root,
+    // else the presented stack is dismissed.
+    bool isPush() const { return m_isPush; }
+    void setIsPush(bool isPush) { m_isPush = isPush; }
     // Run on close instead of leaving the navigation stack.
     const std::function<void()>& closeBlock() const { return m_closeBlock; }
     void setCloseBlock(std::function<void()> closeBlock) { m_closeBlock = std::move(closeBlock); }
@@ -92,6 +101,7 @@ private:
 
     BLRoom m_room;
     std::optional<BLUser> m_user;
+    bool m_isPush = true;
     std::function<void()> m_closeBlock;
     bool m_closed = false;
     // Children of the screen, made with its view.

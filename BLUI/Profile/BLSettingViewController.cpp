@@ -3,11 +3,11 @@
 #include "BLCore/BLLocalization.h"
 #include "BLUI/Common/BLAlertView.h"
 #include "BLUI/Common/BLTableTarget.h"
-#include "BLUI/Discovery/BLTestDiscoveryViewController.h"
 #include "BLUI/Profile/BLAboutAppViewController.h"
 #include "BLUI/Profile/BLSettingListTableViewCell.h"
 #include "BLUI/Profile/BLSettingTableViewModel.h"
 #include "BLUI/Shell/BLApplicationDelegate.h"
+#include "BLUI/Shell/BLJumpUtil.h"
 #include "BLUI/Common/BLFormatText.h"
 #include "platform/ui/ConstraintLayout.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -53,10 +53,11 @@ void BLSettingViewController::setupSettingData()
     reloadTableView(model.data());
 }
 
+// The router pushes the global feed on the selected tab's stack, which is
+// the one settings sits on.
 void BLSettingViewController::rightButtonClick()
 {
-    if (navigationController())
-        navigationController()->pushViewController(new BLTestDiscoveryViewController, true);
+    BLJumpUtil::jumpTestDiscoveryViewController();
 }
 
 void BLSettingViewController::logout()

@@ -137,7 +137,7 @@ void openPlayBackScreen(const RoomJump& jump)
         return;
     pushScreen(jump.tabs, "the playback", [&]() -> platform::ViewController* {
         const BLScreenMakers::PlayBackMaker& maker = BLScreenMakers::shared().playBack;
-        return maker ? maker(jump.room, jump.user, jump.closeBlock) : nullptr;
+        return maker ? maker(jump.room, jump.user, true, jump.closeBlock) : nullptr;
     });
 }
 
@@ -300,9 +300,13 @@ void BLJumpUtil::jumpWithRemote(const std::optional<BLRemoteNotification>& notif
         BLToast::showToast(BLLocalizedString(QString::fromUtf8(kRoomLoadFailedToast)));
         return;
     }
+    // The tap on the notification is the user's latest ask, as a card's
+    // tap is: a card tapped while this look-up runs is asked for later.
+    const qint64 roomID = room->roomID();
+    lastAskedRoom() = roomID;
     BLToast::showProgress(BLLocalizedString(QString::fromUtf8(kRoomLoadingProgress)));
     QPointer<BLTabBarController> askingTabs = currentTabBarController();
-    lookUps<BLLiveService>()->queryRoomWithID(room->roomID(), [askingTabs](const BLAnswer<BLRoom>& answer) {
+    lookUps<BLLiveService>()->queryRoomWithID(roomID, [askingTabs, roomID](const BLAnswer<BLRoom>& answer) {
         BLToast::hideProgress();
         const std::optional<BLRoom>& fresh = answer.value;
         if (!answer.succeeded() || !fresh) {
@@ -311,6 +315,11 @@ void BLJumpUtil::jumpWithRemote(const std::optional<BLRemoteNotification>& notif
         }
         if (askingTabs != currentTabBarController()) {
             logSkip("the tab bar was replaced during the push look-up: nothing opens");
+            return;
+        }
+        if (roomID != lastAskedRoom()) {
+            spdlog::info("【路由】room {} of a push was asked for before room {}: it does not open", roomID,
+                         lastAskedRoom());
             return;
         }
         jumpLiveRoom(fresh, std::nullopt, fresh->isPaid());

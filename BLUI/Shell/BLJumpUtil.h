@@ -13,12 +13,16 @@
 // BLScreenMakers. Only one room screen, live room or replay, is open at a
 // time (see makeWayForLiveRoom).
 //
-// Look-ups: each service lives until its answer, then is freed. The stack
-// is chosen when the answer arrives; when the tab bar that was root at the
-// call is no longer, nothing opens. While a room waits for a look-up, a
-// second call for that room does nothing (a double tap opens one screen).
-// Of two rooms asked for before their look-ups answer, only the one asked
-// for last opens (one room screen, the user's latest tap).
+// Look-ups: the router keeps one service of each kind (room, host), made
+// on first use and kept until the application quits, which stops the
+// look-ups still running (a later call makes the service again). Each
+// look-up ends with its answer. The stack is chosen when the answer
+// arrives; when the tab bar that was root at the call is no longer, nothing
+// opens. While a room waits for a look-up, a second call for that room does
+// nothing (a double tap opens one screen). Of the rooms asked for before
+// their look-ups answer, only the one asked for last opens (one room
+// screen, the user's latest tap); a tapped notification asks for its room
+// at the tap, as a tapped card does.
 //
 // Main thread only; services answer there too.
 #include "BLBusiness/Models/BLAd.h"

@@ -6,6 +6,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 #include <spdlog/spdlog.h>
 
 namespace {
@@ -74,6 +76,20 @@ void closeRoomScreen(const OpenRoomScreen& open)
     }
 }
 
+// Whether the tabs' stacks are in sight once the open room screens have
+// been left: nothing is presented over the tabs, or what is presented right
+// over them holds a room screen and goes with it. Else a new room would
+// open out of sight, and leaving the open one would lose it for nothing.
+bool inSightOnceLeft(BLTabBarController* tabs, const QList<OpenRoomScreen>& open)
+{
+    platform::ViewController* presented = tabs->presentedViewController();
+    if (!presented)
+        return true;
+    return std::any_of(open.cbegin(), open.cend(), [presented](const OpenRoomScreen& screen) {
+        return screen.tab < 0 && presentedHolder(screen) == presented;
+    });
+}
+
 } // namespace
 
 bool BLOneLiveRoom::makeWayForLiveRoom(BLTabBarController* tabs, qint64 roomID)
@@ -92,6 +108,11 @@ bool BLOneLiveRoom::makeWayForLiveRoom(BLTabBarController* tabs, qint64 roomID)
             bringBack(tabs, screen);
             return false;
         }
+    }
+    if (!inSightOnceLeft(tabs, open)) {
+        spdlog::info("【路由】a page is presented over the tabs: room {} would open out of sight, the open room stays",
+                     roomID);
+        return false;
     }
     for (const OpenRoomScreen& screen : open) {
         spdlog::info("【路由】room {} is left for room {}", screen.screen->liveRoomID(), roomID);

@@ -10,6 +10,10 @@
 // - one of another room leaves its room and comes off its stack (a
 //   presented stack is dismissed); then the new one may open.
 //
+// Nothing is left while a page the room screens do not go with is
+// presented over the tabs (a picture picker, say): the new room could not
+// be seen there, so it does not open and the open room stays as it was.
+//
 // The router asks it through BLJumpUtil::makeWayForLiveRoom, as may any
 // other page that opens a room. Main thread only.
 #include <QtGlobal>
@@ -18,6 +22,6 @@ class BLTabBarController;
 
 class BLOneLiveRoom {
 public:
-    // True when a room screen for roomID may open now.
+    // True when a room screen for roomID may open now, in sight.
     static bool makeWayForLiveRoom(BLTabBarController* tabs, qint64 roomID);
 };

@@ -25,9 +25,10 @@ public:
     // runs instead of closing itself (or none).
     using LiveRoomMaker = std::function<platform::ViewController*(const BLRoom& room, const std::optional<BLUser>& anchor,
                                                                    bool isPush, CloseBlock closeBlock)>;
-    // The room of an ended live, its host and the close callback (or none).
+    // The room of an ended live, its host, whether the router pushed it, and
+    // the close callback (or none).
     using PlayBackMaker = std::function<platform::ViewController*(const BLRoom& room, const std::optional<BLUser>& user,
-                                                                   CloseBlock closeBlock)>;
+                                                                   bool isPush, CloseBlock closeBlock)>;
     using UserPageMaker = std::function<platform::ViewController*(qint64 uid)>;
     using PageMaker = std::function<platform::ViewController*()>;
 

@@ -104,19 +104,24 @@ std::unique_ptr<QTextLayout> LinkLabel::makeLayout(const QString& text, const QF
     layout->setTextOption(option);
     layout->setCacheEnabled(true);
     const double lineWidth = width > 0 ? width : kUnboundedWidth;
-    const double lineHeight = std::ceil(QFontMetricsF(font).height());
+    const double step = lineHeight(font);
     layout->beginLayout();
     double y = 0;
     for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
         line.setLineWidth(lineWidth);
         line.setPosition(QPointF(0, y));
-        y += lineHeight;
+        y += step;
     }
     layout->endLayout();
     // Centred vertically, as a label's text is.
     if (height > 0)
         layout->setPosition(QPointF(0, (height - y) / 2));
     return layout;
+}
+
+double LinkLabel::lineHeight(const QFont& font)
+{
+    return std::ceil(QFontMetricsF(font).height());
 }
 
 int LinkLabel::heightForText(const QString& text, const QFont& font, double width)

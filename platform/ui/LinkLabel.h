@@ -72,6 +72,9 @@ public:
     // out exactly as it is drawn (lists size their rows with it before
     // any label exists).
     static int heightForText(const QString& text, const QFont& font, double width);
+    // The height of each line of the font: a wrapped text's lines lie this
+    // far apart from the label's top.
+    static double lineHeight(const QFont& font);
 
 signals:
     void linkTapped();

@@ -172,6 +172,48 @@ TEST_F(CardTest, AStartedRoomClearsTheCountDownAndAStartNowRoomNeverShowsIt)
     EXPECT_FALSE(other->isCountingDown());
 }
 
+// The title is centred over the name at most the screen's width less 48
+// wide: a long one is cut at its end, never off the screen's left edge, and
+// a new title is measured again.
+TEST(BLLiveInfomationViewTitle, ALongTitleIsCutAtItsEndAndStaysCentredOverTheName)
+{
+    const QString longTitle = QStringLiteral("周末夜谈：城市里的声音与故事，一起来聊聊吧朋友们！");
+    ASSERT_EQ(longTitle.size(), 25);
+    for (const QString& screenName :
+         {QStringLiteral("320x480@2"), QStringLiteral("375x667@2"), QStringLiteral("414x736@3")}) {
+        SCOPED_TRACE(screenName.toStdString());
+        bltest::WindowHarness h(screenName);
+        const double screenWidth = platform::mainScreenBounds().width();
+        signIn(8);
+        BLRoom room = waitingRoom(h.time.nowMs());
+        room.setRoomState(BLRoom::Living);
+        room.setTitle(longTitle);
+        auto* card = new BLLiveInfomationView(cardHost(), room);
+        platform::addSubview(h.contentView(), card);
+        platform::Constraints::make(card).left(0).right(0).top(100).height(BLLiveInfomationView::kHeight);
+        h.settle(0ms);
+
+        const auto onScreen = [&](QWidget* view) { return QRectF(view->mapTo(&h.window(), QPoint()), view->size()); };
+        const QRectF title = onScreen(card->introduceLabel());
+        const QRectF name = onScreen(card->nameLabel());
+        EXPECT_EQ(title.width(), screenWidth - 48);
+        EXPECT_EQ(title.left(), 24) << "as far from the left edge as from the right";
+        EXPECT_NEAR(title.center().x(), name.center().x(), 0.5) << "over the name";
+        EXPECT_TRUE(card->introduceLabel()->isTruncated());
+        EXPECT_TRUE(card->introduceLabel()->displayedLines().value(0).startsWith(longTitle.left(4)))
+            << "the title's start is shown";
+
+        room.setTitle(QStringLiteral("夜谈"));
+        card->setupWithRoom(room);
+        h.settle(0ms);
+        const QRectF shortTitle = onScreen(card->introduceLabel());
+        EXPECT_EQ(shortTitle.width(), card->introduceLabel()->sizeHint().width());
+        EXPECT_NEAR(shortTitle.center().x(), screenWidth / 2, 0.5);
+        EXPECT_FALSE(card->introduceLabel()->isTruncated());
+        BLUserInfo::removeUser();
+    }
+}
+
 TEST(BLCountDownView, ThreeDigitsOneASecondThenOneToastAndItGoes)
 {
     bltest::ScreenHarness h;

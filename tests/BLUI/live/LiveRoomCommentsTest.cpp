@@ -451,6 +451,68 @@ TEST_F(RoomCommentsTest, CommentsAndGiftsNeverCoverTheCardOrEachOther)
     }
 }
 
+// The lines of the list's rows that its top edge, or the hidden strip's
+// end, cuts through: the list shows whole lines only.
+int cutLines(platform::TableView* list, const QList<BLMessage>& lines)
+{
+    const double shownTop = list->mask().isEmpty() ? 0 : list->mask().boundingRect().top();
+    const double offset = list->contentOffset().y();
+    const double lineHeight = BLLiveCommentCell::lineHeight();
+    int cut = 0;
+    for (const platform::IndexPath& path : list->indexPathsForVisibleRows()) {
+        const QRectF row = list->rectForRowAtIndexPath(path).translated(0, -offset);
+        const bool text = lines.value(path.row).showType == 0;
+        const double step = text ? lineHeight : row.height();
+        const double end = text ? row.bottom() - BLLiveCommentCell::kSpaceBelow : row.bottom();
+        for (double top = row.top(); top + 0.5 < end; top += step) {
+            if (top < shownTop && shownTop < top + step)
+                ++cut;
+        }
+    }
+    return cut;
+}
+
+// On a 480-point screen the list is 36 points high while a gift shows: its
+// top edge would cut the newest line's first half, or the bottom of an
+// older line. Each case's newest line differs; the list hides what it would
+// cut, and shows the newest line's end.
+TEST_F(RoomCommentsTest, AShortListShowsWholeLinesOnly)
+{
+    const QString wrapped = QStringLiteral("这条评论很长，要折成两行才放得下，主播你好");
+    for (const QString& newest : {wrapped, QStringLiteral("短"), wrapped + wrapped}) {
+        SCOPED_TRACE(newest.toStdString());
+        h = std::make_unique<bltest::ScreenHarness>(QStringLiteral("320x480@2"));
+        BLLiveViewController* screen = listenerRoom();
+        settle(2000ms);
+        for (int i = 0; i < 8; ++i)
+            deliverComment(9, i % 3 ? QStringLiteral("第%1条").arg(i) : wrapped);
+        deliverComment(10, newest);
+        settle(600ms);
+        EXPECT_EQ(cutLines(table(), screen->comments().messageArray()), 0) << "the list alone";
+
+        BLGoods gift;
+        gift.setName(QStringLiteral("咖啡"));
+        gift.setSender(hostUser());
+        screen->receiveGiftView()->receiveGift(gift);
+        settle(600ms);
+        ASSERT_EQ(platform::frame(table()).height(), 36);
+        EXPECT_EQ(cutLines(table(), screen->comments().messageArray()), 0) << "under the gift row";
+        const QRectF last = table()->rectForRowAtIndexPath({0, table()->numberOfRowsInSection(0) - 1})
+                                .translated(0, -table()->contentOffset().y());
+        const double shownTop = table()->mask().isEmpty() ? 0 : table()->mask().boundingRect().top();
+        EXPECT_LE(shownTop, last.bottom() - BLLiveCommentCell::kSpaceBelow - BLLiveCommentCell::lineHeight())
+            << "the newest line's end shows";
+        h->grab(QStringLiteral("room-listener-whole-lines-320x480"));
+
+        settle(std::chrono::milliseconds(int(BLReceiveGiftView::kDropSeconds * 1000) + 100));
+        ASSERT_TRUE(screen->receiveGiftView()->isHidden());
+        EXPECT_EQ(cutLines(table(), screen->comments().messageArray()), 0) << "once the gift has gone";
+        m_peer.reset();
+        h.reset();
+        settle();
+    }
+}
+
 // Emoji in comments show in colour: each of these lines holds more
 // coloured pixels than a line of plain text from the same sender.
 TEST_F(RoomCommentsTest, EmojiInCommentsShowInColour)

@@ -3,6 +3,7 @@
 #include "PlayBackFixture.h"
 
 #include "BLUI/Common/BLLoadingView.h"
+#include "BLUI/Common/BLNavigationController.h"
 #include "BLUI/Live/BLClikLikeView.h"
 #include "BLUI/Live/BLLiveAlertView.h"
 #include "BLUI/Live/BLLiveIntroduceView.h"
@@ -171,6 +172,40 @@ TEST_F(PlayBackTest, ACloseBlockIsAllThatCloseRuns)
     EXPECT_EQ(h->navigationController()->viewControllers().size(), 2);
     EXPECT_FALSE(screen->player()->isTimerRunning());
     EXPECT_EQ(player()->stopCount(), 1);
+}
+
+// The router sets the room, the host and how the screen leaves before it
+// shows; once it shows, its room and host stay those its parts were made
+// with (the likes go to the room shown). Not pushed, closing dismisses the
+// presented stack.
+TEST_F(PlayBackTest, TheRoomTheHostAndIsPushAreSetBeforeTheScreenShows)
+{
+    BLRoom stale = room();
+    stale.setTitle(QStringLiteral("旧标题"));
+    auto* screen = new BLLivePlayBackViewController(stale, std::nullopt);
+    EXPECT_TRUE(screen->isPush()) << "pushed from creation";
+    screen->setRoom(room());
+    screen->setUser(host());
+    screen->setIsPush(false);
+    h = std::make_unique<bltest::ScreenHarness>();
+    h->show<BLViewController>();
+    h->navigationController()->presentViewController(new BLNavigationController(screen), false);
+    settle(1s);
+    EXPECT_EQ(child<platform::Label>("roomTitleLabel")->text(), QStringLiteral("夜谈"));
+    EXPECT_EQ(child<platform::Label>("userNameLabel")->text(), QStringLiteral("主播"));
+
+    BLRoom other = room();
+    other.setRoomID(kRoomId + 1);
+    screen->setRoom(other);
+    screen->setUser(std::nullopt);
+    EXPECT_EQ(screen->room().roomID(), kRoomId);
+    ASSERT_TRUE(screen->user());
+    EXPECT_EQ(screen->user()->uid(), kHostUid);
+
+    h->tap("closeButton");
+    settle(1s);
+    EXPECT_EQ(h->navigationController()->presentedViewController(), nullptr) << "dismissed, not popped";
+    EXPECT_EQ(field(*last("/room/countlikes"), "roomId"), QString::number(kRoomId));
 }
 
 TEST_F(PlayBackTest, ALookUpThatAnswersAfterCloseStartsNoPlayerAndShowsNoAlert)

@@ -2,10 +2,13 @@
 // the hidden spots and the version line.
 #include "BLCore/BLHttpSettings.h"
 #include "BLUI/Common/BLLogViewController.h"
+#include "BLUI/Common/BLNavigationController.h"
 #include "BLUI/Discovery/BLTestDiscoveryViewController.h"
 #include "BLUI/Profile/BLAboutAppViewController.h"
 #include "BLUI/Profile/BLSettingListTableViewCell.h"
 #include "BLUI/Profile/BLSettingViewController.h"
+#include "BLUI/Shell/BLScreenMakers.h"
+#include "BLUI/Shell/BLTabBarController.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -26,6 +29,28 @@ public:
     void restoreRootViewController() override {}
     void logout() override { ++logouts; }
     BLTabBarController* tabBarController() const override { return nullptr; }
+    bool openFromNotificationBar() const override { return false; }
+    void setOpenFromNotificationBar(bool) override {}
+};
+
+// A root tab bar with settings at the root of its one tab.
+class SettingsTabBar : public BLTabBarController {
+public:
+    void viewDidLoad() override
+    {
+        platform::TabBarController::viewDidLoad();
+        setViewControllers({new BLNavigationController(new BLSettingViewController)});
+    }
+};
+
+class TabsDelegate final : public BLApplicationDelegate {
+public:
+    TabsDelegate() { BLApplicationDelegate::setShared(this); }
+    ~TabsDelegate() { BLApplicationDelegate::setShared(nullptr); }
+    QPointer<BLTabBarController> tabs;
+    void restoreRootViewController() override {}
+    void logout() override {}
+    BLTabBarController* tabBarController() const override { return tabs; }
     bool openFromNotificationBar() const override { return false; }
     void setOpenFromNotificationBar(bool) override {}
 };
@@ -83,18 +108,33 @@ TEST(Settings, CancelKeepsTheUserSignedInAndConfirmSignsOut)
     EXPECT_EQ(app.logouts, 1);
 }
 
+// The hidden spot opens the global feed through the router, on the
+// selected tab's stack, where settings is.
 TEST(Settings, ThreeTapsOnTheHiddenSpotOpenTheGlobalFeed)
 {
     bltest::ScreenHarness harness("375x667@2");
-    harness.show<BLSettingViewController>();
+    const BLScreenMakers previousMakers = BLScreenMakers::shared();
+    int feedsMade = 0;
+    BLScreenMakers::shared().testDiscovery = [&feedsMade] {
+        ++feedsMade;
+        return new BLTestDiscoveryViewController;
+    };
+    TabsDelegate app;
+    app.tabs = new SettingsTabBar;
+    harness.window().setRootViewController(app.tabs);
+    harness.settle();
+    auto* navigation = qobject_cast<platform::NavigationController*>(app.tabs->selectedViewController());
+    ASSERT_NE(navigation, nullptr);
     auto* spot = harness.child<QWidget>(QStringLiteral("hiddenSpot"));
     ASSERT_NE(spot, nullptr);
     tapTimes(harness, spot, 2);
-    EXPECT_EQ(harness.navigationController()->viewControllers().size(), 1);
+    EXPECT_EQ(navigation->viewControllers().size(), 1);
     harness.settle(std::chrono::seconds(1));
     tapTimes(harness, spot, 3);
-    EXPECT_NE(qobject_cast<BLTestDiscoveryViewController*>(harness.navigationController()->topViewController()),
-              nullptr);
+    EXPECT_EQ(feedsMade, 1) << "made by the router's maker";
+    EXPECT_NE(qobject_cast<BLTestDiscoveryViewController*>(navigation->topViewController()), nullptr);
+    harness.window().setRootViewController(nullptr);
+    BLScreenMakers::shared() = previousMakers;
 }
 
 TEST(AboutPage, TheVersionLineAndFiveTapsOnTheLogo)

@@ -298,6 +298,45 @@ TEST_F(JumpTest, PushJumpsActOnlyOnceAfterAnOpeningFromANotification)
     EXPECT_EQ(made, QStringList{"liveRoom 90"});
 }
 
+// A tapped notification is asked for at the tap, as a tapped card is: of a
+// push and a card, whichever look-up answers first, the one tapped last
+// opens alone and nothing opens to be closed again.
+TEST_F(JumpTest, OfAPushAndACardTappedBeforeTheirLookUpsAnswerOnlyTheOneTappedLastOpens)
+{
+    struct Case {
+        bool pushFirst;
+        qint64 slowRoom;
+        QString opened;
+    };
+    const qint64 pushed = 311;
+    const qint64 card = 312;
+    for (const Case& c : {Case{true, pushed, "liveRoom 312"}, Case{true, card, "liveRoom 312"},
+                          Case{false, card, "liveRoom 311"}, Case{false, pushed, "liveRoom 311"}}) {
+        SCOPED_TRACE(QStringLiteral("%1 first, %2 slow").arg(c.pushFirst ? "push" : "card").arg(c.slowRoom).toStdString());
+        BLJumpUtil::popToRootViewController();
+        settle();
+        made.clear();
+        roomDelayMs = {{c.slowRoom, 300}};
+        BLRemoteNotification payload;
+        payload.setJumpType(1);
+        payload.setRoom(roomOf(pushed));
+        const auto tapNotification = [&] {
+            delegate.fromNotificationBar = true;
+            BLJumpUtil::jumpWithRemote(payload);
+        };
+        if (c.pushFirst) {
+            tapNotification();
+            tapFeedCard(card);
+        } else {
+            tapFeedCard(card);
+            tapNotification();
+        }
+        settle();
+        EXPECT_EQ(made, QStringList{c.opened});
+        EXPECT_EQ(stack(0)->viewControllers().size(), 2);
+    }
+}
+
 TEST_F(JumpTest, PushRoomFailuresToastRoomLoadFailed)
 {
     BLRemoteNotification noRoom;

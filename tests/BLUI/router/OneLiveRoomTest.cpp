@@ -84,15 +84,34 @@ TEST_F(OneLiveRoomTest, ARoomInAPresentedStackIsLeftAndItsStackDismissed)
     EXPECT_EQ(topAs<StandInScreen>()->liveRoomID(), 10);
 }
 
+// A page presented over the tabs (a picture picker, say) keeps a room from
+// opening out of sight, and the room the user is in stays: a live room or
+// a replay asked for, by a push or a card, leaves nothing behind.
 TEST_F(OneLiveRoomTest, APresentedPageWithoutARoomKeepsTheRoomFromOpeningOutOfSight)
 {
-    QPointer<StandInScreen> open = openRoomOn(stack(0), 7);
-    delegate.tabs->presentViewController(new BLNavigationController(new BLViewController), false);
-    jump(8);
-    settle();
-    // The rule ran first: the other room was left all the same.
-    EXPECT_EQ(made, QStringList{"left 7"});
-    EXPECT_FALSE(open);
+    for (const qint64 state : {qint64(BLRoom::Living), qint64(BLRoom::Ended)}) {
+        SCOPED_TRACE(state);
+        made.clear();
+        QPointer<StandInScreen> open = openRoomOn(stack(0), 7);
+        auto* picker = new BLNavigationController(new BLViewController);
+        delegate.tabs->presentViewController(picker, false);
+        BLJumpUtil::jumpLiveRoom(roomOf(8, state), hostOf(), false);
+        settle();
+        EXPECT_TRUE(made.isEmpty()) << made.join(", ").toStdString();
+        ASSERT_TRUE(open);
+        EXPECT_EQ(stack(0)->topViewController(), open.data());
+        EXPECT_EQ(delegate.tabs->presentedViewController(), picker);
+
+        // Once the page is gone the room opens, in place of the other.
+        delegate.tabs->dismissViewController(false);
+        settle();
+        BLJumpUtil::jumpLiveRoom(roomOf(8, state), hostOf(), false);
+        settle();
+        EXPECT_EQ(made.value(0), QStringLiteral("left 7"));
+        EXPECT_EQ(topAs<StandInScreen>()->liveRoomID(), 8);
+        BLJumpUtil::popToRootViewController();
+        settle();
+    }
 }
 
 TEST_F(OneLiveRoomTest, TheRuleIsThereForOtherRoomEntriesToo)

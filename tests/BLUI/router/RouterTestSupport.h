@@ -119,9 +119,9 @@ protected:
                                  BLScreenMakers::CloseBlock closeBlock) {
             return roomScreen_(QStringLiteral("liveRoom"), room, anchor, isPush, std::move(closeBlock));
         };
-        makers.playBack = [this](const BLRoom& room, const std::optional<BLUser>& user,
+        makers.playBack = [this](const BLRoom& room, const std::optional<BLUser>& user, bool isPush,
                                  BLScreenMakers::CloseBlock closeBlock) {
-            return roomScreen_(QStringLiteral("playBack"), room, user, true, std::move(closeBlock));
+            return roomScreen_(QStringLiteral("playBack"), room, user, isPush, std::move(closeBlock));
         };
         makers.userPage = [this](qint64 uid) {
             auto* page = page_(QStringLiteral("userPage"));

@@ -1,9 +1,14 @@
 // The real client opens rooms through the router's automation hook, as a
-// tap on a feed card does, against the stand-in service.
+// tap on a feed card does, and through tapped push banners, against the
+// stand-in service.
+#include "e2e/support/ClientActions.h"
 #include "e2e/support/ClientProcess.h"
 #include "e2e/support/RoomWorld.h"
+#include "support/TestSupport.h"
 
+#include <QDateTime>
 #include <QJsonArray>
+#include <QJsonDocument>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +52,35 @@ protected:
     {
         return call(QStringLiteral("hook"), {{"name", "openRoom"}, {"args", QJsonObject{{"roomId", roomId}}}});
     }
+
+    // Until the signed-in client's push link is bound at the service.
+    bool pushBound()
+    {
+        const QString uid = world.account(RoomWorld::listenerMobile(1)).uid;
+        return bltest::waitUntil([&] {
+            return world.api().post(QStringLiteral("/dev/push"), {{"uid", uid}, {"payload", "probe"}}).code == 200;
+        });
+    }
+
+    // The room's push reaches the client in the background; the user taps
+    // its banner and comes back.
+    bool tapRoomPush(qint64 roomId)
+    {
+        const QString uid = world.account(RoomWorld::listenerMobile(1)).uid;
+        const QJsonObject payload{{"type", 1}, {"content", "开播了"}, {"roomInfo", QJsonObject{{"roomId", roomId}}}};
+        call(QStringLiteral("state"), {{"value", "background"}});
+        const auto sent = world.api().post(
+            QStringLiteral("/dev/push"),
+            {{"uid", uid}, {"payload", QString::fromUtf8(QJsonDocument(payload).toJson(QJsonDocument::Compact))}});
+        const bool tapped = sent.code == 200 && bltest::waitUntil([&] {
+            return call(QStringLiteral("hook"), {{"name", "tapNotificationBanner"}}).contains("text");
+        });
+        call(QStringLiteral("state"), {{"value", "active"}});
+        return tapped;
+    }
+
+    // Lets whatever is under way answer.
+    void linger(int ms) { call(QStringLiteral("wait"), {{"until", QJsonObject{{"toast", "never shown"}}}, {"timeout_ms", ms}}); }
 
     int roomScreensOnTheStack()
     {
@@ -113,4 +147,50 @@ TEST_F(RouterTest, AUserPageOpensThroughItsHook)
     const QJsonObject opened = call(QStringLiteral("hook"), {{"name", "openUser"}, {"args", QJsonObject{{"uid", uid.toLongLong()}}}});
     EXPECT_TRUE(opened.value("ok").toBool());
     EXPECT_TRUE(waitFor({{"top", "BLGuestViewController"}})) << client.transcript();
+}
+
+// A push tapped on a slow network, then a card tapped while the push's
+// look-up is held back: the card's room, asked for last, opens and stays;
+// the push's late answer opens nothing over it.
+TEST_F(RouterTest, ACardTappedWhileAPushsLookUpIsHeldBackOpensAndStays)
+{
+    ASSERT_TRUE(pushBound()) << client.transcript();
+    const qint64 pushed = roomInState(10);
+    const qint64 card = roomInState(4);
+    ASSERT_EQ(world.api().post(QStringLiteral("/dev/fault"),
+                               {{"path", "/room/queryById"}, {"delay", "1500"}, {"count", "1"}}).code, 200);
+    ASSERT_TRUE(tapRoomPush(pushed)) << client.transcript();
+    ASSERT_TRUE(waitFor({{"toast", "房间加载中..."}})) << client.transcript();
+    EXPECT_TRUE(openRoom(card).value("ok").toBool());
+    ASSERT_TRUE(waitFor({{"top", "BLLiveViewController"}})) << client.transcript();
+    linger(2500); // the push's look-up has answered by now
+    EXPECT_EQ(call(QStringLiteral("top")).value("stack").toArray(),
+              (QJsonArray{"BLDiscoveryViewController", "BLLiveViewController"}));
+    const QJsonArray screens = call(QStringLiteral("hook"), {{"name", "screens"}}).value("shown").toArray();
+    EXPECT_FALSE(screens.contains(QStringLiteral("BLLivePlayBackViewController"))) << client.transcript();
+}
+
+// A scheduled host in its room opens the picture picker, presented over the
+// tabs; a push for another room is tapped. The other room cannot open out
+// of sight, and the host's room stays: cancelling the picker shows it.
+TEST_F(RouterTest, APushTappedOverThePicturePickerKeepsTheHostsRoom)
+{
+    ASSERT_TRUE(pushBound()) << client.transcript();
+    const qint64 own = world.createRoom(RoomWorld::listenerMobile(1),
+                                        QDateTime::currentMSecsSinceEpoch() + 3 * 3600 * 1000);
+    ASSERT_GT(own, 0);
+    const qint64 other = roomInState(4);
+    EXPECT_TRUE(openRoom(own).value("ok").toBool());
+    ASSERT_TRUE(waitFor({{"top", "BLLiveViewController"}})) << client.transcript();
+    ASSERT_TRUE(openPictureBoard(client)) << client.transcript();
+    call(QStringLiteral("tap"), {{"name", "uploadButton"}});
+    ASSERT_TRUE(waitFor({{"top", "BLImagePickerController"}})) << client.transcript();
+
+    ASSERT_TRUE(tapRoomPush(other)) << client.transcript();
+    linger(1500);
+    EXPECT_EQ(call(QStringLiteral("top")).value("screen").toString(), QStringLiteral("BLImagePickerController"));
+    call(QStringLiteral("tap"), {{"name", "cancelButton"}});
+    ASSERT_TRUE(waitFor({{"top", "BLLiveViewController"}})) << client.transcript();
+    EXPECT_EQ(call(QStringLiteral("top")).value("stack").toArray(),
+              (QJsonArray{"BLDiscoveryViewController", "BLLiveViewController"}));
 }
