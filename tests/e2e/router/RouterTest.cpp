@@ -23,9 +23,13 @@ protected:
         SharedWorldTest::SetUp();
         if (HasFatalFailure())
             return;
+        uid = world.account(mobile()).uid;
         ASSERT_TRUE(client.start({.apiRoot = world.apiRoot()})) << client.transcript();
-        signIn(RoomWorld::listenerMobile(1));
+        signIn(mobile());
     }
+
+    // Whom the client signs in as.
+    virtual QString mobile() const { return RoomWorld::listenerMobile(1); }
 
     QJsonObject call(const QString& command, const QJsonObject& arguments = {})
     {
@@ -56,7 +60,6 @@ protected:
     // Until the signed-in client's push link is bound at the service.
     bool pushBound()
     {
-        const QString uid = world.account(RoomWorld::listenerMobile(1)).uid;
         return bltest::waitUntil([&] {
             return world.api().post(QStringLiteral("/dev/push"), {{"uid", uid}, {"payload", "probe"}}).code == 200;
         });
@@ -66,7 +69,6 @@ protected:
     // its banner and comes back.
     bool tapRoomPush(qint64 roomId)
     {
-        const QString uid = world.account(RoomWorld::listenerMobile(1)).uid;
         const QJsonObject payload{{"type", 1}, {"content", "开播了"}, {"roomInfo", QJsonObject{{"roomId", roomId}}}};
         call(QStringLiteral("state"), {{"value", "background"}});
         const auto sent = world.api().post(
@@ -91,6 +93,21 @@ protected:
     }
 
     ClientProcess client;
+    QString uid;
+};
+
+// The client signs in as a host with a live scheduled hours ahead, made
+// before the client signs in.
+class RouterHostTest : public RouterTest {
+protected:
+    void SetUp() override
+    {
+        ownRoom = world.createRoom(mobile(), QDateTime::currentMSecsSinceEpoch() + 3 * 3600 * 1000);
+        RouterTest::SetUp();
+    }
+    QString mobile() const override { return RoomWorld::hostMobile(3); }
+
+    qint64 ownRoom = 0;
 };
 
 } // namespace
@@ -173,11 +190,10 @@ TEST_F(RouterTest, ACardTappedWhileAPushsLookUpIsHeldBackOpensAndStays)
 // A scheduled host in its room opens the picture picker, presented over the
 // tabs; a push for another room is tapped. The other room cannot open out
 // of sight, and the host's room stays: cancelling the picker shows it.
-TEST_F(RouterTest, APushTappedOverThePicturePickerKeepsTheHostsRoom)
+TEST_F(RouterHostTest, APushTappedOverThePicturePickerKeepsTheHostsRoom)
 {
     ASSERT_TRUE(pushBound()) << client.transcript();
-    const qint64 own = world.createRoom(RoomWorld::listenerMobile(1),
-                                        QDateTime::currentMSecsSinceEpoch() + 3 * 3600 * 1000);
+    const qint64 own = ownRoom;
     ASSERT_GT(own, 0);
     const qint64 other = roomInState(4);
     EXPECT_TRUE(openRoom(own).value("ok").toBool());
