@@ -283,4 +283,29 @@ TEST(LiveRoomRelay, AHostOnAirRelaysToTheRtmpServerAndARefusedStartLeavesNoStrea
     EXPECT_TRUE(nginx.waitUntilClientsLeft());
 }
 
+// A headless host ends its live: the listener's audio room closes (1005)
+// about when the chat group is dismissed, in either order. The listener
+// gets the finish page and is never told that leaving failed.
+TEST_F(LiveRoomScreenTest, AListenerOfAHeadlessHostsEndGetsTheFinishPageAndNoFailedExit)
+{
+    const QString hostMobile = RoomWorld::hostMobile(1);
+    const qint64 roomId = world.createRoom(hostMobile);
+    ASSERT_GT(roomId, 0);
+    auto host = world.host(roomId, hostMobile);
+    ASSERT_TRUE(host);
+    const QString listenerMobile = RoomWorld::listenerMobile(1);
+    ASSERT_TRUE(client.signInByPhone(listenerMobile, RoomWorld::kSmsCode)) << client.transcript();
+    openRoom(roomId);
+    const QString listenerUid = world.account(listenerMobile).uid;
+    ASSERT_TRUE(host->waitFor(PeerProcess::receivedFrom(listenerUid, QStringLiteral("101")))) << host->transcript();
+    ASSERT_TRUE(bltest::waitUntil([&] {
+        return client.call(QStringLiteral("hook"), {{"name", "roomEntry"}}).value("audioEntered").toBool();
+    })) << client.transcript();
+
+    host->command(QStringLiteral("leave"));
+    ASSERT_TRUE(client.waitFor({{"top", "BLFinishLiveViewController"}})) << client.transcript() << host->transcript();
+    letAnswersIn(1s);
+    EXPECT_EQ(toastsShown(QStringLiteral("退出直播间失败")), 0) << client.transcript();
+}
+
 } // namespace
