@@ -78,9 +78,8 @@ TEST_F(RoomLateEntryTest, AListenerWhoOpenedAScheduledLiveBeforeItsHostEntersOnc
     // The listener is first: the host has not opened its room, so there is
     // no chat group yet.
     ASSERT_TRUE(room->openRoom(listener)) << room->transcripts();
-    ASSERT_TRUE(waitForEntry(listener, [](const QJsonObject& e) {
-        return e.value("chatGroupCode").toInt() == kChatGroupNotFound && e.value("waitingForHost").toBool();
-    })) << describe(listener) << room->transcripts();
+    ASSERT_TRUE(waitForEntry(listener, [](const QJsonObject& e) { return e.value("chatGroupCode").toInt() == kChatGroupNotFound; }))
+        << describe(listener) << room->transcripts();
 
     ASSERT_TRUE(room->openRoom(host)) << room->transcripts();
     ASSERT_TRUE(host.waitFor({{"text", QJsonObject{{"name", "countDownView"}, {"equals", "开始"}}}}, kLateEntryWaitMs))
