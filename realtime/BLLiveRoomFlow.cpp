@@ -186,8 +186,10 @@ void BLLiveRoomFlow::enterChatOnly(bool hostAbsent)
             sendEnterRoomMessage();
             m_hasSendEnterRoomMsg = true;
         }
+        // The owner may close the flow, or let it go, on the answer.
+        QPointer<BLLiveRoomFlow> self(this);
         m_delegate.enterChatRoomComplete(code, hostAbsent);
-        if (isAnchor() || m_stage == Stage::Closing)
+        if (!self || isAnchor() || m_stage == Stage::Closing)
             return;
         if (code == sdk::im::code::kGroupNotFound)
             waitForHostsChatGroup();

@@ -176,65 +176,52 @@ TEST_F(RoomTest, AnAudioRoomClosedByTheServiceIsNoFailedExitForHostOrListener)
         ASSERT_TRUE(bltest::waitUntil([&] { return screen->avRoomClosed(); }));
         settle();
         EXPECT_TRUE(hud.toasts.isEmpty()) << hud.toasts.join(' ').toStdString();
-        h.reset();
-        settle();
-        BMSDKClient::sharedClient().logout([](int) {});
-        settle();
+        closeRoomAndSignOut();
     }
 }
 
 // A listener who opens a scheduled live before its host made the chat
-// group waits and joins it once it is there; the host's start then takes
-// it into the audio room, and the screen shows the live on air.
-TEST_F(RoomTest, AListenerBeforeTheHostsChatGroupJoinsItOnceItIsThereAndHearsTheStart)
+// group waits, and joins the group once it is there. The host's start
+// then takes it into the audio room; when the host went on air before
+// the listener was in the group, the start (105) never reached it, and
+// getting into the audio room shows the live on air all the same.
+TEST_F(RoomTest, AListenerBeforeTheHostsChatGroupJoinsItOnceItIsThereAndSeesTheLiveOnAirOnceIn)
 {
-    signIn(kListenerUid);
-    signInRealtime(kListenerUid);
-    auto* screen = open(room(BLRoom::NotStarted, false));
-    settle();
-    ASSERT_EQ(screen->flow()->chatGroupCode(), im::code::kGroupNotFound);
-    EXPECT_TRUE(hud.toasts.isEmpty()) << "the card says the live has not started";
-    EXPECT_FALSE(screen->isStateTimerRunning());
+    for (const bool onAirBeforeTheJoin : {false, true}) {
+        SCOPED_TRACE(onAirBeforeTheJoin ? "the host went on air already" : "the host starts later");
+        signIn(kListenerUid);
+        signInRealtime(kListenerUid);
+        auto* screen = open(room(BLRoom::NotStarted, false));
+        settle();
+        ASSERT_EQ(screen->flow()->chatGroupCode(), im::code::kGroupNotFound);
+        EXPECT_TRUE(hud.toasts.isEmpty()) << "the card says the live has not started";
+        EXPECT_FALSE(screen->isStateTimerRunning());
 
-    Peer host;
-    // The host is in its chat group, not on air.
-    Realtime::shared().context->failNextEnter(10003);
-    settle(std::chrono::milliseconds(BLLiveRoomFlow::kLaterEntryInterval) + 100ms);
-    ASSERT_EQ(messages->countAfterWaiting("101", 1), 1);
-    EXPECT_EQ(screen->flow()->stage(), BLLiveRoomFlow::Stage::ChatOnly);
-    EXPECT_TRUE(screen->isStateTimerRunning());
-    EXPECT_TRUE(roomPaths().isEmpty());
-
-    host.send(BLRoomMessageTypeLiveStarted);
-    ASSERT_TRUE(bltest::waitUntil([&] { return screen->flow()->audioEntered(); }));
-    settle();
-    EXPECT_EQ(roomPaths(), kCounted);
-    EXPECT_EQ(screen->room().roomState(), BLRoom::Living);
-    EXPECT_EQ(h->child<BLLiveStateView>("stateView")->titleLabel()->text(), QStringLiteral("直播中"));
-    EXPECT_EQ(h->child<BLLiveLabel>("statrTimeLabel"), nullptr);
-    EXPECT_TRUE(hud.toasts.isEmpty());
-}
-
-// When the host went on air before the listener could join its group,
-// the start (105) never reached the listener: getting into the audio room
-// shows the live on air all the same.
-TEST_F(RoomTest, AListenerWhoGetsInWithoutHearingTheStartSeesTheLiveOnAir)
-{
-    signIn(kListenerUid);
-    signInRealtime(kListenerUid);
-    auto* screen = open(room(BLRoom::NotStarted, false));
-    settle();
-    ASSERT_EQ(screen->flow()->chatGroupCode(), im::code::kGroupNotFound);
-    Peer host;
-    settle(std::chrono::milliseconds(BLLiveRoomFlow::kLaterEntryInterval) + 100ms);
-    ASSERT_TRUE(bltest::waitUntil([&] { return screen->flow()->audioEntered(); }));
-    settle();
-    EXPECT_EQ(roomPaths(), kCounted);
-    EXPECT_EQ(messages->countAfterWaiting("101", 1), 1);
-    EXPECT_EQ(screen->room().roomState(), BLRoom::Living);
-    EXPECT_EQ(h->child<BLLiveStateView>("stateView")->titleLabel()->text(), QStringLiteral("直播中"));
-    EXPECT_EQ(h->child<BLLiveLabel>("statrTimeLabel"), nullptr);
-    EXPECT_TRUE(screen->isStateTimerRunning());
+        std::optional<Peer> host;
+        host.emplace();
+        if (!onAirBeforeTheJoin)
+            Realtime::shared().context->failNextEnter(10003);
+        settle(std::chrono::milliseconds(BLLiveRoomFlow::kLaterEntryInterval) + 100ms);
+        ASSERT_EQ(messages->countAfterWaiting("101", 1), 1);
+        if (!onAirBeforeTheJoin) {
+            EXPECT_EQ(screen->flow()->stage(), BLLiveRoomFlow::Stage::ChatOnly);
+            EXPECT_TRUE(screen->isStateTimerRunning());
+            EXPECT_TRUE(roomPaths().isEmpty());
+            host->send(BLRoomMessageTypeLiveStarted);
+        }
+        ASSERT_TRUE(bltest::waitUntil([&] { return screen->flow()->audioEntered(); }));
+        settle();
+        EXPECT_EQ(roomPaths(), kCounted);
+        EXPECT_EQ(screen->room().roomState(), BLRoom::Living);
+        EXPECT_EQ(h->child<BLLiveStateView>("stateView")->titleLabel()->text(), QStringLiteral("直播中"));
+        EXPECT_EQ(h->child<BLLiveLabel>("statrTimeLabel"), nullptr);
+        EXPECT_TRUE(screen->isStateTimerRunning());
+        EXPECT_TRUE(hud.toasts.isEmpty());
+        closeRoomAndSignOut();
+        host.reset();
+        api.paths.clear();
+        messages->raw.clear();
+    }
 }
 
 TEST_F(RoomTest, TheHostsStartCountsDownEntersThreeSecondsLaterAndGoesOnAir)

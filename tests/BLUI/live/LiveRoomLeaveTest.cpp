@@ -257,10 +257,7 @@ TEST_F(RoomLeaveTest, TheEndOfTheLiveTakesAListenerToTheFinishPageAfterClosingDo
             EXPECT_EQ(hud.lastToast(), c.toast);
         else
             EXPECT_EQ(h->child<platform::Label>("liveEndTipLabel")->text(), QStringLiteral("直播已结束"));
-        h.reset();
-        settle();
-        BMSDKClient::sharedClient().logout([](int) {});
-        settle();
+        closeRoomAndSignOut();
         Api fresh;
         api = fresh;
     }
@@ -289,10 +286,7 @@ TEST_F(RoomLeaveTest, TheAudioRoomClosingAsTheLiveEndsIsNoFailedExit)
         settle();
         EXPECT_EQ(topScreenName(), QStringLiteral("BLFinishLiveViewController"));
         EXPECT_TRUE(hud.toasts.isEmpty()) << hud.toasts.join(' ').toStdString();
-        h.reset();
-        settle();
-        BMSDKClient::sharedClient().logout([](int) {});
-        settle();
+        closeRoomAndSignOut();
     }
 }
 

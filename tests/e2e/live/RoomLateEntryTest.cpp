@@ -26,6 +26,21 @@ const QString kExitFailed = QStringLiteral("退出直播间失败");
 class RoomLateEntryTest : public TwoClientRoomTest {
 protected:
     bool waitUntilHeard() { return waitForEntry(room->listener, inRoom, 40s); }
+    // The listener hears the host, is counted and announced in the host's
+    // room, and their comments reach each other.
+    void expectBothInTheRoom(const QString& listenerSays)
+    {
+        ClientProcess& host = room->host;
+        ClientProcess& listener = room->listener;
+        EXPECT_TRUE(waitForLine(host, room->listenerLine(QStringLiteral("进入直播间")))) << room->transcripts();
+        EXPECT_TRUE(host.waitFor({{"text", QJsonObject{{"name", "subTitleLabel"}, {"equals", "1人"}}}}, kLateEntryWaitMs))
+            << "the host counts the listener";
+        EXPECT_TRUE(hearsMoreThan(0)) << room->transcripts();
+        comment(listener, listenerSays);
+        EXPECT_TRUE(waitForLine(host, room->listenerLine(listenerSays))) << room->transcripts();
+        comment(host, QStringLiteral("欢迎"));
+        EXPECT_TRUE(waitForLine(listener, room->hostAccount().nickname + QStringLiteral("：欢迎"))) << room->transcripts();
+    }
     static bool toastShown(ClientProcess& client, const QString& text)
     {
         const QJsonArray toasts = client.call(QStringLiteral("toasts")).value("toasts").toArray();
@@ -62,12 +77,7 @@ TEST_F(StartNowRoomTest, AListenerWhoCameBeforeTheHostWentOnAirEntersOnceItIs)
         << room->transcripts();
 
     ASSERT_TRUE(waitUntilHeard()) << describe(listener) << room->transcripts();
-    EXPECT_TRUE(waitForLine(host, room->listenerLine(QStringLiteral("进入直播间")))) << room->transcripts();
-    EXPECT_TRUE(host.waitFor({{"text", QJsonObject{{"name", "subTitleLabel"}, {"equals", "1人"}}}}, kLateEntryWaitMs))
-        << "the host counts the listener";
-    EXPECT_TRUE(hearsMoreThan(0)) << room->transcripts();
-    comment(listener, QStringLiteral("来早了"));
-    EXPECT_TRUE(waitForLine(host, room->listenerLine(QStringLiteral("来早了")))) << room->transcripts();
+    expectBothInTheRoom(QStringLiteral("来早了"));
     EXPECT_EQ(entry(listener).value("waitingForHost").toBool(), false);
 }
 
@@ -88,14 +98,7 @@ TEST_F(RoomLateEntryTest, AListenerWhoOpenedAScheduledLiveBeforeItsHostEntersOnc
 
     ASSERT_TRUE(waitUntilHeard()) << describe(listener) << room->transcripts();
     EXPECT_TRUE(listener.waitFor({{"gone", "countDownView"}}, kLateEntryWaitMs)) << "the card shows the live on air";
-    EXPECT_TRUE(waitForLine(host, room->listenerLine(QStringLiteral("进入直播间")))) << room->transcripts();
-    EXPECT_TRUE(host.waitFor({{"text", QJsonObject{{"name", "subTitleLabel"}, {"equals", "1人"}}}}, kLateEntryWaitMs))
-        << "the host counts the listener";
-    EXPECT_TRUE(hearsMoreThan(0)) << room->transcripts();
-    comment(listener, QStringLiteral("等到了"));
-    EXPECT_TRUE(waitForLine(host, room->listenerLine(QStringLiteral("等到了")))) << room->transcripts();
-    comment(host, QStringLiteral("欢迎"));
-    EXPECT_TRUE(waitForLine(listener, room->hostAccount().nickname + QStringLiteral("：欢迎"))) << room->transcripts();
+    expectBothInTheRoom(QStringLiteral("等到了"));
     EXPECT_FALSE(toastShown(listener, QStringLiteral("播主暂时不在"))) << "the card says the live has not started";
 }
 
