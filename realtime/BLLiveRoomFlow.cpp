@@ -10,6 +10,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 #include <spdlog/spdlog.h>
 
 namespace {
@@ -163,6 +165,7 @@ void BLLiveRoomFlow::listenToManagers()
 void BLLiveRoomFlow::enterLiveRoom()
 {
     m_stage = Stage::Entering;
+    m_enteringFromChatGroup = false;
     if (m_room.roomState == kRoomNotStarted && !m_room.startNow)
         return enterChatOnly(false);
     enterAudioRoom();
@@ -174,23 +177,32 @@ void BLLiveRoomFlow::enterChatOnly(bool hostAbsent)
     joinChatGroup([this, hostAbsent](int code) {
         if (m_stage != Stage::Entering)
             return;
+        const bool groupWasMissing = m_chatGroupCode == sdk::im::code::kGroupNotFound;
         m_chatGroupCode = code;
         m_stage = isJoined(code) ? Stage::ChatOnly : Stage::Idle;
-        if (hostAbsent && code == sdk::im::code::kGroupNotFound && !isAnchor())
-            scheduleLaterEntry();
         // After the host was found absent the entered message waits for
         // the audio room entry.
         if (code == 0 && !hostAbsent && !isAnchor() && !m_hasSendEnterRoomMsg) {
             sendEnterRoomMessage();
             m_hasSendEnterRoomMsg = true;
         }
+        // The owner may close the flow, or let it go, on the answer.
+        QPointer<BLLiveRoomFlow> self(this);
         m_delegate.enterChatRoomComplete(code, hostAbsent);
+        if (!self || isAnchor() || m_stage == Stage::Closing)
+            return;
+        if (code == sdk::im::code::kGroupNotFound)
+            waitForHostsChatGroup();
+        else if (isJoined(code) && groupWasMissing)
+            enterAudioRoomFromChatGroup();
     });
 }
 
-void BLLiveRoomFlow::enterAudioRoom()
+void BLLiveRoomFlow::enterAudioRoom(bool fromChatGroup)
 {
     m_enteredAnything = true;
+    m_enteringFromChatGroup = fromChatGroup;
+    m_startHeardWhileEntering = false;
     auto manager = m_client.multiLiveManager();
     const auto shortId = quint32(m_room.shortRoomID);
     if (isAnchor())
@@ -203,10 +215,22 @@ void BLLiveRoomFlow::enterRoomComplete(int code)
 {
     if (m_stage != Stage::Entering && m_stage != Stage::ChatOnly)
         return;
+    const bool fromChatGroup = std::exchange(m_enteringFromChatGroup, false);
     if (isJoined(code)) {
         // The audio room was entered; the code is the chat group's.
         m_chatGroupCode = code;
         return enterRoomSucceed();
+    }
+    if (fromChatGroup && code == sdk::audio::code::kHostAbsent) {
+        if (std::exchange(m_startHeardWhileEntering, false)) {
+            m_stage = Stage::Entering;
+            return enterAudioRoom();
+        }
+        // The host is not on air yet: the listener stays in the chat
+        // group, where its start or its return reaches it now.
+        spdlog::info("【直播间】the host is not on air yet; waiting in the chat group");
+        m_stage = Stage::ChatOnly;
+        return;
     }
     // A host is never told that the host is away: 10003 on the host's own
     // entry is a failed entry like any other (the failure toast, no chat-only
@@ -222,6 +246,7 @@ void BLLiveRoomFlow::enterRoomComplete(int code)
         // The host's audio room let us in, but the host has not made its
         // chat group yet: only the group is joined later.
         spdlog::warn("【直播间】the host's chat group is not there yet");
+        m_chatGroupCode = code;
         m_audioEntered = true;
         m_stage = Stage::Idle;
         noteHostAbsent();
@@ -238,6 +263,11 @@ void BLLiveRoomFlow::enterRoomSucceed()
     m_waitingForHost = false;
     m_laterEntries = 0;
     m_laterEntry.cancel();
+    // A listener in the host's audio room hears a live on air, whether or
+    // not its start (105) reached it: an entry made again enters the audio
+    // room too.
+    if (!isAnchor() && m_room.roomState == kRoomNotStarted)
+        m_room.roomState = kRoomLiving;
     if (isAnchor() && m_relayEnabled && !m_relayStarted && !m_room.pushFlow.isEmpty()) {
         m_relayStarted = m_client.multiLiveManager()->startPushStream(m_room.pushFlow);
     }
@@ -323,10 +353,17 @@ void BLLiveRoomFlow::dealIMCustomMessage(const BMIMMessage& message)
     case BLRoomMessageTypeEndRoom:
         return endRoom(QStringLiteral("103"));
     case BLRoomMessageTypeLiveStarted:
-        if (!isAnchor() && !m_audioEntered && m_stage == Stage::ChatOnly) {
+        if (isAnchor() || m_audioEntered)
+            return;
+        if (m_stage == Stage::ChatOnly) {
             m_room.roomState = kRoomLiving;
             m_stage = Stage::Entering;
             enterAudioRoom();
+        } else if (m_stage == Stage::Entering && m_enteringFromChatGroup) {
+            // The try from the chat group may have reached the audio
+            // service before the host did: its 10003 enters once more.
+            m_room.roomState = kRoomLiving;
+            m_startHeardWhileEntering = true;
         }
         return;
     default:
@@ -425,18 +462,36 @@ void BLLiveRoomFlow::noteHostAbsent()
         m_delegate.anchorAbsent();
 }
 
+// The host has not made its chat group yet (10010): a listener who found
+// the host away was told so already, and a scheduled live's card says that
+// it has not started; the listener waits either way.
+void BLLiveRoomFlow::waitForHostsChatGroup()
+{
+    m_waitingForHost = true;
+    scheduleLaterEntry();
+}
+
+// kLaterEntryInterval for the quick entries, then twice the last wait,
+// never more than kLongestLaterEntryInterval.
+std::chrono::milliseconds BLLiveRoomFlow::laterEntryDelay() const
+{
+    const int slowEntries = m_laterEntries - kQuickLaterEntries;
+    if (slowEntries < 0)
+        return kLaterEntryInterval;
+    const int doublings = std::min(slowEntries + 1, 8);
+    return std::min(kLaterEntryInterval * (1 << doublings), kLongestLaterEntryInterval);
+}
+
 // Without the host's chat group nothing would tell the listener that the
-// host came: it tries again on a timer until it hears the host, the flow
-// closes, or the tries run out. Scheduling again replaces a pending try.
+// host came: it tries again on a timer until it hears the host or the flow
+// closes. Scheduling again replaces a pending try.
 void BLLiveRoomFlow::scheduleLaterEntry()
 {
     if (m_stage == Stage::Closing || (m_stage == Stage::InRoom && m_audioEntered))
         return;
-    if (m_laterEntries >= kLaterEntryAttempts) {
-        spdlog::warn("【直播间】the host's rooms did not come after {} more entries", m_laterEntries);
-        return;
-    }
-    m_laterEntry.schedule(kLaterEntryInterval, [this] {
+    if (m_laterEntries == kQuickLaterEntries)
+        spdlog::info("【直播间】the host's rooms did not come after {} entries; trying less often", m_laterEntries);
+    m_laterEntry.schedule(laterEntryDelay(), [this] {
         ++m_laterEntries;
         enterForHost();
         scheduleLaterEntry();
@@ -455,10 +510,24 @@ void BLLiveRoomFlow::enterForHost()
     if (!m_audioEntered)
         return enterLiveRoom();
     m_stage = Stage::Entering;
+    m_enteringFromChatGroup = false;
     joinChatGroup([this](int code) {
         if (m_stage == Stage::Entering)
             enterRoomComplete(code);
     });
+}
+
+// The listener joined the chat group that was missing so far. The host
+// may have gone on air, and said so, meanwhile: one entry of the audio
+// room tells. From now on the group announces the host, so the timer
+// stops.
+void BLLiveRoomFlow::enterAudioRoomFromChatGroup()
+{
+    m_laterEntry.cancel();
+    if (m_stage != Stage::ChatOnly || m_linkDown)
+        return;
+    m_stage = Stage::Entering;
+    enterAudioRoom(true);
 }
 
 // The host makes its audio room before it joins its chat group, so its

@@ -37,14 +37,21 @@
 //
 // A listener can come before its host: in a live that starts now the
 // host's audio room (10003) and chat group (10010) appear only after its
-// count-down and sign-in, and a host whose client died comes back into a
-// new audio room that its listeners, told the old one closed (1005), are
-// not in. A listener then waits for the host: in the chat group, for the
-// host's 105 or its joining the group (the host makes the audio room
-// first, so it is on air then); without the group, which nothing would
-// announce, by entering again every kLaterEntryInterval, at most
-// kLaterEntryAttempts times. Once in, the wait ends; closing or destroying
-// the flow stops it.
+// count-down and sign-in, a scheduled live's chat group only once its host
+// opens the room, and a host whose client died comes back into a new
+// audio room that its listeners, told the old one closed (1005), are not
+// in. A listener then waits for the host for as long as the flow lives:
+// in the chat group, for the host's 105 or its joining the group (the host
+// makes the audio room first, so it is on air then); without the group,
+// which nothing would announce, by entering again on a timer:
+// kQuickLaterEntries times every kLaterEntryInterval (a count-down, a
+// sign-in and a slow network), then at twice the last wait each time, up
+// to kLongestLaterEntryInterval. A join that finds the group which was
+// missing before tries the audio room once at once: the host may have gone
+// on air, and said so, before the listener was there to hear it; from then
+// on the group tells. Once in, the wait ends; closing or destroying the
+// flow stops it. Only the listener who found the host away (10003) is told
+// so; a scheduled live's card says already that it has not started.
 //
 // Lifetime and threads: main thread only. The delegate and the endpoints
 // belong to the owner and outlive the flow. The managers hold the flow's
@@ -93,9 +100,11 @@ public:
     static constexpr std::chrono::milliseconds kSignOutWait{3000};
     // A listener whose host's rooms are not there yet tries again this
     // often, this many times: half a minute covers a count-down, a sign-in
-    // and a slow network.
+    // and a slow network. Then the waits double up to the longest, which
+    // is as late as a listener hears a host who came after all.
     static constexpr std::chrono::milliseconds kLaterEntryInterval{2000};
-    static constexpr int kLaterEntryAttempts = 15;
+    static constexpr int kQuickLaterEntries = 15;
+    static constexpr std::chrono::milliseconds kLongestLaterEntryInterval{20000};
 
     BLLiveRoomFlow(BMSDKClient& client, BLLiveRoomEndpoints& endpoints, BLLiveRoomFlowDelegate& delegate, Room room,
                    QObject* parent = nullptr);
@@ -172,12 +181,15 @@ private:
     void stopListening();
     void enterLiveRoom();
     void enterChatOnly(bool hostAbsent);
-    void enterAudioRoom();
+    void enterAudioRoom(bool fromChatGroup = false);
     void enterRoomSucceed();
     bool isOnAir() const;
     void noteHostAbsent();
+    void waitForHostsChatGroup();
+    std::chrono::milliseconds laterEntryDelay() const;
     void scheduleLaterEntry();
     void enterForHost();
+    void enterAudioRoomFromChatGroup();
     void membersJoined(const QList<QString>& uids);
     void timeToStartLive();
     void sendEnterRoomMessage();
@@ -214,6 +226,10 @@ private:
     int m_chatGroupCode = -1;
     bool m_waitingForHost = false;
     int m_laterEntries = 0;
+    // The audio room entry on its way is the one try from the chat group,
+    // and the host's start (105) came while it was.
+    bool m_enteringFromChatGroup = false;
+    bool m_startHeardWhileEntering = false;
     platform::ScheduledTask m_laterEntry;
     std::function<void()> m_afterAudioExit;
     std::unique_ptr<BLLiveRoomSender> m_sender;

@@ -26,7 +26,6 @@ constexpr struct {
     const char* hostAbsent = "播主暂时不在";
     const char* hostEnterFailed = "主播大大，您的直播间有小情绪了开播失败，请重新进入安抚TA";
     const char* listenerEnterFailed = "直播间受到灵魂暴击，重新进入拯救TA";
-    const char* exitFailed = "退出直播间失败";
     const char* onAirTitle = "直播中";
 } kLiveRoomEnterStyle;
 
@@ -85,6 +84,10 @@ void BLLiveViewController::enterRoomSucceed()
 {
     // In again: a later activation need not enter once more.
     m_avRoomClosed = false;
+    // A listener who waited for its host may get in without hearing the
+    // start (105): in the host's audio room, the live is on air.
+    if (!m_isAnchor && m_room.roomState() == BLRoom::NotStarted)
+        listenerLiveStarted();
     getOnlineUser();
     createTimer();
 }
@@ -115,13 +118,16 @@ void BLLiveViewController::listenerLiveStarted()
         m_infoView->setupWithRoom(m_room);
 }
 
+// The audio room went without being asked to (1005: its host left, the
+// live ended, the service restarted): nothing failed, so nothing is said;
+// the next activation enters again. The exits the screen asks for are
+// answered to the flow, and the screen is gone by then.
 void BLLiveViewController::audioRoomExited(int code)
 {
-    if (code == 0)
-        return;
     if (code == sdk::audio::code::kRoomClosed)
         m_avRoomClosed = true;
-    BLToast::showToast(BLLocalizedString(kLiveRoomEnterStyle.exitFailed), view());
+    else if (code != 0)
+        spdlog::warn("【直播间】the audio room was left with code={}", code);
 }
 
 void BLLiveViewController::applicationBecomeActive()

@@ -139,8 +139,9 @@ TEST_F(RoomTest, AClosedAudioRoomIsEnteredAgainOnActivationAndTheListenerAnnounc
     auto* screen = open(room(BLRoom::Living, false));
     ASSERT_EQ(messages->countAfterWaiting("101", 1), 1);
     BLLiveRoomFlowDelegate& asFlowDelegate = *screen;
+    hud.toasts.clear();
     asFlowDelegate.audioRoomExited(1005);
-    EXPECT_EQ(hud.lastToast(), QStringLiteral("退出直播间失败"));
+    EXPECT_TRUE(hud.toasts.isEmpty()) << "the room went; leaving did not fail";
     EXPECT_TRUE(screen->avRoomClosed());
 
     platform::Application::shared().setApplicationState(platform::Application::State::Background);
@@ -153,6 +154,74 @@ TEST_F(RoomTest, AClosedAudioRoomIsEnteredAgainOnActivationAndTheListenerAnnounc
     asFlowDelegate.audioRoomExited(1001);
     EXPECT_FALSE(screen->avRoomClosed()) << "only 1005 arms the re-entry";
     EXPECT_TRUE(screen->isStateTimerRunning());
+    EXPECT_TRUE(hud.toasts.isEmpty()) << "nobody asked to leave";
+}
+
+// The service went down and came back, or the host's client died: the
+// audio room closes under host and listener alike, which is no exit that
+// failed.
+TEST_F(RoomTest, AnAudioRoomClosedByTheServiceIsNoFailedExitForHostOrListener)
+{
+    for (const bool host : {true, false}) {
+        SCOPED_TRACE(host ? "host" : "listener");
+        std::optional<Peer> peer;
+        if (!host)
+            peer.emplace();
+        signIn(host ? kHostUid : kListenerUid);
+        signInRealtime(host ? kHostUid : kListenerUid);
+        auto* screen = open(room(BLRoom::Living, false));
+        ASSERT_TRUE(bltest::waitUntil([&] { return screen->flow()->audioEntered(); }));
+        hud.toasts.clear();
+        Realtime::shared().context->simulateRoomClosed();
+        ASSERT_TRUE(bltest::waitUntil([&] { return screen->avRoomClosed(); }));
+        settle();
+        EXPECT_TRUE(hud.toasts.isEmpty()) << hud.toasts.join(' ').toStdString();
+        closeRoomAndSignOut();
+    }
+}
+
+// A listener who opens a scheduled live before its host made the chat
+// group waits, and joins the group once it is there. The host's start
+// then takes it into the audio room; when the host went on air before
+// the listener was in the group, the start (105) never reached it, and
+// getting into the audio room shows the live on air all the same.
+TEST_F(RoomTest, AListenerBeforeTheHostsChatGroupJoinsItOnceItIsThereAndSeesTheLiveOnAirOnceIn)
+{
+    for (const bool onAirBeforeTheJoin : {false, true}) {
+        SCOPED_TRACE(onAirBeforeTheJoin ? "the host went on air already" : "the host starts later");
+        signIn(kListenerUid);
+        signInRealtime(kListenerUid);
+        auto* screen = open(room(BLRoom::NotStarted, false));
+        settle();
+        ASSERT_EQ(screen->flow()->chatGroupCode(), im::code::kGroupNotFound);
+        EXPECT_TRUE(hud.toasts.isEmpty()) << "the card says the live has not started";
+        EXPECT_FALSE(screen->isStateTimerRunning());
+
+        std::optional<Peer> host;
+        host.emplace();
+        if (!onAirBeforeTheJoin)
+            Realtime::shared().context->failNextEnter(10003);
+        settle(std::chrono::milliseconds(BLLiveRoomFlow::kLaterEntryInterval) + 100ms);
+        ASSERT_EQ(messages->countAfterWaiting("101", 1), 1);
+        if (!onAirBeforeTheJoin) {
+            EXPECT_EQ(screen->flow()->stage(), BLLiveRoomFlow::Stage::ChatOnly);
+            EXPECT_TRUE(screen->isStateTimerRunning());
+            EXPECT_TRUE(roomPaths().isEmpty());
+            host->send(BLRoomMessageTypeLiveStarted);
+        }
+        ASSERT_TRUE(bltest::waitUntil([&] { return screen->flow()->audioEntered(); }));
+        settle();
+        EXPECT_EQ(roomPaths(), kCounted);
+        EXPECT_EQ(screen->room().roomState(), BLRoom::Living);
+        EXPECT_EQ(h->child<BLLiveStateView>("stateView")->titleLabel()->text(), QStringLiteral("直播中"));
+        EXPECT_EQ(h->child<BLLiveLabel>("statrTimeLabel"), nullptr);
+        EXPECT_TRUE(screen->isStateTimerRunning());
+        EXPECT_TRUE(hud.toasts.isEmpty());
+        closeRoomAndSignOut();
+        host.reset();
+        api.paths.clear();
+        messages->raw.clear();
+    }
 }
 
 TEST_F(RoomTest, TheHostsStartCountsDownEntersThreeSecondsLaterAndGoesOnAir)

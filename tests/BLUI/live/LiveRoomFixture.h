@@ -310,6 +310,16 @@ protected:
         settleFakes();
     }
 
+    // Ends one round of a table: the room goes with its window, and the
+    // real-time services are signed out of for the next round.
+    void closeRoomAndSignOut()
+    {
+        h.reset();
+        settle();
+        BMSDKClient::sharedClient().logout([](int) {});
+        settle();
+    }
+
     QStringList roomPaths() const
     {
         QStringList list;

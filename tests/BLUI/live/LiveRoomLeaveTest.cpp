@@ -257,12 +257,36 @@ TEST_F(RoomLeaveTest, TheEndOfTheLiveTakesAListenerToTheFinishPageAfterClosingDo
             EXPECT_EQ(hud.lastToast(), c.toast);
         else
             EXPECT_EQ(h->child<platform::Label>("liveEndTipLabel")->text(), QStringLiteral("直播已结束"));
-        h.reset();
-        settle();
-        BMSDKClient::sharedClient().logout([](int) {});
-        settle();
+        closeRoomAndSignOut();
         Api fresh;
         api = fresh;
+    }
+}
+
+// The host's leaving closes the audio room (1005), which may reach the
+// listener before the end of the live (103, or the group's dismissal):
+// the finish page comes, and nobody is told that leaving failed.
+TEST_F(RoomLeaveTest, TheAudioRoomClosingAsTheLiveEndsIsNoFailedExit)
+{
+    for (const bool dismissed : {false, true}) {
+        SCOPED_TRACE(dismissed ? "the group dismissed" : "103");
+        std::optional<Peer> host;
+        host.emplace();
+        signIn(kListenerUid);
+        auto* screen = open(room(BLRoom::Living, false));
+        ASSERT_TRUE(bltest::waitUntil([&] { return screen->flow()->audioEntered(); }));
+        hud.toasts.clear();
+        Realtime::shared().context->simulateRoomClosed();
+        settle();
+        if (dismissed)
+            host.reset();
+        else
+            host->send(BLRoomMessageTypeEndRoom);
+        ASSERT_TRUE(bltest::waitUntil([&] { return screen->isClosedDown(); }));
+        settle();
+        EXPECT_EQ(topScreenName(), QStringLiteral("BLFinishLiveViewController"));
+        EXPECT_TRUE(hud.toasts.isEmpty()) << hud.toasts.join(' ').toStdString();
+        closeRoomAndSignOut();
     }
 }
 

@@ -283,4 +283,35 @@ TEST(LiveRoomRelay, AHostOnAirRelaysToTheRtmpServerAndARefusedStartLeavesNoStrea
     EXPECT_TRUE(nginx.waitUntilClientsLeft());
 }
 
+// A headless host ends its live: the listener's audio room closes (1005)
+// a moment before the chat group is dismissed, and either may reach the
+// listener first. Over a few ends the listener gets the finish page each
+// time and is never told that leaving failed.
+TEST_F(LiveRoomScreenTest, AListenerOfAHeadlessHostsEndGetsTheFinishPageAndNoFailedExit)
+{
+    const QString hostMobile = RoomWorld::hostMobile(1);
+    const QString listenerMobile = RoomWorld::listenerMobile(1);
+    ASSERT_TRUE(client.signInByPhone(listenerMobile, RoomWorld::kSmsCode)) << client.transcript();
+    const QString listenerUid = world.account(listenerMobile).uid;
+    for (int end = 0; end < 3; ++end) {
+        SCOPED_TRACE(end);
+        const qint64 roomId = world.createRoom(hostMobile);
+        ASSERT_GT(roomId, 0);
+        auto host = world.host(roomId, hostMobile);
+        ASSERT_TRUE(host);
+        openRoom(roomId);
+        ASSERT_TRUE(host->waitFor(PeerProcess::receivedFrom(listenerUid, QStringLiteral("101")))) << host->transcript();
+        ASSERT_TRUE(bltest::waitUntil([&] {
+            return client.call(QStringLiteral("hook"), {{"name", "roomEntry"}}).value("audioEntered").toBool();
+        })) << client.transcript();
+
+        host->command(QStringLiteral("leave"));
+        ASSERT_TRUE(client.waitFor({{"top", "BLFinishLiveViewController"}})) << client.transcript() << host->transcript();
+        letAnswersIn();
+        client.call(QStringLiteral("tap"), {{"name", "closeButton"}});
+        ASSERT_TRUE(client.waitFor({{"top", "BLDiscoveryViewController"}})) << client.transcript();
+    }
+    EXPECT_EQ(toastsShown(QStringLiteral("退出直播间失败")), 0) << client.transcript();
+}
+
 } // namespace

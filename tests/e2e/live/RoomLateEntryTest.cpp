@@ -1,12 +1,16 @@
 // A listener in a live room whose host is not on air yet, or not any more:
 // one who opens a live that starts now before its host's count-down made
-// the audio room and the chat group, and one whose host's client died and
-// came back on air. Both end up hearing the host and in its comment list,
-// without leaving the room.
+// the audio room and the chat group, one who opens a scheduled live before
+// its host opened the room (and made the chat group), and one whose host's
+// client died and came back on air. Each ends up hearing the host and in
+// its comment list, without leaving the room, and nobody is told that
+// leaving failed when the audio room closed under them.
 #include "TwoClientRoom.h"
 
 #include "e2e/support/ToneCheck.h"
 #include "support/TestSupport.h"
+
+#include <QJsonArray>
 
 #include <gtest/gtest.h>
 
@@ -16,10 +20,32 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr int kLateEntryWaitMs = 30000;
+constexpr int kChatGroupNotFound = 10010;
+const QString kExitFailed = QStringLiteral("退出直播间失败");
 
 class RoomLateEntryTest : public TwoClientRoomTest {
 protected:
     bool waitUntilHeard() { return waitForEntry(room->listener, inRoom, 40s); }
+    // The listener hears the host, is counted and announced in the host's
+    // room, and their comments reach each other.
+    void expectBothInTheRoom(const QString& listenerSays)
+    {
+        ClientProcess& host = room->host;
+        ClientProcess& listener = room->listener;
+        EXPECT_TRUE(waitForLine(host, room->listenerLine(QStringLiteral("进入直播间")))) << room->transcripts();
+        EXPECT_TRUE(host.waitFor({{"text", QJsonObject{{"name", "subTitleLabel"}, {"equals", "1人"}}}}, kLateEntryWaitMs))
+            << "the host counts the listener";
+        EXPECT_TRUE(hearsMoreThan(0)) << room->transcripts();
+        comment(listener, listenerSays);
+        EXPECT_TRUE(waitForLine(host, room->listenerLine(listenerSays))) << room->transcripts();
+        comment(host, QStringLiteral("欢迎"));
+        EXPECT_TRUE(waitForLine(listener, room->hostAccount().nickname + QStringLiteral("：欢迎"))) << room->transcripts();
+    }
+    static bool toastShown(ClientProcess& client, const QString& text)
+    {
+        const QJsonArray toasts = client.call(QStringLiteral("toasts")).value("toasts").toArray();
+        return toasts.contains(QJsonValue(text));
+    }
     // The listener's speaker plays more of the host's tone than it had.
     bool hearsMoreThan(double soundSeconds)
     {
@@ -51,13 +77,29 @@ TEST_F(StartNowRoomTest, AListenerWhoCameBeforeTheHostWentOnAirEntersOnceItIs)
         << room->transcripts();
 
     ASSERT_TRUE(waitUntilHeard()) << describe(listener) << room->transcripts();
-    EXPECT_TRUE(waitForLine(host, room->listenerLine(QStringLiteral("进入直播间")))) << room->transcripts();
-    EXPECT_TRUE(host.waitFor({{"text", QJsonObject{{"name", "subTitleLabel"}, {"equals", "1人"}}}}, kLateEntryWaitMs))
-        << "the host counts the listener";
-    EXPECT_TRUE(hearsMoreThan(0)) << room->transcripts();
-    comment(listener, QStringLiteral("来早了"));
-    EXPECT_TRUE(waitForLine(host, room->listenerLine(QStringLiteral("来早了")))) << room->transcripts();
+    expectBothInTheRoom(QStringLiteral("来早了"));
     EXPECT_EQ(entry(listener).value("waitingForHost").toBool(), false);
+}
+
+TEST_F(RoomLateEntryTest, AListenerWhoOpenedAScheduledLiveBeforeItsHostEntersOnceTheHostStarts)
+{
+    ClientProcess& host = room->host;
+    ClientProcess& listener = room->listener;
+    // The listener is first: the host has not opened its room, so there is
+    // no chat group yet.
+    ASSERT_TRUE(room->openRoom(listener)) << room->transcripts();
+    ASSERT_TRUE(waitForEntry(listener, [](const QJsonObject& e) { return e.value("chatGroupCode").toInt() == kChatGroupNotFound; }))
+        << describe(listener) << room->transcripts();
+
+    ASSERT_TRUE(room->openRoom(host)) << room->transcripts();
+    ASSERT_TRUE(host.waitFor({{"text", QJsonObject{{"name", "countDownView"}, {"equals", "开始"}}}}, kLateEntryWaitMs))
+        << room->transcripts();
+    ASSERT_TRUE(room->startLive()) << describe(listener) << room->transcripts();
+
+    ASSERT_TRUE(waitUntilHeard()) << describe(listener) << room->transcripts();
+    EXPECT_TRUE(listener.waitFor({{"gone", "countDownView"}}, kLateEntryWaitMs)) << "the card shows the live on air";
+    expectBothInTheRoom(QStringLiteral("等到了"));
+    EXPECT_FALSE(toastShown(listener, QStringLiteral("播主暂时不在"))) << "the card says the live has not started";
 }
 
 TEST_F(RoomLateEntryTest, AListenerHearsTheHostAgainWhenItsClientDiedAndCameBackOnAir)
@@ -70,8 +112,10 @@ TEST_F(RoomLateEntryTest, AListenerHearsTheHostAgainWhenItsClientDiedAndCameBack
     ASSERT_TRUE(hearsMoreThan(0)) << room->transcripts();
 
     host.kill();
-    ASSERT_TRUE(listener.waitFor({{"toast", "退出直播间失败"}}, kLateEntryWaitMs)) << "the audio room closed with its host";
+    ASSERT_TRUE(waitForEntry(listener, [](const QJsonObject& e) { return e.value("avRoomClosed").toBool(); }))
+        << "the audio room closed with its host" << describe(listener) << room->transcripts();
     ASSERT_FALSE(entry(listener).value("audioEntered").toBool()) << describe(listener);
+    EXPECT_FALSE(toastShown(listener, kExitFailed)) << "the room went; the listener did not fail to leave";
     const double heardBefore = analyseWav(room->listenerWav()).soundSeconds;
 
     // The same host, signed in still, opens its live again from the feed.

@@ -8,6 +8,8 @@
 
 #include "support/TestSupport.h"
 
+#include <QJsonArray>
+
 #include <gtest/gtest.h>
 
 using namespace e2etest;
@@ -29,7 +31,8 @@ TEST_F(RoomReentryTest, AfterTheServiceCameBackBothEnterAgainAndCommentsReachBot
 
     ASSERT_TRUE(world().restartService()) << room->transcripts();
 
-    EXPECT_TRUE(listener.waitFor({{"toast", "退出直播间失败"}}, 20000)) << "the audio room closed: 1005";
+    EXPECT_TRUE(waitForEntry(listener, [](const QJsonObject& e) { return e.value("avRoomClosed").toBool(); }, 20s))
+        << "the audio room closed: 1005" << describe(listener);
     ASSERT_TRUE(waitForEntry(host, [](const QJsonObject& e) { return e.value("reentries").toInt() >= 1 && inRoom(e); }))
         << describe(host) << room->transcripts();
     EXPECT_EQ(entry(host).value("chatGroupCode").toInt(), kChatGroupUsedBySelf) << "the group is still the host's";
@@ -50,6 +53,8 @@ TEST_F(RoomReentryTest, AfterTheServiceCameBackBothEnterAgainAndCommentsReachBot
     EXPECT_TRUE(waitForLine(host, line)) << room->transcripts();
     EXPECT_TRUE(waitForLine(listener, line));
     for (ClientProcess* client : {&host, &listener}) {
+        const QJsonArray toasts = client->call(QStringLiteral("toasts")).value("toasts").toArray();
+        EXPECT_FALSE(toasts.contains(QJsonValue(QStringLiteral("退出直播间失败")))) << "nobody asked to leave";
         EXPECT_EQ(entry(*client).value("reentries").toInt(), 1) << "once per return of the link";
         EXPECT_EQ(client->call(QStringLiteral("top")).value("screen").toString(), QStringLiteral("BLLiveViewController"));
     }

@@ -549,7 +549,10 @@ TEST_F(BLLiveRoomFlowTest, AListenerWhoCameBeforeTheHostsRoomsEntersOnceTheyExis
     EXPECT_TRUE(arrived(logged(listener, QStringLiteral("message 200 from 7"))));
 }
 
-TEST_F(BLLiveRoomFlowTest, TheWaitForTheHostIsBoundedAndEndsWithTheFlow)
+// The host of a live that starts now opens it only minutes later (its
+// client died during the count-down, say): the listener keeps trying, less
+// often after the first half minute, and gets in once the host is there.
+TEST_F(BLLiveRoomFlowTest, TheWaitForTheHostGoesOnLessOftenForAsLongAsTheFlowLivesAndEndsWithIt)
 {
     const auto startNowListener = [this](const QString& uid) -> Member& {
         members.push_back(std::make_unique<Member>(service, uid, roomOf(BLLiveRoomFlow::kRoomNotStarted, true, false)));
@@ -561,18 +564,101 @@ TEST_F(BLLiveRoomFlowTest, TheWaitForTheHostIsBoundedAndEndsWithTheFlow)
     Member& patient = startNowListener(kFlowListenerUid);
     Member& leaver = startNowListener(QStringLiteral("9"));
     settle();
-    for (int i = 0; i < BLLiveRoomFlow::kLaterEntryAttempts + 3; ++i)
-        patient.context->failNextEnter(audio::code::kHostAbsent);
     leaver.flow->close();
 
-    for (int i = 0; i < BLLiveRoomFlow::kLaterEntryAttempts + 3; ++i) {
-        time.advance(BLLiveRoomFlow::kLaterEntryInterval);
+    // Ten minutes without the host: every entry of the audio room answers
+    // 10003 and every join of the chat group 10010.
+    int scripted = 1;
+    QList<int> triedAt;
+    for (int second = 1; second <= 600; ++second) {
+        for (; scripted <= enterCount(patient); ++scripted)
+            patient.context->failNextEnter(audio::code::kHostAbsent);
+        time.advance(1s);
+        settle();
+        if (enterCount(patient) > 1 + triedAt.size())
+            triedAt << second;
+    }
+    QList<int> waits;
+    for (int i = 0; i < triedAt.size(); ++i)
+        waits << triedAt[i] - (i == 0 ? 0 : triedAt[i - 1]);
+    ASSERT_GT(waits.size(), 20) << "still trying after ten minutes";
+    EXPECT_EQ(waits.mid(0, 18), (QList<int>{2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 4, 8, 16}));
+    for (int wait : waits.mid(18))
+        EXPECT_EQ(wait, 20) << "at most the longest wait, never faster";
+    EXPECT_EQ(patient.flow->laterEntryCount(), waits.size());
+    EXPECT_TRUE(patient.flow->isWaitingForHost());
+    EXPECT_EQ(patient.recorder.log.count(QStringLiteral("host absent")), 1) << "told once";
+    EXPECT_EQ(enterCount(leaver), 1) << "nothing after the screen went";
+
+    // The host comes at last: the next try finds its chat group, and the
+    // audio room with it.
+    Member& host = join(kFlowHostUid, roomOf(BLLiveRoomFlow::kRoomNotStarted, true, true));
+    ASSERT_EQ(host.recorder.log.mid(0, 2), (QStringList{"entered", "started"}));
+    for (int second = 0; second < 20 && !patient.flow->audioEntered(); ++second) {
+        time.advance(1s);
         settle();
     }
-    EXPECT_EQ(enterCount(patient), 1 + BLLiveRoomFlow::kLaterEntryAttempts);
-    EXPECT_EQ(patient.flow->laterEntryCount(), BLLiveRoomFlow::kLaterEntryAttempts);
-    EXPECT_EQ(patient.recorder.log.count(QStringLiteral("host absent")), 1);
-    EXPECT_EQ(enterCount(leaver), 1) << "nothing after the screen went";
+    EXPECT_EQ(patient.flow->stage(), BLLiveRoomFlow::Stage::InRoom);
+    EXPECT_TRUE(patient.flow->audioEntered());
+    EXPECT_FALSE(patient.flow->isWaitingForHost());
+    EXPECT_TRUE(arrived(logged(host, QStringLiteral("message 101 from 8"))));
+    const int entries = enterCount(patient);
+    time.advance(60s);
+    settle();
+    EXPECT_EQ(enterCount(patient), entries) << "the wait ended";
+}
+
+// A scheduled live opened by a listener before its host opened the room:
+// the chat group is not there (10010). The listener joins it once its host
+// made it, and gets into the audio room on the start, or at once when the
+// host went on air before the listener was in the group to hear it.
+TEST_F(BLLiveRoomFlowTest, AListenerBeforeAScheduledLivesChatGroupJoinsItOnceItIsThereAndEntersOnTheStart)
+{
+    struct Case {
+        const char* name;
+        bool onAirBeforeTheJoin;
+    };
+    for (const Case& c : {Case{"the host starts later", false}, Case{"the host started already", true}}) {
+        SCOPED_TRACE(c.name);
+        service = std::make_shared<im::FakeIMService>();
+        members.clear();
+        Member& listener = join(kFlowListenerUid, roomOf(BLLiveRoomFlow::kRoomNotStarted, false, false));
+        EXPECT_EQ(listener.recorder.steps(), QStringList{"chat 10010"}) << "no word of a host away: it has not started";
+        EXPECT_TRUE(listener.flow->isWaitingForHost());
+
+        // The host opens its room: its chat group is there.
+        Member& host = join(kFlowHostUid, roomOf(BLLiveRoomFlow::kRoomNotStarted, false, true));
+        if (c.onAirBeforeTheJoin) {
+            host.flow->startLiveNow();
+            settle();
+            ASSERT_TRUE(host.recorder.log.contains(QStringLiteral("started")));
+        } else {
+            listener.context->failNextEnter(audio::code::kHostAbsent);
+        }
+        time.advance(BLLiveRoomFlow::kLaterEntryInterval);
+        settle();
+        EXPECT_EQ(listener.recorder.steps().mid(0, 2), (QStringList{"chat 10010", "chat 0"}));
+        ASSERT_TRUE(arrived(logged(host, QStringLiteral("message 101 from 8"))));
+        EXPECT_EQ(enterCount(listener), 1) << "one try of the audio room from the group";
+
+        if (!c.onAirBeforeTheJoin) {
+            EXPECT_EQ(listener.flow->stage(), BLLiveRoomFlow::Stage::ChatOnly);
+            time.advance(5min);
+            settle();
+            EXPECT_EQ(enterCount(listener), 1) << "the group tells the start: no more tries";
+            host.flow->startLiveNow();
+            ASSERT_TRUE(arrived(logged(listener, QStringLiteral("entered"))));
+        }
+        EXPECT_EQ(listener.flow->stage(), BLLiveRoomFlow::Stage::InRoom);
+        EXPECT_EQ(listener.flow->room().roomState, BLLiveRoomFlow::kRoomLiving);
+        EXPECT_FALSE(listener.flow->isWaitingForHost());
+        EXPECT_EQ(listener.endpoints.calls, QStringList{"/room/countwatcher 42"});
+        EXPECT_FALSE(listener.recorder.log.contains(QStringLiteral("host absent")));
+        host.flow->sendText(QStringLiteral("开始了"));
+        EXPECT_TRUE(arrived(logged(listener, QStringLiteral("message 200 from 7"))));
+        settle();
+        EXPECT_EQ(host.recorder.log.count(QStringLiteral("message 101 from 8")), 1) << "announced once";
+    }
 }
 
 // The host's client died: the listener heard its audio room close (1005)
