@@ -62,7 +62,22 @@ bool LiveRecordings::prepare(QString* error)
     m_recordDir = folder.canonicalFilePath();
     m_db.exec("CREATE TABLE IF NOT EXISTS recordings (room_id INTEGER NOT NULL, path TEXT NOT NULL, "
               "noticed_ms INTEGER NOT NULL, UNIQUE(room_id, path))");
+    // The last notice (its rowid in recordings) each room's stored
+    // recording holds.
+    m_db.exec("CREATE TABLE IF NOT EXISTS recordings_remuxed (room_id INTEGER PRIMARY KEY, last_notice INTEGER NOT NULL)");
     return true;
+}
+
+void LiveRecordings::resumeUnfinished()
+{
+    const QList<QVariantMap> rooms = m_db.rows(
+        "SELECT r.room_id FROM recordings r LEFT JOIN recordings_remuxed m ON m.room_id = r.room_id"
+        " WHERE m.last_notice IS NULL OR r.rowid > m.last_notice GROUP BY r.room_id ORDER BY MIN(r.rowid)");
+    for (const QVariantMap& row : rooms) {
+        const qint64 roomId = row.value("room_id").toLongLong();
+        qInfo("devserver: room %lld: resuming its recording's remux", roomId);
+        remux(roomId);
+    }
 }
 
 std::optional<QString> LiveRecordings::checkedPath(const QString& path, qint64 roomId) const
@@ -169,21 +184,30 @@ void LiveRecordings::startNextRemux()
     while (m_running.size() < kMaxRemuxes && !m_waiting.isEmpty()) {
         const qint64 roomId = m_waiting.takeFirst();
         QStringList inputs;
+        qint64 lastNotice = 0;
         for (const QVariantMap& row :
-             m_db.rows("SELECT path FROM recordings WHERE room_id = ? ORDER BY rowid", {roomId}))
+             m_db.rows("SELECT rowid, path FROM recordings WHERE room_id = ? ORDER BY rowid", {roomId})) {
             inputs.append(row.value("path").toString());
+            lastNotice = row.value("rowid").toLongLong();
+        }
         m_running.insert(roomId, false);
         auto* job = new RecordingRemux(
-            inputs, [this, roomId](std::optional<QByteArray> m4a) { remuxed(roomId, m4a); }, this);
+            inputs, [this, roomId, lastNotice](std::optional<QByteArray> m4a) { remuxed(roomId, lastNotice, m4a); },
+            this);
         job->start();
     }
 }
 
-void LiveRecordings::remuxed(qint64 roomId, const std::optional<QByteArray>& m4a)
+void LiveRecordings::remuxed(qint64 roomId, qint64 lastNotice, const std::optional<QByteArray>& m4a)
 {
     if (m4a && !m4a->isEmpty()) {
         const QString name = m_files.storeFile(*m4a, QStringLiteral("m4a"));
-        m_db.exec("UPDATE rooms SET video = ? WHERE id = ?", {name, roomId});
+        m_db.transaction([&] {
+            m_db.exec("UPDATE rooms SET video = ? WHERE id = ?", {name, roomId});
+            m_db.exec("INSERT INTO recordings_remuxed (room_id, last_notice) VALUES (?, ?) ON CONFLICT(room_id)"
+                      " DO UPDATE SET last_notice = MAX(last_notice, excluded.last_notice)",
+                      {roomId, lastNotice});
+        });
         qInfo("devserver: room %lld has its recording", roomId);
     }
     const bool again = m_running.take(roomId);

@@ -13,7 +13,11 @@
 // background and kept in the file store; the room's "video" then names it.
 // One remux per room at a time (a notice that comes meanwhile runs another
 // one afterwards) and at most kMaxRemuxes at once over all rooms: the others
-// wait their turn in the order they came.
+// wait their turn in the order they came. A notice is answered once it is
+// stored, before its remux: each room keeps the last notice its stored
+// recording holds, and a start resumes every room with a notice newer than
+// that (the service stopped or was killed during a remux, or ffmpeg
+// failed).
 //
 // Main thread.
 #include "devserver/HttpReply.h"
@@ -50,8 +54,10 @@ public:
 
     LiveRecordings(QString recordDir, Database& db, FileStore& files, const RtmpKeys& keys, QObject* parent = nullptr);
 
-    // The record folder must exist; the notices' table is made when missing.
+    // The record folder must exist; the notices' tables are made when missing.
     bool prepare(QString* error);
+    // Remuxes every room whose notices are newer than its recording.
+    void resumeUnfinished();
 
     // Whether this path is one of the RTMP server's, and its answer.
     static bool handles(const QString& path);
@@ -69,7 +75,7 @@ private:
     HttpReply publish(const Notice& notice);
     void remux(qint64 roomId);
     void startNextRemux();
-    void remuxed(qint64 roomId, const std::optional<QByteArray>& m4a);
+    void remuxed(qint64 roomId, qint64 lastNotice, const std::optional<QByteArray>& m4a);
     static HttpReply refuse(const char* what, const char* reason, int status = 400);
     static HttpReply accept();
 
