@@ -1,6 +1,7 @@
 #include "devserver/LiveRecordings.h"
 
 #include "devserver/ApiError.h"
+#include "devserver/Clock.h"
 #include "devserver/Database.h"
 #include "devserver/FileStore.h"
 #include "devserver/FormCodec.h"
@@ -65,7 +66,20 @@ bool LiveRecordings::prepare(QString* error)
     // The last notice (its rowid in recordings) each room's stored
     // recording holds.
     m_db.exec("CREATE TABLE IF NOT EXISTS recordings_remuxed (room_id INTEGER PRIMARY KEY, last_notice INTEGER NOT NULL)");
+    // The rooms whose stream nginx was allowed to publish: their recording
+    // is on its way once they end.
+    m_db.exec("CREATE TABLE IF NOT EXISTS recordings_published (room_id INTEGER PRIMARY KEY)");
     return true;
+}
+
+bool LiveRecordings::awaitsRecording(qint64 roomId, qint64 endMs) const
+{
+    if (m_running.contains(roomId) || m_waiting.contains(roomId))
+        return true;
+    if (m_failed.contains(roomId) || nowMs() >= endMs + kNoticeWaitMs)
+        return false;
+    return m_db.row("SELECT room_id FROM recordings_published WHERE room_id = ?", {roomId})
+        && !m_db.row("SELECT room_id FROM recordings WHERE room_id = ?", {roomId});
 }
 
 void LiveRecordings::resumeUnfinished()
@@ -153,6 +167,7 @@ HttpReply LiveRecordings::publish(const Notice& notice)
         return refuse(kPublishWhat, "the stream name is no room's id", 403);
     if (!m_keys.isStreamKey(*roomId, notice.key.toLatin1()))
         return refuse(kPublishWhat, "not the room's stream key", 403);
+    m_db.exec("INSERT OR IGNORE INTO recordings_published (room_id) VALUES (?)", {*roomId});
     return accept();
 }
 
@@ -191,6 +206,7 @@ void LiveRecordings::startNextRemux()
             lastNotice = row.value("rowid").toLongLong();
         }
         m_running.insert(roomId, false);
+        m_failed.remove(roomId);
         auto* job = new RecordingRemux(
             inputs, [this, roomId, lastNotice](std::optional<QByteArray> m4a) { remuxed(roomId, lastNotice, m4a); },
             this);
@@ -209,6 +225,8 @@ void LiveRecordings::remuxed(qint64 roomId, qint64 lastNotice, const std::option
                       {roomId, lastNotice});
         });
         qInfo("devserver: room %lld has its recording", roomId);
+    } else {
+        m_failed.insert(roomId);
     }
     const bool again = m_running.take(roomId);
     if (again)

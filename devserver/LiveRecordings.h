@@ -25,6 +25,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -42,6 +43,9 @@ public:
     static constexpr const char* kNoticePath = "/rtmp/record_done";
     static constexpr const char* kPublishPath = "/rtmp/publish";
     static constexpr int kMaxRemuxes = 2;
+    // nginx posts a recording's notice as its publish ends: a relayed live
+    // that ended this long ago without one gets none.
+    static constexpr qint64 kNoticeWaitMs = 10 * 60 * 1000;
 
     // The fields of nginx's form body a notice is read by; a field given
     // twice makes the body no notice.
@@ -69,6 +73,10 @@ public:
     std::optional<qint64> checkedRoom(const QString& name) const;
 
     bool isRemuxing(qint64 roomId) const { return m_running.contains(roomId); }
+    // Whether an ended live without a recording is to get one: its remux
+    // waits or runs, or it was relayed, ended less than kNoticeWaitMs ago
+    // and its notice has not come yet. Not after its remux failed.
+    bool awaitsRecording(qint64 roomId, qint64 endMs) const;
 
 private:
     HttpReply recordDone(const Notice& notice);
@@ -87,6 +95,8 @@ private:
     QHash<qint64, bool> m_running;
     // Rooms waiting for a free remux, oldest first, each once.
     QList<qint64> m_waiting;
+    // Rooms whose last remux failed (until another one starts).
+    QSet<qint64> m_failed;
 };
 
 } // namespace devserver
