@@ -47,6 +47,21 @@ bool writeFlv(const QString& path, int seconds)
     return ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0;
 }
 
+// The environment of a server whose ffmpeg is a shell script of our own,
+// written to tools/ffmpeg.
+QProcessEnvironment withFakeFfmpeg(const QTemporaryDir& tools, const QString& script)
+{
+    QFile fake(tools.filePath(QStringLiteral("ffmpeg")));
+    if (fake.open(QIODevice::WriteOnly)) {
+        fake.write(script.toUtf8());
+        fake.close();
+        fake.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PATH"), tools.path() + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
+    return environment;
+}
+
 class RecordingNotices : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -297,23 +312,16 @@ TEST(RecordingRemuxes, RunAFewAtATimeWhateverTheNotices)
     // An ffmpeg of our own that notes how many remuxes run beside it.
     QTemporaryDir tools;
     const QString counts = tools.filePath(QStringLiteral("counts"));
-    QFile fake(tools.filePath(QStringLiteral("ffmpeg")));
-    ASSERT_TRUE(fake.open(QIODevice::WriteOnly));
-    fake.write(QStringLiteral("#!/bin/sh\n"
-                              "case \"$*\" in *concat*) ;; *) exit 1 ;; esac\n"
-                              "mkdir \"%1/run.$$\"\n"
-                              "ls -d \"%1\"/run.* | wc -l >>\"%1/counts\"\n"
-                              "sleep 0.3\n"
-                              "rmdir \"%1/run.$$\"\n"
-                              "exit 1\n")
-                   .arg(tools.path())
-                   .toUtf8());
-    fake.close();
-    fake.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QProcessEnvironment environment = withFakeFfmpeg(tools, QStringLiteral("#!/bin/sh\n"
+                                                                                 "case \"$*\" in *concat*) ;; *) exit 1 ;; esac\n"
+                                                                                 "mkdir \"%1/run.$$\"\n"
+                                                                                 "ls -d \"%1\"/run.* | wc -l >>\"%1/counts\"\n"
+                                                                                 "sleep 0.3\n"
+                                                                                 "rmdir \"%1/run.$$\"\n"
+                                                                                 "exit 1\n")
+                                                                      .arg(tools.path()));
 
     QTemporaryDir records;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("PATH"), tools.path() + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
     DevServerProcess server;
     server.setEnvironment(environment);
     ASSERT_TRUE(server.start(DevServerProcess::defaultArguments() << QStringLiteral("--record-dir") << records.path()));
@@ -381,17 +389,13 @@ TEST(RecordingRemuxes, AStopDuringARemuxIsResumedAtTheNextStartAndLeavesNoChild)
         QTemporaryDir tools;
         const QString hold = tools.filePath(QStringLiteral("hold"));
         QDir().mkpath(tools.filePath(QStringLiteral("pids")));
-        QFile fake(tools.filePath(QStringLiteral("ffmpeg")));
-        ASSERT_TRUE(fake.open(QIODevice::WriteOnly));
-        fake.write(QStringLiteral("#!/bin/sh\n"
-                                  "case \"$*\" in *concat*) ;; *) exec '%1' \"$@\" ;; esac\n"
-                                  ": >\"%2/pids/$$\"\n"
-                                  "[ -e \"%2/hold\" ] && exec sleep 60\n"
-                                  "exec '%1' \"$@\"\n")
-                       .arg(realFfmpeg, tools.path())
-                       .toUtf8());
-        fake.close();
-        fake.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const QProcessEnvironment environment =
+            withFakeFfmpeg(tools, QStringLiteral("#!/bin/sh\n"
+                                                 "case \"$*\" in *concat*) ;; *) exec '%1' \"$@\" ;; esac\n"
+                                                 ": >\"%2/pids/$$\"\n"
+                                                 "[ -e \"%2/hold\" ] && exec sleep 60\n"
+                                                 "exec '%1' \"$@\"\n")
+                                      .arg(realFfmpeg, tools.path()));
         QFile(hold).open(QIODevice::WriteOnly);
         const auto remuxers = [&] {
             QList<qint64> pids;
@@ -401,9 +405,6 @@ TEST(RecordingRemuxes, AStopDuringARemuxIsResumedAtTheNextStartAndLeavesNoChild)
         };
 
         QTemporaryDir records;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("PATH"),
-                           tools.path() + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
         DevServerProcess server;
         server.setEnvironment(environment);
         ASSERT_TRUE(server.start(DevServerProcess::defaultArguments() << QStringLiteral("--record-dir")
