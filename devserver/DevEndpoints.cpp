@@ -22,12 +22,15 @@ namespace {
 constexpr int kMaxFaultBodyChars = 64 * 1024;
 // Below the default link time-out (15 s): a held answer waits on an idle link.
 constexpr qint64 kMaxFaultDelayMs = 10000;
+// A year at a time at most.
+constexpr qint64 kMaxClockStepMs = 366LL * 24 * 3600 * 1000;
 } // namespace
 
 void DevEndpoints::registerRoutes()
 {
     devGet("/dev/sms/last", [this](ApiRequest& r) { return lastSms(r); });
     devPost("/dev/limits/reset", [this](ApiRequest& r) { return resetLimits(r); });
+    devPost("/dev/clock/advance", [this](ApiRequest& r) { return advanceClock(r); });
     devPost("/dev/weibo/token", [this](ApiRequest& r) { return weiboToken(r); });
     devGet("/dev/weibo/profile", [this](ApiRequest& r) { return weiboProfile(r); });
     devPost("/dev/fault", [this](ApiRequest& r) { return fault(r); });
@@ -67,6 +70,15 @@ ApiReply DevEndpoints::resetLimits(ApiRequest& request)
     ctx.sms.resetLimits();
     ctx.inviteTries.clearAll();
     return ApiReply();
+}
+
+ApiReply DevEndpoints::advanceClock(ApiRequest& request)
+{
+    const qint64 ms = request.integer("ms");
+    if (ms < 1 || ms > kMaxClockStepMs)
+        throw ApiError::badInput("ms");
+    moveClockForward(ms);
+    return QJsonObject{{"now", nowMs()}};
 }
 
 ApiReply DevEndpoints::weiboToken(ApiRequest& request)

@@ -2,7 +2,8 @@
 // Development controls under /dev/, present only with --dev-controls: what a
 // test or a demo needs to reach from outside (the SMS just sent, a Weibo
 // identity, a forced answer code, a room's state, an expired session, an
-// expired real-time signature, a push payload, a user's gold).
+// expired real-time signature, a push payload, a user's gold, the clock
+// moved forward).
 #include "devserver/EndpointGroup.h"
 #include "devserver/ImHub.h"
 #include "devserver/PushHub.h"
@@ -32,6 +33,7 @@ private:
 
     ApiReply lastSms(ApiRequest& request);
     ApiReply resetLimits(ApiRequest& request);
+    ApiReply advanceClock(ApiRequest& request);
     ApiReply weiboToken(ApiRequest& request);
     ApiReply weiboProfile(ApiRequest& request);
     ApiReply fault(ApiRequest& request);

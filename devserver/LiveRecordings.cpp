@@ -1,6 +1,7 @@
 #include "devserver/LiveRecordings.h"
 
 #include "devserver/ApiError.h"
+#include "devserver/Clock.h"
 #include "devserver/Database.h"
 #include "devserver/FileStore.h"
 #include "devserver/FormCodec.h"
@@ -62,7 +63,35 @@ bool LiveRecordings::prepare(QString* error)
     m_recordDir = folder.canonicalFilePath();
     m_db.exec("CREATE TABLE IF NOT EXISTS recordings (room_id INTEGER NOT NULL, path TEXT NOT NULL, "
               "noticed_ms INTEGER NOT NULL, UNIQUE(room_id, path))");
+    // The last notice (its rowid in recordings) each room's stored
+    // recording holds.
+    m_db.exec("CREATE TABLE IF NOT EXISTS recordings_remuxed (room_id INTEGER PRIMARY KEY, last_notice INTEGER NOT NULL)");
+    // The rooms whose stream nginx was allowed to publish: their recording
+    // is on its way once they end.
+    m_db.exec("CREATE TABLE IF NOT EXISTS recordings_published (room_id INTEGER PRIMARY KEY)");
     return true;
+}
+
+bool LiveRecordings::awaitsRecording(qint64 roomId, qint64 endMs) const
+{
+    if (m_running.contains(roomId) || m_waiting.contains(roomId))
+        return true;
+    if (m_failed.contains(roomId) || nowMs() >= endMs + kNoticeWaitMs)
+        return false;
+    return m_db.row("SELECT room_id FROM recordings_published WHERE room_id = ?", {roomId})
+        && !m_db.row("SELECT room_id FROM recordings WHERE room_id = ?", {roomId});
+}
+
+void LiveRecordings::resumeUnfinished()
+{
+    const QList<QVariantMap> rooms = m_db.rows(
+        "SELECT r.room_id FROM recordings r LEFT JOIN recordings_remuxed m ON m.room_id = r.room_id"
+        " WHERE m.last_notice IS NULL OR r.rowid > m.last_notice GROUP BY r.room_id ORDER BY MIN(r.rowid)");
+    for (const QVariantMap& row : rooms) {
+        const qint64 roomId = row.value("room_id").toLongLong();
+        qInfo("devserver: room %lld: resuming its recording's remux", roomId);
+        remux(roomId);
+    }
 }
 
 std::optional<QString> LiveRecordings::checkedPath(const QString& path, qint64 roomId) const
@@ -138,6 +167,7 @@ HttpReply LiveRecordings::publish(const Notice& notice)
         return refuse(kPublishWhat, "the stream name is no room's id", 403);
     if (!m_keys.isStreamKey(*roomId, notice.key.toLatin1()))
         return refuse(kPublishWhat, "not the room's stream key", 403);
+    m_db.exec("INSERT OR IGNORE INTO recordings_published (room_id) VALUES (?)", {*roomId});
     return accept();
 }
 
@@ -169,22 +199,34 @@ void LiveRecordings::startNextRemux()
     while (m_running.size() < kMaxRemuxes && !m_waiting.isEmpty()) {
         const qint64 roomId = m_waiting.takeFirst();
         QStringList inputs;
+        qint64 lastNotice = 0;
         for (const QVariantMap& row :
-             m_db.rows("SELECT path FROM recordings WHERE room_id = ? ORDER BY rowid", {roomId}))
+             m_db.rows("SELECT rowid, path FROM recordings WHERE room_id = ? ORDER BY rowid", {roomId})) {
             inputs.append(row.value("path").toString());
+            lastNotice = row.value("rowid").toLongLong();
+        }
         m_running.insert(roomId, false);
+        m_failed.remove(roomId);
         auto* job = new RecordingRemux(
-            inputs, [this, roomId](std::optional<QByteArray> m4a) { remuxed(roomId, m4a); }, this);
+            inputs, [this, roomId, lastNotice](std::optional<QByteArray> m4a) { remuxed(roomId, lastNotice, m4a); },
+            this);
         job->start();
     }
 }
 
-void LiveRecordings::remuxed(qint64 roomId, const std::optional<QByteArray>& m4a)
+void LiveRecordings::remuxed(qint64 roomId, qint64 lastNotice, const std::optional<QByteArray>& m4a)
 {
     if (m4a && !m4a->isEmpty()) {
         const QString name = m_files.storeFile(*m4a, QStringLiteral("m4a"));
-        m_db.exec("UPDATE rooms SET video = ? WHERE id = ?", {name, roomId});
+        m_db.transaction([&] {
+            m_db.exec("UPDATE rooms SET video = ? WHERE id = ?", {name, roomId});
+            m_db.exec("INSERT INTO recordings_remuxed (room_id, last_notice) VALUES (?, ?) ON CONFLICT(room_id)"
+                      " DO UPDATE SET last_notice = MAX(last_notice, excluded.last_notice)",
+                      {roomId, lastNotice});
+        });
         qInfo("devserver: room %lld has its recording", roomId);
+    } else {
+        m_failed.insert(roomId);
     }
     const bool again = m_running.take(roomId);
     if (again)

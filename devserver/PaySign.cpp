@@ -27,6 +27,11 @@ QByteArray PaySign::noticeText(const QString& orderId, const QString& tradeNo, c
     return FormCodec::encode({{"orderId", orderId}, {"tradeNo", tradeNo}, {"amount", amount}, {"status", status}});
 }
 
+QByteArray PaySign::refundsText(const QString& after)
+{
+    return FormCodec::encode({{"after", after}});
+}
+
 bool PaySign::isGenuineNotice(const QByteArray& text, const QString& signature) const
 {
     return SignedToken::equalInConstantTime(signature.toLatin1(), mac(m_notifySecret, text));

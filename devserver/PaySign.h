@@ -12,8 +12,9 @@
 //
 //   orderId=…&tradeNo=…&amount=<cents>&status=paid
 //
-// and "sign" is hex(HMAC-SHA256(notify secret, that text)), checked in
-// constant time.
+// ("status" is "refunded" once an owed refund was given back), and "sign"
+// is hex(HMAC-SHA256(notify secret, that text)), checked in constant time.
+// The payment side's request for the refunds owed is signed the same way.
 #include <QByteArray>
 #include <QString>
 
@@ -30,6 +31,9 @@ public:
 
     static QByteArray noticeText(const QString& orderId, const QString& tradeNo, const QString& amount,
                                  const QString& status);
+    // The payment side's request for the refunds owed, signed like a
+    // notice: "after=<orderId>".
+    static QByteArray refundsText(const QString& after);
     bool isGenuineNotice(const QByteArray& text, const QString& signature) const;
 
 private:

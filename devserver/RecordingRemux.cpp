@@ -1,5 +1,7 @@
 #include "devserver/RecordingRemux.h"
 
+#include "devserver/ChildProcesses.h"
+
 #include <QFile>
 #include <QStandardPaths>
 
@@ -16,6 +18,7 @@ RecordingRemux::RecordingRemux(QStringList inputs, Done done, QObject* parent, i
         m_process.waitForFinished(2000);
         finish(std::nullopt);
     });
+    endWithService(m_process);
     connect(&m_process, &QProcess::finished, this, [this] { processFinished(); });
     connect(&m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)

@@ -2,7 +2,8 @@
 // Joins a live's FLV recordings, in the order given, into one AAC .m4a
 // without re-encoding: one ffmpeg child with fixed arguments (the concat
 // demuxer over a list file of our own, "-c copy"), killed after a
-// time-out. It runs in the background; the done callback gets the bytes,
+// time-out, when this object goes, and by the kernel when the service
+// ends (ChildProcesses.h). It runs in the background; the done callback gets the bytes,
 // or nothing when ffmpeg is missing, fails or takes too long.
 //
 //     auto* remux = new RecordingRemux({first, second}, [](std::optional<QByteArray> m4a) { ... }, parent);

@@ -28,10 +28,35 @@ void Rooms::expireOverdue()
         return;
     m_db.exec("UPDATE rooms SET status = ? WHERE status = ? AND live_start_ms < ?",
               {int(Expired), int(NotStarted), now - kExpireAfterMs});
+    oweRefunds();
     const auto earliest = m_db.row("SELECT MIN(live_start_ms) AS start FROM rooms WHERE status = ?", {int(NotStarted)});
     const QVariant start = earliest ? earliest->value("start") : QVariant();
     m_nextOverdueMs = start.isNull() ? std::numeric_limits<qint64>::max() : start.toLongLong() + kExpireAfterMs;
     m_checkedGeneration = m_db.generation();
+}
+
+void Rooms::oweRefunds()
+{
+    m_db.transaction([&] {
+        m_db.exec("UPDATE orders SET status = ? WHERE order_type = 3 AND status = ? AND room_id IN"
+                  " (SELECT id FROM rooms WHERE status IN (?, ?))",
+                  {kTicketRefundOwed, kTicketPaid, int(Cancelled), int(Expired)});
+        const QList<QVariantMap> unrecorded = m_db.rows(
+            "SELECT DISTINCT r.id, r.end_ms FROM rooms r JOIN orders o ON o.room_id = r.id"
+            " WHERE o.order_type = 3 AND o.status = ? AND r.status IN (?, ?) AND r.video = ''",
+            {kTicketPaid, int(Ended), int(EndedOther)});
+        for (const QVariantMap& room : unrecorded) {
+            if (!awaitsRecording(room))
+                m_db.exec("UPDATE orders SET status = ? WHERE order_type = 3 AND status = ? AND room_id = ?",
+                          {kTicketRefundOwed, kTicketPaid, room.value("id")});
+        }
+    });
+}
+
+bool Rooms::awaitsRecording(const QVariantMap& row) const
+{
+    return m_recordingAwaited
+        && m_recordingAwaited(row.value("id").toLongLong(), row.value("end_ms").toLongLong());
 }
 
 QList<QVariantMap> Rooms::select(qint64 viewer, const QString& tail, const QVariantList& binds)
@@ -82,10 +107,11 @@ void Rooms::requireHearing(const QVariantMap& row, qint64 viewer)
         throw ApiError(Code::Forbidden, QStringLiteral("请先购买该直播"));
 }
 
-bool Rooms::sellsTickets(const QVariantMap& row)
+bool Rooms::sellsTickets(const QVariantMap& row) const
 {
     const qint64 state = row.value("status").toLongLong();
-    return state == NotStarted || isLive(state) || (isEnded(state) && !row.value("video").toString().isEmpty());
+    return state == NotStarted || isLive(state)
+        || (isEnded(state) && (!row.value("video").toString().isEmpty() || awaitsRecording(row)));
 }
 
 QString Rooms::stateRefusal(qint64 state)

@@ -2,6 +2,8 @@
 // Room records, their states and their JSON forms.
 #include <QJsonObject>
 #include <QVariantMap>
+
+#include <functional>
 #include <optional>
 
 namespace devserver {
@@ -17,13 +19,28 @@ public:
     // start has expired.
     static constexpr qint64 kExpireAfterMs = 2LL * 3600 * 1000;
     static constexpr qint64 kShortIdBase = 100000;
+    // "status" of a room order (orderType 3): paid, and the payment side
+    // owes the buyer the money back (the live will not be heard), or has
+    // given it back.
+    static constexpr int kTicketPaid = 1;
+    static constexpr int kTicketRefundOwed = 2;
+    static constexpr int kTicketRefunded = 3;
 
     Rooms(Database& db, const PublicUrls& urls);
 
-    // Moves overdue scheduled lives to the expired state. Cheap when
-    // nothing can be overdue yet: the earliest scheduled start is read
-    // again only after a write.
+    // Whether an ended live that has no recording yet is to get one (its
+    // relay's recording is on its way). Unset, none is.
+    using RecordingAwaited = std::function<bool(qint64 roomId, qint64 endMs)>;
+    void setRecordingAwaited(RecordingAwaited awaited) { m_recordingAwaited = std::move(awaited); }
+
+    // Moves overdue scheduled lives to the expired state, and owes refunds
+    // (oweRefunds). Cheap when nothing can be overdue yet: the earliest
+    // scheduled start is read again only after a write.
     void expireOverdue();
+    // Every paid ticket of a live that will not be heard (cancelled,
+    // expired, or ended without a recording and none to come) is owed
+    // back to its buyer.
+    void oweRefunds();
 
     // A room row with its counts and the viewer's paid mark.
     std::optional<QVariantMap> find(qint64 roomId, qint64 viewer);
@@ -50,9 +67,10 @@ public:
     static void requireHearing(const QVariantMap& row, qint64 viewer);
 
     // Whether a ticket to the room buys anything: a live to come or under
-    // way, or the replay of one that ended with its recording. A cancelled
-    // or expired live, or one that ended without a recording, sells none.
-    static bool sellsTickets(const QVariantMap& row);
+    // way, or the replay of one that ended with its recording or with one
+    // on its way. A cancelled or expired live, or one that ended without a
+    // recording and none to come, sells none.
+    bool sellsTickets(const QVariantMap& row) const;
 
     static bool isLive(qint64 state) { return state == Live || state == LiveOther; }
     static bool isEnded(qint64 state) { return state == Ended || state == EndedOther; }
@@ -60,8 +78,11 @@ public:
     static QString durationText(qint64 milliseconds);
 
 private:
+    bool awaitsRecording(const QVariantMap& row) const;
+
     Database& m_db;
     const PublicUrls& m_urls;
+    RecordingAwaited m_recordingAwaited;
     // No scheduled live is overdue before this time, while the database
     // stays at m_checkedGeneration.
     qint64 m_nextOverdueMs = 0;

@@ -106,6 +106,10 @@ bool Server::start(QString* error)
         m_recordings = std::make_unique<LiveRecordings>(m_options.recordDir, *m_db, *m_files, *m_rtmpKeys);
         if (!m_recordings->prepare(error))
             return false;
+        m_recordings->resumeUnfinished();
+        m_rooms->setRecordingAwaited([this](qint64 roomId, qint64 endMs) {
+            return m_recordings->awaitsRecording(roomId, endMs);
+        });
     }
     m_inviteTries = std::make_unique<RateLimiter>(UserEndpoints::kMaxInviteTriesPerHour, UserEndpoints::kInviteWindowMs);
     m_pictures = std::make_unique<PictureWork>();

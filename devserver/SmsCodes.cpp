@@ -25,75 +25,87 @@ bool SmsCodes::isKnown(const QString& pair, qint64 nowMs)
     return !m_knownAddresses.allows(pair, nowMs);
 }
 
-// How long a lock holds an address back, if it does: always when the
-// address is not clean; a clean one only while the clean allowance is
-// spent too (it may go again when either lock ends). A clean address let
-// past the lock is flagged in *past.
-std::optional<qint64> SmsCodes::heldBack(qint64 lockedMs, qint64 cleanLockedMs, bool clean, bool* past)
+// How long a lock holds a request back, if it does: always when its
+// address is neither clean nor known for the number; otherwise only while
+// the allowance it may spend past the lock (the clean one, or else the
+// known one) is spent too. A request let past is flagged in *past.
+std::optional<qint64> SmsCodes::heldBack(Locks locks, bool clean, bool known, Past* past)
 {
-    if (lockedMs == 0)
+    if (locks.lockedMs == 0)
         return std::nullopt;
-    if (!clean)
-        return lockedMs;
-    if (cleanLockedMs > 0)
-        return qMin(lockedMs, cleanLockedMs);
-    *past = true;
-    return std::nullopt;
+    if (clean && locks.cleanLockedMs == 0) {
+        *past = Past::AsClean;
+        return std::nullopt;
+    }
+    if (known && locks.knownLockedMs == 0) {
+        *past = Past::AsKnown;
+        return std::nullopt;
+    }
+    qint64 waitMs = locks.lockedMs;
+    if (clean)
+        waitMs = qMin(waitMs, locks.cleanLockedMs);
+    if (known)
+        waitMs = qMin(waitMs, locks.knownLockedMs);
+    return waitMs;
 }
 
-// Which lock-out holds a request back, if one does; a clean address let
-// past a lock-out is flagged in *past.
+// Which lock-out holds a request back, if one does; a request let past a
+// lock-out is flagged in *past.
 std::optional<SmsCodes::Hold> SmsCodes::holdOf(const Ladders& ladders, const QString& mobile, const QString& address,
                                                bool known, qint64 nowMs, PastLocks* past)
 {
-    if (known) {
-        if (const qint64 lockedMs = ladders.pair.lockedForMs(pairKey(mobile, address), nowMs))
-            return Hold{Holder::Number, lockedMs};
-        return std::nullopt;
+    if (!known) {
+        if (const qint64 lockedMs = ladders.address.lockedForMs(address, nowMs))
+            return Hold{Holder::Address, lockedMs};
     }
-    if (const qint64 lockedMs = ladders.address.lockedForMs(address, nowMs))
-        return Hold{Holder::Address, lockedMs};
     const bool clean = !ladders.address.hasEventWithin(address, nowMs);
-    if (const auto waitMs = heldBack(ladders.number.lockedForMs(mobile, nowMs),
-                                     ladders.cleanNumber.lockedForMs(mobile, nowMs), clean, &past->number))
+    const Locks number{ladders.number.lockedForMs(mobile, nowMs), ladders.cleanNumber.lockedForMs(mobile, nowMs),
+                       ladders.knownNumber.lockedForMs(mobile, nowMs)};
+    if (const auto waitMs = heldBack(number, clean, known, &past->number))
         return Hold{Holder::Number, *waitMs};
-    if (const auto waitMs = heldBack(ladders.inAll.lockedForMs(kInAll, nowMs),
-                                     ladders.cleanInAll.lockedForMs(kInAll, nowMs), clean, &past->inAll))
+    const Locks inAll{ladders.inAll.lockedForMs(kInAll, nowMs), ladders.cleanInAll.lockedForMs(kInAll, nowMs),
+                      ladders.knownInAll.lockedForMs(kInAll, nowMs)};
+    if (const auto waitMs = heldBack(inAll, clean, known, &past->inAll))
         return Hold{Holder::InAll, *waitMs};
     return std::nullopt;
 }
 
-void SmsCodes::record(Ladders& ladders, const QString& mobile, const QString& address, bool known, PastLocks past,
-                      qint64 nowMs)
+void SmsCodes::recordPast(LockOutLadder& clean, LockOutLadder& known, Past past, const QString& key, qint64 nowMs)
 {
-    if (known) {
-        ladders.pair.record(pairKey(mobile, address), nowMs);
-        return;
-    }
+    if (past == Past::AsClean)
+        clean.record(key, nowMs);
+    else if (past == Past::AsKnown)
+        known.record(key, nowMs);
+}
+
+void SmsCodes::takeBackPast(LockOutLadder& clean, LockOutLadder& known, Past past, const QString& key)
+{
+    if (past == Past::AsClean)
+        clean.forgetLatest(key);
+    else if (past == Past::AsKnown)
+        known.forgetLatest(key);
+}
+
+// Counts against every limit, whoever spends: the odds in all and per
+// number hold whatever the addresses.
+void SmsCodes::record(Ladders& ladders, const QString& mobile, const QString& address, PastLocks past, qint64 nowMs)
+{
     ladders.number.record(mobile, nowMs);
     ladders.address.record(address, nowMs);
     ladders.inAll.record(kInAll, nowMs);
-    if (past.number)
-        ladders.cleanNumber.record(mobile, nowMs);
-    if (past.inAll)
-        ladders.cleanInAll.record(kInAll, nowMs);
+    recordPast(ladders.cleanNumber, ladders.knownNumber, past.number, mobile, nowMs);
+    recordPast(ladders.cleanInAll, ladders.knownInAll, past.inAll, kInAll, nowMs);
 }
 
 // Takes back what record() counted last (a code that signed in: only the
 // number's owner can have used it).
-void SmsCodes::takeBack(Ladders& ladders, const QString& mobile, const QString& address, bool known, PastLocks past)
+void SmsCodes::takeBack(Ladders& ladders, const QString& mobile, const QString& address, PastLocks past)
 {
-    if (known) {
-        ladders.pair.forgetLatest(pairKey(mobile, address));
-        return;
-    }
     ladders.number.forgetLatest(mobile);
     ladders.address.forgetLatest(address);
     ladders.inAll.forgetLatest(kInAll);
-    if (past.number)
-        ladders.cleanNumber.forgetLatest(mobile);
-    if (past.inAll)
-        ladders.cleanInAll.forgetLatest(kInAll);
+    takeBackPast(ladders.cleanNumber, ladders.knownNumber, past.number, mobile);
+    takeBackPast(ladders.cleanInAll, ladders.knownInAll, past.inAll, kInAll);
 }
 
 std::optional<SmsCodes::Refusal<SmsCodes::Issue>> SmsCodes::issueRefusal(const QString& mobile, const QString& address,
@@ -133,9 +145,8 @@ SmsCodes::Issue SmsCodes::issue(const QString& mobile, const QString& address, q
         ? *m_fixedCode
         : QStringLiteral("%1").arg(QRandomGenerator::system()->bounded(10000), 4, 10, QLatin1Char('0'));
     const QString pair = pairKey(mobile, address);
-    const bool known = isKnown(pair, nowMs);
-    m_entries.insert(pair, Entry{*code, address, nowMs, nowMs + kLifetimeMs, 0, false, known, past});
-    record(m_codes, mobile, address, known, past, nowMs);
+    m_entries.insert(pair, Entry{*code, address, nowMs, nowMs + kLifetimeMs, 0, false, past});
+    record(m_codes, mobile, address, past, nowMs);
     return Issue::Sent;
 }
 
@@ -170,18 +181,16 @@ SmsCodes::Check SmsCodes::consume(const QString& mobile, const QString& address,
         return Check::Locked;
     if (!SignedToken::equalInConstantTime(it->code.toUtf8(), code.toUtf8())) {
         ++it->wrongTries;
-        record(m_tries, mobile, address, isKnown(pair, nowMs), past, nowMs);
+        record(m_tries, mobile, address, past, nowMs);
         PastLocks ignored;
         if (const auto refused = refusal(mobile, address, nowMs, &ignored))
             return answer(*refused);
         return it->wrongTries >= kMaxWrongTries ? Check::Locked : Check::Wrong;
     }
     it->used = true;
-    takeBack(m_codes, mobile, address, it->known, it->past);
-    // The owner's slips no longer count (a lock-out a guesser caused
-    // stands).
-    m_tries.number.forgive(mobile, nowMs);
-    m_tries.pair.forgive(pair, nowMs);
+    takeBack(m_codes, mobile, address, it->past);
+    // The wrong tries so far stay counted: were a sign-in to forgive them,
+    // each of the owner's sign-ins would hand a guesser a new allowance.
     m_knownAddresses.clear(pair);
     m_knownAddresses.record(pair, nowMs);
     return Check::Accepted;
@@ -214,8 +223,8 @@ void SmsCodes::resetLimits()
 {
     liftResendWait();
     for (Ladders* ladders : {&m_codes, &m_tries}) {
-        for (LockOutLadder* ladder : {&ladders->number, &ladders->cleanNumber, &ladders->address, &ladders->inAll,
-                                      &ladders->cleanInAll, &ladders->pair})
+        for (LockOutLadder* ladder : {&ladders->number, &ladders->cleanNumber, &ladders->knownNumber, &ladders->address,
+                                      &ladders->inAll, &ladders->cleanInAll, &ladders->knownInAll})
             ladder->clearAll();
     }
 }

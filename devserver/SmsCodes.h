@@ -13,15 +13,23 @@
 // what clean addresses spend past a lock has an allowance of its own, per
 // number and in all: locking everybody out takes that many fresh
 // addresses, while a guesser needs one. The lock of an address holds back
-// that address, whatever it asks. With these allowances guessing keeps its
-// odds: at most 98 judged guesses a day in all and 23 on one number,
-// however many addresses (PROTOCOL.md works it out).
+// that address, whatever it asks.
 //
-// A number at an address it signed in from within kKnownAddressMs is held
-// back by none of these but its own (the owner there has proved to hold
-// the phone). A code can be tried only from the address it was sent to, so
-// no guesser voids the owner's code. A code that signed in counts against
-// none of the limits: only the number's owner can have used it.
+// A number at an address it signed in from within kKnownAddressMs (a known
+// address) is not held back by that address's lock, and gets past the
+// locks of the number and in all with known allowances of their own, which
+// only a client at one of the number's known addresses can spend: a
+// guesser elsewhere does not lock the owner out at home. Yet every wrong
+// try counts against the number, the address and the limits in all,
+// wherever it comes from: many users share one address (a NAT, every local
+// client at 127.0.0.1), and a guesser there is at their known address too.
+// So guessing keeps its odds whatever the addresses: at most 117 judged
+// guesses a day in all and 31 on one number (PROTOCOL.md works it out). A
+// sign-in forgives nothing: what a guesser spent stays spent.
+//
+// A code can be tried only from the address it was sent to, so no guesser
+// at another address voids the owner's code. A code that signed in counts
+// against none of the limits: only the number's owner can have used it.
 //
 // Every table is bounded and makes room by forgetting its stalest keys;
 // none refuses new numbers for being full.
@@ -47,8 +55,8 @@ public:
     static constexpr qint64 kKnownAddressMs = 30 * kDayMs;
 
     // Lock-outs of addresses and in all: 15 minutes, doubling up to 4 hours;
-    // of a number (and a number at its known address): an hour, doubling up
-    // to 8 hours, since one number is what a targeted guess aims at. A day
+    // of a number, for codes as for wrong tries: an hour, doubling up to 8
+    // hours, since one number is what a targeted guess aims at. A day
     // without a lock-out starts a key again from its first step.
     static constexpr qint64 kFirstLockMs = 15 * kMinuteMs;
     static constexpr qint64 kLongestLockMs = 4 * kHourMs;
@@ -62,6 +70,8 @@ public:
     static constexpr int kWrongTriesPerAddress = 30;
     static constexpr int kWrongTriesInAll = 50;
     static constexpr int kCleanWrongTriesInAll = 30;
+    static constexpr int kKnownWrongTriesPerNumber = 3;
+    static constexpr int kKnownWrongTriesInAll = 10;
     // Allowances of codes that did not sign in: a number's within a day,
     // the others within an hour.
     static constexpr int kCodesPerNumber = 10;
@@ -69,6 +79,8 @@ public:
     static constexpr int kCodesPerAddress = 20;
     static constexpr int kCodesInAll = 100;
     static constexpr int kCleanCodesInAll = 100;
+    static constexpr int kKnownCodesPerNumber = 10;
+    static constexpr int kKnownCodesInAll = 100;
 
     // Blocked: the number's wrong tries; AddressBlocked: the address's;
     // Busy: the wrong tries in all. None of the three signs in, the right
@@ -104,21 +116,23 @@ private:
         Outcome outcome;
         qint64 waitMs;
     };
-    // Which locks a request got past because its address is clean: what it
-    // spends counts against the clean allowances.
+    // Whether a request got past a lock, and as what: what it spends
+    // counts against the clean or the known allowance.
+    enum class Past { No, AsClean, AsKnown };
     struct PastLocks {
-        bool number = false;
-        bool inAll = false;
+        Past number = Past::No;
+        Past inAll = Past::No;
     };
     // The lock-outs of one kind of spending: codes that did not sign in,
     // or wrong tries.
     struct Ladders {
         LockOutLadder number;
-        LockOutLadder cleanNumber; // spent past the number's lock-out
+        LockOutLadder cleanNumber; // spent past the number's lock-out, by clean addresses
+        LockOutLadder knownNumber; // and by the number's known addresses
         LockOutLadder address;
         LockOutLadder inAll;
-        LockOutLadder cleanInAll; // spent past the lock-out in all
-        LockOutLadder pair;       // a number at its known address
+        LockOutLadder cleanInAll; // spent past the lock-out in all, by clean addresses
+        LockOutLadder knownInAll; // and by numbers at their known addresses
     };
     enum class Holder { Number, Address, InAll };
     struct Hold {
@@ -132,19 +146,22 @@ private:
         qint64 expiresMs = 0;
         int wrongTries = 0;
         bool used = false;
-        // Sent to an address the number signed in from: counted only
-        // against the limits of the number at that address.
-        bool known = false;
         PastLocks past;
     };
     static QString pairKey(const QString& mobile, const QString& address);
     bool isKnown(const QString& pair, qint64 nowMs);
-    static std::optional<qint64> heldBack(qint64 lockedMs, qint64 cleanLockedMs, bool clean, bool* past);
+    struct Locks {
+        qint64 lockedMs = 0;
+        qint64 cleanLockedMs = 0;
+        qint64 knownLockedMs = 0;
+    };
+    static std::optional<qint64> heldBack(Locks locks, bool clean, bool known, Past* past);
+    static void recordPast(LockOutLadder& clean, LockOutLadder& known, Past past, const QString& key, qint64 nowMs);
+    static void takeBackPast(LockOutLadder& clean, LockOutLadder& known, Past past, const QString& key);
     static std::optional<Hold> holdOf(const Ladders& ladders, const QString& mobile, const QString& address, bool known,
                                       qint64 nowMs, PastLocks* past);
-    static void record(Ladders& ladders, const QString& mobile, const QString& address, bool known, PastLocks past,
-                       qint64 nowMs);
-    static void takeBack(Ladders& ladders, const QString& mobile, const QString& address, bool known, PastLocks past);
+    static void record(Ladders& ladders, const QString& mobile, const QString& address, PastLocks past, qint64 nowMs);
+    static void takeBack(Ladders& ladders, const QString& mobile, const QString& address, PastLocks past);
     std::optional<Refusal<Issue>> issueRefusal(const QString& mobile, const QString& address, qint64 nowMs,
                                                PastLocks* past);
     std::optional<Refusal<Check>> refusal(const QString& mobile, const QString& address, qint64 nowMs,
@@ -166,18 +183,20 @@ private:
     {
         return {allowance, windowMs, kFirstNumberLockMs, kLongestNumberLockMs, kQuietMs};
     }
-    Ladders m_codes{.number = LockOutLadder(steps(kCodesPerNumber, kDayMs)),
-                    .cleanNumber = LockOutLadder(steps(kCleanCodesPerNumber, kDayMs)),
+    Ladders m_codes{.number = LockOutLadder(numberSteps(kCodesPerNumber, kDayMs)),
+                    .cleanNumber = LockOutLadder(numberSteps(kCleanCodesPerNumber, kDayMs)),
+                    .knownNumber = LockOutLadder(numberSteps(kKnownCodesPerNumber, kDayMs)),
                     .address = LockOutLadder(steps(kCodesPerAddress, kHourMs)),
                     .inAll = LockOutLadder(steps(kCodesInAll, kHourMs), 1),
                     .cleanInAll = LockOutLadder(steps(kCleanCodesInAll, kHourMs), 1),
-                    .pair = LockOutLadder(numberSteps(kCodesPerNumber, kDayMs))};
+                    .knownInAll = LockOutLadder(steps(kKnownCodesInAll, kHourMs), 1)};
     Ladders m_tries{.number = LockOutLadder(numberSteps(kWrongTriesPerNumber, kDayMs)),
                     .cleanNumber = LockOutLadder(numberSteps(kCleanWrongTriesPerNumber, kDayMs)),
+                    .knownNumber = LockOutLadder(numberSteps(kKnownWrongTriesPerNumber, kDayMs)),
                     .address = LockOutLadder(steps(kWrongTriesPerAddress, kDayMs)),
                     .inAll = LockOutLadder(steps(kWrongTriesInAll, kDayMs), 1),
                     .cleanInAll = LockOutLadder(steps(kCleanWrongTriesInAll, kDayMs), 1),
-                    .pair = LockOutLadder(numberSteps(kWrongTriesPerNumber, kDayMs))};
+                    .knownInAll = LockOutLadder(steps(kKnownWrongTriesInAll, kDayMs), 1)};
     // The addresses each number signed in from.
     RateLimiter m_knownAddresses{1, kKnownAddressMs};
 };

@@ -1,5 +1,6 @@
 #include "devserver/StandInRecording.h"
 
+#include "devserver/ChildProcesses.h"
 #include "devserver/Database.h"
 #include "devserver/FileStore.h"
 
@@ -49,6 +50,7 @@ std::optional<QByteArray> StandInRecording::generate(int seconds, int frequency)
         return std::nullopt;
     const QString output = folder.filePath(QStringLiteral("tone.m4a"));
     QProcess process;
+    endWithService(process);
     process.setProgram(ffmpeg);
     process.setArguments({"-nostdin", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
                           QStringLiteral("sine=frequency=%1:duration=%2:sample_rate=48000").arg(frequency).arg(seconds),

@@ -22,7 +22,12 @@ constexpr int kMaxReceiptChars = (8 * 1024 * 1024 + 2) / 3 * 4;
 constexpr int kMaxNoticeFieldChars = 20;
 constexpr int kMaxTradeNoChars = 64;
 constexpr int kMaxSignatureChars = 160;
+// Refunds owed, told at most this many at a time.
+constexpr int kMaxRefundsTold = 100;
 } // namespace
+
+static_assert(WalletEndpoints::kOrderPaid == Rooms::kTicketPaid && WalletEndpoints::kOrderRefundOwed == Rooms::kTicketRefundOwed
+              && WalletEndpoints::kOrderRefunded == Rooms::kTicketRefunded);
 
 void WalletEndpoints::registerRoutes()
 {
@@ -31,6 +36,8 @@ void WalletEndpoints::registerRoutes()
     post("/order/create", Access::User, [this](ApiRequest& r) { return createOrder(r); });
     ctx.router.add(QString::fromLatin1(kPayNoticePath), QHttpServerRequest::Method::Post, Access::Public,
                    [this](ApiRequest& r) { return payNotice(r); });
+    ctx.router.add(QString::fromLatin1(kRefundsPath), QHttpServerRequest::Method::Post, Access::Public,
+                   [this](ApiRequest& r) { return refundsOwed(r); });
 }
 
 bool WalletEndpoints::writeStoreCatalogue(Database& db, const QString& path)
@@ -200,7 +207,7 @@ ApiReply WalletEndpoints::roomOrder(ApiRequest& request)
         throw ApiError(Code::Conflict, QStringLiteral("不能购买自己的直播"));
     if (room.value("paid").toLongLong() != 0)
         throw ApiError(Code::Conflict, QStringLiteral("您已购买该直播"));
-    if (!Rooms::sellsTickets(room))
+    if (!ctx.rooms.sellsTickets(room))
         throw ApiError(Code::Conflict, Rooms::stateRefusal(room.value("status").toLongLong()));
     // A priced live costs at least a cent (prices are whole cents; an older
     // room may have less).
@@ -231,12 +238,61 @@ ApiReply WalletEndpoints::payNotice(ApiRequest& request)
     static const QRegularExpression tradeForm(QStringLiteral("^[0-9A-Za-z_-]+$"));
     if (!tradeForm.match(tradeNo).hasMatch())
         throw ApiError::badInput("tradeNo");
-    if (status != QLatin1String(kNoticePaid))
+    if (status != QLatin1String(kNoticePaid) && status != QLatin1String(kNoticeRefunded))
         throw ApiError::badInput("status");
     const qint64 orderId = request.integer("orderId");
     const qint64 amount = request.integer("amount");
-    ctx.db.transaction([&] { settleRoomOrder(orderId, tradeNo, amount); });
+    ctx.db.transaction([&] {
+        if (status == QLatin1String(kNoticePaid))
+            settleRoomOrder(orderId, tradeNo, amount);
+        else
+            refundRoomOrder(orderId, tradeNo, amount);
+    });
     return QJsonObject{{"orderId", orderId}};
+}
+
+// The refunds owed, for the payment side only: the request is signed with
+// the notify secret, as its notices are. Asked, the service first owes
+// what is due by now.
+ApiReply WalletEndpoints::refundsOwed(ApiRequest& request)
+{
+    const QString afterText = request.text("after", kMaxNoticeFieldChars);
+    if (!ctx.paySign.isGenuineNotice(PaySign::refundsText(afterText), request.text("sign", kMaxSignatureChars)))
+        throw ApiError(Code::Forbidden, QStringLiteral("签名错误"));
+    const qint64 after = request.integer("after");
+    if (after < 0)
+        throw ApiError::badInput("after");
+    ctx.rooms.oweRefunds();
+    QJsonArray refunds;
+    for (const QVariantMap& row : ctx.db.rows("SELECT o.id, o.trade_no, o.amount, o.room_id, r.status FROM orders o"
+                                              " JOIN rooms r ON r.id = o.room_id WHERE o.order_type = ? AND"
+                                              " o.status = ? AND o.id > ? ORDER BY o.id LIMIT ?",
+                                              {int(RoomTicket), kOrderRefundOwed, after, kMaxRefundsTold})) {
+        refunds.append(QJsonObject{{"orderId", row.value("id").toLongLong()},
+                                   {"tradeNo", row.value("trade_no").toString()},
+                                   {"amount", row.value("amount").toLongLong()},
+                                   {"roomId", row.value("room_id").toLongLong()},
+                                   {"reason", Rooms::stateRefusal(row.value("status").toLongLong())}});
+    }
+    return QJsonObject{{"refunds", refunds}};
+}
+
+// The payment side gave an owed refund back: once, for the order's trade
+// and amount.
+void WalletEndpoints::refundRoomOrder(qint64 orderId, const QString& tradeNo, qint64 amount)
+{
+    const auto order = ctx.db.row("SELECT amount, status, trade_no FROM orders WHERE id = ? AND order_type = ?",
+                                  {orderId, int(RoomTicket)});
+    if (!order)
+        throw ApiError(Code::NotFound, QStringLiteral("订单不存在"));
+    if (order->value("trade_no").toString() != tradeNo || order->value("amount").toLongLong() != amount)
+        throw ApiError(Code::Conflict, QStringLiteral("退款与订单不符"));
+    const int status = order->value("status").toInt();
+    if (status == kOrderRefunded)
+        return; // the same notice again, its first answer lost
+    if (status != kOrderRefundOwed)
+        throw ApiError(Code::Conflict, QStringLiteral("该订单无需退款"));
+    ctx.db.exec("UPDATE orders SET status = ? WHERE id = ?", {kOrderRefunded, orderId});
 }
 
 // A room order is paid once, by one trade, for the amount it was made for,
@@ -251,8 +307,9 @@ void WalletEndpoints::settleRoomOrder(qint64 orderId, const QString& tradeNo, qi
                                   {orderId, int(RoomTicket)});
     if (!order)
         throw ApiError(Code::NotFound, QStringLiteral("订单不存在"));
-    if (order->value("status").toInt() == kOrderPaid) {
-        // The same notice again, its first answer lost: paid, as it was.
+    if (order->value("status").toInt() != kOrderPending) {
+        // The same notice again, its first answer lost: paid (and maybe
+        // owed back since), as it was.
         if (order->value("trade_no").toString() == tradeNo)
             return;
         throw ApiError(Code::Conflict, QStringLiteral("订单已支付"));
@@ -268,7 +325,7 @@ void WalletEndpoints::settleRoomOrder(qint64 orderId, const QString& tradeNo, qi
     const auto room = ctx.rooms.find(order->value("room_id").toLongLong(), order->value("uid").toLongLong());
     if (!room)
         throw ApiError(Code::Conflict, QStringLiteral("直播不存在"));
-    if (!Rooms::sellsTickets(*room))
+    if (!ctx.rooms.sellsTickets(*room))
         throw ApiError(Code::Conflict, Rooms::stateRefusal(room->value("status").toLongLong()));
     ctx.db.exec("UPDATE orders SET status = ?, trade_no = ? WHERE id = ?", {kOrderPaid, tradeNo, orderId});
 }

@@ -130,3 +130,11 @@ TEST(DevControls, SetAUsersGold)
     EXPECT_EQ(api().post("/dev/user/gold", {{"uid", "999999999"}, {"gold", "5"}}).code, 404);
     EXPECT_EQ(api().get("/account/balance", {}, user.token).object().value("gold").toInteger(), 500);
 }
+
+// The clock only moves forward, by a sane step (a test that moves it does
+// so on a server of its own: see the guessing odds and the refunds).
+TEST(DevControls, TheClockIsNotMovedBackOrByNonsense)
+{
+    for (const char* ms : {"0", "-1", "x", "31622400001"})
+        EXPECT_EQ(api().post("/dev/clock/advance", {{"ms", ms}}).code, 400) << ms;
+}

@@ -4,6 +4,7 @@
 // The fixed test code does not lift the limits; a development control does.
 #include "devserver/SmsCodes.h"
 #include "devserver/UserEndpoints.h"
+#include "devserver/support/DevServerProcess.h"
 #include "devserver/support/SharedServer.h"
 
 #include <gtest/gtest.h>
@@ -62,7 +63,7 @@ TEST_F(GuessingLimits, NumbersGetAFewCodesThatDoNotSignIn)
     aMinuteLater();
     const Answer refused = askCode(mobile);
     EXPECT_EQ(refused.code, 429);
-    EXPECT_EQ(refused.msg, QString::fromUtf8("获取验证码次数过多，请15分钟后再试"));
+    EXPECT_EQ(refused.msg, QString::fromUtf8("获取验证码次数过多，请60分钟后再试")) << "a number is locked out for an hour";
     EXPECT_EQ(askCode(SharedServer::get().nextMobile()).code, 200) << "other numbers are not held back";
 }
 
@@ -166,6 +167,66 @@ TEST_F(GuessingLimits, ASprayLocksOutItsOwnAddressesForMinutesNotOthers)
         EXPECT_EQ(clean.code, 200) << "another address signs in: " << qPrintable(clean.msg);
         EXPECT_FALSE(clean.header("x-auth-token").isEmpty());
     }
+}
+
+// The odds PROTOCOL.md states hold at an address that many users share,
+// day after day of the stand-in's own clock: a guesser at 127.0.0.1, where
+// every user of these tests signs in, gets no more wrong codes judged a day
+// than they allow, over all those users or on one whose owner signs in
+// there every hour. Counted here are the answers that say a code was wrong,
+// so the judged guesses are at least as many.
+TEST(GuessingOdds, HoldAtAnAddressItsUsersShare)
+{
+    constexpr int kUsers = 40;
+    constexpr qint64 kPassMs = 8 * SmsCodes::kMinuteMs;
+    struct Case {
+        const char* what;
+        bool oneNumber;
+        int maxADay; // as PROTOCOL.md works it out
+    };
+    const Case cases[] = {
+        {"over numbers signed in at the guesser's address", false, 117},
+        {"on one number whose owner signs in there every hour", true, 31},
+    };
+    const QString wrong = QString::fromUtf8("验证码错误");
+    const QString voided = QString::fromUtf8("验证码错误次数过多，请重新获取");
+    // A server of its own: its clock moves days ahead.
+    DevServerProcess server;
+    ASSERT_TRUE(server.start({"--seed", "empty", "--sms-code", DevServerProcess::kSmsCode, "--dev-controls"}));
+    ApiClient client(server.baseUrl());
+    int firstUser = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(client.post("/dev/limits/reset").code, 200);
+        const int users = c.oneNumber ? 1 : kUsers;
+        const auto mobile = [&](int i) { return QString::number(13600000000LL + firstUser + i); };
+        for (int i = 0; i < users; ++i)
+            ASSERT_EQ(client.login(mobile(i), DevServerProcess::kSmsCode).code, 200) << i;
+        int pass = 0;
+        for (int day = 0; day < 2; ++day) {
+            SCOPED_TRACE(day);
+            int judged = 0;
+            for (qint64 t = 0; t < SmsCodes::kDayMs; t += kPassMs, ++pass) {
+                ASSERT_EQ(client.post("/dev/clock/advance", {{"ms", QString::number(kPassMs)}}).code, 200);
+                if (c.oneNumber && t % SmsCodes::kHourMs == 0)
+                    client.login(mobile(0), DevServerProcess::kSmsCode); // the owner, refused or not
+                const QString number = mobile(pass % users);
+                if (client.post("/user/sendValidateCode", {{"mobile", number}}).code != 200)
+                    continue;
+                for (int i = 0; i < SmsCodes::kMaxWrongTries; ++i) {
+                    const Answer answer = client.post("/user/cellPhoneLogin", {{"mobile", number}, {"code", kWrongCode}});
+                    if (answer.msg == wrong || answer.msg == voided)
+                        ++judged;
+                    if (answer.msg != wrong)
+                        break;
+                }
+            }
+            EXPECT_LE(judged, c.maxADay);
+            EXPECT_GT(judged, 0);
+        }
+        firstUser += users;
+    }
+    EXPECT_EQ(server.stop(), 0);
 }
 
 TEST_F(GuessingLimits, FailedInviteCodeChecksAreCappedPerUser)

@@ -5,9 +5,14 @@
 #include "devserver/PaySign.h"
 #include "devserver/support/SharedServer.h"
 
+#include "support/TestSupport.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QMessageAuthenticationCode>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
@@ -25,7 +30,7 @@ struct PayNotice {
     QByteArray secret = DevServerProcess::kPayNotifySecret;
 };
 
-Answer sendPayNotice(const PayNotice& signedFields, const Fields& changedAfterSigning = {})
+Answer sendPayNotice(const PayNotice& signedFields, const Fields& changedAfterSigning = {}, ApiClient& client = api())
 {
     const QByteArray text = devserver::PaySign::noticeText(signedFields.orderId, signedFields.tradeNo,
                                                            signedFields.amount, signedFields.status);
@@ -41,7 +46,7 @@ Answer sendPayNotice(const PayNotice& signedFields, const Fields& changedAfterSi
                 field.second = value;
         }
     }
-    return api().post("/pay/notify", form);
+    return client.post("/pay/notify", form);
 }
 
 struct PlacedOrder {
@@ -50,18 +55,18 @@ struct PlacedOrder {
     QString amount;
 };
 
-PlacedOrder placeRoomOrder(const Session& buyer, qint64 roomId)
+PlacedOrder placeRoomOrder(const Session& buyer, qint64 roomId, ApiClient& client = api())
 {
-    const Answer answer = api().post(
+    const Answer answer = client.post(
         "/order/create", {{"orderType", "3"}, {"roomId", QString::number(roomId)}, {"payChannel", "2"}}, buyer.token);
     EXPECT_EQ(answer.code, 200) << answer.raw.toStdString();
     const QString params = answer.object().value("payParams").toString();
     return {answer.object().value("orderId").toInteger(), params, QUrlQuery(params).queryItemValue("amount")};
 }
 
-QJsonObject roomSeenBy(const Session& viewer, qint64 roomId)
+QJsonObject roomSeenBy(const Session& viewer, qint64 roomId, ApiClient& client = api())
 {
-    return api().get("/room/queryById", {{"roomId", QString::number(roomId)}}, viewer.token).object();
+    return client.get("/room/queryById", {{"roomId", QString::number(roomId)}}, viewer.token).object();
 }
 
 QString tradeNumber()
@@ -215,4 +220,163 @@ TEST_F(PayNotices, ALiveSomeonePaidForIsNotCancelled)
     EXPECT_EQ(cancel.msg, QStringLiteral("已有观众购买该直播，不能取消"));
     EXPECT_EQ(roomSeenBy(host, roomId).value("status").toInt(), 1);
     EXPECT_TRUE(roomSeenBy(buyer, roomId).value("paid").toBool());
+}
+
+namespace {
+
+// The refunds owed as the payment side asks for them: order id to reason.
+QMap<qint64, QString> refundsOwed(ApiClient& client)
+{
+    const QByteArray signature = QMessageAuthenticationCode::hash(devserver::PaySign::refundsText("0"),
+                                                                  DevServerProcess::kPayNotifySecret,
+                                                                  QCryptographicHash::Sha256);
+    const Answer answer = client.post("/pay/refunds", {{"after", "0"}, {"sign", QString::fromLatin1(signature.toHex())}});
+    EXPECT_EQ(answer.code, 200) << answer.raw.toStdString();
+    QMap<qint64, QString> owed;
+    for (const QJsonValue& refund : answer.list("refunds"))
+        owed.insert(refund.toObject().value("orderId").toInteger(), refund.toObject().value("reason").toString());
+    return owed;
+}
+
+bool writeFlv(const QString& path)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {"-nostdin", "-loglevel", "error", "-f", "lavfi", "-i",
+                                            "sine=frequency=440:duration=1:sample_rate=48000", "-c:a", "aac", "-f",
+                                            "flv", "-y", path});
+    return ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0;
+}
+
+} // namespace
+
+// The money of a live that will not be heard is owed back, and told to the
+// payment side when it asks; a ticket is refused only for what will not
+// be heard. Each live sold a ticket during its run and, once it ended,
+// offers one more; a service of its own, with a record folder, whose
+// clock moves on.
+TEST(Refunds, AreOwedForWhatWillNotBeHeardAndOnlyForThat)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    QTemporaryDir records;
+    DevServerProcess server;
+    ASSERT_TRUE(server.start(DevServerProcess::defaultArguments() << QStringLiteral("--record-dir") << records.path()));
+    ApiClient client(server.baseUrl());
+    const auto signIn = [&](const QString& mobile) {
+        const Answer login = client.login(mobile, DevServerProcess::kSmsCode);
+        return Session{login.object().value("id").toInteger(), login.header("x-auth-token"), login.object()};
+    };
+    const Session host = signIn("13800000001"); // a host of the demo data
+    int buyers = 0;
+    const auto pay = [&](qint64 roomId) {
+        const Session buyer = signIn(QString::number(13500000000LL + ++buyers));
+        const PlacedOrder order = placeRoomOrder(buyer, roomId, client);
+        const QString trade = tradeNumber();
+        const Answer notice = sendPayNotice({QString::number(order.id), trade, order.amount}, {}, client);
+        return std::make_tuple(buyer, PayNotice{QString::number(order.id), trade, order.amount}, notice);
+    };
+    const auto hostPosts = [&](const char* path, qint64 roomId) {
+        return client.post(QString::fromLatin1(path), {{"roomId", QString::number(roomId)}}, host.token).code;
+    };
+    // The RTMP server lets the host's relay publish.
+    const auto relay = [&](qint64 roomId) {
+        const QString pushFlow = roomSeenBy(host, roomId, client).value("pushFlow").toString();
+        const QByteArray body = "call=publish&name=" + QByteArray::number(roomId) + "&"
+            + QUrl(pushFlow).query(QUrl::FullyEncoded).toLatin1();
+        return client.send("POST", QStringLiteral("/rtmp/publish?key=") + DevServerProcess::kRtmpSecret, body,
+                           "application/x-www-form-urlencoded").http;
+    };
+    const qint64 hourMs = 3600 * 1000;
+
+    struct Case {
+        const char* what;
+        qint64 startInMs;                    // -1: at once
+        std::function<void(qint64 room)> run; // after the first ticket
+        bool sellsAfter;                     // the ticket offered then
+        QString refundReason;                // empty: nothing owed
+    };
+    const Case cases[] = {
+        {"relayed, ended, its recording on its way", -1,
+         [&](qint64 room) {
+             ASSERT_EQ(relay(room), 200);
+             ASSERT_EQ(hostPosts("/room/end", room), 200);
+         },
+         true, {}},
+        {"started and ended at once, without a relay", -1,
+         [&](qint64 room) { ASSERT_EQ(hostPosts("/room/end", room), 200); }, false, QStringLiteral("直播已结束")},
+        {"never started, expired", hourMs,
+         [&](qint64) {
+             ASSERT_EQ(client.post("/dev/clock/advance", {{"ms", QString::number(3 * hourMs + 60000)}}).code, 200);
+         },
+         false, QStringLiteral("该直播已经过期")},
+    };
+    QMap<qint64, QString> expected;
+    QList<PayNotice> owed;
+    PayNotice notOwed;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const qint64 start = c.startInMs < 0 ? -1 : QDateTime::currentMSecsSinceEpoch() + c.startInMs;
+        const qint64 room = client.post("/room/create", {{"uid", QString::number(host.uid)}, {"title", "退款"},
+                                                          {"introduce", "简介"}, {"price", "6"},
+                                                          {"liveStartTime", QString::number(start)}},
+                                        host.token)
+                                .object()
+                                .value("roomId")
+                                .toInteger();
+        if (c.startInMs < 0) {
+            ASSERT_EQ(hostPosts("/room/start", room), 200);
+        }
+        const auto [early, earlyPaid, earlyNotice] = pay(room);
+        ASSERT_EQ(earlyNotice.code, 200);
+        c.run(room);
+        const Session late = signIn(QString::number(13500000000LL + ++buyers));
+        const Answer offered = client.post(
+            "/order/create", {{"orderType", "3"}, {"roomId", QString::number(room)}, {"payChannel", "2"}}, late.token);
+        EXPECT_EQ(offered.code == 200, c.sellsAfter) << offered.raw.toStdString();
+        if (offered.code == 200) {
+            const QString amount = QUrlQuery(offered.object().value("payParams").toString()).queryItemValue("amount");
+            EXPECT_EQ(sendPayNotice({QString::number(offered.object().value("orderId").toInteger()), tradeNumber(), amount},
+                                    {}, client)
+                          .code,
+                      200)
+                << "paid in the seconds before the recording";
+            // The recording comes: both buyers hear the replay.
+            const QString flv = records.filePath(QStringLiteral("%1-1.flv").arg(room));
+            ASSERT_TRUE(writeFlv(flv));
+            ASSERT_EQ(client.post(QStringLiteral("/rtmp/record_done?key=") + DevServerProcess::kRtmpSecret,
+                                  {{"name", QString::number(room)}, {"path", flv}})
+                          .http,
+                      200);
+            EXPECT_TRUE(bltest::waitUntil(
+                [&] { return !roomSeenBy(late, room, client).value("videoUrl").toString().isEmpty(); },
+                std::chrono::seconds(60)));
+            EXPECT_FALSE(roomSeenBy(early, room, client).value("videoUrl").toString().isEmpty());
+        }
+        if (!c.refundReason.isEmpty()) {
+            expected.insert(earlyPaid.orderId.toLongLong(), c.refundReason);
+            owed.append(earlyPaid);
+            EXPECT_FALSE(roomSeenBy(early, room, client).value("paid").toBool()) << "owed back";
+        } else {
+            notOwed = earlyPaid;
+            EXPECT_TRUE(roomSeenBy(early, room, client).value("paid").toBool());
+        }
+        EXPECT_EQ(refundsOwed(client), expected);
+    }
+
+    EXPECT_EQ(refundsOwed(client), expected) << "nothing more owed, hours later";
+
+    // The payment side gives the money back and says so, as it says a
+    // payment: a repeat changes nothing, a paid order owes nothing.
+    for (PayNotice refunded : owed) {
+        refunded.status = QStringLiteral("refunded");
+        EXPECT_EQ(sendPayNotice(refunded, {}, client).code, 200);
+        EXPECT_EQ(sendPayNotice(refunded, {}, client).code, 200) << "a repeat";
+        expected.remove(refunded.orderId.toLongLong());
+        EXPECT_EQ(refundsOwed(client), expected);
+    }
+    notOwed.status = QStringLiteral("refunded");
+    const Answer refused = sendPayNotice(notOwed, {}, client);
+    EXPECT_EQ(refused.code, 409);
+    EXPECT_EQ(refused.msg, QStringLiteral("该订单无需退款"));
+    EXPECT_EQ(server.stop(), 0);
 }

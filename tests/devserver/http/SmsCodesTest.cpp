@@ -32,6 +32,8 @@ QString wrongGuess(int i)
     return QStringLiteral("%1").arg(i % 7000, 4, 10, QLatin1Char('0')); // never 7391
 }
 
+bool signsIn(SmsCodes& codes, const QString& number, const QString& from, qint64 nowMs);
+
 // A spray: pass after pass, a minute apart, each address of the pass asks
 // for a code for the next number and guesses it wrong up to guessesPerCode
 // times, until the service refuses. It stops at untilMs, or (when
@@ -44,6 +46,8 @@ struct Plan {
     qint64 startMs = kStart;
     qint64 untilMs = kStart + SmsCodes::kDayMs;
     bool stopWhenIdle = true;
+    // Runs at the start of every pass (the owner signing in, say).
+    std::function<void(SmsCodes&, qint64 nowMs)> eachPass = {};
 };
 
 struct Spray {
@@ -60,6 +64,8 @@ Spray spray(SmsCodes& codes, const Plan& plan)
     int pass = 0;
     for (qint64 t = plan.startMs; t < plan.untilMs; t += kMinute, ++pass) {
         result.endMs = t;
+        if (plan.eachPass)
+            plan.eachPass(codes, t);
         bool progressed = false;
         for (const QString& from : plan.addresses(pass)) {
             const QString number = plan.number(attempt++);
@@ -175,14 +181,36 @@ TEST(SmsLockOut, CostsTheAttackerNotTheOthers)
 // Guessing keeps its odds: a takeover expects some 10,000 guesses, and a
 // day of spraying, however the addresses are chosen, gets about a hundred
 // judged, on the first day (every ladder at its first step) as on later
-// ones. One number gets about 20.
+// ones. One number gets about 20; a guesser sharing an address with the
+// numbers' owners (a NAT, every local client at 127.0.0.1) gets a few more,
+// however many owners signed in there, however often.
 TEST(SmsSpray, GetsAboutAHundredGuessesADayInAll)
 {
+    constexpr int kKnownNumbers = 300;
+    const QString shared = address(1);
     struct Case {
         const char* what;
         Plan plan;
         int maxADay;
+        // Sign-ins before the spray.
+        std::function<void(SmsCodes&)> before = {};
     };
+    const auto signInAtTheSharedAddress = [&](SmsCodes& codes) {
+        for (int n = 0; n < kKnownNumbers; ++n)
+            ASSERT_TRUE(signsIn(codes, mobile(n), shared, kStart - SmsCodes::kDayMs + n * SmsCodes::kResendIntervalMs)) << n;
+    };
+    const auto ownerSignsInHourly = [&](SmsCodes& codes, qint64 t) {
+        if ((t - kStart) % SmsCodes::kHourMs == 0)
+            signsIn(codes, mobile(4242), shared, t);
+    };
+    // The most a day lets through: the allowances, and one more for each
+    // lock-out that ends within it (9 of the 15-minute ladder, 5 of the
+    // hour ladder).
+    constexpr int kInAllADay = SmsCodes::kWrongTriesInAll + SmsCodes::kCleanWrongTriesInAll
+        + SmsCodes::kKnownWrongTriesInAll + 3 * 9;
+    constexpr int kOneNumberADay = SmsCodes::kWrongTriesPerNumber + SmsCodes::kCleanWrongTriesPerNumber
+        + SmsCodes::kKnownWrongTriesPerNumber + 3 * 5;
+    static_assert(kInAllADay == 117 && kOneNumberADay == 31, "as PROTOCOL.md states");
     const auto fresh = [](int attempt) { return mobile(attempt); };
     const auto tenAddresses = [](int) {
         QStringList all;
@@ -204,10 +232,26 @@ TEST(SmsSpray, GetsAboutAHundredGuessesADayInAll)
         {"one number from one address", {[](int) { return oneOf(address(1)); }, target}, 25},
         {"one number from ten addresses", {tenAddresses, target}, 25},
         {"one number from a fresh address at every try", {freshAddresses, target, 1}, 25},
+        {"numbers signed in at the guesser's address",
+         {[&](int) { return oneOf(shared); }, [](int attempt) { return mobile(attempt % kKnownNumbers); }},
+         kInAllADay, signInAtTheSharedAddress},
+        {"numbers signed in at the guesser's address, and fresh addresses",
+         {[&](int pass) { return freshAddresses(pass) + oneOf(shared); },
+          [](int attempt) { return mobile(attempt % kKnownNumbers); }, 1},
+         kInAllADay, signInAtTheSharedAddress},
+        {"one number at its owner's address, the owner signing in every hour",
+         {[&](int) { return oneOf(shared); }, target, SmsCodes::kMaxWrongTries, kStart, kStart, false, ownerSignsInHourly},
+         kOneNumberADay, [&](SmsCodes& codes) { ASSERT_TRUE(signsIn(codes, mobile(4242), shared, kStart - 1)); }},
+        {"one number at its owner's address and from fresh addresses, the owner signing in every hour",
+         {[&](int pass) { return freshAddresses(pass) + oneOf(shared); }, target, 1, kStart, kStart, false,
+          ownerSignsInHourly},
+         kOneNumberADay, [&](SmsCodes& codes) { ASSERT_TRUE(signsIn(codes, mobile(4242), shared, kStart - 1)); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SmsCodes codes(kCode);
+        if (c.before)
+            c.before(codes);
         Plan plan = c.plan;
         plan.stopWhenIdle = false;
         for (int day = 0; day < 3; ++day) {
@@ -359,7 +403,7 @@ TEST(SmsLockOut, OfANumbersCodesLetsCleanAddressesPastUpToTheirAllowance)
         ASSERT_EQ(codes.issue(victim, address(1), t, &sent), Issue::Sent) << i;
     qint64 waitMs = 0;
     EXPECT_EQ(codes.issue(victim, address(1), t, &sent, &waitMs), Issue::NumberLimit);
-    EXPECT_EQ(waitMs, SmsCodes::kFirstLockMs - SmsCodes::kResendIntervalMs);
+    EXPECT_EQ(waitMs, SmsCodes::kFirstNumberLockMs - SmsCodes::kResendIntervalMs) << "a number is locked out for an hour";
     for (int i = 0; i < SmsCodes::kCleanCodesPerNumber; ++i)
         ASSERT_EQ(codes.issue(victim, address(100 + i), t, &sent), Issue::Sent) << i;
     EXPECT_EQ(codes.issue(victim, address(200), t, &sent), Issue::NumberLimit);

@@ -18,6 +18,10 @@
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fstream>
+#include <string>
+
 using namespace devservertest;
 
 namespace {
@@ -41,6 +45,21 @@ bool writeFlv(const QString& path, int seconds)
                   QStringLiteral("sine=frequency=1000:duration=%1:sample_rate=48000").arg(seconds), "-ac", "2", "-c:a",
                   "aac", "-f", "flv", "-y", path});
     return ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0;
+}
+
+// The environment of a server whose ffmpeg is a shell script of our own,
+// written to tools/ffmpeg.
+QProcessEnvironment withFakeFfmpeg(const QTemporaryDir& tools, const QString& script)
+{
+    QFile fake(tools.filePath(QStringLiteral("ffmpeg")));
+    if (fake.open(QIODevice::WriteOnly)) {
+        fake.write(script.toUtf8());
+        fake.close();
+        fake.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PATH"), tools.path() + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
+    return environment;
 }
 
 class RecordingNotices : public ::testing::Test {
@@ -293,23 +312,16 @@ TEST(RecordingRemuxes, RunAFewAtATimeWhateverTheNotices)
     // An ffmpeg of our own that notes how many remuxes run beside it.
     QTemporaryDir tools;
     const QString counts = tools.filePath(QStringLiteral("counts"));
-    QFile fake(tools.filePath(QStringLiteral("ffmpeg")));
-    ASSERT_TRUE(fake.open(QIODevice::WriteOnly));
-    fake.write(QStringLiteral("#!/bin/sh\n"
-                              "case \"$*\" in *concat*) ;; *) exit 1 ;; esac\n"
-                              "mkdir \"%1/run.$$\"\n"
-                              "ls -d \"%1\"/run.* | wc -l >>\"%1/counts\"\n"
-                              "sleep 0.3\n"
-                              "rmdir \"%1/run.$$\"\n"
-                              "exit 1\n")
-                   .arg(tools.path())
-                   .toUtf8());
-    fake.close();
-    fake.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QProcessEnvironment environment = withFakeFfmpeg(tools, QStringLiteral("#!/bin/sh\n"
+                                                                                 "case \"$*\" in *concat*) ;; *) exit 1 ;; esac\n"
+                                                                                 "mkdir \"%1/run.$$\"\n"
+                                                                                 "ls -d \"%1\"/run.* | wc -l >>\"%1/counts\"\n"
+                                                                                 "sleep 0.3\n"
+                                                                                 "rmdir \"%1/run.$$\"\n"
+                                                                                 "exit 1\n")
+                                                                      .arg(tools.path()));
 
     QTemporaryDir records;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("PATH"), tools.path() + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
     DevServerProcess server;
     server.setEnvironment(environment);
     ASSERT_TRUE(server.start(DevServerProcess::defaultArguments() << QStringLiteral("--record-dir") << records.path()));
@@ -342,6 +354,116 @@ TEST(RecordingRemuxes, RunAFewAtATimeWhateverTheNotices)
     }
     EXPECT_GE(most, 1);
     EXPECT_LE(most, 2) << "at most two ffmpeg at once";
+}
+
+namespace {
+
+// Whether a process runs (a zombie does not).
+bool isRunning(qint64 pid)
+{
+    // /proc files tell no size: read them as a stream.
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return false;
+    const std::size_t afterName = line.rfind(')');
+    return afterName != std::string::npos && afterName + 2 < line.size() && line[afterName + 2] != 'Z';
+}
+
+} // namespace
+
+// Notices are answered before their remux: a service stopped during one,
+// cleanly or killed, leaves no ffmpeg behind and remuxes those rooms again
+// at its next start on the same data folder, so every live keeps its
+// replay.
+TEST(RecordingRemuxes, AStopDuringARemuxIsResumedAtTheNextStartAndLeavesNoChild)
+{
+    if (!haveFfmpeg())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    const QString realFfmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    enum class Stop { Clean, Killed };
+    for (const Stop stop : {Stop::Clean, Stop::Killed}) {
+        SCOPED_TRACE(stop == Stop::Clean ? "SIGTERM" : "SIGKILL");
+        // An ffmpeg that notes its pid and, while the file "hold" is
+        // there, stays in its remux as a long one would.
+        QTemporaryDir tools;
+        const QString hold = tools.filePath(QStringLiteral("hold"));
+        QDir().mkpath(tools.filePath(QStringLiteral("pids")));
+        const QProcessEnvironment environment =
+            withFakeFfmpeg(tools, QStringLiteral("#!/bin/sh\n"
+                                                 "case \"$*\" in *concat*) ;; *) exec '%1' \"$@\" ;; esac\n"
+                                                 ": >\"%2/pids/$$\"\n"
+                                                 "[ -e \"%2/hold\" ] && exec sleep 60\n"
+                                                 "exec '%1' \"$@\"\n")
+                                      .arg(realFfmpeg, tools.path()));
+        QFile(hold).open(QIODevice::WriteOnly);
+        const auto remuxers = [&] {
+            QList<qint64> pids;
+            for (const QString& name : QDir(tools.filePath(QStringLiteral("pids"))).entryList(QDir::Files))
+                pids.append(name.toLongLong());
+            return pids;
+        };
+
+        QTemporaryDir records;
+        DevServerProcess server;
+        server.setEnvironment(environment);
+        ASSERT_TRUE(server.start(DevServerProcess::defaultArguments() << QStringLiteral("--record-dir")
+                                                                      << records.path()));
+        ApiClient api(server.baseUrl());
+        const Answer login = api.login(QString::fromLatin1(kHostMobile), DevServerProcess::kSmsCode);
+        const QByteArray host = login.header("x-auth-token");
+        constexpr int kLives = 3;
+        QList<qint64> rooms;
+        for (int i = 0; i < kLives; ++i) {
+            const qint64 roomId = api.post("/room/create",
+                                           {{"uid", QString::number(login.object().value("id").toInteger())},
+                                            {"title", "回放"}, {"introduce", "简介"}, {"price", "0"},
+                                            {"liveStartTime", "-1"}},
+                                           host)
+                                      .object()
+                                      .value("roomId")
+                                      .toInteger();
+            ASSERT_EQ(api.post("/room/start", {{"roomId", QString::number(roomId)}}, host).code, 200);
+            const QString flv = records.filePath(QStringLiteral("%1-1.flv").arg(roomId));
+            ASSERT_TRUE(writeFlv(flv, 1));
+            ASSERT_EQ(api.post("/room/end", {{"roomId", QString::number(roomId)}}, host).code, 200);
+            ASSERT_EQ(api.post(QStringLiteral("/rtmp/record_done?key=") + DevServerProcess::kRtmpSecret,
+                               {{"name", QString::number(roomId)}, {"path", flv}})
+                          .http,
+                      200);
+            rooms.append(roomId);
+        }
+        ASSERT_TRUE(bltest::waitUntil([&] { return remuxers().size() == 2; })) << "two remuxes under way";
+
+        if (stop == Stop::Clean)
+            EXPECT_EQ(server.stop(), 0);
+        else
+            ::kill(pid_t(server.pid()), SIGKILL);
+        const bool childrenEnded = bltest::waitUntil([&] {
+            return std::none_of(remuxers().cbegin(), remuxers().cend(), isRunning);
+        });
+        EXPECT_TRUE(childrenEnded) << "no ffmpeg outlives the service";
+        for (const qint64 pid : remuxers()) { // what this test started, should any be left
+            if (isRunning(pid))
+                ::kill(pid_t(pid), SIGKILL);
+        }
+
+        QFile::remove(hold);
+        ASSERT_TRUE(server.restart()) << server.standardError().toStdString();
+        for (const qint64 roomId : rooms) {
+            EXPECT_TRUE(bltest::waitUntil(
+                [&] {
+                    return !api.get("/room/queryById", {{"roomId", QString::number(roomId)}}, host)
+                                .object()
+                                .value("videoUrl")
+                                .toString()
+                                .isEmpty();
+                },
+                std::chrono::seconds(60)))
+                << "room " << roomId << " has its replay";
+        }
+        EXPECT_EQ(server.stop(), 0);
+    }
 }
 
 TEST(RecordingNoticesOff, WithoutARecordFolderThereIsNoNoticePath)
