@@ -269,9 +269,13 @@ void LinkGuard::refuse(int status, const QByteArray& extraHeaders)
         return;
     m_refusal = status;
     m_refusalHeaders = extraHeaders;
-    // The whole requests before it are answered first; those kept from Qt
-    // HttpServer while the client took no answers are never read.
-    m_refusalAfter = m_held ? m_taken : m_framing.completedRequests();
+    // The whole requests before it are answered first (a refused upgrade
+    // is itself whole); those kept from Qt HttpServer while the client
+    // took no answers are never read.
+    if (m_held)
+        m_refusalAfter = m_taken;
+    else
+        m_refusalAfter = m_framing.completedRequests() - (m_framing.state() == HttpFraming::State::Upgraded ? 1 : 0);
     m_timer.stop();
     endBody();
     if (m_taken >= m_refusalAfter)

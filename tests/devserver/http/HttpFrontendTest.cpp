@@ -222,7 +222,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RefusalBehindALaterAnswer,
     ::testing::Values(PipelinedRefusal{"body", "POST /x HTTP/1.1\r\nHost: x\r\nContent-Length: 99999\r\n\r\n", 413},
                       PipelinedRefusal{"framing", "\r\n\r\n", 400},
-                      PipelinedRefusal{"header", "GET /x HTTP/1.1\r\nX-Long: " + QByteArray(9000, 'a'), 431}),
+                      PipelinedRefusal{"header", "GET /x HTTP/1.1\r\nX-Long: " + QByteArray(9000, 'a'), 431},
+                      PipelinedRefusal{"upgrade", "GET /ws HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n\r\n", 404}),
     [](const auto& info) { return std::string(info.param.what); });
 
 // Qt HttpServer takes one request a read and leaves the rest for its next

@@ -3,6 +3,7 @@
 #include "devserver/support/RawLink.h"
 #include "devserver/support/SharedServer.h"
 
+#include <QJsonDocument>
 #include <gtest/gtest.h>
 
 using namespace devservertest;
@@ -271,4 +272,23 @@ TEST(User, ARecordWithAnAvatarDoesNotUndoTheRecordSentAfterIt)
     const QJsonObject record = profile(user, user.uid);
     EXPECT_EQ(record.value("nickname").toString(), "second");
     EXPECT_FALSE(record.value("headPortraitUrl").toString().isEmpty()) << "the avatar is stored all the same";
+}
+
+// Avatars decode side by side: the one uploaded last stays, whichever
+// decode ends last.
+TEST(User, TheAvatarUploadedLastStaysWhicheverDecodesLast)
+{
+    const Session user = SharedServer::get().signUp(QStringLiteral("头像"));
+    RawLink link(api().base());
+    link.send(apiRequest("/user/setUserInfo", user.token, {},
+                         {{"multipartFile", "big.jpg", "image/jpeg", pictureBytes(2048, 2048, "JPEG")}})
+              + apiRequest("/user/setUserInfo", user.token, {},
+                           {{"multipartFile", "small.png", "image/png", pngBytes(16, 3)}}, true));
+    EXPECT_TRUE(link.waitClosed(30000));
+    const QByteArray& got = link.received();
+    ASSERT_EQ(got.count("\"code\":200"), 2) << got.toStdString();
+    const QJsonObject last = QJsonDocument::fromJson(got.mid(got.lastIndexOf("\r\n\r\n") + 4)).object();
+    const QString smallAvatar = last.value("b").toObject().value("headPortraitUrl").toString();
+    EXPECT_FALSE(smallAvatar.isEmpty()) << got.toStdString();
+    EXPECT_EQ(profile(user, user.uid).value("headPortraitUrl").toString(), smallAvatar);
 }
