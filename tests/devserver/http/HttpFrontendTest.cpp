@@ -1,6 +1,8 @@
 // The front end answers whatever a handler lets escape as the service's own
 // failure and goes on serving: no request ends the process. A link that asks
-// to close is closed after its answer.
+// to close is closed after its answer. A link's answers, refusals
+// included, go out in the order of its requests, and a link whose client
+// takes no answers is not read on.
 #include "devserver/HttpFrontend.h"
 #include "devserver/support/ApiClient.h"
 #include "support/TestSupport.h"
@@ -9,6 +11,7 @@
 #include <QTcpSocket>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <stdexcept>
 
 using namespace devservertest;
@@ -129,7 +132,8 @@ TEST(HttpFrontend, AnAnswerThatComesLaterHoldsUpOnlyTheAnswersOfItsLink)
 namespace {
 
 // A front end whose "/slow" answers come when the test says, and whose
-// other paths answer their path at once (a body of bodyBytes for "/big").
+// other paths answer at once: "/big" with kBigBytes, any other with its path
+// and body.
 struct LaterFrontend {
     static constexpr qint64 kBigBytes = 1024 * 1024;
 
@@ -182,6 +186,11 @@ struct PipelinedRefusal {
     QByteArray refused;
     int status;
 };
+
+void PrintTo(const PipelinedRefusal& refusal, std::ostream* out)
+{
+    *out << refusal.what;
+}
 
 class RefusalBehindALaterAnswer : public ::testing::TestWithParam<PipelinedRefusal> {};
 
