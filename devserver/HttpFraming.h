@@ -45,6 +45,11 @@ public:
     int refusalStatus() const { return m_refusal; }
     // A request's head has been read and its body is arriving.
     bool inBody() const { return m_state == State::InRequest && m_part != Part::RequestLine && m_part != Part::Header; }
+    // A request's line and headers are arriving.
+    bool inHead() const { return m_state == State::InRequest && (m_part == Part::RequestLine || m_part == Part::Header); }
+    // The body under way says it has this many bytes: its Content-Length,
+    // or its chunks' sizes so far.
+    qint64 declaredBodyBytes() const { return m_contentLength >= 0 ? m_contentLength : m_bodyBytes; }
     // Requests read whole so far.
     int completedRequests() const { return m_completed; }
     // Once Upgraded: the request that asked for it, and how many bytes of

@@ -8,7 +8,6 @@
 #include "devserver/WebSocketLink.h"
 
 #include <QHttpServerRequest>
-#include <QHttpServerResponder>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -28,7 +27,7 @@ bool HttpFrontend::listenOn(const QHostAddress& address, quint16 port, qint64 ma
         *error = QStringLiteral("refusing to listen on %1: loopback addresses only").arg(address.toString());
         return false;
     }
-    auto* tcp = new LinkServer(maxBodyBytes, timeoutMs, this);
+    auto* tcp = new LinkServer(maxBodyBytes, m_maxHeldBodyBytes, timeoutMs, this);
     if (!tcp->listen(address, port)) {
         *error = tcp->errorString();
         delete tcp;
@@ -59,23 +58,34 @@ quint16 HttpFrontend::port() const
     return m_tcp ? m_tcp->serverPort() : 0;
 }
 
+LinkGuard* HttpFrontend::guardOf(QTcpSocket* socket)
+{
+    return socket->findChild<LinkGuard*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+LinkGuard* HttpFrontend::takenFrom(QTcpSocket* socket)
+{
+    LinkGuard* guard = guardOf(socket);
+    if (guard)
+        guard->requestTaken();
+    return guard;
+}
+
 bool HttpFrontend::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket)
 {
+    const QPointer<LinkGuard> guard = takenFrom(socket);
     // A peer that asks for the link to close waits for it: nginx's notices
     // read the answer only once the link is closed.
     const bool close = headerValue(request, "connection").trimmed().compare("close", Qt::CaseInsensitive) == 0;
     HttpReply reply = answer(request);
     if (reply.delayMs > 0)
         reply = heldBack(this, std::move(reply));
-    if (reply.later || m_queues.contains(socket)) {
+    if (reply.later || m_queues.contains(socket))
         queue(socket, std::move(reply), close);
-        return true;
-    }
-    if (close)
-        reply.headers.append(qMakePair(QByteArray("Connection"), QByteArray("close")));
-    write(request, socket, reply);
-    if (close)
-        socket->disconnectFromHost();
+    else
+        writeAnswer(socket, reply, close);
+    if (guard)
+        guard->answered();
     return true;
 }
 
@@ -119,7 +129,8 @@ void HttpFrontend::queue(QTcpSocket* socket, HttpReply reply, bool close)
 {
     if (!m_queues.contains(socket)) {
         connect(socket, &QObject::destroyed, this, [this, socket] { m_queues.remove(socket); });
-        setAnswering(socket, true);
+        if (LinkGuard* guard = guardOf(socket))
+            guard->setAnswering(true);
     }
     auto queued = std::make_shared<Queued>();
     queued->close = close;
@@ -144,52 +155,32 @@ void HttpFrontend::flush(QTcpSocket* socket)
     auto it = m_queues.find(socket);
     while (it != m_queues.end() && !it->isEmpty() && it->first()->ready) {
         const std::shared_ptr<Queued> next = it->takeFirst();
-        writeQueued(socket, next->reply, next->close);
+        writeAnswer(socket, next->reply, next->close);
         if (next->close)
             it->clear();
     }
-    if (it != m_queues.end() && it->isEmpty()) {
-        m_queues.erase(it);
-        disconnect(socket, &QObject::destroyed, this, nullptr);
-        setAnswering(socket, false);
+    if (it == m_queues.end() || !it->isEmpty())
+        return;
+    m_queues.erase(it);
+    disconnect(socket, &QObject::destroyed, this, nullptr);
+    if (LinkGuard* guard = guardOf(socket)) {
+        guard->setAnswering(false);
+        guard->answered();
     }
 }
 
-// Written by hand: the request an answer belongs to is gone by now.
-void HttpFrontend::writeQueued(QTcpSocket* socket, const HttpReply& reply, bool close)
+void HttpFrontend::writeAnswer(QTcpSocket* socket, const HttpReply& reply, bool close)
 {
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status)
-        + "\r\nContent-Type: " + reply.contentType + "\r\nContent-Length: " + QByteArray::number(reply.body.size())
-        + "\r\n";
-    for (const auto& [name, value] : reply.headers)
-        head += name + ": " + value + "\r\n";
-    if (close)
-        head += "Connection: close\r\n";
-    socket->write(head + "\r\n" + reply.body);
+    socket->write(encodeReply(reply, close));
     if (close)
         socket->disconnectFromHost();
 }
 
-void HttpFrontend::setAnswering(QTcpSocket* socket, bool answering)
+// Never called: handleRequest() takes every request.
+void HttpFrontend::missingHandler(const QHttpServerRequest&, QTcpSocket* socket)
 {
-    if (auto* guard = socket->findChild<LinkGuard*>(QString(), Qt::FindDirectChildrenOnly))
-        guard->setAnswering(answering);
-}
-
-void HttpFrontend::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket)
-{
-    write(request, socket, Envelope::reply(Code::NotFound, QStringLiteral("接口不存在"), QJsonValue(), 404));
-}
-
-void HttpFrontend::write(const QHttpServerRequest& request, QTcpSocket* socket, const HttpReply& reply)
-{
-    QHttpServerResponder responder = makeResponder(request, socket);
-    responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
-    responder.writeHeader("Content-Type", reply.contentType);
-    responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
-    for (const auto& [name, value] : reply.headers)
-        responder.writeHeader(name, value);
-    responder.writeBody(reply.body);
+    takenFrom(socket);
+    writeAnswer(socket, Envelope::reply(Code::NotFound, QStringLiteral("接口不存在"), QJsonValue(), 404), false);
 }
 
 } // namespace devserver

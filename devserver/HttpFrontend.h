@@ -7,9 +7,10 @@
 // is answered 404. A handler that throws is answered 500 and logged. A
 // request with "Connection: close" has its link closed after the answer.
 // A handler may answer later (HttpReply::later): the link's next answers
-// wait behind it, so every link gets its answers in the order it asked. An
-// answer with a delay (a development fault) comes that much later, the same
-// way.
+// wait behind it, so every link gets its answers in the order it asked,
+// the guard's refusals included (LinkGuard). An answer with a delay (a
+// development fault) comes that much later, the same way. Every answer is
+// written as encodeReply() makes it.
 #include "devserver/HttpReply.h"
 
 #include <QAbstractHttpServer>
@@ -24,6 +25,7 @@
 
 namespace devserver {
 
+class LinkGuard;
 class LinkServer;
 class WebSocketLink;
 
@@ -37,6 +39,10 @@ public:
     // Listens on a loopback address only; false with a reason otherwise.
     // Links are guarded (LinkServer): requests over maxBodyBytes are refused
     // before their body is read, and a link idle for timeoutMs is closed.
+    // The bodies under way hold at most setMaxHeldBodyBytes() in all (set
+    // before listening).
+    static constexpr qint64 kDefaultMaxHeldBodyBytes = 64 * 1024 * 1024;
+    void setMaxHeldBodyBytes(qint64 bytes) { m_maxHeldBodyBytes = bytes; }
     bool listenOn(const QHostAddress& address, quint16 port, qint64 maxBodyBytes, int timeoutMs, QString* error);
     quint16 port() const;
 
@@ -65,19 +71,21 @@ private:
     using Queue = QList<std::shared_ptr<Queued>>;
 
     HttpReply answer(const QHttpServerRequest& request);
-    void write(const QHttpServerRequest& request, QTcpSocket* socket, const HttpReply& reply);
+    // The guard of the link Qt HttpServer took a request of, told so.
+    static LinkGuard* takenFrom(QTcpSocket* socket);
     static HttpReply heldBack(HttpFrontend* frontend, HttpReply reply);
     void queue(QTcpSocket* socket, HttpReply reply, bool close);
     // Writes the link's answers that are ready, in order, up to the first
     // that is not.
     void flush(QTcpSocket* socket);
-    static void writeQueued(QTcpSocket* socket, const HttpReply& reply, bool close);
-    static void setAnswering(QTcpSocket* socket, bool answering);
+    static void writeAnswer(QTcpSocket* socket, const HttpReply& reply, bool close);
+    static LinkGuard* guardOf(QTcpSocket* socket);
 
     Handler m_handler;
     QHash<QTcpSocket*, Queue> m_queues;
     QSet<QString> m_webSocketPaths;
     QPointer<LinkServer> m_tcp;
+    qint64 m_maxHeldBodyBytes = kDefaultMaxHeldBodyBytes;
 };
 
 } // namespace devserver

@@ -34,4 +34,16 @@ QByteArray reasonPhrase(int status)
     }
 }
 
+QByteArray encodeReply(const HttpReply& reply, bool close)
+{
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status)
+        + "\r\nContent-Type: " + reply.contentType + "\r\nContent-Length: " + QByteArray::number(reply.body.size())
+        + "\r\n";
+    for (const auto& [name, value] : reply.headers)
+        head += name + ": " + value + "\r\n";
+    if (close)
+        head += "Connection: close\r\n";
+    return head + "\r\n" + reply.body;
+}
+
 } // namespace devserver

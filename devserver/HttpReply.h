@@ -26,4 +26,9 @@ struct HttpReply {
 // The reason phrase of an HTTP status the service answers with.
 QByteArray reasonPhrase(int status);
 
+// The bytes of an answer on the link, the one way every answer is written
+// (the front end's, and the link guard's refusals); with close, it says the
+// link closes after it.
+QByteArray encodeReply(const HttpReply& reply, bool close);
+
 } // namespace devserver

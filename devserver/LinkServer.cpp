@@ -1,5 +1,6 @@
 #include "devserver/LinkServer.h"
 
+#include "devserver/BodyBudget.h"
 #include "devserver/LinkGuard.h"
 #include "devserver/WebSocketLink.h"
 
@@ -21,14 +22,17 @@ int descriptorLimit()
 
 } // namespace
 
-LinkServer::LinkServer(qint64 maxBodyBytes, int timeoutMs, QObject* parent)
+LinkServer::LinkServer(qint64 maxBodyBytes, qint64 maxHeldBodyBytes, int timeoutMs, QObject* parent)
     : QTcpServer(parent)
     , m_maxBody(maxBodyBytes)
     , m_timeoutMs(timeoutMs)
     , m_maxLinks(qBound(1, descriptorLimit() - kReservedDescriptors, kMaxLinks))
+    , m_budget(std::make_shared<BodyBudget>(maxHeldBodyBytes, m_maxLinks / kAddressShareDivisor))
 {
     setListenBacklogSize(kListenBacklog);
 }
+
+LinkServer::~LinkServer() = default;
 
 int LinkServer::openLinks()
 {
@@ -44,6 +48,27 @@ LinkGuard* LinkServer::oldestIdle() const
             oldest = link;
     }
     return oldest;
+}
+
+LinkGuard* LinkServer::oldestLingering() const
+{
+    // Links are listed in the order they were accepted.
+    for (const QPointer<LinkGuard>& link : m_links) {
+        if (link && link->isLingering())
+            return link;
+    }
+    return nullptr;
+}
+
+LinkGuard* LinkServer::slowestHead() const
+{
+    LinkGuard* slowest = nullptr;
+    for (const QPointer<LinkGuard>& link : m_links) {
+        const qint64 since = link ? link->headSinceMs() : -1;
+        if (since >= 0 && (!slowest || since < slowest->headSinceMs()))
+            slowest = link;
+    }
+    return slowest;
 }
 
 WebSocketLink* LinkServer::oldestWebSocket(const std::function<bool(const WebSocketLink&)>& test, int* open) const
@@ -74,9 +99,11 @@ bool LinkServer::isHeldByUser(const WebSocketLink& link) const
 
 bool LinkServer::makeRoom()
 {
-    if (LinkGuard* idle = oldestIdle()) {
-        idle->close();
-        return true;
+    for (LinkGuard* link : {oldestLingering(), oldestIdle(), slowestHead()}) {
+        if (link) {
+            link->close();
+            return true;
+        }
     }
     WebSocketLink* webSocket = oldestWebSocket([](const WebSocketLink& link) { return !link.isSignedIn(); });
     if (!webSocket)
@@ -100,13 +127,14 @@ void LinkServer::incomingConnection(qintptr descriptor)
         delete socket;
         return;
     }
-    auto* guard = new LinkGuard(socket, m_maxBody, m_timeoutMs, m_webSocketPaths);
+    auto* guard = new LinkGuard(socket, m_budget, m_maxBody, m_timeoutMs, m_webSocketPaths);
     connect(guard, &LinkGuard::webSocketOpened, this, &LinkServer::webSocketOpened);
-    if (openLinks() >= m_maxLinks && !makeRoom()) {
+    const bool refused = openLinks() >= m_maxLinks && !makeRoom();
+    m_links.append(guard);
+    if (refused) {
         guard->refuse(503);
         return;
     }
-    m_links.append(guard);
     addPendingConnection(socket);
 }
 

@@ -1,15 +1,22 @@
 #pragma once
 // The listening socket of the front end: every accepted link gets a
 // LinkGuard before Qt HttpServer sees it, and open links are capped below
-// the process's descriptor limit. At the cap a new link closes, the first
-// there is of: the HTTP link that has been idle longest, the oldest
-// WebSocket that no hub has signed in, the oldest WebSocket that no user
+// the process's descriptor limit; links lingering after a refusal count
+// too. At the cap a new link closes, the first there is of: the oldest
+// link lingering after its refusal, the HTTP link that has been idle
+// longest, the link whose request head began arriving longest ago (an
+// honest head comes at once), the oldest WebSocket that no hub has signed
+// in, the oldest WebSocket that no user
 // holds (a push link signs in with the application key every client
 // carries), and, while WebSockets hold more than their share of the cap,
 // the oldest WebSocket: HTTP always gets in. When there is none, the new
-// link is answered 503 and closed. Accepting never stops. Upgrades to the
+// link is answered 503 and closed (and lingers, counted, like any refused
+// link). Bodies under way are bounded in bytes, and per address to a
+// quarter of the cap (BodyBudget), so uploads never hold every link.
+// Accepting never stops. Upgrades to the
 // WebSocket paths come out as WebSocketLinks (webSocketOpened()).
 #include <functional>
+#include <memory>
 
 #include <QList>
 #include <QPointer>
@@ -19,6 +26,7 @@
 
 namespace devserver {
 
+class BodyBudget;
 class LinkGuard;
 class WebSocketLink;
 
@@ -33,12 +41,18 @@ public:
     static constexpr int kListenBacklog = 1024;
     // The part of the cap WebSockets never take from HTTP (one eighth).
     static constexpr int kHttpShareDivisor = 8;
+    // The part of the cap one address may hold with bodies under way (a
+    // quarter): every local client is 127.0.0.1, so this is far above what
+    // the project's clients and tests hold at once.
+    static constexpr int kAddressShareDivisor = 4;
 
     // Whether a signed-in WebSocket is held by a user (the hubs know); by
     // default every signed-in one is.
     using HeldByUser = std::function<bool(const WebSocketLink&)>;
 
-    LinkServer(qint64 maxBodyBytes, int timeoutMs, QObject* parent = nullptr);
+    // maxHeldBodyBytes: what the bodies under way may hold in all.
+    LinkServer(qint64 maxBodyBytes, qint64 maxHeldBodyBytes, int timeoutMs, QObject* parent = nullptr);
+    ~LinkServer() override;
 
     int maxLinks() const { return m_maxLinks; }
     // The paths on which links accepted from now on may become WebSockets.
@@ -57,6 +71,8 @@ private:
     // Closes the link that is to make room for a new one; false when none may.
     bool makeRoom();
     LinkGuard* oldestIdle() const;
+    LinkGuard* oldestLingering() const;
+    LinkGuard* slowestHead() const;
     // The oldest open WebSocket the test accepts, and how many are open.
     WebSocketLink* oldestWebSocket(const std::function<bool(const WebSocketLink&)>& test, int* open = nullptr) const;
     bool isHeldByUser(const WebSocketLink& link) const;
@@ -66,6 +82,7 @@ private:
     int m_maxLinks;
     QSet<QString> m_webSocketPaths;
     HeldByUser m_heldByUser;
+    std::shared_ptr<BodyBudget> m_budget;
     QList<QPointer<LinkGuard>> m_links;
 };
 

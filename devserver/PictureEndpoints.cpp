@@ -34,7 +34,7 @@ qint64 PictureEndpoints::heldPictures(qint64 roomId, Kind kind)
     return ctx.db.integer("SELECT COUNT(*) FROM room_pictures WHERE room_id = ? AND kind = ?", {roomId, int(kind)});
 }
 
-ApiReply PictureEndpoints::store(qint64 roomId, Kind kind, const QList<MultipartPart>& parts,
+ApiReply PictureEndpoints::store(qint64 uid, qint64 roomId, Kind kind, const QList<MultipartPart>& parts,
                                 const std::function<ApiReply(const QStringList& urls)>& respond)
 {
     if (parts.isEmpty())
@@ -58,10 +58,12 @@ ApiReply PictureEndpoints::store(qint64 roomId, Kind kind, const QList<Multipart
     QList<QByteArray> pictures;
     for (const MultipartPart& part : parts)
         pictures.append(part.data);
-    return ctx.pictures.prepare(pictures, FileStore::Picture, [this, roomId, kind, respond](
+    return ctx.pictures.prepare(pictures, FileStore::Picture, [this, uid, roomId, kind, respond](
                                                                   const QList<FileStore::Prepared>& prepared) {
         QStringList urls;
         ctx.db.transaction([&] {
+            // The room may have been deleted while these decoded.
+            ctx.rooms.requireHosted(roomId, uid);
             // Another upload may have filled the room while these decoded.
             if (heldPictures(roomId, kind) + prepared.size() > kMaxPerRoom)
                 throw ApiError(Code::Conflict, QStringLiteral("图片数量已达上限"));
@@ -82,7 +84,7 @@ ApiReply PictureEndpoints::pubPic(ApiRequest& request)
     request.requireSelf(request.integer("uid"), "uid");
     const qint64 roomId = request.integer("roomId");
     ctx.rooms.requireHosted(roomId, request.user());
-    return store(roomId, Published, request.files("pubPic"), [this, roomId](const QStringList& urls) {
+    return store(request.user(), roomId, Published, request.files("pubPic"), [this, roomId](const QStringList& urls) {
         return ApiReply(QJsonObject{{"picUrl", urls.first()}, {"list", addresses(roomId, Published)}});
     });
 }
@@ -100,7 +102,7 @@ ApiReply PictureEndpoints::uploadBackgroundPics(ApiRequest& request)
     request.acceptFilesOnly({"picFiles"});
     const qint64 roomId = request.integer("roomId");
     ctx.rooms.requireHosted(roomId, request.user());
-    return store(roomId, Board, request.files("picFiles"), [](const QStringList& urls) {
+    return store(request.user(), roomId, Board, request.files("picFiles"), [](const QStringList& urls) {
         return ApiReply(QJsonObject{{"picUrls", QJsonArray::fromStringList(urls)}});
     });
 }

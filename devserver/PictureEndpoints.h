@@ -27,8 +27,8 @@ private:
 
     // Checks the pictures of one upload, and once they are decoded stores
     // them, adds them to the room's list and answers respond's answer with
-    // their addresses.
-    ApiReply store(qint64 roomId, Kind kind, const QList<MultipartPart>& parts,
+    // their addresses. The uploader must still host the room then.
+    ApiReply store(qint64 uid, qint64 roomId, Kind kind, const QList<MultipartPart>& parts,
                    const std::function<ApiReply(const QStringList& urls)>& respond);
     QJsonArray addresses(qint64 roomId, Kind kind);
     qint64 heldPictures(qint64 roomId, Kind kind);

@@ -153,6 +153,7 @@ bool Server::start(QString* error)
         qWarning("devserver: the store catalogue could not be written");
 
     m_frontend = new HttpFrontend([this](const QHttpServerRequest& request) { return route(request); }, this);
+    m_frontend->setMaxHeldBodyBytes(qint64(m_options.maxBodyMemoryMib) * 1024 * 1024);
     if (!m_frontend->listenOn(m_options.address, m_options.port, Router::kMaxBodyBytes, m_options.linkTimeoutSeconds * 1000,
                               error))
         return false;

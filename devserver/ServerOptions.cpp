@@ -61,10 +61,12 @@ std::optional<ServerOptions> ServerOptions::parse(const QStringList& arguments, 
     const QCommandLineOption verbose("verbose", "Log every request.");
     const QCommandLineOption timeout("link-timeout", "Seconds a link may stay idle or take to send a request.",
                                      "seconds", "15");
+    const QCommandLineOption bodyMemory("max-body-memory", "MiB the bodies of the requests under way may hold in all.",
+                                        "MiB", "64");
     const QCommandLineOption pushAppId("push-app-id", "Application id the push hub accepts.", "id");
     const QCommandLineOption pushAppKey("push-app-key", "Application key the push hub accepts.", "key");
     parser.addOptions({listen, data, seed, sms, dev, rtmp, record, sign, store, pay, payNotify, rtmpSecret, verbose, timeout,
-                       pushAppId, pushAppKey});
+                       bodyMemory, pushAppId, pushAppKey});
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
         return std::nullopt;
@@ -127,6 +129,11 @@ std::optional<ServerOptions> ServerOptions::parse(const QStringList& arguments, 
     options.linkTimeoutSeconds = parser.value(timeout).toInt(&ok);
     if (!ok || options.linkTimeoutSeconds < 1 || options.linkTimeoutSeconds > 3600) {
         *error = QStringLiteral("--link-timeout must be 1 to 3600 seconds");
+        return std::nullopt;
+    }
+    options.maxBodyMemoryMib = parser.value(bodyMemory).toInt(&ok);
+    if (!ok || options.maxBodyMemoryMib < 1 || options.maxBodyMemoryMib > 4096) {
+        *error = QStringLiteral("--max-body-memory must be 1 to 4096 MiB");
         return std::nullopt;
     }
     if (parser.isSet(pushAppId))

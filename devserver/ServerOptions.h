@@ -32,6 +32,8 @@ struct ServerOptions {
     bool verbose = false;
     // How long a link may stay idle, or take to send one request.
     int linkTimeoutSeconds = 15;
+    // What the bodies of the requests under way may hold in all, in MiB.
+    int maxBodyMemoryMib = 64;
     // The one application the push hub knows; the client's development
     // settings by default.
     QString pushAppId = QStringLiteral("Bm7LiveDevPushAppId21");

@@ -59,25 +59,34 @@ ApiReply UserEndpoints::setUserInfo(ApiRequest& request)
         throw ApiError(Code::BadInput, QStringLiteral("只能上传一张头像"));
 
     const qint64 uid = request.user();
-    const auto apply = [this, uid, nickname, introduction, gender](const QString& head) {
-        ctx.db.transaction([&] {
-            if (nickname)
-                ctx.db.exec("UPDATE users SET nickname = ? WHERE id = ?", {*nickname, uid});
-            if (introduction)
-                ctx.db.exec("UPDATE users SET introduction = ? WHERE id = ?", {*introduction, uid});
-            if (gender)
-                ctx.db.exec("UPDATE users SET gender = ? WHERE id = ?", {*gender, uid});
-            if (!head.isEmpty())
-                ctx.db.exec("UPDATE users SET head = ? WHERE id = ?", {head, uid});
-        });
+    const auto answer = [this, uid] {
         ApiReply reply(ctx.users.json(uid, uid));
         reply.message = QStringLiteral("修改成功");
         return reply;
     };
-    if (avatars.isEmpty())
-        return apply(QString());
-    // Its header now, its pixels off the service's thread.
-    return ctx.pictures.storeOne(ctx.files, avatars.first().data, FileStore::Avatar, apply);
+    // The avatar's header is checked now, before anything is stored; its
+    // pixels are decoded off the service's thread and only the avatar waits
+    // for them: the text fields are stored at once, so that a later record
+    // of the link is never undone by this one's decode.
+    std::optional<ApiReply> later;
+    if (!avatars.isEmpty()) {
+        const quint64 upload = ++m_avatarUploads[uid];
+        later = ctx.pictures.storeOne(ctx.files, avatars.first().data, FileStore::Avatar,
+                                      [this, uid, upload, answer](const QString& head) {
+                                          if (m_avatarUploads.value(uid) == upload)
+                                              ctx.db.exec("UPDATE users SET head = ? WHERE id = ?", {head, uid});
+                                          return answer();
+                                      });
+    }
+    ctx.db.transaction([&] {
+        if (nickname)
+            ctx.db.exec("UPDATE users SET nickname = ? WHERE id = ?", {*nickname, uid});
+        if (introduction)
+            ctx.db.exec("UPDATE users SET introduction = ? WHERE id = ?", {*introduction, uid});
+        if (gender)
+            ctx.db.exec("UPDATE users SET gender = ? WHERE id = ?", {*gender, uid});
+    });
+    return later ? *later : answer();
 }
 
 ApiReply UserEndpoints::bindGt(ApiRequest& request)

@@ -2,6 +2,8 @@
 // Profiles, the host list, invite codes, reports and the push client id.
 #include "devserver/EndpointGroup.h"
 
+#include <QHash>
+
 namespace devserver {
 
 class UserEndpoints : public EndpointGroup {
@@ -24,6 +26,10 @@ private:
     void useInviteCode(const QString& code, qint64 uid);
     ApiReply report(ApiRequest& request);
     ApiReply queryAnchors(ApiRequest& request);
+
+    // Each user's latest avatar upload: an avatar that decodes after a
+    // newer one is not stored over it.
+    QHash<qint64, quint64> m_avatarUploads;
 };
 
 } // namespace devserver

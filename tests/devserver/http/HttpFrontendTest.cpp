@@ -1,6 +1,8 @@
 // The front end answers whatever a handler lets escape as the service's own
 // failure and goes on serving: no request ends the process. A link that asks
-// to close is closed after its answer.
+// to close is closed after its answer. A link's answers, refusals
+// included, go out in the order of its requests, and a link whose client
+// takes no answers is not read on.
 #include "devserver/HttpFrontend.h"
 #include "devserver/support/ApiClient.h"
 #include "support/TestSupport.h"
@@ -9,6 +11,7 @@
 #include <QTcpSocket>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <stdexcept>
 
 using namespace devservertest;
@@ -124,4 +127,163 @@ TEST(HttpFrontend, AnAnswerThatComesLaterHoldsUpOnlyTheAnswersOfItsLink)
     }));
     EXPECT_EQ(waitingGot.count("HTTP/1.1 200 OK"), 2) << waitingGot.toStdString();
     EXPECT_LT(waitingGot.indexOf("slow"), waitingGot.indexOf("fast"));
+}
+
+namespace {
+
+// A front end whose "/slow" answers come when the test says, and whose
+// other paths answer at once: "/big" with kBigBytes, any other with its path
+// and body.
+struct LaterFrontend {
+    static constexpr qint64 kBigBytes = 1024 * 1024;
+
+    QList<devserver::HttpReply::Answer> slowAnswers;
+    int calls = 0;
+    devserver::HttpFrontend frontend{[this](const QHttpServerRequest& request) {
+        ++calls;
+        devserver::HttpReply reply;
+        reply.contentType = "text/plain";
+        const QString path = request.url().path();
+        if (path == QLatin1String("/slow"))
+            reply.later = [this](devserver::HttpReply::Answer answer) { slowAnswers.append(std::move(answer)); };
+        else if (path == QLatin1String("/big"))
+            reply.body = QByteArray(kBigBytes, 'b');
+        else
+            reply.body = path.toUtf8() + request.body();
+        return reply;
+    }};
+
+    bool listen(QString* error) { return frontend.listenOn(QHostAddress::LocalHost, 0, 1024, 10000, error); }
+    bool connect(QTcpSocket& socket)
+    {
+        socket.connectToHost(QHostAddress::LocalHost, frontend.port());
+        return bltest::waitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; });
+    }
+    void answerSlow()
+    {
+        devserver::HttpReply slow;
+        slow.contentType = "text/plain";
+        slow.body = "slow";
+        slowAnswers.takeFirst()(slow);
+    }
+};
+
+// Reads until the link closes or the wait ends.
+QByteArray readAll(QTcpSocket& socket)
+{
+    QByteArray got;
+    bltest::waitUntil(
+        [&] {
+            got += socket.readAll();
+            return socket.state() == QAbstractSocket::UnconnectedState;
+        },
+        std::chrono::seconds(5));
+    return got + socket.readAll();
+}
+
+struct PipelinedRefusal {
+    const char* what;
+    QByteArray refused;
+    int status;
+};
+
+void PrintTo(const PipelinedRefusal& refusal, std::ostream* out)
+{
+    *out << refusal.what;
+}
+
+class RefusalBehindALaterAnswer : public ::testing::TestWithParam<PipelinedRefusal> {};
+
+} // namespace
+
+// A refusal is the answer of the request it refuses: it goes out after the
+// answers of the requests before it, the one that comes later included,
+// whether it arrives with them or after them.
+TEST_P(RefusalBehindALaterAnswer, GoesOutAfterIt)
+{
+    for (const bool together : {true, false}) {
+        SCOPED_TRACE(together ? "in one write" : "after the slow one is under way");
+        LaterFrontend server;
+        QString error;
+        ASSERT_TRUE(server.listen(&error)) << error.toStdString();
+        QTcpSocket socket;
+        ASSERT_TRUE(server.connect(socket));
+        const QByteArray slow = "GET /slow HTTP/1.1\r\nHost: x\r\n\r\nGET /fast HTTP/1.1\r\nHost: x\r\n\r\n";
+        socket.write(together ? slow + GetParam().refused : slow);
+        ASSERT_TRUE(bltest::waitUntil([&] { return server.slowAnswers.size() == 1 && server.calls == 2; }))
+            << "the requests before the refusal are taken";
+        if (!together)
+            socket.write(GetParam().refused);
+        bltest::processEvents();
+        EXPECT_TRUE(socket.readAll().isEmpty()) << "nothing goes out before the slow answer";
+        server.answerSlow();
+        const QByteArray got = readAll(socket);
+        const qsizetype slowAt = got.indexOf("\r\n\r\nslow");
+        const qsizetype fastAt = got.indexOf("\r\n\r\n/fast");
+        const qsizetype refusalAt = got.indexOf("HTTP/1.1 " + QByteArray::number(GetParam().status));
+        EXPECT_TRUE(slowAt >= 0 && fastAt > slowAt && refusalAt > fastAt) << got.toStdString();
+        EXPECT_EQ(socket.state(), QAbstractSocket::UnconnectedState);
+        EXPECT_EQ(server.calls, 2) << "the refused request is never handled";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusalBehindALaterAnswer,
+    ::testing::Values(PipelinedRefusal{"body", "POST /x HTTP/1.1\r\nHost: x\r\nContent-Length: 99999\r\n\r\n", 413},
+                      PipelinedRefusal{"framing", "\r\n\r\n", 400},
+                      PipelinedRefusal{"header", "GET /x HTTP/1.1\r\nX-Long: " + QByteArray(9000, 'a'), 431},
+                      PipelinedRefusal{"upgrade", "GET /ws HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n\r\n", 404}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// Qt HttpServer takes one request a read and leaves the rest for its next
+// turn: the guard reads those bytes once, so a body that is still arriving
+// behind a whole request is followed to its end.
+TEST(HttpFrontend, ABodyArrivingBehindAPipelinedRequestIsReadOnce)
+{
+    LaterFrontend server;
+    QString error;
+    ASSERT_TRUE(server.listen(&error)) << error.toStdString();
+    QTcpSocket socket;
+    ASSERT_TRUE(server.connect(socket));
+    socket.write("GET /first HTTP/1.1\r\nHost: x\r\n\r\nPOST /second HTTP/1.1\r\nHost: x\r\nContent-Length: 20\r\n\r\n01234");
+    bltest::processEvents();
+    socket.write("56789abcdefghij");
+    QByteArray got;
+    EXPECT_TRUE(bltest::waitUntil([&] {
+        got += socket.readAll();
+        return got.contains("/second0123456789abcdefghij") || socket.state() != QAbstractSocket::ConnectedState;
+    })) << got.toStdString();
+    EXPECT_EQ(got.count("HTTP/1.1 200"), 2) << got.toStdString();
+}
+
+// A client that sends requests and takes none of the answers holds at most
+// about a MiB of them: its next requests are read only as it takes them,
+// and then all are answered, in order.
+TEST(HttpFrontend, ALinkWhoseClientTakesNoAnswersIsNotReadOn)
+{
+    constexpr int kRequests = 32;
+    LaterFrontend server;
+    QString error;
+    ASSERT_TRUE(server.listen(&error)) << error.toStdString();
+    QTcpSocket socket;
+    socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 64 * 1024);
+    socket.setReadBufferSize(64 * 1024);
+    ASSERT_TRUE(server.connect(socket));
+    QByteArray requests;
+    for (int i = 0; i < kRequests; ++i)
+        requests += "GET /big HTTP/1.1\r\nHost: x\r\n\r\n";
+    socket.write(requests);
+    bltest::waitUntil([] { return false; }, std::chrono::milliseconds(500));
+    EXPECT_LT(server.calls, kRequests / 4) << "requests are not read while their answers wait";
+
+    socket.setReadBufferSize(0);
+    QByteArray got;
+    bltest::waitUntil(
+        [&] {
+            got += socket.readAll();
+            return got.size() >= kRequests * LaterFrontend::kBigBytes;
+        },
+        std::chrono::seconds(20));
+    EXPECT_EQ(got.count("HTTP/1.1 200"), kRequests);
+    EXPECT_EQ(server.calls, kRequests);
 }

@@ -19,6 +19,11 @@
 #include <memory>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using namespace devservertest;
 
 namespace {
@@ -286,4 +291,143 @@ TEST(Links, AWebSocketAHubTookOutlivesTheLinkTimeout)
     EXPECT_FALSE(closed) << "closed by the link timeout";
     socket.sendTextMessage(R"({"id":1,"op":"ping"})");
     EXPECT_TRUE(bltest::waitUntil([&] { return pongs == 1; }));
+}
+
+namespace {
+
+// A link of a plain socket: unlike a QTcpSocket it goes on sending after
+// the service has shut its side, as a client still sending its body does.
+class SendingLink {
+public:
+    explicit SendingLink(const QUrl& base) : m_fd(::socket(AF_INET, SOCK_STREAM, 0))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(quint16(base.port()));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    }
+    ~SendingLink() { ::close(m_fd); }
+    SendingLink(const SendingLink&) = delete;
+    SendingLink& operator=(const SendingLink&) = delete;
+    void send(const QByteArray& bytes) { ::send(m_fd, bytes.constData(), size_t(bytes.size()), MSG_DONTWAIT | MSG_NOSIGNAL); }
+
+private:
+    int m_fd;
+};
+
+// Keeps the others sending (a refused link lingers while its client sends)
+// until the honest link is answered and closed, or the wait ends.
+bool answeredWhileOthersSend(RawLink& honest, std::vector<std::unique_ptr<SendingLink>>& others, int waitMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < waitMs) {
+        for (auto& link : others)
+            link->send("x");
+        if (honest.waitClosed(200))
+            return honest.status() != 0;
+    }
+    return false;
+}
+
+QByteArray honestRequest()
+{
+    return "POST /api/v2/configuration/query HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+}
+
+} // namespace
+
+// A refused link lingers while its client sends, to let it read the answer:
+// it counts against the cap and is the first to make room, so refused
+// clients never take every descriptor.
+TEST(Links, LinksLingeringAfterARefusalCountAgainstTheCapAndMakeRoomFirst)
+{
+    // 160 descriptors leave room for 96 links.
+    DevServerProcess limited;
+    limited.setOpenFilesLimit(160);
+    ASSERT_TRUE(limited.start());
+    std::vector<std::unique_ptr<SendingLink>> refused;
+    for (int i = 0; i < 200; ++i) {
+        refused.push_back(std::make_unique<SendingLink>(limited.baseUrl()));
+        refused.back()->send("\r\n\r\n");
+        // Those refused already keep sending all along.
+        if (i % 10 == 9) {
+            for (auto& link : refused)
+                link->send("x");
+        }
+    }
+    RawLink honest(limited.baseUrl());
+    honest.send(honestRequest());
+    // Well below the farewell cap of 10 s, which frees them all in the end.
+    EXPECT_TRUE(answeredWhileOthersSend(honest, refused, 4000)) << "the honest request waits for descriptors";
+    EXPECT_EQ(honest.status(), 200) << honest.received().left(200).toStdString();
+    EXPECT_EQ(limited.stop(), 0);
+}
+
+// Uploads that keep just above the minimum rate are requests under way,
+// which no new link may close: one address holds at most a quarter of the
+// cap with them, and the others are refused, so HTTP and WebSocket
+// clients still get in.
+TEST(Links, OneAddressHoldsAQuarterOfTheLinksWithBodiesUnderWay)
+{
+    // 160 descriptors leave room for 96 links, 24 of them for bodies of one address.
+    DevServerProcess limited;
+    limited.setOpenFilesLimit(160);
+    ASSERT_TRUE(limited.start(DevServerProcess::defaultArguments()));
+    constexpr int kBodyBytes = 100000;
+    std::vector<std::unique_ptr<RawLink>> uploads;
+    for (int i = 0; i < 100; ++i) {
+        uploads.push_back(std::make_unique<RawLink>(limited.baseUrl()));
+        uploads.back()->send(post("Content-Length: " + QByteArray::number(kBodyBytes) + "\r\n", "a="));
+    }
+    EXPECT_TRUE(uploads.back()->waitClosed(kWaitMs));
+    EXPECT_EQ(uploads.back()->status(), 503) << "past its share an address's body is refused";
+
+    EXPECT_EQ(ApiClient(limited.baseUrl()).post("/configuration/query").code, 200) << "a new client gets in";
+    QUrl url = limited.baseUrl();
+    url.setScheme("ws");
+    url.setPath("/ws/im");
+    QWebSocket webSocket;
+    webSocket.open(url);
+    EXPECT_TRUE(bltest::waitUntil([&] { return webSocket.state() != QAbstractSocket::ConnectingState; })
+                && webSocket.state() == QAbstractSocket::ConnectedState)
+        << "and so does a WebSocket";
+    uploads.front()->send(QByteArray(kBodyBytes - 2, 'x'));
+    uploads.front()->waitClosed(1000);
+    EXPECT_EQ(uploads.front()->status(), 200) << "an upload within the share is served";
+    EXPECT_EQ(limited.stop(), 0);
+}
+
+// However steady its body, a request is whole within eight link timeouts.
+TEST(Links, ARequestIsWholeWithinEightLinkTimeoutsHoweverSteadyItsBody)
+{
+    constexpr int kPieceBytes = 4 * 1024;
+    constexpr int kPieces = 60; // some 20 KiB a second, for 12 s
+    RawLink steady(server().baseUrl());
+    steady.send(post("Content-Length: " + QByteArray::number(2 + kPieces * kPieceBytes) + "\r\n", "a="));
+    for (int i = 0; i < kPieces && !steady.waitClosed(200); ++i)
+        steady.send(QByteArray(kPieceBytes, 'x'));
+    EXPECT_TRUE(steady.waitClosed(kWaitMs));
+    EXPECT_EQ(steady.status(), 408) << steady.received().left(200).toStdString();
+}
+
+// The bodies under way hold at most --max-body-memory in all: a large one
+// past it is refused at its head, and small requests still get in.
+TEST(Links, TheBodiesUnderWayHoldAtMostTheirMemoryInAll)
+{
+    DevServerProcess limited;
+    ASSERT_TRUE(limited.start(DevServerProcess::defaultArguments() + QStringList{"--max-body-memory", "24"}));
+    const QByteArray head = post("Content-Length: " + QByteArray::number(12 * 1024 * 1024 - 100) + "\r\n", "a=");
+    std::vector<std::unique_ptr<RawLink>> uploads;
+    for (int i = 0; i < 3; ++i) {
+        uploads.push_back(std::make_unique<RawLink>(limited.baseUrl()));
+        uploads.back()->send(head + QByteArray(64 * 1024, 'x'));
+    }
+    EXPECT_FALSE(uploads[0]->waitClosed(300));
+    EXPECT_FALSE(uploads[1]->waitClosed(300));
+    EXPECT_TRUE(uploads[2]->waitClosed(kWaitMs)) << "a third 12 MiB body does not fit in 24 MiB";
+    EXPECT_EQ(uploads[2]->status(), 503) << uploads[2]->received().left(200).toStdString();
+    EXPECT_EQ(ApiClient(limited.baseUrl()).post("/configuration/query").code, 200) << "a small request gets in";
+    EXPECT_EQ(limited.stop(), 0);
 }

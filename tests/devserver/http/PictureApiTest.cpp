@@ -1,4 +1,5 @@
 // The host's picture board and published pictures.
+#include "devserver/support/RawLink.h"
 #include "devserver/support/SharedServer.h"
 
 #include <QCryptographicHash>
@@ -188,4 +189,23 @@ TEST(Picture, AProgressiveJpegAsEncodersWriteItIsTaken)
     const Answer answer = api().upload("/room/uploadBackgroundPics", {{"roomId", text(roomId)}},
                                        {picture(progressiveJpeg(4096), "photo.jpg")}, host.token);
     EXPECT_EQ(answer.code, 200) << answer.raw.toStdString();
+}
+
+// Pictures are stored once decoded: the uploader must host the room then
+// too. A room deleted while they decode gets none of them.
+TEST(Picture, PicturesOfARoomDeletedWhileTheyDecodeAreNotStored)
+{
+    SharedServer& server = SharedServer::get();
+    const Session host = server.makeHost();
+    const qint64 roomId = server.createRoom(host).value("roomId").toInteger();
+    server.setRoomState(roomId, 10);
+    RawLink link(api().base());
+    link.send(apiRequest("/room/pubPic", host.token, {{"uid", text(host.uid)}, {"roomId", text(roomId)}},
+                         {{"pubPic", "pub.jpg", "image/jpeg", pictureBytes(2048, 2048, "JPEG")}})
+              + apiRequest("/room/delete", host.token, {{"roomId", text(roomId)}}, {}, true));
+    EXPECT_TRUE(link.waitClosed(30000));
+    const QByteArray& got = link.received();
+    EXPECT_TRUE(got.contains("\"code\":404")) << got.toStdString();
+    EXPECT_GT(got.indexOf("\"code\":200"), got.indexOf("\"code\":404")) << "the deletion, answered second, came first";
+    EXPECT_EQ(server.databaseInteger("SELECT COUNT(*) FROM room_pictures WHERE room_id = ?", {roomId}), 0);
 }

@@ -1,7 +1,9 @@
 // Profiles, profile updates, invite codes, reports, the push client id and
 // the host list.
+#include "devserver/support/RawLink.h"
 #include "devserver/support/SharedServer.h"
 
+#include <QJsonDocument>
 #include <gtest/gtest.h>
 
 using namespace devservertest;
@@ -251,4 +253,42 @@ TEST(User, TheHostListPagesByCursorNewestFirst)
     for (const Fields& bad : {Fields{{"uid", uid}, {"pageSize", "0"}}, Fields{{"uid", uid}, {"pageSize", "51"}},
                               Fields{{"uid", uid}, {"pageNo", "-1"}}, Fields{{"uid", uid}, {"cursor", "-5"}, {"pageNo", "2"}}})
         EXPECT_EQ(api().post("/user/queryAnchors", bad, viewer.token).code, 400);
+}
+
+// A record with an avatar is answered once the avatar is decoded, and the
+// next record of its link after it; the text fields are stored at once, so
+// the later record is what stays.
+TEST(User, ARecordWithAnAvatarDoesNotUndoTheRecordSentAfterIt)
+{
+    const Session user = SharedServer::get().signUp(QStringLiteral("旧名字"));
+    RawLink link(api().base());
+    link.send(apiRequest("/user/setUserInfo", user.token, {{"nickname", "first"}},
+                         {{"multipartFile", "head.jpg", "image/jpeg", pictureBytes(2048, 2048, "JPEG")}})
+              + apiRequest("/user/setUserInfo", user.token, {{"nickname", "second"}}, {}, true));
+    EXPECT_TRUE(link.waitClosed(30000));
+    EXPECT_EQ(link.received().count("\"code\":200"), 2) << link.received().toStdString();
+    EXPECT_LT(link.received().indexOf("headPortraitUrl\":\"http"), link.received().indexOf("HTTP/1.1", 10))
+        << "the first answer is the record with the avatar";
+    const QJsonObject record = profile(user, user.uid);
+    EXPECT_EQ(record.value("nickname").toString(), "second");
+    EXPECT_FALSE(record.value("headPortraitUrl").toString().isEmpty()) << "the avatar is stored all the same";
+}
+
+// Avatars decode side by side: the one uploaded last stays, whichever
+// decode ends last.
+TEST(User, TheAvatarUploadedLastStaysWhicheverDecodesLast)
+{
+    const Session user = SharedServer::get().signUp(QStringLiteral("头像"));
+    RawLink link(api().base());
+    link.send(apiRequest("/user/setUserInfo", user.token, {},
+                         {{"multipartFile", "big.jpg", "image/jpeg", pictureBytes(2048, 2048, "JPEG")}})
+              + apiRequest("/user/setUserInfo", user.token, {},
+                           {{"multipartFile", "small.png", "image/png", pngBytes(16, 3)}}, true));
+    EXPECT_TRUE(link.waitClosed(30000));
+    const QByteArray& got = link.received();
+    ASSERT_EQ(got.count("\"code\":200"), 2) << got.toStdString();
+    const QJsonObject last = QJsonDocument::fromJson(got.mid(got.lastIndexOf("\r\n\r\n") + 4)).object();
+    const QString smallAvatar = last.value("b").toObject().value("headPortraitUrl").toString();
+    EXPECT_FALSE(smallAvatar.isEmpty()) << got.toStdString();
+    EXPECT_EQ(profile(user, user.uid).value("headPortraitUrl").toString(), smallAvatar);
 }

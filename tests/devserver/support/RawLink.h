@@ -2,6 +2,8 @@
 // A raw TCP link to the stand-in service for tests of what no well-behaved
 // HTTP client sends: bytes in, and what comes back until the service closes
 // the link or the wait ends.
+#include "devserver/support/ApiClient.h"
+
 #include <QByteArray>
 #include <QTcpSocket>
 #include <QUrl>
@@ -25,5 +27,11 @@ private:
     QTcpSocket m_socket;
     QByteArray m_received;
 };
+
+// A whole request of the API (the path without its root, "/user/setUserInfo")
+// as a client sends it on a kept-alive link, for requests sent back to back.
+// With files, the body is multipart/form-data; else a form.
+QByteArray apiRequest(const QString& path, const QByteArray& token, const Fields& fields,
+                      const QList<FilePart>& files = {}, bool close = false);
 
 } // namespace devservertest
