@@ -17,7 +17,14 @@ public:
         QString name;
         QString avatar;
     };
-    using StartCallback = std::function<void(bool success, const QString& message)>;
+    // "/room/start"'s answer: on success the push address it gives the
+    // host (empty when it gives none), else the service's message.
+    struct StartAnswer {
+        bool success = false;
+        QString message;
+        QString pushFlow;
+    };
+    using StartCallback = std::function<void(const StartAnswer& answer)>;
 
     virtual ~BLLiveRoomEndpoints() = default;
 

@@ -268,9 +268,7 @@ void BLLiveRoomFlow::enterRoomSucceed()
     // room too.
     if (!isAnchor() && m_room.roomState == kRoomNotStarted)
         m_room.roomState = kRoomLiving;
-    if (isAnchor() && m_relayEnabled && !m_relayStarted && !m_room.pushFlow.isEmpty()) {
-        m_relayStarted = m_client.multiLiveManager()->startPushStream(m_room.pushFlow);
-    }
+    startRelay();
     if (m_room.roomState == kRoomNotStarted && isAnchor() && m_room.startNow)
         timeToStartLive();
     m_endpoints.enterLive(m_room.roomID);
@@ -279,20 +277,40 @@ void BLLiveRoomFlow::enterRoomSucceed()
     m_delegate.enterRoomSucceed();
 }
 
+// The host relays the room audio to its push address, once: the room's,
+// or the one "/room/start" answered for a room handed in without it.
+void BLLiveRoomFlow::startRelay()
+{
+    if (isAnchor() && m_relayEnabled && !m_relayStarted && !m_room.pushFlow.isEmpty())
+        m_relayStarted = m_client.multiLiveManager()->startPushStream(m_room.pushFlow);
+}
+
 void BLLiveRoomFlow::timeToStartLive()
 {
     m_startingLive = true;
     QPointer<BLLiveRoomFlow> self(this);
-    m_endpoints.startLive(m_room.roomID, [self](bool success, const QString& message) {
+    m_endpoints.startLive(m_room.roomID, [self](const BLLiveRoomEndpoints::StartAnswer& answer) {
         if (!self || self->m_stage != Stage::InRoom)
             return;
-        self->m_startingLive = false;
-        if (!success)
-            return self->m_delegate.startLiveFailed(message);
-        self->m_room.roomState = kRoomLiving;
-        self->sendMessage(BLRoomMessageTypeLiveStarted);
-        self->m_delegate.liveStarted();
+        self->startAnswered(answer);
     });
+}
+
+// A refused start did not happen: the host stays in the audio room in a
+// live that has not started, and starts again from there (startLiveNow).
+void BLLiveRoomFlow::startAnswered(const BLLiveRoomEndpoints::StartAnswer& answer)
+{
+    m_startingLive = false;
+    if (!answer.success) {
+        m_room.startNow = false;
+        return m_delegate.startLiveFailed(answer.message);
+    }
+    m_room.roomState = kRoomLiving;
+    if (!answer.pushFlow.isEmpty() && !m_relayStarted)
+        m_room.pushFlow = answer.pushFlow;
+    startRelay();
+    sendMessage(BLRoomMessageTypeLiveStarted);
+    m_delegate.liveStarted();
 }
 
 // --- Messages --------------------------------------------------------------
@@ -386,9 +404,12 @@ void BLLiveRoomFlow::enterAgain()
 
 void BLLiveRoomFlow::startLiveNow()
 {
-    if (m_stage == Stage::Closing || !isAnchor())
+    if (m_stage == Stage::Closing || !isAnchor() || m_startingLive || m_room.roomState != kRoomNotStarted)
         return;
     m_room.startNow = true;
+    // Still in the audio room after a refused start: only the start again.
+    if (m_stage == Stage::InRoom && m_audioEntered)
+        return timeToStartLive();
     m_stage = Stage::Entering;
     enterAudioRoom();
 }

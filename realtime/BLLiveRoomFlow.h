@@ -17,6 +17,9 @@
 // After a successful entry, in this order: the host's relay to the push
 // address, "/room/start" and 105 for a live that starts now,
 // "/room/countwatcher", and a listener's 101 unless it went out already.
+// A host handed a room without its push address relays to the one that
+// "/room/start" answers. A refused start leaves the host in the audio room
+// of a live that has not started, able to start it again.
 //
 // Received room messages are taken only from the sender the IM service
 // authenticated, and the host-only codes only from the host
@@ -149,7 +152,9 @@ public:
     // while an entry is on its way or the messaging link is down.
     void enterAgain();
     // The host starts a scheduled live: the live starts now, so the audio
-    // room is entered, and once in, "/room/start" and 105 follow.
+    // room is entered, and once in, "/room/start" and 105 follow. After a
+    // refused start the host is in the audio room still: "/room/start" is
+    // asked again. Nothing while a start is on its way or once on air.
     void startLiveNow();
 
     Stage stage() const { return m_stage; }
@@ -191,7 +196,9 @@ private:
     void enterForHost();
     void enterAudioRoomFromChatGroup();
     void membersJoined(const QList<QString>& uids);
+    void startRelay();
     void timeToStartLive();
+    void startAnswered(const BLLiveRoomEndpoints::StartAnswer& answer);
     void sendEnterRoomMessage();
     void endRoom(const QString& by);
     void dealIMMessage(const BMIMMessage& message);

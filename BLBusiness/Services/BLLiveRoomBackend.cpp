@@ -30,9 +30,10 @@ QString BLLiveRoomBackend::realtimeSign() const
 void BLLiveRoomBackend::startLive(qint64 roomID, StartCallback callback)
 {
     m_liveService.startLive(roomID, [this, callback = std::move(callback)](const BLAnswer<BLRoom>& answer) {
-        if (answer.succeeded() && answer.value && m_startedRoom)
+        const bool started = answer.succeeded() && answer.value;
+        if (started && m_startedRoom)
             m_startedRoom(*answer.value);
-        callback(answer.succeeded() && answer.value, answer.message);
+        callback({started, answer.message, started ? answer.value->pushFlow() : QString()});
     });
 }
 

@@ -60,6 +60,11 @@ void BLCountDownView::setupSubViews()
     }
 }
 
+QString BLCountDownView::heardText()
+{
+    return BLLocalizedString(QString::fromUtf8(kCountDownViewStyle.heardText));
+}
+
 QString BLCountDownView::shownImageName() const
 {
     return m_shown ? m_shown->imageName() : QString();
@@ -76,7 +81,7 @@ void BLCountDownView::startCount()
     }
     m_shown = nullptr;
     if (auto* parent = m_parentVC.data())
-        BLToast::showToast(BLLocalizedString(QString::fromUtf8(kCountDownViewStyle.heardText)), parent->view());
+        BLToast::showToast(heardText(), parent->view());
     platform::removeFromSuperview(this);
 }
 

@@ -2,7 +2,9 @@
 // The 3-2-1 overlay of a host's start: on a dark background the pictures
 // "pic_countdown_3", "_2" and "_1" spring in one a second; then the toast
 // "观众可以听到你说话了" shows in the parent screen's view and the overlay
-// removes itself. Touches on it go nowhere.
+// removes itself. Touches on it go nowhere. Without a parent screen there
+// is no toast: the live room shows the text itself once the live really
+// went on air, which a refused start never does.
 //
 //     auto* countDown = new BLCountDownView;
 //     countDown->setParentVC(this);      // before the 3 s are over
@@ -27,6 +29,8 @@ public:
     ~BLCountDownView() override;
 
     void setParentVC(platform::ViewController* parent) { m_parentVC = parent; }
+    // "观众可以听到你说话了", as shown.
+    static QString heardText();
     // The digit on show now, or empty.
     QString shownImageName() const;
 

@@ -1,5 +1,6 @@
 #include "BLUI/Live/BLFinishLiveViewController.h"
 
+#include "BLBusiness/Models/BLRoomAnswer.h"
 #include "BLBusiness/Services/BLLiveService.h"
 #include "BLCore/BLClick.h"
 #include "BLCore/BLLocalization.h"
@@ -279,7 +280,7 @@ void BLFinishLiveViewController::queryRoom()
     service->queryRoomWithID(m_room.roomID(), [this](const BLAnswer<BLRoom>& answer) {
         if (!answer.succeeded() || !answer.value)
             return;
-        m_room = *answer.value;
+        m_room = BLRoomAnswer::taken(m_room, *answer.value);
         setupDataForView();
     });
 }

@@ -184,9 +184,12 @@ void BLLiveInfomationView::setupSubViews()
     if (m_nameLabel)
         m_nameLabel->setText(m_user.name());
 
+    // The disc is hidden, not removed: a refused start makes the live wait
+    // again.
+    if (m_countDownBGView)
+        m_countDownBGView->setVisible(isWaiting());
     if (!isWaiting()) {
         stopCountTimer();
-        platform::removeFromSuperview(m_countDownBGView);
         platform::removeFromSuperview(m_cancelButton);
         platform::removeFromSuperview(m_countDownView);
         return;

@@ -1,5 +1,6 @@
 #include "BLUI/Live/BLLivePlayBackViews.h"
 
+#include "BLBusiness/Models/BLRoomAnswer.h"
 #include "BLBusiness/Services/BLFriendService.h"
 #include "BLBusiness/Services/BLLiveService.h"
 #include "BLBusiness/Session/BLUserInfo.h"
@@ -87,8 +88,10 @@ void BLLivePlayBackViews::queryRoom()
         BLToast::hideProgress();
         if (!answer.succeeded() || !answer.value)
             return BLToast::showToast(answer.message);
-        showRoom(*answer.value);
-        emit roomQueried(*answer.value);
+        // A look-up never takes the room's state back.
+        const BLRoom room = BLRoomAnswer::taken(m_room, *answer.value);
+        showRoom(room);
+        emit roomQueried(room);
     });
 }
 

@@ -2,6 +2,7 @@
 // host and the user pages opened from the room.
 #include "BLUI/Live/BLLiveViewController.h"
 
+#include "BLBusiness/Models/BLRoomAnswer.h"
 #include "BLBusiness/Services/BLFriendService.h"
 #include "BLBusiness/Session/BLUserInfo.h"
 #include "BLBusiness/Social/BLSocialPageMessage.h"
@@ -94,9 +95,11 @@ void BLLiveViewController::showIntroduceView()
             return;
         auto* editor = new BLModifyIntroductionViewController;
         editor->setRoom(self->m_room);
-        editor->setCallBack([self](const BLRoom& room) {
+        // The save may answer long after the room moved on (the host
+        // started the live meanwhile): it brings the introduction only.
+        editor->setCallBack([self](const BLRoom& saved) {
             if (self)
-                self->m_room = room;
+                self->m_room = BLRoomAnswer::taken(self->m_room, saved, BLRoomAnswer::Introduction);
         });
         self->navigationController()->pushViewController(editor, true);
     });

@@ -62,7 +62,9 @@ void BLLiveViewController::enterChatRoomComplete(int code, bool hostAbsent)
     // After 10003 the chat group waits for a later entry to start anything.
     if (hostAbsent)
         return;
-    if (code == 0)
+    // A listener counts the room in; the host who made the group waits for
+    // its audio room.
+    if (code == 0 && !m_isAnchor)
         getOnlineUser();
     if (code == 0 || code == sdk::im::code::kGroupIdUsedByOther || code == sdk::im::code::kGroupIdUsedBySelf)
         createTimer();
@@ -97,11 +99,13 @@ void BLLiveViewController::liveStarted()
     m_room.setRoomState(BLRoom::Living);
     if (m_stateView)
         m_stateView->titleLabel()->setText(BLLocalizedString(kLiveRoomEnterStyle.onAirTitle));
+    BLToast::showToast(BLCountDownView::heardText(), view());
 }
 
 void BLLiveViewController::startLiveFailed(const QString& message)
 {
     BLToast::showToast(message, view());
+    offerStartAgain();
 }
 
 // The host's 105: the flow enters the audio room; the screen shows the
@@ -160,8 +164,8 @@ void BLLiveViewController::clickStartButtonaction()
 
 void BLLiveViewController::showCountDown()
 {
+    // No parent screen: "观众可以听到你说话了" waits for the live on air.
     auto* countDown = new BLCountDownView;
-    countDown->setParentVC(this);
     BLLiveCornerMask::apply(countDown, kCountDownSide / 2);
     platform::addSubview(view(), countDown);
     if (m_infoView)

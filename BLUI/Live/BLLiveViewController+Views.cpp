@@ -135,10 +135,10 @@ void BLLiveViewController::setupRoomContent(QWidget* parent)
     // The like area overlaps the list's right end; its taps come first.
     m_likes->clikLikeView()->raise();
 
-    auto* toolBar = new BLLiveToolBar(m_isAnchor);
-    toolBar->setDelegate(this);
-    platform::addSubview(parent, toolBar);
-    platform::Constraints::make(toolBar).left(0).right(0).bottom(0).height(BLLiveToolBar::kHeight);
+    m_toolBar = new BLLiveToolBar(m_isAnchor);
+    m_toolBar->setDelegate(this);
+    platform::addSubview(parent, m_toolBar);
+    platform::Constraints::make(m_toolBar).left(0).right(0).bottom(0).height(BLLiveToolBar::kHeight);
 
     BLUser host = m_anchor.value_or(BLUser());
     if (!m_anchor)
@@ -288,6 +288,21 @@ void BLLiveViewController::setupStartTimeLabel(QWidget* parent)
         .top(platform::bottomOf(m_infoView), kLiveRoomViewsStyle.startTimeBelowCard)
         .height(kLiveRoomViewsStyle.startTimeHeight);
     m_statrTimeLabel = label;
+}
+
+// After a refused start the live has not started: the card offers the
+// start again, the planned time shows under it and the state reads not
+// started, as before the tap.
+void BLLiveViewController::offerStartAgain()
+{
+    m_room.setStartNow(false);
+    if (m_infoView) {
+        m_infoView->setupWithRoom(m_room);
+        if (!m_statrTimeLabel)
+            setupStartTimeLabel(m_infoView->parentWidget());
+    }
+    if (m_stateView)
+        m_stateView->titleLabel()->setText(stateTitle());
 }
 
 void BLLiveViewController::setCloseButton()

@@ -1,6 +1,7 @@
 #include "BLUI/Live/BLLiveViewController.h"
 
 #include "BLBusiness/API/BLAPICoreManager.h"
+#include "BLBusiness/Models/BLRoomAnswer.h"
 #include "BLBusiness/Pay/BLPayManager.h"
 #include "BLBusiness/Services/BLLiveRoomBackend.h"
 #include "BLBusiness/Services/BLLiveService.h"
@@ -82,7 +83,7 @@ void BLLiveViewController::viewDidLoad()
 
     const BLLiveRoomFlow::Room flowRoom = BLLiveRoomBackend::flowRoom(m_room);
     m_backend = std::make_unique<BLLiveRoomBackend>(*m_liveService);
-    m_backend->setStartedRoomHandler([this](const BLRoom& room) { m_room = room; });
+    m_backend->setStartedRoomHandler([this](const BLRoom& room) { m_room = BLRoomAnswer::taken(m_room, room); });
     m_flow = std::make_unique<BLLiveRoomFlow>(BMSDKClient::sharedClient(), *m_backend, *this, flowRoom);
     makeParts();
 

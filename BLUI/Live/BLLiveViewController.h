@@ -214,6 +214,7 @@ public:
     BLLiveShowImagesView* showImagesView() const { return m_pictures->showImagesView(); }
     BLLiveShowPictureView* pictureView() const { return m_pictures->pictureView(); }
     BLLiveStateView* stateView() const { return m_stateView; }
+    BLLiveToolBar* toolBar() const { return m_toolBar; }
 
     // ---- Gifts: the part owns the panel, the strip and the diamonds ----
     BLLiveGifts& gifts() const { return *m_gifts; }
@@ -255,6 +256,7 @@ private:
     void setupRoomContent(QWidget* parent);
     void setupStateView(QWidget* parent, const BLUser& host);
     void setupStartTimeLabel(QWidget* parent);
+    void offerStartAgain();
     void setCloseButton();
     void keepCardClear();
     static double belowCardName();
@@ -358,6 +360,7 @@ private:
     QPointer<platform::Button> m_mainContentView;
     QPointer<BLLiveInfomationView> m_infoView;
     QPointer<BLLiveStateView> m_stateView;
+    QPointer<BLLiveToolBar> m_toolBar;
     QPointer<BLLiveLabel> m_statrTimeLabel;
 
     // Tool-bar actions, introduction, follow (+Actions.cpp).

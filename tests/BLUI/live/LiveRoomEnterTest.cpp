@@ -4,6 +4,8 @@
 #include "LiveRoomFixture.h"
 
 #include "BLUI/Live/BLCountDownView.h"
+#include "BLUI/Live/BLLiveInfomationView.h"
+#include "BLUI/Live/BLLiveLabel.h"
 #include "realtime/BLLiveRoomSender.h"
 #include "BLUI/Live/BLLiveStateView.h"
 #include "platform/ui/Application.h"
@@ -290,11 +292,72 @@ TEST_F(RoomTest, AFailedStartShowsTheAnswerAndTheLiveStaysNotStarted)
 {
     api.fail("/room/start", QStringLiteral("直播还没到开始时间"));
     signIn(kHostUid);
-    auto* screen = open(room(BLRoom::NotStarted, true));
+    h = std::make_unique<bltest::ScreenHarness>(); // the room's times on the screen's clock
+    auto* screen = open(room(BLRoom::NotStarted, true, 0));
     settle(3500ms);
+    settle();
     EXPECT_EQ(hud.lastToast(), QStringLiteral("直播还没到开始时间"));
+    EXPECT_FALSE(hud.toasts.contains(QStringLiteral("观众可以听到你说话了"))) << "nobody hears a refused start";
     EXPECT_EQ(screen->room().roomState(), BLRoom::NotStarted);
     EXPECT_EQ(messages->count("105"), 0);
+    // The publish page's start-now live waits for a start like a planned one.
+    EXPECT_EQ(h->child<BLLiveStateView>("stateView")->titleLabel()->text(), QStringLiteral("直播未开始"));
+    auto* card = h->child<BLLiveInfomationView>("infoView");
+    ASSERT_TRUE(card && card->hasCountDownView());
+    EXPECT_EQ(card->countDownView()->currentTitle(), QStringLiteral("开始"));
+}
+
+TEST_F(RoomTest, ARefusedStartOffersTheStartAgainInPlaceAndOnlyTheStartThatHappenedIsHeard)
+{
+    signIn(kHostUid);
+    signInRealtime(kHostUid);
+    h = std::make_unique<bltest::ScreenHarness>(); // the room's times on the screen's clock
+    auto* screen = open(room(BLRoom::NotStarted, false, 300));
+    ASSERT_TRUE(screen->isStateTimerRunning()) << "in the chat group";
+    hud.toasts.clear();
+    api.fail("/room/start", QStringLiteral("直播还没到开始时间"));
+    h->tap("countDownView");
+    settle(3500ms);
+    settle();
+    EXPECT_EQ(hud.toasts, QStringList{"直播还没到开始时间"});
+    EXPECT_EQ(screen->room().roomState(), BLRoom::NotStarted);
+    EXPECT_EQ(messages->count("105"), 0);
+    auto* card = h->child<BLLiveInfomationView>("infoView");
+    ASSERT_TRUE(card && card->hasCountDownView()) << "the start button is back";
+    EXPECT_EQ(card->countDownView()->currentTitle(), QStringLiteral("开始"));
+    EXPECT_NE(h->child<BLLiveLabel>("statrTimeLabel"), nullptr);
+    EXPECT_EQ(h->child<BLLiveStateView>("stateView")->titleLabel()->text(), QStringLiteral("直播未开始"));
+
+    api.answers["/room/start"] = bltest::CannedReply::envelope(200, QStringLiteral("ok"), Api::roomBody(4));
+    settle(3000ms); // the toast goes
+    h->tap("countDownView");
+    settle(3500ms);
+    settle();
+    EXPECT_EQ(roomPaths(), (QStringList{"/room/start", "/room/countwatcher", "/room/start"}))
+        << "started from the audio room it is in";
+    EXPECT_EQ(messages->countAfterWaiting("105", 1), 1);
+    EXPECT_EQ(screen->room().roomState(), BLRoom::Living);
+    EXPECT_EQ(hud.toasts, (QStringList{"直播还没到开始时间", "观众可以听到你说话了"}));
+    EXPECT_EQ(h->child<BLLiveStateView>("stateView")->titleLabel()->text(), QStringLiteral("直播中"));
+}
+
+// The member list is a listener's count-in on the chat group; the host who
+// made the group asks for it once in its audio room.
+TEST_F(RoomTest, TheHostWhoMakesTheChatGroupAsksForTheMemberListOnlyOnceOnAir)
+{
+    const QString group = QString::number(roomId());
+    signIn(kHostUid);
+    signInRealtime(kHostUid);
+    auto* screen = open(room(BLRoom::NotStarted, false, 300));
+    settle(3500ms);
+    ASSERT_TRUE(screen->isStateTimerRunning()) << "in the chat group it made";
+    EXPECT_NE(Realtime::shared().imClient->groupOfLastMembersQuery(), group);
+
+    screen->startLive();
+    settle(3500ms);
+    settle();
+    ASSERT_EQ(screen->room().roomState(), BLRoom::Living);
+    EXPECT_EQ(Realtime::shared().imClient->groupOfLastMembersQuery(), group) << "asked once in the audio room";
 }
 
 TEST_F(RoomTest, TheStartButtonDoesNothingWhileNobodyIsSignedInToTheRealtimeServices)

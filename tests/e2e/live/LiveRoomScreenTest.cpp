@@ -99,20 +99,6 @@ protected:
     }
     int onTheStack(const QString& screen) { return countIn(QStringLiteral("top"), QStringLiteral("stack"), screen); }
     int toastsShown(const QString& text) { return countIn(QStringLiteral("toasts"), QStringLiteral("toasts"), text); }
-    // Opens the introduction sheet of the room and reads it; the sheet stays.
-    QString introductionShown()
-    {
-        client.call(QStringLiteral("tap"), {{"name", "introduceButton"}});
-        if (!waitUntilStill(client, QStringLiteral("introduceSheetButton")))
-            return QStringLiteral("<no sheet>");
-        return client.call(QStringLiteral("get"), {{"name", "introductionTextView"}}).value("text").toString();
-    }
-    // A tap on the dimmed room above the sheet closes it.
-    bool closeIntroduction()
-    {
-        client.call(QStringLiteral("tap"), {{"name", "liveIntroduceView"}, {"x", 20}, {"y", 20}});
-        return client.waitFor({{"gone", "introduceSheetButton"}});
-    }
 
     ClientProcess client;
 };
@@ -207,7 +193,7 @@ TEST_F(LiveRoomScreenTest, AnIntroductionSavedBeforeCancelReachesTheRoomAndTheNe
 {
     openOwnLive(RoomWorld::hostMobile(1), 30);
     ASSERT_TRUE(client.waitFor({{"visible", "introduceButton"}})) << client.transcript();
-    const QString before = introductionShown();
+    const QString before = roomIntroduction(client);
     client.call(QStringLiteral("tap"), {{"name", "introduceSheetButton"}});
     ASSERT_TRUE(client.waitFor({{"top", "BLModifyIntroductionViewController"}})) << client.transcript();
     EXPECT_EQ(client.call(QStringLiteral("get"), {{"name", "textView"}}).value("text").toString(), before);
@@ -223,11 +209,11 @@ TEST_F(LiveRoomScreenTest, AnIntroductionSavedBeforeCancelReachesTheRoomAndTheNe
 
     // The answer comes after the editor went; the room takes it then. The
     // sheet is read again (as a user would look again) until it comes.
-    QString shown = introductionShown();
+    QString shown = roomIntroduction(client);
     for (int look = 0; look < 40 && shown != saved; ++look) {
-        ASSERT_TRUE(closeIntroduction()) << client.transcript();
+        ASSERT_TRUE(closeRoomIntroduction(client)) << client.transcript();
         letAnswersIn();
-        shown = introductionShown();
+        shown = roomIntroduction(client);
     }
     EXPECT_EQ(shown, saved);
     client.call(QStringLiteral("tap"), {{"name", "introduceSheetButton"}});

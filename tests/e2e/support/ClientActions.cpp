@@ -158,6 +158,20 @@ bool waitUntilStill(ClientProcess& client, const QString& name, int index, std::
         timeout);
 }
 
+QString roomIntroduction(ClientProcess& client)
+{
+    client.call(QStringLiteral("tap"), {{"name", "introduceButton"}});
+    if (!waitUntilStill(client, QStringLiteral("introduceSheetButton")))
+        return QStringLiteral("<no sheet>");
+    return textOf(client, QStringLiteral("introductionTextView"));
+}
+
+bool closeRoomIntroduction(ClientProcess& client)
+{
+    client.call(QStringLiteral("tap"), {{"name", "liveIntroduceView"}, {"x", 20}, {"y", 20}});
+    return client.waitFor({{"gone", "introduceSheetButton"}});
+}
+
 bool tapAlertButton(ClientProcess& client, const QString& title)
 {
     const QStringList buttons = strings(client.call(QStringLiteral("alert")).value(QStringLiteral("buttons")));

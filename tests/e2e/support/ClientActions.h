@@ -43,6 +43,12 @@ bool waitForLine(ClientProcess& client, const QString& line, std::chrono::millis
 // Opens the comment input, types the text and sends it with Return.
 void comment(ClientProcess& client, const QString& text);
 
+// The open live room's introduction as its sheet shows it (opened from the
+// tool bar; the sheet stays open), and the sheet closed by a tap on the
+// dimmed room above it.
+QString roomIntroduction(ClientProcess& client);
+bool closeRoomIntroduction(ClientProcess& client);
+
 // Waits until the widget is on screen and stands still (the same place on
 // two looks a frame apart): a sheet or board has finished rising and its
 // completion has run. Whether it did within the time.

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QJsonDocument>
+#include <QTcpServer>
 
 namespace audio = sdk::audio;
 namespace im = sdk::im;
@@ -38,12 +39,17 @@ public:
     {
         calls << QStringLiteral("/room/start %1").arg(roomID);
         const bool success = startSucceeds;
-        platform::dispatch::mainAsync([callback, success] { callback(success, success ? QString() : QStringLiteral("没有权限")); });
+        const QString pushFlow = success ? startPushFlow : QString();
+        platform::dispatch::mainAsync([callback, success, pushFlow] {
+            callback({success, success ? QString() : QStringLiteral("没有权限"), pushFlow});
+        });
     }
     void enterLive(qint64 roomID) override { calls << QStringLiteral("/room/countwatcher %1").arg(roomID); }
 
     QStringList calls;
     bool startSucceeds = true;
+    // The push address a successful start answers.
+    QString startPushFlow;
 
 private:
     QString m_uid;
@@ -279,6 +285,50 @@ TEST_F(BLLiveRoomFlowTest, AFailedStartLeavesTheLiveNotStarted)
     settle();
     EXPECT_EQ(host.recorder.log, (QStringList{"entered", "start failed 没有权限"}));
     EXPECT_EQ(host.flow->room().roomState, BLLiveRoomFlow::kRoomNotStarted);
+}
+
+TEST_F(BLLiveRoomFlowTest, AHostHandedNoPushAddressRelaysToTheOneTheStartAnswers)
+{
+    QTcpServer probe; // a loopback port with nothing listening on it
+    probe.listen(QHostAddress::LocalHost, 0);
+    const QString answered = QStringLiteral("rtmp://127.0.0.1:%1/live/none").arg(probe.serverPort());
+    probe.close();
+    members.push_back(std::make_unique<Member>(service, kFlowHostUid, roomOf(BLLiveRoomFlow::kRoomNotStarted, true, true)));
+    Member& host = *members.back();
+    host.endpoints.startPushFlow = answered;
+    host.flow->loginLiveSDK();
+    settle();
+    ASSERT_EQ(host.recorder.log.mid(0, 2), (QStringList{"entered", "started"}));
+    EXPECT_TRUE(host.flow->relayStarted());
+    EXPECT_EQ(host.flow->room().pushFlow, answered);
+}
+
+TEST_F(BLLiveRoomFlowTest, ARefusedStartLeavesTheHostInTheAudioRoomToStartAgainThere)
+{
+    Member& host = join(kFlowHostUid, roomOf(BLLiveRoomFlow::kRoomNotStarted, false, true));
+    ASSERT_EQ(host.recorder.log, QStringList{"chat 0"});
+    host.endpoints.startSucceeds = false;
+    host.flow->startLiveNow();
+    settle();
+    EXPECT_EQ(host.recorder.steps().mid(1), (QStringList{"entered", "start failed 没有权限"}));
+    EXPECT_EQ(host.flow->stage(), BLLiveRoomFlow::Stage::InRoom);
+    EXPECT_FALSE(host.flow->room().startNow) << "the start did not happen";
+
+    // The messaging link blips: the host is not started by an entry again.
+    host.imClient->simulateLinkLost();
+    settle();
+    host.imClient->simulateReconnected();
+    settle();
+    EXPECT_EQ(host.endpoints.calls.count(QStringLiteral("/room/start 42")), 1);
+
+    host.endpoints.startSucceeds = true;
+    host.flow->startLiveNow();
+    host.flow->startLiveNow(); // a second tap while the start is on its way
+    settle();
+    EXPECT_EQ(host.recorder.steps().last(), QStringLiteral("started"));
+    EXPECT_EQ(host.endpoints.calls.count(QStringLiteral("/room/start 42")), 2);
+    EXPECT_EQ(host.context->enterCount(), 1) << "started from the audio room it was in";
+    EXPECT_EQ(host.flow->room().roomState, BLLiveRoomFlow::kRoomLiving);
 }
 
 TEST_F(BLLiveRoomFlowTest, AListenerWhoseHostIsAbsentWaitsInTheChatGroupForTheStart)
