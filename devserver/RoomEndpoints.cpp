@@ -4,6 +4,7 @@
 #include "devserver/Database.h"
 #include "devserver/FileStore.h"
 #include "devserver/Paging.h"
+#include "devserver/PictureCheck.h"
 #include "devserver/PictureWork.h"
 #include "devserver/Rooms.h"
 #include "devserver/Users.h"
@@ -28,15 +29,48 @@ void RoomEndpoints::registerRoutes()
     get("/room/liveList", Access::User, [this](ApiRequest& r) { return liveList(r); });
 }
 
-ApiReply RoomEndpoints::withCover(const ApiRequest& request, const std::function<ApiReply(const QString& cover)>& apply)
+std::optional<QByteArray> RoomEndpoints::coverOf(const ApiRequest& request)
 {
     request.acceptFilesOnly({"backPic"});
     const QList<MultipartPart> covers = request.files("backPic");
     if (covers.size() > 1)
         throw ApiError(Code::BadInput, QStringLiteral("只能上传一张封面"));
     if (covers.isEmpty())
-        return apply(QString());
-    return ctx.pictures.storeOne(ctx.files, covers.first().data, FileStore::Cover, apply);
+        return std::nullopt;
+    PictureCheck::headerSize(covers.first().data);
+    return covers.first().data;
+}
+
+// Only the cover waits for its decode: the room's text fields are stored
+// when the request is read, so that a later request is never undone by
+// this one's decode.
+ApiReply RoomEndpoints::storeCover(const QByteArray& cover, qint64 uid, qint64 roomId,
+                                   const std::function<ApiReply()>& answer)
+{
+    const quint64 upload = ++m_coverUploads[roomId];
+    return ctx.pictures.storeOne(ctx.files, cover, FileStore::Cover,
+                                 [this, uid, roomId, upload, answer](const QString& name) {
+                                     // The room may have been deleted while the cover decoded.
+                                     ctx.rooms.requireHosted(roomId, uid);
+                                     if (m_coverUploads.value(roomId) == upload)
+                                         ctx.db.exec("UPDATE rooms SET back_pic = ? WHERE id = ?", {name, roomId});
+                                     return answer();
+                                 });
+}
+
+void RoomEndpoints::withdrawCreated(qint64 roomId)
+{
+    try {
+        ctx.db.transaction([&] {
+            const std::optional<QVariantMap> room = ctx.rooms.find(roomId, 0);
+            if (!room || room->value("status").toLongLong() != Rooms::NotStarted
+                || room->value("hidden").toLongLong() != 0 || room->value("pay_number").toLongLong() > 0)
+                return;
+            ctx.db.exec("UPDATE rooms SET status = ?, hidden = 1 WHERE id = ?", {int(Rooms::Cancelled), roomId});
+        });
+    } catch (const std::exception& error) {
+        qWarning("devserver: a room whose cover was refused stays: %s", error.what());
+    }
 }
 
 QJsonObject RoomEndpoints::roomJson(qint64 roomId, qint64 viewer)
@@ -66,17 +100,31 @@ ApiReply RoomEndpoints::create(ApiRequest& request)
     if (!ctx.users.isAnchor(uid))
         throw ApiError(Code::Forbidden, QStringLiteral("您还不是播主，请先开通语音直播"));
 
-    return withCover(request, [=, this](const QString& cover) {
-        const qint64 roomId = ctx.db
-                                  .exec("INSERT INTO rooms(uid, title, introduce, price, live_start_ms, back_pic, status,"
-                                        " imme_start, created_ms) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                                        {uid, title, introduce, price, startNow ? now : plannedStart, cover,
-                                         int(Rooms::NotStarted), startNow ? 1 : 0, now})
-                                  .lastInsertId;
+    const std::optional<QByteArray> cover = coverOf(request);
+    const qint64 roomId = ctx.db
+                              .exec("INSERT INTO rooms(uid, title, introduce, price, live_start_ms, status, imme_start,"
+                                    " created_ms) VALUES(?, ?, ?, ?, ?, ?, ?, ?)",
+                                    {uid, title, introduce, price, startNow ? now : plannedStart,
+                                     int(Rooms::NotStarted), startNow ? 1 : 0, now})
+                              .lastInsertId;
+    const auto answer = [this, roomId, uid] {
         ApiReply reply(roomJson(roomId, uid));
         reply.message = QStringLiteral("创建成功");
         return reply;
-    });
+    };
+    if (!cover)
+        return answer();
+    // The room is there at once; its answer waits for the cover, so that
+    // the host's live page opens on the cover it chose.
+    ApiReply reply = storeCover(*cover, uid, roomId, answer);
+    reply.later = [this, roomId, later = std::move(reply.later)](std::function<void(ApiReply)> send) {
+        later([this, roomId, send = std::move(send)](ApiReply done) {
+            if (done.code != Code::Ok)
+                withdrawCreated(roomId);
+            send(std::move(done));
+        });
+    };
+    return reply;
 }
 
 ApiReply RoomEndpoints::start(ApiRequest& request)
@@ -155,17 +203,15 @@ ApiReply RoomEndpoints::update(ApiRequest& request)
     ctx.rooms.requireHosted(roomId, uid);
     if (!newIntroduce && !newCover)
         throw ApiError(Code::BadInput, QStringLiteral("没有要修改的内容"));
-    return withCover(request, [=, this](const QString& cover) {
-        ctx.db.transaction([&] {
-            if (newIntroduce)
-                ctx.db.exec("UPDATE rooms SET introduce = ? WHERE id = ?", {introduce, roomId});
-            if (!cover.isEmpty())
-                ctx.db.exec("UPDATE rooms SET back_pic = ? WHERE id = ?", {cover, roomId});
-        });
+    const std::optional<QByteArray> cover = coverOf(request);
+    if (newIntroduce)
+        ctx.db.exec("UPDATE rooms SET introduce = ? WHERE id = ?", {introduce, roomId});
+    const auto answer = [this, roomId, uid] {
         ApiReply reply(roomJson(roomId, uid));
         reply.message = QStringLiteral("修改成功");
         return reply;
-    });
+    };
+    return cover ? storeCover(*cover, uid, roomId, answer) : answer();
 }
 
 ApiReply RoomEndpoints::queryById(ApiRequest& request)

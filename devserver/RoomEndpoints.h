@@ -3,6 +3,10 @@
 // cancellation and deletion, and a user's list of lives.
 #include "devserver/EndpointGroup.h"
 
+#include <QHash>
+
+#include <optional>
+
 namespace devserver {
 
 class RoomEndpoints : public EndpointGroup {
@@ -38,10 +42,22 @@ private:
     void checkLiveLikes(const QVariantMap& room, qint64 user, qint64 likes);
     void checkReplayLikes(const QVariantMap& room, qint64 user, qint64 likes);
 
-    // apply's answer with the stored name of the request's cover (empty
-    // when it has none), once the cover is decoded off the service's thread.
-    ApiReply withCover(const ApiRequest& request, const std::function<ApiReply(const QString& cover)>& apply);
+    // The request's cover, its header checked, before anything is stored;
+    // none when the request has none.
+    static std::optional<QByteArray> coverOf(const ApiRequest& request);
+    // answer's answer once the cover is decoded off the service's thread;
+    // the cover is then stored as the room's if the uploader still hosts it
+    // and no newer cover of the room came meanwhile.
+    ApiReply storeCover(const QByteArray& cover, qint64 uid, qint64 roomId, const std::function<ApiReply()>& answer);
+    // Cancels a room just created whose cover was then refused, unless
+    // somebody paid for it or it started meanwhile: its host was told it
+    // failed and will create it again.
+    void withdrawCreated(qint64 roomId);
     QJsonObject roomJson(qint64 roomId, qint64 viewer);
+
+    // Each room's latest cover upload: a cover that decodes after a newer
+    // one is not stored over it.
+    QHash<qint64, quint64> m_coverUploads;
 };
 
 } // namespace devserver

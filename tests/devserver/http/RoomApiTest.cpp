@@ -1,8 +1,10 @@
 // A live's life: create, start, watch, like, update, look up, end, cancel,
 // delete, and a user's list of lives.
+#include "devserver/support/RawLink.h"
 #include "devserver/support/SharedServer.h"
 
 #include <QDateTime>
+#include <QJsonDocument>
 #include <QStandardPaths>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -315,6 +317,89 @@ TEST(Room, OnlyTheHostUpdatesTheIntroductionAndCover)
     EXPECT_EQ(api().post("/room/update", {{"roomId", text(roomId)}}, host.token).code, 400);
     EXPECT_EQ(api().post("/room/update", {{"roomId", text(roomId)}, {"introduce", QString(1001, 'x')}}, host.token).code, 400);
     EXPECT_EQ(query(host, roomId).object().value("introduce").toString(), QString::fromUtf8("新的简介"));
+}
+
+// A change with a cover is answered once the cover is decoded, and the next
+// change of its link after it; the introduction is stored at once, so the
+// later change is what stays, with the cover.
+TEST(Room, AnUpdateWithACoverDoesNotUndoTheUpdateSentAfterIt)
+{
+    SharedServer& server = SharedServer::get();
+    const Session host = server.makeHost();
+    const qint64 roomId = server.createRoom(host).value("roomId").toInteger();
+    RawLink link(api().base());
+    link.send(apiRequest("/room/update", host.token, {{"roomId", text(roomId)}, {"introduce", "first"}},
+                         {{"backPic", "cover.jpg", "image/jpeg", pictureBytes(2048, 2048, "JPEG")}})
+              + apiRequest("/room/update", host.token, {{"roomId", text(roomId)}, {"introduce", "second"}}, {}, true));
+    EXPECT_TRUE(link.waitClosed(30000));
+    const QByteArray& got = link.received();
+    EXPECT_EQ(got.count("\"code\":200"), 2) << got.toStdString();
+    EXPECT_LT(got.indexOf(".jpg\""), got.indexOf("HTTP/1.1", 10)) << "the first answer is the change with the cover";
+    const QJsonObject room = query(host, roomId).object();
+    EXPECT_EQ(room.value("introduce").toString(), "second");
+    EXPECT_TRUE(room.value("backPic").toString().endsWith(".jpg")) << "the cover is stored all the same";
+}
+
+// Covers decode side by side: the one uploaded last stays, whichever
+// decode ends last.
+TEST(Room, TheCoverUploadedLastStaysWhicheverDecodesLast)
+{
+    SharedServer& server = SharedServer::get();
+    const Session host = server.makeHost();
+    const qint64 roomId = server.createRoom(host).value("roomId").toInteger();
+    RawLink link(api().base());
+    link.send(apiRequest("/room/update", host.token, {{"roomId", text(roomId)}},
+                         {{"backPic", "big.jpg", "image/jpeg", pictureBytes(2048, 2048, "JPEG")}})
+              + apiRequest("/room/update", host.token, {{"roomId", text(roomId)}},
+                           {{"backPic", "small.png", "image/png", pngBytes(16, 3)}}, true));
+    EXPECT_TRUE(link.waitClosed(30000));
+    const QByteArray& got = link.received();
+    ASSERT_EQ(got.count("\"code\":200"), 2) << got.toStdString();
+    const QJsonObject last = QJsonDocument::fromJson(got.mid(got.lastIndexOf("\r\n\r\n") + 4)).object();
+    const QString smallCover = last.value("b").toObject().value("backPic").toString();
+    EXPECT_TRUE(smallCover.endsWith(".png")) << got.toStdString();
+    EXPECT_EQ(query(host, roomId).object().value("backPic").toString(), smallCover);
+}
+
+// A room is created when its request is read; only its cover waits for the
+// decode, and the answer with it, so that it carries the cover.
+TEST(Room, ARoomCreatedWithACoverIsThereBeforeTheCoverDecodes)
+{
+    SharedServer& server = SharedServer::get();
+    const Session host = server.makeHost();
+    RawLink link(api().base());
+    link.send(apiRequest("/room/create", host.token,
+                         {{"uid", text(host.uid)}, {"title", "t"}, {"introduce", "i"}, {"price", "0"}, {"liveStartTime", "-1"}},
+                         {{"backPic", "cover.jpg", "image/jpeg", pictureBytes(2048, 2048, "JPEG")}})
+              + apiRequest("/user/queryUserInfo", host.token, {{"uid", text(host.uid)}}, {}, true));
+    EXPECT_TRUE(link.waitClosed(30000));
+    const QByteArray& got = link.received();
+    ASSERT_EQ(got.count("\"code\":200"), 2) << got.toStdString();
+    const QByteArray firstAnswer = got.left(got.indexOf("HTTP/1.1", 10));
+    const QJsonObject created =
+        QJsonDocument::fromJson(firstAnswer.mid(firstAnswer.indexOf("\r\n\r\n") + 4)).object().value("b").toObject();
+    EXPECT_TRUE(created.value("backPic").toString().endsWith(".jpg")) << "the answer carries the cover";
+    const QJsonObject profile = QJsonDocument::fromJson(got.mid(got.lastIndexOf("\r\n\r\n") + 4)).object();
+    EXPECT_EQ(profile.value("b").toObject().value("statisticInfo").toObject().value("roomNumber").toInteger(), 1)
+        << "the profile read after the creation counts the room: " << got.toStdString();
+    EXPECT_EQ(query(host, created.value("roomId").toInteger()).object().value("backPic").toString(),
+              created.value("backPic").toString());
+}
+
+// A creation whose cover then fails to decode is refused; the room it made
+// is withdrawn, so that creating it again leaves one room.
+TEST(Room, ACreationWhoseCoverFailsToDecodeLeavesNoRoom)
+{
+    SharedServer& server = SharedServer::get();
+    const Session host = server.makeHost();
+    const QByteArray halfPicture = pngBytes(64, 3).left(pngBytes(64, 3).size() / 2);
+    const Answer refused = api().upload("/room/create",
+                                        {{"uid", text(host.uid)}, {"title", "t"}, {"introduce", "i"}, {"price", "0"},
+                                         {"liveStartTime", "-1"}},
+                                        {{"backPic", "cover.png", "image/png", halfPicture}}, host.token);
+    EXPECT_EQ(refused.code, 415) << refused.raw.toStdString();
+    EXPECT_TRUE(api().get("/room/liveList", {{"uid", text(host.uid)}}, host.token).list("data").isEmpty());
+    EXPECT_EQ(roomNumber(host), 0);
 }
 
 TEST(Room, DeletingAScheduledLiveCancelsIt)
