@@ -34,7 +34,7 @@ qint64 PictureEndpoints::heldPictures(qint64 roomId, Kind kind)
     return ctx.db.integer("SELECT COUNT(*) FROM room_pictures WHERE room_id = ? AND kind = ?", {roomId, int(kind)});
 }
 
-ApiReply PictureEndpoints::store(qint64 roomId, Kind kind, const QList<MultipartPart>& parts,
+ApiReply PictureEndpoints::store(qint64 user, qint64 roomId, Kind kind, const QList<MultipartPart>& parts,
                                 const std::function<ApiReply(const QStringList& urls)>& respond)
 {
     if (parts.isEmpty())
@@ -58,7 +58,7 @@ ApiReply PictureEndpoints::store(qint64 roomId, Kind kind, const QList<Multipart
     QList<QByteArray> pictures;
     for (const MultipartPart& part : parts)
         pictures.append(part.data);
-    return ctx.pictures.prepare(pictures, FileStore::Picture, [this, roomId, kind, respond](
+    return ctx.pictures.prepare(user, pictures, FileStore::Picture, [this, roomId, kind, respond](
                                                                   const QList<FileStore::Prepared>& prepared) {
         QStringList urls;
         ctx.db.transaction([&] {
@@ -82,7 +82,7 @@ ApiReply PictureEndpoints::pubPic(ApiRequest& request)
     request.requireSelf(request.integer("uid"), "uid");
     const qint64 roomId = request.integer("roomId");
     ctx.rooms.requireHosted(roomId, request.user());
-    return store(roomId, Published, request.files("pubPic"), [this, roomId](const QStringList& urls) {
+    return store(request.user(), roomId, Published, request.files("pubPic"), [this, roomId](const QStringList& urls) {
         return ApiReply(QJsonObject{{"picUrl", urls.first()}, {"list", addresses(roomId, Published)}});
     });
 }
@@ -100,7 +100,7 @@ ApiReply PictureEndpoints::uploadBackgroundPics(ApiRequest& request)
     request.acceptFilesOnly({"picFiles"});
     const qint64 roomId = request.integer("roomId");
     ctx.rooms.requireHosted(roomId, request.user());
-    return store(roomId, Board, request.files("picFiles"), [](const QStringList& urls) {
+    return store(request.user(), roomId, Board, request.files("picFiles"), [](const QStringList& urls) {
         return ApiReply(QJsonObject{{"picUrls", QJsonArray::fromStringList(urls)}});
     });
 }

@@ -28,7 +28,7 @@ private:
     // Checks the pictures of one upload, and once they are decoded stores
     // them, adds them to the room's list and answers respond's answer with
     // their addresses.
-    ApiReply store(qint64 roomId, Kind kind, const QList<MultipartPart>& parts,
+    ApiReply store(qint64 user, qint64 roomId, Kind kind, const QList<MultipartPart>& parts,
                    const std::function<ApiReply(const QStringList& urls)>& respond);
     QJsonArray addresses(qint64 roomId, Kind kind);
     qint64 heldPictures(qint64 roomId, Kind kind);

@@ -36,7 +36,7 @@ ApiReply RoomEndpoints::withCover(const ApiRequest& request, const std::function
         throw ApiError(Code::BadInput, QStringLiteral("只能上传一张封面"));
     if (covers.isEmpty())
         return apply(QString());
-    return ctx.pictures.storeOne(ctx.files, covers.first().data, FileStore::Cover, apply);
+    return ctx.pictures.storeOne(request.user(), ctx.files, covers.first().data, FileStore::Cover, apply);
 }
 
 QJsonObject RoomEndpoints::roomJson(qint64 roomId, qint64 viewer)

@@ -77,7 +77,7 @@ ApiReply UserEndpoints::setUserInfo(ApiRequest& request)
     if (avatars.isEmpty())
         return apply(QString());
     // Its header now, its pixels off the service's thread.
-    return ctx.pictures.storeOne(ctx.files, avatars.first().data, FileStore::Avatar, apply);
+    return ctx.pictures.storeOne(uid, ctx.files, avatars.first().data, FileStore::Avatar, apply);
 }
 
 ApiReply UserEndpoints::bindGt(ApiRequest& request)
