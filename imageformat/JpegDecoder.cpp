@@ -18,9 +18,9 @@ using Failure = JpegDecoder::Failure;
 
 // libjpeg reports errors by calling back, and the only way out of it is a
 // long jump. Everything the decode changes between setjmp and the jump
-// lives here, outside the frame that calls setjmp, and owns no resources
-// that a jump would skip the release of but the QImage and the row buffer,
-// which are released with this.
+// lives here, outside the frame that calls setjmp; the frames the jump
+// skips hold nothing that needs releasing (the image and the row buffer
+// are released with this).
 struct Decode {
     jpeg_decompress_struct info{};
     jpeg_error_mgr errors{};
@@ -144,6 +144,14 @@ void run(Decode& decode, const QByteArray& data, const QSize& atLeast)
     readRows(decode);
 }
 
+// The one frame that calls setjmp: it changes none of its own objects, so
+// none is left undefined by the jump back.
+void runGuarded(Decode& decode, const QByteArray& data, const QSize& atLeast)
+{
+    if (setjmp(decode.jump) == 0)
+        run(decode, data, atLeast);
+}
+
 } // namespace
 
 JpegDecoder::Result JpegDecoder::decode(const QByteArray& data, const QSize& atLeast, const Limits& limits,
@@ -156,8 +164,7 @@ JpegDecoder::Result JpegDecoder::decode(const QByteArray& data, const QSize& atL
     decode.errors.error_exit = onError;
     decode.errors.output_message = onMessage;
     decode.info.client_data = &decode;
-    if (setjmp(decode.jump) == 0)
-        run(decode, data, atLeast);
+    runGuarded(decode, data, atLeast);
     jpeg_destroy_decompress(&decode.info); // nothing to free when its creation failed
     if (decode.result.failure != Failure::None)
         decode.result.image = QImage();

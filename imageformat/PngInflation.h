@@ -28,9 +28,9 @@ namespace imageformat {
 
 class PngInflation {
 public:
-    // Text and colour profiles, inflated, in all; a camera's profile takes
-    // a few KiB.
-    static constexpr qint64 kMaxMetadataBytes = 4 * 1024 * 1024;
+    // Text and colour profiles, inflated, in all: a camera's profile takes
+    // a few KiB, the largest printing profiles about a megabyte.
+    static constexpr qint64 kMaxMetadataBytes = 2 * 1024 * 1024;
 
     // False when the compressed metadata inflates to more than
     // kMaxMetadataBytes. Cheap: check it before the header is read, which

@@ -6,6 +6,7 @@
 //
 //     const QByteArray bomb = bltest::craftedPng(8000, 8000);
 //     const QByteArray runsOn = bltest::pngWithDataAfterItsRows(16 * 1024 * 1024);
+//     const QByteArray talks = bltest::withCompressedComment(png, bltest::zlibOfZeros(16 * 1024 * 1024));
 #include <QByteArray>
 #include <QDataStream>
 #include <QIODevice>
@@ -94,6 +95,14 @@ inline QByteArray zlibOfZeros(qint64 count)
 inline QByteArray pngWithDataAfterItsRows(qint64 extra)
 {
     return craftedPng(1, 1, zlibOfZeros(2 + extra));
+}
+
+// The PNG with a compressed comment after its header chunk, whose text is
+// the zlib stream given (libpng inflates it while it reads the header).
+inline QByteArray withCompressedComment(const QByteArray& png, const QByteArray& zlibText)
+{
+    constexpr qsizetype kAfterHeader = 8 + 25; // the signature, the header chunk
+    return png.left(kAfterHeader) + pngChunk("zTXt", QByteArray("Comment\0\0", 9) + zlibText) + png.mid(kAfterHeader);
 }
 
 } // namespace bltest

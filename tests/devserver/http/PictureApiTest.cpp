@@ -157,10 +157,10 @@ TEST(Picture, PublishedPicturesBelongToTheHost)
 // repeats (legal, and each repeat of a few bytes makes a decoder walk
 // every block again), the same behind one junk byte that hid its scans
 // from the markers' walk (libjpeg skips it and decodes every scan), and a
-// 1 x 1 PNG whose compressed rows run on for gigabytes. Every place a
-// picture is uploaded refuses them and keeps nothing: the first from its
-// markers, the second when the decoder has counted one scan too many, the
-// third before it is inflated.
+// 1 x 1 PNG whose compressed rows run on for gigabytes, and one whose text
+// does. Every place a picture is uploaded refuses them and keeps nothing:
+// the first from its markers, the second when the decoder has counted one
+// scan too many, the PNGs before they are inflated.
 TEST(Picture, PicturesMadeToKeepADecoderBusyAreRefusedWherePicturesAreUploaded)
 {
     SharedServer& server = SharedServer::get();
@@ -173,6 +173,7 @@ TEST(Picture, PicturesMadeToKeepADecoderBusyAreRefusedWherePicturesAreUploaded)
         {"scans the markers show", progressiveJpeg(4096, 3000)},
         {"scans behind a junk byte", bltest::withJunkBeforeFirstScan(progressiveJpeg(1024, 3000))},
         {"compressed rows that run on", bltest::pngWithDataAfterItsRows(64 * 1024 * 1024)},
+        {"a comment that inflates to 16 MiB", bltest::withCompressedComment(pngBytes(8, 1), bltest::zlibOfZeros(16 << 20))},
     };
     struct Upload {
         const char* path;

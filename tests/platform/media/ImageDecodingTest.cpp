@@ -268,10 +268,7 @@ TEST(ImageDecoder, APngWhoseCompressedDataRunsPastItsPictureIsRefused)
 {
     const QByteArray runsOn = bltest::pngWithDataAfterItsRows(64 * 1024 * 1024);
     ASSERT_LT(runsOn.size(), 100 * 1000) << "a small download";
-    QByteArray text = bltest::craftedPng(4, 4);
-    // After the signature and the header chunk: a compressed comment.
-    text.insert(8 + 25, bltest::pngChunk("zTXt", QByteArray("Comment\0\0", 9)
-                                                     + qCompress(QByteArray(16 * 1024 * 1024, ' '), 9).mid(4)));
+    const QByteArray text = bltest::withCompressedComment(bltest::craftedPng(4, 4), bltest::zlibOfZeros(16 << 20));
     for (const QByteArray& bytes : {runsOn, text}) {
         const auto result = ImageDecoder::decode(bytes, {{100, 100}});
         EXPECT_TRUE(result.image.isNull());
@@ -279,6 +276,10 @@ TEST(ImageDecoder, APngWhoseCompressedDataRunsPastItsPictureIsRefused)
     }
     EXPECT_EQ(ImageDecoder::decode(bltest::craftedPng(1, 1, bltest::zlibOfZeros(2))).image.size(), QSize(1, 1));
     EXPECT_EQ(ImageDecoder::decode(encoded(QSize(300, 200), "PNG")).image.size(), QSize(300, 200));
+    EXPECT_EQ(ImageDecoder::decode(bltest::withCompressedComment(bltest::craftedPng(4, 4),
+                                                                 qCompress(QByteArray(1000, 'x')).mid(4)))
+                  .image.size(),
+              QSize(4, 4)) << "a comment of a few words";
 
     // What a header's rows inflate to, filter bytes and Adam7's passes counted.
     using imageformat::PngInflation;
