@@ -44,6 +44,19 @@ private:
     bool m_stopped = false;
 };
 
+QString jpegError(imageformat::JpegDecoder::Failure failure)
+{
+    using Failure = imageformat::JpegDecoder::Failure;
+    switch (failure) {
+    case Failure::None: return {};
+    case Failure::NotAJpeg: return QStringLiteral("not an image");
+    case Failure::TooLarge: return QStringLiteral("image too large");
+    case Failure::TooManyScans: return QStringLiteral("too many scans");
+    case Failure::Stopped: return QStringLiteral("stopped");
+    }
+    return QStringLiteral("not an image");
+}
+
 } // namespace
 
 QString ImageDecodeSize::keySuffix() const
@@ -76,23 +89,6 @@ ImageDecoder::JpegScans ImageDecoder::jpegScans(const QByteArray& data)
 {
     return imageformat::countJpegScans(data.constData(), std::size_t(data.size()));
 }
-
-namespace {
-
-QString jpegError(imageformat::JpegDecoder::Failure failure)
-{
-    using Failure = imageformat::JpegDecoder::Failure;
-    switch (failure) {
-    case Failure::None: return {};
-    case Failure::NotAJpeg: return QStringLiteral("not an image");
-    case Failure::TooLarge: return QStringLiteral("image too large");
-    case Failure::TooManyScans: return QStringLiteral("too many scans");
-    case Failure::Stopped: return QStringLiteral("stopped");
-    }
-    return QStringLiteral("not an image");
-}
-
-} // namespace
 
 // JPEG is decoded by libjpeg here, which counts its scans and stops at the
 // limit; Qt's reader reads its header only.

@@ -3,8 +3,9 @@
 //   - the time until a JPEG of 20,000 scans hidden behind a junk byte is
 //     answered, and until a 1 x 1 PNG whose rows' stream runs on for 5 GB
 //     (4.9 MB) is;
-//   - how long an honest 256 x 256 avatar of another user waits while one
-//     of each is decoding, and behind 20 such PNGs of one user.
+//   - how long an honest 256 x 256 avatar of another user, sent a second
+//     after them, waits while one of each is decoding, and behind 20 such
+//     PNGs of one user.
 //
 //   picture_work_bench
 //
@@ -91,15 +92,18 @@ int main(int argc, char** argv)
     clock.start();
     report("an honest avatar", awaited(listenerClient, sendAvatar(), clock));
 
-    std::printf("an honest avatar of another user, sent 0.3 s after:\n");
+    std::printf("an honest avatar of another user, sent 1 s after (times from its sending):\n");
     {
-        QNetworkReply* bombReply = upload(hostClient, bomb);
-        QNetworkReply* pngReply = upload(hostClient, runsOn);
-        bltest::waitUntil([] { return false; }, std::chrono::milliseconds(300));
+        // Links of their own, opened now.
+        ApiClient bombClient(server.api().base());
+        ApiClient pngClient(server.api().base());
+        QNetworkReply* bombReply = upload(bombClient, bomb);
+        QNetworkReply* pngReply = upload(pngClient, runsOn);
+        bltest::waitUntil([] { return false; }, std::chrono::seconds(1));
         clock.start();
         report("its wait beside one bomb and one such PNG", awaited(listenerClient, sendAvatar(), clock));
-        awaited(hostClient, bombReply, clock);
-        awaited(hostClient, pngReply, clock);
+        report("the bomb beside it", awaited(bombClient, bombReply, clock));
+        report("the PNG beside it", awaited(pngClient, pngReply, clock));
     }
     {
         // Six requests at a time from one client: four clients for twenty.
@@ -110,7 +114,7 @@ int main(int argc, char** argv)
         QList<QPair<ApiClient*, QNetworkReply*>> queued;
         for (int i = 0; i < kQueued; ++i)
             queued.append({clients[size_t(i % 4)].get(), upload(*clients[size_t(i % 4)], runsOn)});
-        bltest::waitUntil([] { return false; }, std::chrono::milliseconds(300));
+        bltest::waitUntil([] { return false; }, std::chrono::seconds(1));
         clock.start();
         report("its wait behind 20 such PNGs of one user", awaited(listenerClient, sendAvatar(), clock));
         int refused = 0;
