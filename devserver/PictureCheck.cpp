@@ -1,7 +1,9 @@
 #include "devserver/PictureCheck.h"
 
 #include "devserver/ApiError.h"
+#include "imageformat/JpegDecoder.h"
 #include "imageformat/JpegScans.h"
+#include "imageformat/PngInflation.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -15,6 +17,13 @@ constexpr int kJpegQuality = 85;
 ApiError notAPicture()
 {
     return ApiError(Code::UnsupportedMedia, QStringLiteral("只支持JPEG或PNG图片"));
+}
+
+// Far more work to decode than its pixels need: scans beyond the limit, a
+// coefficient buffer too large, or compressed data past the picture.
+ApiError tooComplex()
+{
+    return ApiError(Code::TooLarge, QStringLiteral("图片过于复杂，请换一张图片"));
 }
 
 // The format the first bytes name; empty for any other.
@@ -38,10 +47,14 @@ void openPicture(QImageReader& reader, QBuffer& buffer, const QByteArray& data)
     const QByteArray format = formatOf(data);
     if (format.isEmpty())
         throw notAPicture();
+    // Quick refusals, before the header is read: the scans the markers show
+    // (the decoder counts them again), the text a PNG's header inflates.
     if (format == "jpeg"
         && imageformat::countJpegScans(data.constData(), std::size_t(data.size()), PictureCheck::kMaxJpegScans).scans
             > PictureCheck::kMaxJpegScans)
-        throw ApiError(Code::TooLarge, QStringLiteral("图片过于复杂，请换一张图片"));
+        throw tooComplex();
+    if (format == "png" && !imageformat::PngInflation::metadataIsBounded(data))
+        throw tooComplex();
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
     reader.setDevice(&buffer);
@@ -73,6 +86,25 @@ QSize PictureCheck::headerSize(const QByteArray& data)
     return checkedHeaderSize(reader);
 }
 
+// By libjpeg, which counts the scans as it reads them and stops past the
+// limit, however the bytes hide them from the markers' walk.
+QImage PictureCheck::decodeJpeg(const QByteArray& data, const QSize& target, QImageIOHandler::Transformations turn)
+{
+    imageformat::JpegDecoder::Limits limits;
+    limits.maxScans = kMaxJpegScans;
+    limits.maxPixels = kMaxPixels;
+    const auto decoded = imageformat::JpegDecoder::decode(data, target, limits);
+    using Failure = imageformat::JpegDecoder::Failure;
+    if (decoded.failure == Failure::TooManyScans || decoded.failure == Failure::TooLarge)
+        throw tooComplex();
+    if (decoded.image.isNull())
+        throw notAPicture();
+    QImage image = decoded.image;
+    if (image.size() != target)
+        image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return imageformat::JpegDecoder::oriented(image, turn);
+}
+
 PictureCheck::Picture PictureCheck::decode(const QByteArray& data, int maxSide)
 {
     QBuffer buffer;
@@ -80,9 +112,16 @@ PictureCheck::Picture PictureCheck::decode(const QByteArray& data, int maxSide)
     openPicture(reader, buffer, data);
     const QSize size = checkedHeaderSize(reader);
     // Scaled while it is read: a large avatar is never held at its full size.
+    QSize target = size;
     if (maxSide > 0 && (size.width() > maxSide || size.height() > maxSide))
-        reader.setScaledSize(size.scaled(maxSide, maxSide, Qt::KeepAspectRatio));
-    Picture picture{reader.read(), reader.format() == "png" ? QStringLiteral("png") : QStringLiteral("jpg")};
+        target = size.scaled(maxSide, maxSide, Qt::KeepAspectRatio);
+    if (reader.format() == "jpeg")
+        return {decodeJpeg(data, target, reader.transformation()), QStringLiteral("jpg")};
+    if (!imageformat::PngInflation::rowsAreBounded(data))
+        throw tooComplex();
+    if (target != size)
+        reader.setScaledSize(target);
+    Picture picture{reader.read(), QStringLiteral("png")};
     if (picture.image.isNull())
         throw notAPicture();
     return picture;

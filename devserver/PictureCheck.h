@@ -6,6 +6,7 @@
 // re-encoded, no larger than the client shows them.
 #include <QByteArray>
 #include <QImage>
+#include <QImageIOHandler>
 #include <QSize>
 #include <QString>
 
@@ -31,14 +32,20 @@ public:
     // decode() does, but for pixels that would not decode.
     static QSize headerSize(const QByteArray& data);
     // Throws ApiError: bad input for no bytes, too large for more than
-    // kMaxBytes, a picture over the size limits or a JPEG of more than
-    // kMaxJpegScans scans, unsupported media for
+    // kMaxBytes, a picture over the size limits, a JPEG of more than
+    // kMaxJpegScans scans (counted by the decoder) or of several scans and
+    // too many samples (imageformat::JpegDecoder) or a PNG whose compressed
+    // data runs past its picture (imageformat::PngInflation), unsupported
+    // media for
     // anything that is not a JPEG or PNG that decodes. With a maxSide, a
     // larger picture is decoded scaled down (shape kept) to at most that
     // many pixels a side.
     static Picture decode(const QByteArray& data, int maxSide = 0);
     // The picture no larger than maxSide a side, encoded in its own format.
     static QByteArray encode(const Picture& picture, int maxSide);
+
+private:
+    static QImage decodeJpeg(const QByteArray& data, const QSize& target, QImageIOHandler::Transformations turn);
 };
 
 } // namespace devserver

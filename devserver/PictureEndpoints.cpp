@@ -58,7 +58,7 @@ ApiReply PictureEndpoints::store(qint64 uid, qint64 roomId, Kind kind, const QLi
     QList<QByteArray> pictures;
     for (const MultipartPart& part : parts)
         pictures.append(part.data);
-    return ctx.pictures.prepare(pictures, FileStore::Picture, [this, uid, roomId, kind, respond](
+    return ctx.pictures.prepare(uid, pictures, FileStore::Picture, [this, uid, roomId, kind, respond](
                                                                   const QList<FileStore::Prepared>& prepared) {
         QStringList urls;
         ctx.db.transaction([&] {

@@ -19,6 +19,21 @@ ApiReply refusal(int code, const QString& message)
 
 } // namespace
 
+// An upload from its arrival to its answer; on the service's thread but
+// for the pictures, which the decodes read.
+struct PictureWork::Upload {
+    qint64 user = kNoUser;
+    QList<QByteArray> pictures;
+    FileStore::ImageUse use = FileStore::Picture;
+    Finish finish;
+    std::function<void(ApiReply)> answer;
+    QList<FileStore::Prepared> prepared;
+    int settled = 0;    // pictures decoded, refused or skipped
+    int refusedAt = -1; // the first picture refused; the rest are skipped
+    int refusal = 0;
+    QString message;
+};
+
 PictureWork::PictureWork(QObject* parent) : QObject(parent)
 {
     m_pool.setMaxThreadCount(kThreads);
@@ -32,15 +47,23 @@ PictureWork::~PictureWork()
 
 ApiReply PictureWork::prepare(QList<QByteArray> pictures, FileStore::ImageUse use, Finish finish)
 {
+    return prepare(kNoUser, std::move(pictures), use, std::move(finish));
+}
+
+ApiReply PictureWork::prepare(qint64 user, QList<QByteArray> pictures, FileStore::ImageUse use, Finish finish)
+{
+    auto upload = std::make_shared<Upload>();
+    upload->user = user;
+    upload->pictures = std::move(pictures);
+    upload->use = use;
+    upload->finish = std::move(finish);
+    upload->prepared.resize(upload->pictures.size());
     ApiReply reply;
-    reply.later = [this, pictures = std::move(pictures), use, finish = std::move(finish)](
-                      std::function<void(ApiReply)> answer) {
-        m_pool.start([this, pictures, use, finish, answer = std::move(answer)] {
-            Outcome outcome = decodeAll(pictures, use);
-            QMetaObject::invokeMethod(
-                this, [outcome = std::move(outcome), finish, answer] { answer(finished(outcome, finish)); },
-                Qt::QueuedConnection);
-        });
+    reply.later = [this, upload](std::function<void(ApiReply)> answer) {
+        if (upload->user != kNoUser && uploadsOf(upload->user) >= kMaxUploadsPerUser)
+            return answer(refusal(Code::TooManyAttempts, QStringLiteral("图片处理中，请稍后再试")));
+        upload->answer = std::move(answer);
+        enqueue(upload);
     };
     return reply;
 }
@@ -48,37 +71,119 @@ ApiReply PictureWork::prepare(QList<QByteArray> pictures, FileStore::ImageUse us
 ApiReply PictureWork::storeOne(FileStore& files, const QByteArray& picture, FileStore::ImageUse use,
                                std::function<ApiReply(const QString& name)> apply)
 {
-    PictureCheck::headerSize(picture);
-    return prepare({picture}, use, [&files, apply = std::move(apply)](const QList<FileStore::Prepared>& prepared) {
-        return apply(files.storeFile(prepared.first().bytes, prepared.first().extension));
-    });
+    return storeOne(kNoUser, files, picture, use, std::move(apply));
 }
 
-PictureWork::Outcome PictureWork::decodeAll(const QList<QByteArray>& pictures, FileStore::ImageUse use)
+ApiReply PictureWork::storeOne(qint64 user, FileStore& files, const QByteArray& picture, FileStore::ImageUse use,
+                               std::function<ApiReply(const QString& name)> apply)
 {
-    Outcome outcome;
+    PictureCheck::headerSize(picture);
+    return prepare(user, {picture}, use,
+                   [&files, apply = std::move(apply)](const QList<FileStore::Prepared>& prepared) {
+                       return apply(files.storeFile(prepared.first().bytes, prepared.first().extension));
+                   });
+}
+
+void PictureWork::enqueue(const std::shared_ptr<Upload>& upload)
+{
+    ++m_uploads[upload->user];
+    if (upload->pictures.isEmpty())
+        return answerWhenDone(upload);
+    QList<Piece>& waiting = m_waiting[upload->user];
+    for (int i = 0; i < upload->pictures.size(); ++i)
+        waiting.append(Piece{upload, i});
+    if (!m_turns.contains(upload->user))
+        m_turns.append(upload->user);
+    startWaiting();
+}
+
+qint64 PictureWork::nextUser() const
+{
+    qint64 next = m_turns.first();
+    for (const qint64 user : m_turns) {
+        if (m_decoding.value(user) < m_decoding.value(next))
+            next = user;
+    }
+    return next;
+}
+
+void PictureWork::startWaiting()
+{
+    while (m_running < kThreads && !m_turns.isEmpty()) {
+        const qint64 user = nextUser();
+        QList<Piece>& waiting = m_waiting[user];
+        const Piece piece = waiting.takeFirst();
+        m_turns.removeOne(user);
+        if (waiting.isEmpty())
+            m_waiting.remove(user);
+        else
+            m_turns.append(user); // behind the others with as many decoding
+        if (piece.upload->refusedAt >= 0) { // no use decoding the rest
+            ++piece.upload->settled;
+            answerWhenDone(piece.upload);
+            continue;
+        }
+        ++m_running;
+        ++m_decoding[user];
+        m_pool.start([this, piece, picture = piece.upload->pictures.at(piece.index), use = piece.upload->use] {
+            const Decoded decoded = decodeOne(picture, use);
+            QMetaObject::invokeMethod(
+                this, [this, piece, decoded] { pieceDone(piece, decoded); }, Qt::QueuedConnection);
+        });
+    }
+}
+
+void PictureWork::pieceDone(const Piece& piece, const Decoded& decoded)
+{
+    --m_running;
+    Upload& upload = *piece.upload;
+    if (--m_decoding[upload.user] == 0)
+        m_decoding.remove(upload.user);
+    if (decoded.refusal == 0) {
+        upload.prepared[piece.index] = decoded.picture;
+    } else if (upload.refusedAt < 0 || piece.index < upload.refusedAt) {
+        upload.refusedAt = piece.index;
+        upload.refusal = decoded.refusal;
+        upload.message = decoded.message;
+    }
+    ++upload.settled;
+    answerWhenDone(piece.upload);
+    startWaiting();
+}
+
+void PictureWork::answerWhenDone(const std::shared_ptr<Upload>& upload)
+{
+    if (upload->settled < upload->pictures.size())
+        return;
+    if (--m_uploads[upload->user] == 0)
+        m_uploads.remove(upload->user);
+    upload->answer(finished(*upload));
+}
+
+PictureWork::Decoded PictureWork::decodeOne(const QByteArray& picture, FileStore::ImageUse use)
+{
+    Decoded decoded;
     try {
-        for (const QByteArray& picture : pictures)
-            outcome.pictures.append(FileStore::prepareImage(picture, use));
+        decoded.picture = FileStore::prepareImage(picture, use);
     } catch (const ApiError& error) {
-        outcome.refusal = error.code();
-        outcome.message = error.message();
+        decoded.refusal = error.code();
+        decoded.message = error.message();
     } catch (const std::exception& error) {
         qWarning("devserver: a picture failed to decode: %s", error.what());
-        outcome.refusal = Code::Internal;
-        outcome.message = QStringLiteral("服务器内部错误");
+        decoded.refusal = Code::Internal;
+        decoded.message = QStringLiteral("服务器内部错误");
     }
-    return outcome;
+    return decoded;
 }
 
 // No answer may end the service: what finish throws is answered as the
 // router answers a handler's failure.
-ApiReply PictureWork::finished(const Outcome& outcome, const Finish& finish)
+ApiReply PictureWork::finished(const Upload& upload)
 {
-    if (outcome.refusal != 0)
-        return refusal(outcome.refusal, outcome.message);
+    if (upload.refusedAt >= 0)
+        return refusal(upload.refusal, upload.message);
     try {
-        return finish(outcome.pictures);
+        return upload.finish(upload.prepared);
     } catch (const ApiError& error) {
         return refusal(error.code(), error.message());
     } catch (const std::exception& error) {

@@ -48,7 +48,7 @@ ApiReply RoomEndpoints::storeCover(const QByteArray& cover, qint64 uid, qint64 r
                                    const std::function<ApiReply()>& answer)
 {
     const quint64 upload = ++m_coverUploads[roomId];
-    return ctx.pictures.storeOne(ctx.files, cover, FileStore::Cover,
+    return ctx.pictures.storeOne(uid, ctx.files, cover, FileStore::Cover,
                                  [this, uid, roomId, upload, answer](const QString& name) {
                                      // The room may have been deleted while the cover decoded.
                                      ctx.rooms.requireHosted(roomId, uid);

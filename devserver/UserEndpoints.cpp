@@ -71,7 +71,7 @@ ApiReply UserEndpoints::setUserInfo(ApiRequest& request)
     std::optional<ApiReply> later;
     if (!avatars.isEmpty()) {
         const quint64 upload = ++m_avatarUploads[uid];
-        later = ctx.pictures.storeOne(ctx.files, avatars.first().data, FileStore::Avatar,
+        later = ctx.pictures.storeOne(uid, ctx.files, avatars.first().data, FileStore::Avatar,
                                       [this, uid, upload, answer](const QString& head) {
                                           if (m_avatarUploads.value(uid) == upload)
                                               ctx.db.exec("UPDATE users SET head = ? WHERE id = ?", {head, uid});

@@ -12,9 +12,15 @@
 // refused before any pixel is decoded: by the service when a picture is
 // uploaded, by the client before it decodes one it downloaded.
 //
-// Header-only and plain C++, so that the stand-in service shares it
-// without linking anything of the client. Cut or broken bytes end the walk
-// (the decoder says what is wrong with them); it never reads past `size`.
+// Only a quick refusal: the decoder counts the scans again as it reads
+// them and stops at its limit (JpegDecoder), since no walk of the bytes can
+// promise to see what libjpeg sees. The walk follows libjpeg where it
+// matters for the count: bytes where a marker should be are skipped up to
+// the next 0xFF, as libjpeg skips them ("extraneous bytes before marker"),
+// so a junk byte never hides the scans behind it.
+//
+// Header-only and plain C++. Cut or broken bytes end the walk (the decoder
+// says what is wrong with them); it never reads past `size`.
 #include <algorithm>
 #include <climits>
 #include <cstddef>
@@ -81,11 +87,20 @@ inline JpegScans countJpegScans(const char* data, std::size_t size, int limit = 
         return found;
     std::size_t pos = 2; // after the start of image
     while (pos + 1 < size && found.scans <= limit) {
-        if (bytes[pos] != 0xFF)
-            break; // not a marker where one must be
+        if (bytes[pos] != 0xFF) { // junk where a marker should be
+            const void* next = std::memchr(bytes + pos, 0xFF, size - pos);
+            if (!next)
+                break;
+            pos = std::size_t(static_cast<const unsigned char*>(next) - bytes);
+            continue;
+        }
         const unsigned char marker = bytes[pos + 1];
         if (marker == 0xFF) { // fill byte
             ++pos;
+            continue;
+        }
+        if (marker == 0x00) { // a stuffed zero outside a scan: junk as well
+            pos += 2;
             continue;
         }
         if (marker == 0xD9) // end of image

@@ -44,6 +44,19 @@ private:
     bool m_stopped = false;
 };
 
+QString jpegError(imageformat::JpegDecoder::Failure failure)
+{
+    using Failure = imageformat::JpegDecoder::Failure;
+    switch (failure) {
+    case Failure::None: return {};
+    case Failure::NotAJpeg: return QStringLiteral("not an image");
+    case Failure::TooLarge: return QStringLiteral("image too large");
+    case Failure::TooManyScans: return QStringLiteral("too many scans");
+    case Failure::Stopped: return QStringLiteral("stopped");
+    }
+    return QStringLiteral("not an image");
+}
+
 } // namespace
 
 QString ImageDecodeSize::keySuffix() const
@@ -77,10 +90,36 @@ ImageDecoder::JpegScans ImageDecoder::jpegScans(const QByteArray& data)
     return imageformat::countJpegScans(data.constData(), std::size_t(data.size()));
 }
 
+// JPEG is decoded by libjpeg here, which counts its scans and stops at the
+// limit; Qt's reader reads its header only.
+ImageDecoder::Result ImageDecoder::decodeJpeg(const QByteArray& data, const QSize& target, Result result,
+                                              const ShouldStop& shouldStop)
+{
+    // A quick refusal of the plain case, before libjpeg starts.
+    const JpegScans scans = jpegScans(data);
+    if (scans.scans > kMaxScansPerComponent * std::max(1, scans.components)) {
+        result.error = QStringLiteral("too many scans");
+        return result;
+    }
+    imageformat::JpegDecoder::Limits limits;
+    limits.maxPixels = kMaxScaledPixels;
+    limits.maxScansPerComponent = kMaxScansPerComponent;
+    const auto decoded =
+        imageformat::JpegDecoder::decode(data, target == result.sourceSize ? QSize() : target, limits, shouldStop);
+    result.image = decoded.image;
+    result.error = jpegError(decoded.failure);
+    return result;
+}
+
 ImageDecoder::Result ImageDecoder::decode(const QByteArray& data, const ImageDecodeSize& size,
                                           const ShouldStop& shouldStop)
 {
     Result result;
+    // Reading a PNG's header inflates the text chunks before its rows.
+    if (!imageformat::PngInflation::metadataIsBounded(data)) {
+        result.error = QStringLiteral("too much image data");
+        return result;
+    }
     StoppableBytes bytes(data, shouldStop);
     bytes.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     QImageReader reader(&bytes);
@@ -91,7 +130,8 @@ ImageDecoder::Result ImageDecoder::decode(const QByteArray& data, const ImageDec
         return result;
     }
     const qint64 pixels = qint64(result.sourceSize.width()) * result.sourceSize.height();
-    const bool scaledWhileDecoding = decodesScaled(reader.format());
+    const QByteArray format = reader.format();
+    const bool scaledWhileDecoding = decodesScaled(format);
     const qint64 limit = scaledWhileDecoding ? kMaxScaledPixels : kMaxWholePixels;
     if (result.sourceSize.isEmpty()) {
         result.error = QStringLiteral("not an image");
@@ -101,26 +141,26 @@ ImageDecoder::Result ImageDecoder::decode(const QByteArray& data, const ImageDec
         result.error = QStringLiteral("image too large");
         return result;
     }
+    const QSize target = size.targetFor(result.sourceSize);
     if (scaledWhileDecoding) {
-        const JpegScans scans = jpegScans(data);
-        if (scans.scans > kMaxScansPerComponent * std::max(1, scans.components)) {
-            result.error = QStringLiteral("too many scans");
+        result = decodeJpeg(data, target, result, shouldStop);
+        if (!result.image.isNull() && reader.autoTransform())
+            result.image = imageformat::JpegDecoder::oriented(result.image, reader.transformation());
+    } else if (format == "png" && !imageformat::PngInflation::rowsAreBounded(data)) {
+        result.error = QStringLiteral("too much image data");
+        return result;
+    } else {
+        result.image = reader.read();
+        if (bytes.stopped()) {
+            result.image = QImage();
+            result.error = QStringLiteral("stopped");
             return result;
         }
+        if (result.image.isNull())
+            result.error = QStringLiteral("not an image");
     }
-    const QSize target = size.targetFor(result.sourceSize);
-    if (target != result.sourceSize && scaledWhileDecoding)
-        reader.setScaledSize(target);
-    result.image = reader.read();
-    if (bytes.stopped()) {
-        result.image = QImage();
-        result.error = QStringLiteral("stopped");
+    if (result.image.isNull())
         return result;
-    }
-    if (result.image.isNull()) {
-        result.error = QStringLiteral("not an image");
-        return result;
-    }
     // Only the scaled copy outlives this call.
     if (result.image.size() != target)
         result.image = result.image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

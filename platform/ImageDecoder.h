@@ -8,13 +8,19 @@
 //     if (decoded.image.isNull()) log(decoded.error);
 //
 // A picture whose header promises more pixels than we accept is refused
-// before any pixel is decoded, and so is a JPEG made of far more scans than
-// a picture needs (each scan of a progressive JPEG walks every block of the
-// picture again, so a few bytes a scan can hold a decoder for minutes).
+// before any pixel is decoded. A JPEG made of far more scans than a
+// picture needs (each scan of a progressive JPEG walks every block of the
+// picture again, so a few bytes a scan can hold a decoder for minutes) is
+// refused from its markers when they show it, and stopped by libjpeg
+// itself at the limit when they do not; one of several scans gets a lower
+// limit (imageformat::JpegDecoder). A PNG whose compressed rows run on past
+// its picture is refused before it is inflated (imageformat::PngInflation).
 // A decode can be dropped half-way: it asks `shouldStop` each time it reads
-// more of the bytes. Pure and thread-safe: the image loader runs it on
-// worker threads.
+// more of the bytes and, for JPEG, before each row of blocks. Pure and
+// thread-safe: the image loader runs it on worker threads.
+#include "imageformat/JpegDecoder.h"
 #include "imageformat/JpegScans.h"
+#include "imageformat/PngInflation.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -45,7 +51,9 @@ public:
     // JPEG pictures, which the codec shrinks while decoding, are read up to
     // this many pixels; every other kind is decoded whole before it is
     // scaled (and the whole picture dropped), so it gets less: 4096 x 4096
-    // is 64 MiB while it is decoded.
+    // is 64 MiB while it is decoded. A JPEG of several scans holds all its
+    // coefficients however small the decode, so it gets less as well
+    // (imageformat::JpegDecoder::kMaxProgressiveSamples).
     static constexpr qint64 kMaxScaledPixels = 120LL * 1000 * 1000;
     static constexpr qint64 kMaxWholePixels = 4096LL * 4096;
     // A progressive JPEG refines each colour component in a handful of
@@ -72,6 +80,9 @@ public:
     // its markers alone; zero scans for anything that is not a JPEG.
     using JpegScans = imageformat::JpegScans;
     static JpegScans jpegScans(const QByteArray& data);
+
+private:
+    static Result decodeJpeg(const QByteArray& data, const QSize& target, Result result, const ShouldStop& shouldStop);
 };
 
 } // namespace platform

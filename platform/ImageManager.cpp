@@ -19,9 +19,10 @@ void onManager(const std::weak_ptr<ImageManager*>& weak, std::function<void(Imag
     });
 }
 
-ImageDecoder::ShouldStop stopWhen(const std::shared_ptr<std::atomic_bool>& stopping)
+ImageDecoder::ShouldStop stopWhen(const std::shared_ptr<std::atomic_bool>& stopping,
+                                  const std::shared_ptr<std::atomic_bool>& cancelled)
 {
-    return [stopping] { return stopping->load(); };
+    return [stopping, cancelled] { return stopping->load() || cancelled->load(); };
 }
 
 } // namespace
@@ -117,11 +118,12 @@ void ImageManager::cancel(Token token)
     if (job == m_jobs.end())
         return;
     job->waiting.removeOne(token);
-    // Nobody waits any more: a decode under way finds no job of its own
-    // (not even a later one for the key) and is dropped.
+    // Nobody waits any more: a decode under way stops at its next row and
+    // finds no job of its own (not even a later one for the key).
     if (job->waiting.isEmpty()) {
         if (job->download)
             m_downloader.cancel(job->download);
+        job->cancelled->store(true);
         m_jobs.erase(job);
     }
 }
@@ -156,7 +158,7 @@ void ImageManager::readFromDisk(const QString& key)
     ImageCache* cache = &m_cache;
     std::weak_ptr<ImageManager*> weak = m_self;
     ++m_decodeCount;
-    m_decoders.start([weak, cache, key, serial, diskKey, size, stop = stopWhen(m_stopping)] {
+    m_decoders.start([weak, cache, key, serial, diskKey, size, stop = stopWhen(m_stopping, job.cancelled)] {
         const ImageDecoder::Result decoded = ImageDecoder::decode(cache->dataFromDiskCache(diskKey), size, stop);
         onManager(weak, [key, serial, decoded](ImageManager& manager) {
             if (!manager.currentJob(key, serial))
@@ -179,7 +181,7 @@ void ImageManager::decode(const QString& key, const QByteArray& data)
     ImageCache* cache = &m_cache;
     std::weak_ptr<ImageManager*> weak = m_self;
     ++m_decodeCount;
-    m_decoders.start([weak, cache, key, serial, data, diskKey, size, stop = stopWhen(m_stopping)] {
+    m_decoders.start([weak, cache, key, serial, data, diskKey, size, stop = stopWhen(m_stopping, job.cancelled)] {
         const ImageDecoder::Result decoded = ImageDecoder::decode(data, size, stop);
         // Only bytes that decode are kept; writing them is no work for the
         // main thread either.

@@ -15,8 +15,8 @@
 // one decode. A request without a size gets a decode no larger than the
 // screen: no view shows more, and a full-size copy
 // of a large picture would stay in memory for as long as the view shows
-// it. A failed download is answered once and kept nowhere. Main thread
-// only.
+// it. A failed download is answered once and kept nowhere. A load that
+// nobody waits for any more stops its decode. Main thread only.
 #include "platform/ImageDecoder.h"
 #include "platform/ImageDownloader.h"
 
@@ -87,6 +87,8 @@ private:
         // one was cancelled while its decode ran: that decode's answer is not
         // the later job's.
         quint64 serial = 0;
+        // Read by its decode, which stops once nobody waits.
+        std::shared_ptr<std::atomic_bool> cancelled = std::make_shared<std::atomic_bool>(false);
     };
     // The job for the key while it is the one numbered `serial`.
     Job* currentJob(const QString& key, quint64 serial);

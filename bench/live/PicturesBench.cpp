@@ -2,7 +2,10 @@
 // through 50 board pictures of 12 megapixels (goal: under 64 MiB more than
 // before), the time to load and fit one 4000 x 3000 picture at the size
 // it is shown (goal: under 150 ms), and the time to upload a pick of 9 pictures one after another
-// to a loopback server. Everything stays on loopback.
+// to a loopback server. Pictures made to keep a decoder busy, and what
+// decoding them costs: a JPEG of 20,000 scans behind a junk byte, a 1 x 1
+// PNG whose rows' stream runs on for 5 GB, a progressive JPEG of
+// 16384 x 7296. Everything stays on loopback.
 #include "BLCore/BLHttpRequestManager.h"
 #include "BLCore/BLHttpSettings.h"
 #include "BLUI/Live/BLLiveShowImagesView.h"
@@ -15,6 +18,8 @@
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 
+#include "support/CraftedJpeg.h"
+#include "support/CraftedPng.h"
 #include "support/LoopbackHttpServer.h"
 
 #include <QApplication>
@@ -22,7 +27,11 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -196,6 +205,57 @@ void UploadAPickOf9(benchmark::State& state)
     state.counters["uploads"] = server.uploads;
 }
 BENCHMARK(UploadAPickOf9)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// Decodes as the image loader does, for a view of the screen's size, and
+// reports whether the picture was refused and the peak of resident memory
+// over what it was before.
+void decodeHostile(benchmark::State& state, const QByteArray& bytes)
+{
+    const long before = blbench::retainedKiB();
+    std::atomic<long> peak = before;
+    std::atomic<bool> decoding = true;
+    std::thread sampler([&] {
+        while (decoding) {
+            peak = std::max(peak.load(), blbench::residentKiB());
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    platform::ImageDecoder::Result result;
+    for (auto _ : state)
+        result = platform::ImageDecoder::decode(bytes, {QSize(750, 1334)});
+    decoding = false;
+    sampler.join();
+    state.counters["download_KB"] = double(bytes.size()) / 1e3;
+    state.counters["refused"] = result.image.isNull() ? 1 : 0;
+    state.counters["peak_growth_MiB"] = double(peak - before) / 1024.0;
+}
+
+void DecodeAScanBombBehindAJunkByte(benchmark::State& state)
+{
+    QImage flat(QSize(2048, 2048), QImage::Format_RGB32);
+    flat.fill(Qt::darkCyan);
+    decodeHostile(state,
+                  bltest::withJunkBeforeFirstScan(bltest::withLastScanRepeated(bltest::jpegOf(flat, true), 20000)));
+}
+BENCHMARK(DecodeAScanBombBehindAJunkByte)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void DecodeAPngWhoseRowsRunOnFor5GB(benchmark::State& state)
+{
+    decodeHostile(state, bltest::pngWithDataAfterItsRows(5000LL * 1000 * 1000));
+}
+BENCHMARK(DecodeAPngWhoseRowsRunOnFor5GB)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// The header of a small progressive JPEG made to say 16384 x 7296: what a
+// decoder sets its buffers up from.
+void DecodeAProgressiveJpegOf16384By7296(benchmark::State& state)
+{
+    QByteArray bytes = bltest::jpegOf(QImage::fromData(jpeg(QSize(64, 48))), true);
+    const qsizetype frame = bytes.indexOf(QByteArray("\xff\xc2", 2));
+    qToBigEndian<quint16>(7296, bytes.data() + frame + 5);
+    qToBigEndian<quint16>(16384, bytes.data() + frame + 7);
+    decodeHostile(state, bytes);
+}
+BENCHMARK(DecodeAProgressiveJpegOf16384By7296)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace
 

@@ -5,6 +5,7 @@
 // again for each repeat (what a hostile upload or download looks like).
 //
 //     const QByteArray hostile = bltest::withLastScanRepeated(bltest::jpegOf(image, true), 5000);
+//     const QByteArray hidden = bltest::withJunkBeforeFirstScan(hostile);
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
@@ -32,6 +33,14 @@ inline QByteArray withLastScanRepeated(const QByteArray& jpeg, int times)
     if (lastScan < 0 || end < lastScan)
         return {};
     return jpeg.left(end) + jpeg.mid(lastScan, end - lastScan).repeated(times) + jpeg.mid(end);
+}
+
+// One byte that is no marker before the first scan's: libjpeg skips it
+// ("extraneous bytes before marker") and decodes every scan after it.
+inline QByteArray withJunkBeforeFirstScan(const QByteArray& jpeg)
+{
+    QByteArray junk = jpeg;
+    return junk.insert(jpeg.indexOf(QByteArray("\xff\xda", 2)), '\0');
 }
 
 } // namespace bltest

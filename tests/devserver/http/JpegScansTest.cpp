@@ -1,5 +1,6 @@
 #include "devserver/support/ApiClient.h"
 #include "imageformat/JpegScans.h"
+#include "support/CraftedJpeg.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,8 @@ TEST(JpegScans, CountsTheScansAnEncoderWroteAndEveryRepeat)
     EXPECT_LE(written, 10) << "the usual progression of a grey picture";
     EXPECT_EQ(scans(devservertest::progressiveJpeg(64, 5), 64), written + 5);
     EXPECT_EQ(scans(devservertest::progressiveJpeg(64, 500), 64), 65) << "stops counting past its limit";
+    EXPECT_EQ(scans(bltest::withJunkBeforeFirstScan(devservertest::progressiveJpeg(64, 5)), 64), written + 5)
+        << "junk before a marker is skipped, as libjpeg skips it";
 }
 
 TEST(JpegScans, StopsAtTheEndOfCutOrBrokenBytes)

@@ -1,9 +1,13 @@
 // The host's picture board and published pictures.
 #include "devserver/support/RawLink.h"
+#include "devserver/PictureWork.h"
 #include "devserver/support/SharedServer.h"
+#include "support/CraftedJpeg.h"
+#include "support/TestSupport.h"
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QNetworkReply>
 #include <gtest/gtest.h>
 
 using namespace devservertest;
@@ -150,16 +154,28 @@ TEST(Picture, PublishedPicturesBelongToTheHost)
     EXPECT_TRUE(board(host, roomId).isEmpty());
 }
 
-// A progressive JPEG whose last scan repeats is legal, and each repeat of a
-// few bytes makes a decoder walk every block again: thousands of them held
-// the service's thread for minutes. Every place a picture is uploaded
-// refuses it from its markers, before a pixel is decoded, and keeps nothing.
-TEST(Picture, AJpegOfFarMoreScansThanAnEncoderWritesIsRefusedWherePicturesAreUploaded)
+// Pictures made to keep a decoder busy: a progressive JPEG whose last scan
+// repeats (legal, and each repeat of a few bytes makes a decoder walk
+// every block again), the same behind one junk byte that hid its scans
+// from the markers' walk (libjpeg skips it and decodes every scan), and a
+// 1 x 1 PNG whose compressed rows run on for gigabytes, and one whose text
+// does. Every place a picture is uploaded refuses them and keeps nothing:
+// the first from its markers, the second when the decoder has counted one
+// scan too many, the PNGs before they are inflated.
+TEST(Picture, PicturesMadeToKeepADecoderBusyAreRefusedWherePicturesAreUploaded)
 {
     SharedServer& server = SharedServer::get();
     const Session host = server.makeHost();
     const qint64 roomId = server.liveRoom(host).value("roomId").toInteger();
-    const QByteArray crafted = progressiveJpeg(4096, 3000);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } crafted[] = {
+        {"scans the markers show", progressiveJpeg(4096, 3000)},
+        {"scans behind a junk byte", bltest::withJunkBeforeFirstScan(progressiveJpeg(1024, 3000))},
+        {"compressed rows that run on", bltest::pngWithDataAfterItsRows(64 * 1024 * 1024)},
+        {"a comment that inflates to 16 MiB", bltest::withCompressedComment(pngBytes(8, 1), bltest::zlibOfZeros(16 << 20))},
+    };
     struct Upload {
         const char* path;
         Fields fields;
@@ -172,13 +188,62 @@ TEST(Picture, AJpegOfFarMoreScansThanAnEncoderWritesIsRefusedWherePicturesAreUpl
         {"/room/pubPic", {{"uid", text(host.uid)}, {"roomId", text(roomId)}}, "pubPic"},
     };
     const int filesBefore = server.storedFileCount();
-    for (const Upload& upload : uploads) {
-        const Answer answer =
-            api().upload(upload.path, upload.fields, {{upload.field, "scans.jpg", "image/jpeg", crafted}}, host.token);
-        EXPECT_EQ(answer.code, 413) << upload.path << answer.raw.toStdString();
-        EXPECT_EQ(answer.msg, QStringLiteral("图片过于复杂，请换一张图片")) << upload.path;
+    for (const auto& picture : crafted) {
+        for (const Upload& upload : uploads) {
+            const Answer answer = api().upload(upload.path, upload.fields,
+                                               {{upload.field, "crafted.bin", "image/jpeg", picture.bytes}}, host.token);
+            EXPECT_EQ(answer.code, 413) << picture.name << " " << upload.path << answer.raw.toStdString();
+            EXPECT_EQ(answer.msg, QStringLiteral("图片过于复杂，请换一张图片")) << picture.name << " " << upload.path;
+        }
     }
     EXPECT_EQ(server.storedFileCount(), filesBefore);
+}
+
+// Two threads decode the pictures of every user. A host's board uploads,
+// slow but honest, queue behind each other, not in front of everyone
+// else's: an avatar sent while they wait is decoded as soon as a thread is
+// free, and one user may have only a few uploads waiting at once.
+TEST(Picture, AnAvatarIsDecodedBeforeAnotherUsersQueueOfUploadsDrains)
+{
+    SharedServer& server = SharedServer::get();
+    const Session host = server.makeHost();
+    const Session listener = server.signUp();
+    const qint64 roomId = server.liveRoom(host).value("roomId").toInteger();
+    // Within the scan limit, and every scan walks all 2048 x 2048 pixels.
+    const QByteArray slow = progressiveJpeg(2048, 50);
+    constexpr int kUploads = 6; // as many as one client sends at once
+    ApiClient hostClient(api().base());
+    ApiClient listenerClient(api().base());
+    QList<QNetworkReply*> answered; // in the order the answers came
+    const auto start = [&](QNetworkReply* reply) {
+        QObject::connect(reply, &QNetworkReply::finished, [&answered, reply] { answered.append(reply); });
+        return reply;
+    };
+    QList<QNetworkReply*> board;
+    for (int i = 0; i < kUploads; ++i) {
+        board.append(start(hostClient.startUpload("/room/uploadBackgroundPics", {{"roomId", text(roomId)}},
+                                                  {picture(slow, "slow.jpg")}, host.token)));
+    }
+    // Long enough for them to reach the service first.
+    bltest::waitUntil([] { return false; }, std::chrono::milliseconds(300));
+    QNetworkReply* avatar = start(listenerClient.startUpload(
+        "/user/setUserInfo", {}, {{"multipartFile", "head.png", "image/png", pngBytes(256, 7)}}, listener.token));
+    EXPECT_EQ(listenerClient.finish(avatar).code, 200);
+    int decodedBefore = 0;
+    int refused = 0;
+    for (QNetworkReply* reply : board) {
+        const Answer answer = hostClient.finish(reply);
+        const bool before = answered.indexOf(reply) < answered.indexOf(avatar);
+        if (answer.code == 429) {
+            ++refused;
+            EXPECT_EQ(answer.msg, QStringLiteral("图片处理中，请稍后再试"));
+        } else {
+            EXPECT_EQ(answer.code, 200) << answer.raw.toStdString();
+            decodedBefore += before ? 1 : 0;
+        }
+    }
+    EXPECT_LE(decodedBefore, devserver::PictureWork::kThreads) << "only the decodes under way went first";
+    EXPECT_GE(refused, 1) << "one user's uploads waiting at once are bounded";
 }
 
 TEST(Picture, AProgressiveJpegAsEncodersWriteItIsTaken)

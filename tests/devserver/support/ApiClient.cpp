@@ -40,40 +40,7 @@ QByteArray imageBytes(const QSize& size, int seed, const char* format)
     return bytes;
 }
 
-QByteArray pngChunk(const char* type, const QByteArray& body)
-{
-    QByteArray chunk;
-    QDataStream out(&chunk, QIODevice::WriteOnly);
-    out << quint32(body.size());
-    chunk += QByteArray(type, 4) + body;
-    // CRC-32 of type and body, as PNG readers check it.
-    quint32 crc = 0xffffffffu;
-    for (char byte : chunk.mid(4)) {
-        crc ^= quint8(byte);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
-    }
-    crc ^= 0xffffffffu;
-    QByteArray tail;
-    QDataStream(&tail, QIODevice::WriteOnly) << crc;
-    return chunk + tail;
-}
-
 } // namespace
-
-QByteArray craftedPng(quint32 width, quint32 height, std::optional<QByteArray> compressed)
-{
-    QByteArray header;
-    QDataStream out(&header, QIODevice::WriteOnly);
-    out << width << height << quint8(8) << quint8(0) << quint8(0) << quint8(0) << quint8(0);
-    if (!compressed) {
-        // Rows of a filter byte and zeros, deflated (qCompress puts a length first).
-        const qint64 raw = (qint64(width) + 1) * height;
-        compressed = qCompress(QByteArray(qsizetype(std::min<qint64>(raw, 64LL * 1024 * 1024)), '\0'), 9).mid(4);
-    }
-    return QByteArray::fromHex("89504e470d0a1a0a") + pngChunk("IHDR", header) + pngChunk("IDAT", *compressed)
-        + pngChunk("IEND", {});
-}
 
 QByteArray progressiveJpeg(int side, int extraScans)
 {
@@ -200,6 +167,12 @@ Answer ApiClient::login(const QString& mobile, const QString& code)
 
 Answer ApiClient::upload(const QString& path, const Fields& form, const QList<FilePart>& files, const QByteArray& token)
 {
+    return finish(startUpload(path, form, files, token));
+}
+
+QNetworkReply* ApiClient::startUpload(const QString& path, const Fields& form, const QList<FilePart>& files,
+                                      const QByteArray& token)
+{
     auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
     for (const auto& [key, value] : form) {
         QHttpPart part;
@@ -220,7 +193,7 @@ Answer ApiClient::upload(const QString& path, const Fields& form, const QList<Fi
         request.setRawHeader("x-auth-token", token);
     QNetworkReply* reply = m_manager.post(request, multipart);
     multipart->setParent(reply);
-    return finish(reply);
+    return reply;
 }
 
 Answer ApiClient::send(const QByteArray& method, const QString& path, const QByteArray& body,

@@ -1,6 +1,8 @@
 #pragma once
 // A synchronous HTTP client of the stand-in service for tests: one request,
 // one decoded answer.
+#include "support/CraftedPng.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QJsonArray>
@@ -52,6 +54,11 @@ public:
     // code request's when that failed.
     Answer login(const QString& mobile, const QString& code);
     Answer upload(const QString& path, const Fields& form, const QList<FilePart>& files, const QByteArray& token = {});
+    // The same, started and left running: finish() waits for its answer.
+    // One client keeps six requests running at once, as any HTTP client.
+    class QNetworkReply* startUpload(const QString& path, const Fields& form, const QList<FilePart>& files,
+                                     const QByteArray& token = {});
+    Answer finish(class QNetworkReply* reply);
     // A form POST from another loopback address (127.x.y.z) than the
     // other requests, as a client behind another address would send it.
     Answer postFrom(const QString& fromAddress, const QString& path, const Fields& form = {});
@@ -64,7 +71,6 @@ public:
     QUrl base() const { return m_base; }
 
 private:
-    Answer finish(class QNetworkReply* reply);
     static void decodeEnvelope(Answer& answer);
 
     QUrl m_base;
@@ -78,7 +84,7 @@ QByteArray pictureBytes(int width, int height, const char* format);
 // A PNG of 8-bit grey pixels whose header says width x height, with the
 // given compressed pixel data (by default all rows of zeros, deflated:
 // a few kilobytes that decode to width x height bytes).
-QByteArray craftedPng(quint32 width, quint32 height, std::optional<QByteArray> compressed = std::nullopt);
+using bltest::craftedPng;
 // A progressive JPEG of side x side grey pixels, as an encoder writes it,
 // whose last scan is then repeated extraScans more times: each repeat is a
 // few bytes that walk every block of the picture again.

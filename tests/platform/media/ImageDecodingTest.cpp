@@ -9,6 +9,7 @@
 #include "platform/ui/ImageView.h"
 
 #include "support/CraftedJpeg.h"
+#include "support/CraftedPng.h"
 #include "support/RoutedHttpServer.h"
 #include "support/TestSupport.h"
 
@@ -156,6 +157,7 @@ TEST(ImageDecoder, ReadsTheScansOfAJpegFromItsMarkers)
         {"progressive grey", bltest::jpegOf(grey, true), 6, 1},
         {"a repeated scan", bltest::withLastScanRepeated(bltest::jpegOf(colour, true), 5), 15, 3},
         {"cut inside its first scan", cutInsideFirstScan(bltest::jpegOf(colour, true)), 1, 3},
+        {"junk before its first scan", bltest::withJunkBeforeFirstScan(bltest::jpegOf(colour, true)), 10, 3},
         {"a PNG", encoded(QSize(8, 8), "PNG"), 0, 0},
         {"nothing", QByteArray(), 0, 0},
     };
@@ -189,6 +191,104 @@ TEST(ImageDecoder, RefusesAJpegOfFarMoreScansThanAPictureNeeds)
     EXPECT_EQ(ImageDecoder::decode(bltest::withLastScanRepeated(limit, 2), {{750, 1334}}).error,
               QStringLiteral("too many scans")) << "one scan past it";
     EXPECT_EQ(ImageDecoder::decode(progressive, {{750, 1334}}).image.size(), QSize(750, 750));
+}
+
+// One junk byte before the first scan hid every scan from a walk that
+// stopped at it, while libjpeg skips it and decodes them all. The decoder
+// counts the scans itself as it reads them and stops past the limit,
+// whatever the bytes hide from the walk.
+TEST(ImageDecoder, AJunkByteHidesNoScanFromTheDecoder)
+{
+    QImage flat(QSize(1024, 1024), QImage::Format_RGB32);
+    flat.fill(Qt::darkCyan);
+    const QByteArray progressive = bltest::jpegOf(flat, true);
+    const QByteArray hidden = bltest::withJunkBeforeFirstScan(bltest::withLastScanRepeated(progressive, 5000));
+    const auto refused = ImageDecoder::decode(hidden, {{750, 1334}});
+    EXPECT_TRUE(refused.image.isNull());
+    EXPECT_EQ(refused.error, QStringLiteral("too many scans"));
+    EXPECT_EQ(ImageDecoder::decode(bltest::withJunkBeforeFirstScan(progressive), {{750, 1334}}).image.size(),
+              QSize(750, 750)) << "an honest picture with a junk byte still shows";
+
+    // The decoder alone, with no walk before it: stopped at the scan past
+    // its limit.
+    imageformat::JpegDecoder::Limits limits;
+    limits.maxScans = 64;
+    const QByteArray repeated = bltest::withLastScanRepeated(progressive, 5000);
+    for (const QByteArray& bytes : {repeated, hidden}) {
+        const auto stopped = imageformat::JpegDecoder::decode(bytes, QSize(100, 100), limits);
+        EXPECT_EQ(stopped.failure, imageformat::JpegDecoder::Failure::TooManyScans);
+        EXPECT_EQ(stopped.scansRead, 65);
+        EXPECT_TRUE(stopped.image.isNull());
+    }
+}
+
+namespace {
+
+// The bytes with the frame header saying another size: the header is all
+// a decoder reads before it sets its buffers up.
+QByteArray withFrameSize(QByteArray jpeg, const char* frameMarker, const QSize& size)
+{
+    const qsizetype frame = jpeg.indexOf(QByteArray(frameMarker, 2));
+    // Marker (2), length (2), precision (1), then height and width.
+    qToBigEndian<quint16>(quint16(size.height()), jpeg.data() + frame + 5);
+    qToBigEndian<quint16>(quint16(size.width()), jpeg.data() + frame + 7);
+    return jpeg;
+}
+
+} // namespace
+
+// A progressive JPEG holds the coefficients of every sample until its last
+// scan however small the decode: 16384 x 7296, under the pixel limit of a
+// JPEG decoded row by row, took 775 MB. It is refused from its header.
+TEST(ImageDecoder, AJpegOfSeveralScansHasALowerLimitThanOneDecodedRowByRow)
+{
+    const QSize wide(16384, 7296);
+    static_assert(16384LL * 7296 < ImageDecoder::kMaxScaledPixels);
+    const QImage colour = noise(QSize(64, 48));
+    const QImage grey = colour.convertToFormat(QImage::Format_Grayscale8);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } refused[] = {
+        {"colour", withFrameSize(bltest::jpegOf(colour, true), "\xff\xc2", wide)},
+        {"grey, one sample a pixel", withFrameSize(bltest::jpegOf(grey, true), "\xff\xc2", QSize(8192, 8193))},
+    };
+    for (const auto& c : refused) {
+        const auto result = ImageDecoder::decode(c.bytes, {{750, 1334}});
+        EXPECT_TRUE(result.image.isNull()) << c.name;
+        EXPECT_EQ(result.error, QStringLiteral("image too large")) << c.name;
+    }
+}
+
+// A 1 x 1 PNG whose compressed rows run on: libpng inflates the stream to
+// its end, a few megabytes of it for seconds. Refused before a byte of it
+// is inflated, as is text that inflates past its bound; an honest PNG,
+// interlaced or not, shows.
+TEST(ImageDecoder, APngWhoseCompressedDataRunsPastItsPictureIsRefused)
+{
+    const QByteArray runsOn = bltest::pngWithDataAfterItsRows(64 * 1024 * 1024);
+    ASSERT_LT(runsOn.size(), 100 * 1000) << "a small download";
+    const QByteArray text = bltest::withCompressedComment(bltest::craftedPng(4, 4), bltest::zlibOfZeros(16 << 20));
+    for (const QByteArray& bytes : {runsOn, text}) {
+        const auto result = ImageDecoder::decode(bytes, {{100, 100}});
+        EXPECT_TRUE(result.image.isNull());
+        EXPECT_EQ(result.error, QStringLiteral("too much image data"));
+    }
+    EXPECT_EQ(ImageDecoder::decode(bltest::craftedPng(1, 1, bltest::zlibOfZeros(2))).image.size(), QSize(1, 1));
+    EXPECT_EQ(ImageDecoder::decode(encoded(QSize(300, 200), "PNG")).image.size(), QSize(300, 200));
+    EXPECT_EQ(ImageDecoder::decode(bltest::withCompressedComment(bltest::craftedPng(4, 4),
+                                                                 qCompress(QByteArray(1000, 'x')).mid(4)))
+                  .image.size(),
+              QSize(4, 4)) << "a comment of a few words";
+
+    // What a header's rows inflate to, filter bytes and Adam7's passes counted.
+    using imageformat::PngInflation;
+    EXPECT_EQ(PngInflation::rowBytes(1, 1, 8, 0, false), 2);
+    EXPECT_EQ(PngInflation::rowBytes(8, 8, 8, 2, false), 8 * (1 + 24));
+    EXPECT_EQ(PngInflation::rowBytes(8, 8, 8, 2, true), 4 + 4 + 7 + 14 + 26 + 52 + 100);
+    EXPECT_EQ(PngInflation::rowBytes(1, 1, 8, 2, true), 4) << "empty passes have no filter byte";
+    EXPECT_EQ(PngInflation::rowBytes(3, 1, 1, 0, false), 2) << "bits packed";
+    EXPECT_EQ(PngInflation::rowBytes(1, 1, 8, 5, false), -1) << "no such colour type";
 }
 
 // A decode asks whether to go on each time it reads more of the picture,
@@ -362,6 +462,46 @@ TEST_F(SharedPicture, ARequestCancelledBesideOthersLeavesTheirsRunning)
     settle();
     EXPECT_EQ(answers, 1);
     EXPECT_EQ(manager.pendingCount(), 0);
+}
+
+// Leaving a screen cancels its pictures; a decode under way stops with
+// them, and does not hold a decoding thread from the pictures shown next.
+// Two slow pictures fill both threads and are cancelled as their decodes
+// start; a third is answered once a thread is free, and by then no
+// cancelled decode has run to its end (it would have kept the bytes).
+TEST(ImageLoadingAgain, ACancelledLoadStopsItsDecode)
+{
+    bltest::RoutedHttpServer server;
+    // Small to download, and each of its 90 scans walks 4096 x 4096 pixels.
+    QImage flat(QSize(4096, 4096), QImage::Format_RGB32);
+    flat.fill(Qt::darkCyan);
+    const QByteArray slow = bltest::withLastScanRepeated(bltest::jpegOf(flat, true), 80);
+    server.route("/a.jpg", {200, "image/jpeg", slow});
+    server.route("/b.jpg", {200, "image/jpeg", slow});
+    server.route("/c.png", {200, "image/png", encoded(QSize(40, 30), "PNG")});
+    QTemporaryDir folder;
+    platform::ImageCache cache{folder.path()};
+    platform::ImageDownloader downloader;
+    platform::ImageManager manager{cache, downloader};
+    static_assert(platform::ImageManager::kDecodeThreads == 2);
+
+    const QList<QUrl> cancelled{QUrl(server.url("/a.jpg")), QUrl(server.url("/b.jpg"))};
+    int decoding = 0;
+    QImage third;
+    for (const QUrl& url : cancelled) {
+        const auto token = manager.loadImage(url, [](auto&&...) { ADD_FAILURE() << "cancelled"; });
+        // Heard just after the manager, whose decode is then under way.
+        downloader.download(url, [&, token](auto&&...) {
+            manager.cancel(token);
+            if (++decoding < 2)
+                return;
+            manager.loadImage(QUrl(server.url("/c.png")), [&](const QImage& image, auto&&...) { third = image; });
+        });
+    }
+    ASSERT_TRUE(bltest::waitUntil([&] { return !third.isNull(); }, std::chrono::seconds(30)));
+    EXPECT_EQ(manager.decodeCount(), 3);
+    for (const QUrl& url : cancelled)
+        EXPECT_FALSE(cache.diskImageExists(platform::ImageManager::cacheKeyForURL(url))) << url.toString().toStdString();
 }
 
 // A request cancelled while its bytes are decoded, and asked for again

@@ -1,0 +1,53 @@
+#pragma once
+// Whether what a PNG inflates to stays within what its picture needs,
+// checked before it is decoded:
+//
+//     if (!imageformat::PngInflation::metadataIsBounded(bytes))
+//         refuse(); // before its header is read: libpng inflates text there
+//     ... header read, size within the pixel limit ...
+//     if (!imageformat::PngInflation::rowsAreBounded(bytes))
+//         refuse(); // data after the image: it would inflate for seconds
+//
+// A PNG's rows are one zlib stream, and libpng inflates that stream to its
+// end even past the last row: a 1 x 1 picture whose stream runs on for a
+// few megabytes inflates gigabytes before the decode ends. Compressed text
+// and colour profiles are inflated by libpng as well, with no limit set by
+// Qt. So the stream is inflated here, into a small scratch buffer, no
+// further than the rows the header describes (filter bytes and Adam7
+// passes counted), and the compressed metadata no further than
+// kMaxMetadataBytes in all: past either, the picture is refused before a
+// byte of it is decoded. The cost is one more inflate of an honest
+// picture's rows, small beside its decode.
+//
+// Anything that is not a PNG, or is cut or broken, is left for the decoder
+// to refuse: only what would inflate too much is judged here. Pure and
+// thread-safe.
+#include <QByteArray>
+
+namespace imageformat {
+
+class PngInflation {
+public:
+    // Text and colour profiles, inflated, in all: a camera's profile takes
+    // a few KiB, the largest printing profiles about a megabyte.
+    static constexpr qint64 kMaxMetadataBytes = 2 * 1024 * 1024;
+
+    // False when the compressed metadata inflates to more than
+    // kMaxMetadataBytes. Cheap: check it before the header is read, which
+    // inflates the metadata that comes before the rows.
+    static bool metadataIsBounded(const QByteArray& png);
+    // False when the rows' stream inflates to more than the rows. As costly
+    // as inflating them: check it once the size passed the pixel limit.
+    static bool rowsAreBounded(const QByteArray& png);
+
+    // The inflated bytes of the rows of a picture as its header describes
+    // it: a filter byte and the packed pixels of each row of each pass;
+    // -1 for a colour type or depth PNG does not have.
+    static qint64 rowBytes(quint32 width, quint32 height, int bitDepth, int colourType, bool interlaced);
+
+private:
+    enum class Part { Metadata, Rows };
+    static bool isBounded(const QByteArray& png, Part part);
+};
+
+} // namespace imageformat
