@@ -20,8 +20,12 @@ namespace {
 constexpr const char* kApiRootVariable = "BL_API_ROOT";
 constexpr const char* kDefaultDisplayName = "bemolive";
 constexpr qint64 kDefaultMaxAnswerBytes = 32 * 1024 * 1024;
+// Two answers of the largest size at once; with what is parsed from them,
+// a few hundred megabytes at the most.
+constexpr qint64 kDefaultMaxAnswerBytesHeld = 64 * 1024 * 1024;
 
 std::atomic<qint64> g_maxAnswerBytes{kDefaultMaxAnswerBytes};
+std::atomic<qint64> g_maxAnswerBytesHeld{kDefaultMaxAnswerBytesHeld};
 
 QMutex& settingsMutex()
 {
@@ -90,6 +94,16 @@ qint64 BLHttpSettings::maxAnswerBytes()
 void BLHttpSettings::setMaxAnswerBytes(qint64 bytes)
 {
     g_maxAnswerBytes.store(bytes > 0 ? bytes : kDefaultMaxAnswerBytes);
+}
+
+qint64 BLHttpSettings::maxAnswerBytesHeld()
+{
+    return g_maxAnswerBytesHeld.load();
+}
+
+void BLHttpSettings::setMaxAnswerBytesHeld(qint64 bytes)
+{
+    g_maxAnswerBytesHeld.store(bytes > 0 ? bytes : kDefaultMaxAnswerBytesHeld);
 }
 
 bool BLHttpSettings::isLoopbackHost(const QString& host)

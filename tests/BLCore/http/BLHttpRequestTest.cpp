@@ -322,6 +322,50 @@ TEST_F(BLHttpRequestTest, AnswerLargerThanTheLimitIsRefused)
     EXPECT_EQ(answers.count, 1);
 }
 
+TEST_F(BLHttpRequestTest, AnswersKeptAtOnceHoldNoMoreThanTheirBudgetInAll)
+{
+    // Each answer within its own bound, two of them past the bound in all.
+    BLHttpSettings::setMaxAnswerBytes(4000);
+    BLHttpSettings::setMaxAnswerBytesHeld(6000);
+    server.setHandler([](const RecordedRequest&) {
+        return CannedReply::envelope(200, "ok", "\"" + QByteArray(3000, 'x') + "\"");
+    });
+    struct Delegate : BLHttpRequestDelegate {
+        QStringList answered;
+        QList<int> failures;
+        void httpRequestFinishWithData(BLHttpRequest&, const QByteArray&, const QString& id) override { answered << id; }
+        void httpRequestFailedWithError(BLHttpRequest&, const BLHttpError& error, const QString&) override
+        {
+            failures << error.code;
+        }
+    } delegate;
+    const auto request = [&](const char* id) {
+        auto made = std::make_unique<BLHttpRequest>(server.apiRoot(), QString(), BLHttpMethod::GET,
+                                                    QStringLiteral("/room/homepage"), BLHttpRequestData(),
+                                                    QString::fromLatin1(id), &delegate);
+        made->startAsyncRequest();
+        return made;
+    };
+    auto first = request("first");
+    ASSERT_TRUE(waitUntil([&] { return delegate.answered.size() + delegate.failures.size() == 1; }));
+    EXPECT_EQ(delegate.answered, QStringList{"first"});
+
+    // The first request keeps its answer: the second's would pass the budget.
+    auto second = request("second");
+    ASSERT_TRUE(waitUntil([&] { return delegate.failures.size() == 1; }));
+    EXPECT_EQ(delegate.failures, QList<int>{BLHttpError::DataLengthExceedsMaximum});
+
+    // Gone, it gives its bytes back.
+    first.reset();
+    second.reset();
+    EXPECT_EQ(BLHttpAnswerBudget::bytesHeld(), 0);
+    auto third = request("third");
+    ASSERT_TRUE(waitUntil([&] { return delegate.answered.size() == 2; }));
+    EXPECT_EQ(delegate.answered.last(), QStringLiteral("third"));
+    third.reset();
+    EXPECT_EQ(BLHttpAnswerBudget::bytesHeld(), 0);
+}
+
 TEST(BLHttpRequestUnitTest, StringFromObjGivesStringsAndNumberTextsOnly)
 {
     EXPECT_EQ(BLHttpRequest::stringFromObj(QJsonValue("abc")), QStringLiteral("abc"));
