@@ -19,10 +19,13 @@ namespace {
 
 constexpr const char* kApiRootVariable = "BL_API_ROOT";
 constexpr const char* kDefaultDisplayName = "bemolive";
-constexpr qint64 kDefaultMaxAnswerBytes = 32 * 1024 * 1024;
-// Two answers of the largest size at once; with what is parsed from them,
-// a few hundred megabytes at the most.
-constexpr qint64 kDefaultMaxAnswerBytesHeld = 64 * 1024 * 1024;
+// An answer of the service is a page of twenty rows, some kilobytes; the
+// document parsed from a dense list costs some ten times its text, so a
+// larger bound would let one answer cost the client hundreds of megabytes.
+constexpr qint64 kDefaultMaxAnswerBytes = 8 * 1024 * 1024;
+// Three answers of the largest size at once: with what is parsed from
+// them, some three hundred megabytes at the most.
+constexpr qint64 kDefaultMaxAnswerBytesHeld = 24 * 1024 * 1024;
 
 std::atomic<qint64> g_maxAnswerBytes{kDefaultMaxAnswerBytes};
 std::atomic<qint64> g_maxAnswerBytesHeld{kDefaultMaxAnswerBytesHeld};

@@ -1,11 +1,11 @@
 // The longest stall of the real client's main thread against a hostile
 // service (a plain program). A loopback peer answers every path with one
-// body of one of these kinds, each but the endless within the client's answer
-// size limit:
+// body of one of these kinds:
 //   strings  every text field the answer has holds one long string, the
-//            body's 30 MiB shared among them (about 100 KiB each);
+//            body's 7.5 MiB shared among them (about 25 KiB each);
 //   items    every list holds 20,000 items;
-//   large    every list holds as many items as fit in 31 MiB;
+//   large    every list holds as many items as fit in 31 MiB, past the
+//            client's limit (it was within the limit until it was 8 MiB);
 //   endless  no body at all: a chunked answer that never ends, sent as
 //            fast as the client takes it;
 // and, for comparison, an ordinary answer of the same shape ("plain").
@@ -48,7 +48,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr qint64 kBodyBudget = 30LL * 1024 * 1024;
+constexpr qint64 kBodyBudget = 15LL * 512 * 1024;
 constexpr int kListItems = 20000;
 constexpr qint64 kLargeListBytes = 31LL * 1024 * 1024;
 // Quiet: no round trip longer than this for kQuietMs.
