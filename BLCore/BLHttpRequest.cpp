@@ -25,6 +25,7 @@
 #include "platform/ApplicationNetwork.h"
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
+#include "platform/ReadAheadLimit.h"
 
 namespace {
 
@@ -353,8 +354,9 @@ void BLHttpRequest::send(const QString& address, std::chrono::milliseconds timeo
     m_context = std::make_unique<QObject>();
     m_reply = issue(networkAccessManager(), request);
     // The network thread holds back what the main thread has not taken yet:
-    // each piece it hands on stays small, and so does each copy.
-    m_reply->setReadBufferSize(kReadBufferBytes);
+    // each piece it hands on stays small, and so does each copy, and an
+    // answer without end costs no more than the limit.
+    platform::ReadAheadLimit::apply(m_reply, kReadBufferBytes);
     QObject::connect(m_reply, &QNetworkReply::finished, m_context.get(), [this] { replyFinished(); });
     QObject::connect(m_reply, &QNetworkReply::redirected, m_context.get(), [this](const QUrl& target) { replyRedirected(target); });
     // The time-out counts idle time, like the platform's: any progress

@@ -1,5 +1,7 @@
 #include "platform/BoundedReply.h"
 
+#include "platform/ReadAheadLimit.h"
+
 #include <QNetworkReply>
 
 #include <algorithm>
@@ -17,7 +19,7 @@ BoundedReply::BoundedReply(QNetworkReply* reply, qint64 maxBytes)
     // Without a read buffer the network thread reads the socket as fast as
     // it can and queues every piece for the main thread, however long the
     // answer and however busy the main thread.
-    reply->setReadBufferSize(kReadAheadBytes);
+    ReadAheadLimit::apply(reply, kReadAheadBytes);
     connect(reply, &QNetworkReply::readyRead, this, [this] { take(); });
     connect(reply, &QNetworkReply::downloadProgress, this,
             [this](qint64 received, qint64 total) { progress(received, total); });

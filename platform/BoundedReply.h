@@ -10,9 +10,8 @@
 //   });
 //
 // Attached right after the request is issued, in the same turn of the main
-// loop: the network thread starts the exchange only when it next runs, and
-// the read buffer reaches it before the first byte of the answer, so it
-// never holds more than kReadAheadBytes that the main thread has not taken.
+// loop, it keeps the network thread from holding more than kReadAheadBytes
+// that the main thread has not taken (ReadAheadLimit).
 // What arrives is moved into the body at once; past the bound (counted or
 // announced) the reply is aborted, and its "finished" follows with
 // OperationCanceledError. The reader is the reply's child and goes with it.

@@ -15,12 +15,14 @@
 #include <QSslKey>
 #include <QSslServer>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTemporaryDir>
 #include <QUrl>
 
 #include "BLCore/BLDeviceInfo.h"
 #include "BLCore/BLHttpRequest.h"
 #include "BLCore/http/HttpTestSupport.h"
+#include "support/HostileHttpPeer.h"
 
 using namespace bltest;
 
@@ -320,6 +322,32 @@ TEST_F(BLHttpRequestTest, AnswerLargerThanTheLimitIsRefused)
     EXPECT_EQ(answers.last.error->code, BLHttpError::DataLengthExceedsMaximum);
     processEvents();
     EXPECT_EQ(answers.count, 1);
+}
+
+TEST_F(BLHttpRequestTest, AnEndlessAnswerCostsTheLimitWhateverTheMethodAndHoweverBusyTheMainThread)
+{
+    HostileHttpPeer peer;
+    peer.setEndless(true);
+    const quint16 port = peer.start();
+    ASSERT_NE(port, 0);
+    BLHttpSettings::setMaxAnswerBytes(1024 * 1024);
+    const QString root = QStringLiteral("http://127.0.0.1:%1/api/").arg(port);
+    for (const BLHttpMethod method : {BLHttpMethod::GET, BLHttpMethod::POST}) {
+        SCOPED_TRACE(int(method));
+        const qint64 sentBefore = peer.endlessBytesSent();
+        Answers answers;
+        BLHttpRequestManager::instance().startWithHttpServer(root, {}, method, QStringLiteral("/room/homepage"), {},
+                                                             answers.block());
+        // The main thread busy, as while it lays out a screen: the network
+        // thread must not read on meanwhile.
+        waitUntil([] { return false; }, std::chrono::milliseconds(50));
+        QThread::msleep(400);
+        ASSERT_TRUE(waitForAnswer(answers));
+        ASSERT_TRUE(answers.last.error.has_value());
+        EXPECT_EQ(answers.last.error->code, BLHttpError::DataLengthExceedsMaximum);
+        // The limit, the read-ahead, and what the loopback sockets hold.
+        EXPECT_LE(peer.endlessBytesSent() - sentBefore, 1024 * 1024 + 12LL * 1024 * 1024);
+    }
 }
 
 TEST_F(BLHttpRequestTest, AnswersKeptAtOnceHoldNoMoreThanTheirBudgetInAll)
