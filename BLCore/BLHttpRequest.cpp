@@ -25,6 +25,7 @@
 #include "platform/ApplicationNetwork.h"
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
+#include "platform/ReadAheadLimit.h"
 
 namespace {
 
@@ -99,10 +100,12 @@ BLHttpRequest::~BLHttpRequest()
     // proportion to its size: a worker does it.
     if (m_answerBody.size() > kMainThreadParseBytes) {
         QThreadPool::globalInstance()->start([body = std::move(m_answerBody), document = std::move(m_answerDocument),
-                                              reading = std::move(m_answerReading)]() mutable {
+                                              reading = std::move(m_answerReading),
+                                              claim = std::move(m_answerClaim)]() mutable {
             document.reset();
             reading.reset();
             body.clear();
+            claim.reset();
         });
     }
 }
@@ -244,6 +247,14 @@ void BLHttpRequest::stopAsyncRequest()
 {
     m_parsing = false;
     detachReply();
+    if (!m_answered)
+        releaseAnswer();
+}
+
+void BLHttpRequest::releaseAnswer()
+{
+    m_answerBody = QByteArray();
+    m_answerClaim.reset();
 }
 
 void BLHttpRequest::handleHttpGet()
@@ -337,13 +348,15 @@ void BLHttpRequest::send(const QString& address, std::chrono::milliseconds timeo
     request.setUrl(url);
     m_sentAccessToken = QString::fromUtf8(request.rawHeader(kAuthTokenHeader));
 
-    m_answerBody.clear();
+    releaseAnswer();
+    m_answerClaim = std::make_shared<BLHttpAnswerBudget::Claim>();
     m_takeScheduled = false;
     m_context = std::make_unique<QObject>();
     m_reply = issue(networkAccessManager(), request);
     // The network thread holds back what the main thread has not taken yet:
-    // each piece it hands on stays small, and so does each copy.
-    m_reply->setReadBufferSize(kReadBufferBytes);
+    // each piece it hands on stays small, and so does each copy, and an
+    // answer without end costs no more than the limit.
+    platform::ReadAheadLimit::apply(m_reply, kReadBufferBytes);
     QObject::connect(m_reply, &QNetworkReply::finished, m_context.get(), [this] { replyFinished(); });
     QObject::connect(m_reply, &QNetworkReply::redirected, m_context.get(), [this](const QUrl& target) { replyRedirected(target); });
     // The time-out counts idle time, like the platform's: any progress
@@ -437,6 +450,8 @@ void BLHttpRequest::replyFinished()
         platform::dispatch::mainNextTurn(m_context.get(), [this] { replyFinished(); });
         return;
     }
+    if (!m_reply)
+        return; // refused while taking its bytes
     if (success) {
         requestFinished(*reply);
         return;
@@ -471,8 +486,11 @@ bool BLHttpRequest::takeArrivedBytes()
     // rather than one per doubling.
     if (m_answerBody.isEmpty()) {
         const qint64 announced = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-        if (announced > 0 && announced <= BLHttpSettings::maxAnswerBytes())
+        if (announced > 0 && announced <= BLHttpSettings::maxAnswerBytes()) {
+            if (!claimAnswerBytes(announced))
+                return false;
             m_answerBody.reserve(qsizetype(announced));
+        }
     }
     // Straight into the body, one piece a turn: one copy of each byte, and
     // never a long one.
@@ -481,10 +499,23 @@ bool BLHttpRequest::takeArrivedBytes()
     if (piece <= 0)
         return false;
     const qsizetype at = m_answerBody.size();
+    if (!claimAnswerBytes(at + piece))
+        return false;
     m_answerBody.resize(at + qsizetype(piece));
     const qint64 read = m_reply->read(m_answerBody.data() + at, piece);
     m_answerBody.resize(at + qsizetype(std::max<qint64>(read, 0)));
     return read > 0 && available > piece;
+}
+
+bool BLHttpRequest::claimAnswerBytes(qint64 bytes)
+{
+    if (m_answerClaim && m_answerClaim->growTo(bytes))
+        return true;
+    spdlog::warn("【网络】answers under way hold {} bytes: this one is refused", BLHttpAnswerBudget::bytesHeld());
+    detachReply();
+    releaseAnswer();
+    requestFailed(BLHttpError::make(BLHttpError::DataLengthExceedsMaximum));
+    return false;
 }
 
 void BLHttpRequest::markEnd()
@@ -528,7 +559,8 @@ void BLHttpRequest::requestFinished(QNetworkReply& reply)
     // reading ready, unless the request was stopped or went meanwhile.
     m_parsing = true;
     std::weak_ptr<int> alive = m_alive;
-    QThreadPool::globalInstance()->start([this, alive, body, parses, reading = std::move(reading)] {
+    QThreadPool::globalInstance()->start([this, alive, body, parses, reading = std::move(reading),
+                                          claim = m_answerClaim] {
         auto document = std::make_shared<QJsonDocument>(parses ? QJsonDocument::fromJson(body) : QJsonDocument());
         auto read = std::make_shared<std::any>(reading ? reading(body, *document) : std::any());
         platform::dispatch::mainAsync([this, alive, body, parses, document, read] {
@@ -556,6 +588,7 @@ void BLHttpRequest::requestFailed(const BLHttpError& error)
     if (m_answered)
         return;
     m_answered = true;
+    releaseAnswer();
     markEnd();
     spdlog::error("\n======== 【网络】failure ({} ms) ========\n{} {}\ncode {}: {}\n========================================",
                   m_duration, methodName(m_httpMethod).toStdString(), BLHttpLog::address(m_address).toStdString(),

@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 
+#include "BLCore/BLHttpAnswerBudget.h"
 #include "BLCore/BLHttpError.h"
 #include "BLCore/BLHttpRequestData.h"
 #include "platform/Scheduler.h"
@@ -129,6 +130,10 @@ private:
     // now (whether more is waiting) or at the loop's next turn.
     bool takeArrivedBytes();
     void takeArrivedBytesSoon();
+    // Claims the answer's bytes held so far (BLHttpAnswerBudget); past the
+    // budget the request fails as too large, and false.
+    bool claimAnswerBytes(qint64 bytes);
+    void releaseAnswer();
     void requestFailed(const BLHttpError& error);
     void armTimeout();
     void timeoutFired();
@@ -150,6 +155,8 @@ private:
     QString m_sentAccessToken;
     QString m_answerAccessToken;
     QByteArray m_answerBody;
+    // Held as long as the body, and by whoever holds a copy of it to read.
+    std::shared_ptr<BLHttpAnswerBudget::Claim> m_answerClaim;
     mutable std::optional<QJsonDocument> m_answerDocument;
     std::any m_answerReading;
     std::chrono::milliseconds m_timeout{0};

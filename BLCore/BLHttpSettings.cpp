@@ -19,9 +19,16 @@ namespace {
 
 constexpr const char* kApiRootVariable = "BL_API_ROOT";
 constexpr const char* kDefaultDisplayName = "bemolive";
-constexpr qint64 kDefaultMaxAnswerBytes = 32 * 1024 * 1024;
+// An answer of the service is a page of twenty rows, some kilobytes; the
+// document parsed from a dense list costs some ten times its text, so a
+// larger bound would let one answer cost the client hundreds of megabytes.
+constexpr qint64 kDefaultMaxAnswerBytes = 8 * 1024 * 1024;
+// Three answers of the largest size at once: with what is parsed from
+// them, some three hundred megabytes at the most.
+constexpr qint64 kDefaultMaxAnswerBytesHeld = 24 * 1024 * 1024;
 
 std::atomic<qint64> g_maxAnswerBytes{kDefaultMaxAnswerBytes};
+std::atomic<qint64> g_maxAnswerBytesHeld{kDefaultMaxAnswerBytesHeld};
 
 QMutex& settingsMutex()
 {
@@ -90,6 +97,16 @@ qint64 BLHttpSettings::maxAnswerBytes()
 void BLHttpSettings::setMaxAnswerBytes(qint64 bytes)
 {
     g_maxAnswerBytes.store(bytes > 0 ? bytes : kDefaultMaxAnswerBytes);
+}
+
+qint64 BLHttpSettings::maxAnswerBytesHeld()
+{
+    return g_maxAnswerBytesHeld.load();
+}
+
+void BLHttpSettings::setMaxAnswerBytesHeld(qint64 bytes)
+{
+    g_maxAnswerBytesHeld.store(bytes > 0 ? bytes : kDefaultMaxAnswerBytesHeld);
 }
 
 bool BLHttpSettings::isLoopbackHost(const QString& host)

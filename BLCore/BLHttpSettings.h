@@ -33,6 +33,9 @@ public:
     // An answer body larger than this is refused rather than kept in memory.
     static qint64 maxAnswerBytes();
     static void setMaxAnswerBytes(qint64 bytes); // 0 or less restores the default
+    // The answer bytes all requests may hold at once (BLHttpAnswerBudget).
+    static qint64 maxAnswerBytesHeld();
+    static void setMaxAnswerBytesHeld(qint64 bytes); // 0 or less restores the default
 
     // Transport policy: https anywhere; plain http only to a loopback host
     // (127.0.0.0/8, ::1, "localhost"). Anything else is never sent.

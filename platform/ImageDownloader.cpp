@@ -1,5 +1,6 @@
 #include "platform/ImageDownloader.h"
 
+#include "platform/BoundedReply.h"
 #include "platform/Dispatch.h"
 
 #include <QCoreApplication>
@@ -51,12 +52,8 @@ ImageDownloader::Token ImageDownloader::download(const QUrl& url, Completion com
     QNetworkReply* reply = network().get(request);
     Download download;
     download.reply = reply;
+    download.answer = BoundedReply::attach(reply, kMaxBytes);
     download.waiters.append({token, std::move(completion)});
-    download.progressWatch = QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                                              [reply](qint64 received, qint64 total) {
-                                                  if (received > kMaxBytes || total > kMaxBytes)
-                                                      reply->abort();
-                                              });
     download.finishWatch = QObject::connect(reply, &QNetworkReply::finished, reply, [this, key] { finished(key); });
     m_downloads.insert(key, download);
     return token;
@@ -73,7 +70,6 @@ QNetworkAccessManager& ImageDownloader::network()
 
 void ImageDownloader::abandon(const Download& download)
 {
-    QObject::disconnect(download.progressWatch);
     QObject::disconnect(download.finishWatch);
     if (download.reply) {
         download.reply->abort();
@@ -122,17 +118,14 @@ void ImageDownloader::finished(const QString& key)
     QByteArray data;
     QString error;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError) {
+    if (download.answer && download.answer->tooLarge()) {
+        error = QStringLiteral("image too large");
+    } else if (reply->error() != QNetworkReply::NoError) {
         error = reply->errorString();
     } else if (status < 200 || status >= 300) {
         error = QStringLiteral("HTTP %1").arg(status);
-    } else if (reply->bytesAvailable() > kMaxBytes) {
-        error = QStringLiteral("image too large");
-    } else {
-        // What arrived, in a buffer of its own size: read(kMaxBytes + 1)
-        // would reserve the largest answer allowed for every picture, and
-        // the bytes live on while the picture is decoded.
-        data = reply->readAll();
+    } else if (download.answer) {
+        data = download.answer->body();
         if (data.isEmpty())
             error = QStringLiteral("not an image");
     }

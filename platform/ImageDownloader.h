@@ -27,6 +27,8 @@ class QNetworkReply;
 
 namespace platform {
 
+class BoundedReply;
+
 class ImageDownloader {
 public:
     using Token = quint64;
@@ -57,7 +59,8 @@ private:
     struct Download {
         QPointer<QNetworkReply> reply;
         QList<Waiter> waiters;
-        QMetaObject::Connection progressWatch;
+        // The answer read as it comes, within kMaxBytes; the reply's child.
+        QPointer<BoundedReply> answer;
         QMetaObject::Connection finishWatch;
     };
     QNetworkAccessManager& network();

@@ -4,6 +4,7 @@
 
 #include "BLBusiness/Social/BLSocialSettings.h"
 #include "BLCore/BLHttpRequest.h"
+#include "platform/BoundedReply.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -25,6 +26,9 @@ constexpr struct {
     // The requests of the login wait no longer than the client's own GETs.
     int timeoutMs = 10000;
 } kWechatLogin;
+
+// The sign-in's token and profile answers are a few hundred bytes.
+constexpr qint64 kMaxWechatAnswerBytes = 1024 * 1024;
 
 QString wechatLoginText(const QJsonValue& answer, const char* key)
 {
@@ -111,9 +115,11 @@ void BLWechatProxy::requestWithUrl(const QString& url, const QByteArray& mehtod,
     const QByteArray body =
         hasBody ? QJsonDocument(QJsonObject::fromVariantMap(params)).toJson(QJsonDocument::Compact) : QByteArray();
     QNetworkReply* reply = BLHttpRequest::networkAccessManager().sendCustomRequest(request, mehtod, body);
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, complated = std::move(complated)] {
+    // An answer past the bound is stopped and heard as none.
+    platform::BoundedReply* bounded = platform::BoundedReply::attach(reply, kMaxWechatAnswerBytes);
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, bounded, complated = std::move(complated)] {
         reply->deleteLater();
-        const QByteArray answer = reply->readAll();
+        const QByteArray answer = bounded->tooLarge() ? QByteArray() : bounded->body();
         if (!complated)
             return;
         if (answer.isEmpty())

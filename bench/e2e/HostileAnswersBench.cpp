@@ -1,28 +1,35 @@
 // The longest stall of the real client's main thread against a hostile
 // service (a plain program). A loopback peer answers every path with one
-// body of two kinds, each within the client's answer size limit:
+// body of one of these kinds:
 //   strings  every text field the answer has holds one long string, the
-//            body's 30 MiB shared among them (about 100 KiB each);
+//            body's 7.5 MiB shared among them (about 25 KiB each);
 //   items    every list holds 20,000 items;
+//   large    every list holds as many items as fit in 31 MiB, past the
+//            client's limit (it was within the limit until it was 8 MiB);
+//   endless  no body at all: a chunked answer that never ends, sent as
+//            fast as the client takes it;
 // and, for comparison, an ordinary answer of the same shape ("plain").
 // For each screen a user opens, a client with a stored session is started,
 // left until it is quiet, then the screen is opened; the stall is the
 // longest round trip of the automation channel's "top" (answered on the
 // main thread between events), asked over and over, until the client has
-// been quiet for a while. HOSTILE_VERBOSE=1 prints each slow round trip
+// been quiet for a while. The client's peak resident memory (VmHWM) is
+// read once it is quiet. HOSTILE_VERBOSE=1 prints each slow round trip
 // and what the client logged, to find where a stall comes from.
 //
-// Usage: e2e_hostile_answers_bench [--kind strings|items|plain|all] [--screen NAME]
+// Usage: e2e_hostile_answers_bench [--kind strings|items|large|endless|plain|all]
+//                                  [--screen NAME]
 //                                  [--client PATH]   (another bemolive, to compare)
 #include "e2e/support/ClientProcess.h"
 
 #include "BLBusiness/Models/BLUser.h"
 #include "BLBusiness/Session/BLUserInfo.h"
-#include "bench/support/HostileHttpPeer.h"
+#include "support/HostileHttpPeer.h"
 #include "platform/Profile.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -41,8 +48,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr qint64 kBodyBudget = 30LL * 1024 * 1024;
+constexpr qint64 kBodyBudget = 15LL * 512 * 1024;
 constexpr int kListItems = 20000;
+constexpr qint64 kLargeListBytes = 31LL * 1024 * 1024;
 // Quiet: no round trip longer than this for kQuietMs.
 constexpr qint64 kBusyMs = 50;
 constexpr qint64 kQuietMs = 3000;
@@ -105,13 +113,16 @@ QByteArray hugeStringsBody()
     return out;
 }
 
-// Every list 20,000 items.
-QByteArray manyItemsBody()
+// Every list `count` items, or as many as fit in `budget` bytes.
+QByteArray manyItemsBody(int count, qint64 budget = 0)
 {
     QJsonObject body = nestedRecord(1, QStringLiteral("名字"));
     QJsonArray items;
     QJsonArray small;
-    for (int i = 0; i < kListItems; ++i) {
+    // Both lists' items of one index take about 215 bytes of compact text.
+    if (budget > 0)
+        count = int(budget / 215);
+    for (int i = 0; i < count; ++i) {
         QJsonObject item{{"id", i + 1}, {"paid", 0}};
         item.insert(QStringLiteral("userResp"), QJsonObject{{"id", i + 1}, {"nickname", "听众"}});
         item.insert(QStringLiteral("roomResq"), QJsonObject{{"roomId", i + 1}, {"uid", i + 1}, {"title", "直播"}, {"status", 1}});
@@ -123,7 +134,7 @@ QByteArray manyItemsBody()
     body.insert(QStringLiteral("advInfoList"), small);
     body.insert(QStringLiteral("cursor"), 0);
     const QByteArray out = envelope(body, QStringLiteral("ok"));
-    std::printf("items: %d items a list, body %lld bytes\n", kListItems, qint64(out.size()));
+    std::printf("items: %d items a list, body %lld bytes\n", count, qint64(out.size()));
     return out;
 }
 
@@ -218,6 +229,19 @@ void storeSession(const QString& profile)
     platform::Profile::setDirectory(previous);
 }
 
+// The client's peak resident memory in MiB (VmHWM), 0 when unknown.
+long peakMiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong() / 1024;
+    }
+    return 0;
+}
+
 struct Screen {
     const char* name;
     // Opens the screen from the home feed; false when it could not.
@@ -305,13 +329,18 @@ int main(int argc, char** argv)
     if (kind == QLatin1String("all") || kind == QLatin1String("strings"))
         kinds.append({QStringLiteral("strings"), hugeStringsBody()});
     if (kind == QLatin1String("all") || kind == QLatin1String("items"))
-        kinds.append({QStringLiteral("items"), manyItemsBody()});
+        kinds.append({QStringLiteral("items"), manyItemsBody(kListItems)});
+    if (kind == QLatin1String("all") || kind == QLatin1String("large"))
+        kinds.append({QStringLiteral("large"), manyItemsBody(0, kLargeListBytes)});
+    if (kind == QLatin1String("all") || kind == QLatin1String("endless"))
+        kinds.append({QStringLiteral("endless"), QByteArray()});
     if (kind == QLatin1String("all") || kind == QLatin1String("plain"))
         kinds.append({QStringLiteral("plain"), plainBody()});
 
-    std::printf("%-8s %-22s %12s\n", "kind", "screen", "stall ms");
+    std::printf("%-8s %-22s %12s %12s\n", "kind", "screen", "stall ms", "peak MiB");
     for (const auto& [name, body] : kinds) {
         peer.setBody(body);
+        peer.setEndless(name == QLatin1String("endless"));
         for (const Screen& screen : screens()) {
             if (!only.isEmpty() && !QString::fromLatin1(screen.name).contains(only))
                 continue;
@@ -334,7 +363,8 @@ int main(int argc, char** argv)
                     std::fprintf(stderr, "%s: the screen did not open\n", screen.name);
                 stall = longestStall(pinger);
             }
-            std::printf("%-8s %-22s %12lld   (%d answers so far)\n", qPrintable(name), screen.name, stall, peer.answered());
+            std::printf("%-8s %-22s %12lld %12ld   (%d answers so far)\n", qPrintable(name), screen.name, stall,
+                        peakMiB(client.pid()), peer.answered());
             std::fflush(stdout);
             pinger.stop();
             if (qEnvironmentVariableIsSet("HOSTILE_VERBOSE"))

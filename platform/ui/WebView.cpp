@@ -1,6 +1,7 @@
 #include "platform/ui/WebView.h"
 
 #include "platform/Assets.h"
+#include "platform/BoundedReply.h"
 #include "platform/DeviceFacts.h"
 #include "platform/Dispatch.h"
 
@@ -148,16 +149,17 @@ void WebView::start(const Request& request, WebViewDelegate::NavigationType type
     }
     QNetworkReply* reply = m_network->get(networkRequest);
     m_reply = reply;
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
-        if (received > kMaxPageBytes || total > kMaxPageBytes)
-            reply->abort();
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+    BoundedReply* answer = BoundedReply::attach(reply, kMaxPageBytes);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, answer] {
         if (reply != m_reply)
             return;
         m_reply = nullptr;
         reply->deleteLater();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (answer->tooLarge()) {
+            fail(QStringLiteral("page too large"));
+            return;
+        }
         if (reply->error() != QNetworkReply::NoError) {
             fail(reply->errorString());
             return;
@@ -166,7 +168,7 @@ void WebView::start(const Request& request, WebViewDelegate::NavigationType type
             fail(QStringLiteral("HTTP %1").arg(status));
             return;
         }
-        show(reply->read(kMaxPageBytes), reply->url());
+        show(answer->body(), reply->url());
     });
 }
 

@@ -34,6 +34,10 @@ void WsRpcLink::open(const QUrl& url)
     m_socket = std::make_unique<QWebSocket>();
     m_socket->setMaxAllowedIncomingMessageSize(quint64(m_maxIncomingBytes));
     m_socket->setMaxAllowedIncomingFrameSize(quint64(m_maxIncomingBytes));
+    // Unbounded, the socket reads whatever a peer sends as fast as it comes,
+    // whether or not it makes frames (an endless answer to the handshake
+    // held gigabytes). The largest frame allowed, with its header, fits.
+    m_socket->setReadBufferSize(m_maxIncomingBytes + kFrameHeaderBytes);
     connect(m_socket.get(), &QWebSocket::connected, this, &WsRpcLink::onConnected);
     connect(m_socket.get(), &QWebSocket::disconnected, this, &WsRpcLink::onDisconnected);
     // A connection that never came up ends with a state change, not with

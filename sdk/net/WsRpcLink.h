@@ -25,6 +25,8 @@ namespace sdk::net {
 class WsRpcLink : public QObject {
 public:
     static constexpr std::chrono::milliseconds kRequestTimeout{10000};
+    // The longest frame header: 2 bytes, 8 of length and 4 of mask.
+    static constexpr qint64 kFrameHeaderBytes = 14;
     // The account signed in elsewhere.
     static constexpr quint16 kCloseReplaced = hubprotocol::kCloseReplaced;
 

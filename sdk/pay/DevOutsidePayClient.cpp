@@ -1,5 +1,6 @@
 #include "sdk/pay/DevOutsidePayClient.h"
 
+#include "platform/BoundedReply.h"
 #include "platform/Dispatch.h"
 #include "platform/Loopback.h"
 #include "platform/UrlEntry.h"
@@ -106,10 +107,11 @@ void DevOutsidePayClient::sendNotice(const QString& orderString,
     QNetworkRequest request(notice);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
     QNetworkReply* reply = m_network.manager().post(request, noticeBody(orderString, newTradeNumber(), secret));
-    connect(reply, &QNetworkReply::finished, this, [reply, done] {
+    platform::BoundedReply* answer = platform::BoundedReply::attach(reply, kMaxAnswerBytes);
+    connect(reply, &QNetworkReply::finished, this, [reply, answer, done] {
         reply->deleteLater();
         const QJsonObject header
-            = QJsonDocument::fromJson(reply->read(kMaxAnswerBytes)).object().value(QStringLiteral("h")).toObject();
+            = QJsonDocument::fromJson(answer->body()).object().value(QStringLiteral("h")).toObject();
         const bool taken = reply->error() == QNetworkReply::NoError && header.value(QStringLiteral("code")).toInt() == 200;
         const QString message = header.value(QStringLiteral("msg")).toString();
         done(taken, message.isEmpty() ? QString::fromUtf8(kMemoFailed) : message);

@@ -1,5 +1,6 @@
 #include "sdk/social/LocalWeiboBridge.h"
 
+#include "platform/BoundedReply.h"
 #include "platform/Dispatch.h"
 #include "platform/Loopback.h"
 #include "sdk/social/BridgePrompt.h"
@@ -24,14 +25,11 @@ QJsonObject toJson(const QVariantMap& map)
 
 // The body ("b") of an answer of the service in its envelope, when the
 // answer says success.
-std::optional<QJsonObject> envelopeBody(QNetworkReply* reply, qint64 maxBytes)
+std::optional<QJsonObject> envelopeBody(QNetworkReply* reply, platform::BoundedReply* bounded)
 {
-    if (reply->error() != QNetworkReply::NoError)
+    if (bounded->tooLarge() || reply->error() != QNetworkReply::NoError)
         return std::nullopt;
-    const QByteArray data = reply->read(maxBytes + 1);
-    if (data.size() > maxBytes)
-        return std::nullopt;
-    const QJsonObject envelope = QJsonDocument::fromJson(data).object();
+    const QJsonObject envelope = QJsonDocument::fromJson(bounded->body()).object();
     if (envelope.value(QStringLiteral("h")).toObject().value(QStringLiteral("code")).toInt() != 200)
         return std::nullopt;
     const QJsonValue body = envelope.value(QStringLiteral("b"));
@@ -236,9 +234,10 @@ void LocalWeiboBridge::obtainToken(const Answer& answer, TokenHandler handler)
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
     request.setTransferTimeout(kTimeoutMs);
     QNetworkReply* reply = network()->post(request, form);
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, handler] {
+    platform::BoundedReply* bounded = platform::BoundedReply::attach(reply, kMaxAnswerBytes);
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, bounded, handler] {
         reply->deleteLater();
-        const std::optional<QJsonObject> body = envelopeBody(reply, kMaxAnswerBytes);
+        const std::optional<QJsonObject> body = envelopeBody(reply, bounded);
         const QJsonValue token = body ? body->value(QStringLiteral("accessToken")) : QJsonValue();
         handler(token.isString() ? token.toString() : QString());
     });
@@ -257,9 +256,10 @@ void LocalWeiboBridge::fetchProfile(const QString& accessToken, std::function<vo
     QNetworkRequest request(url);
     request.setTransferTimeout(kTimeoutMs);
     QNetworkReply* reply = network()->get(request);
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, handler] {
+    platform::BoundedReply* bounded = platform::BoundedReply::attach(reply, kMaxAnswerBytes);
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, bounded, handler] {
         reply->deleteLater();
-        handler(envelopeBody(reply, kMaxAnswerBytes));
+        handler(envelopeBody(reply, bounded));
     });
 }
 

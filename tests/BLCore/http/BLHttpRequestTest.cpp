@@ -15,12 +15,14 @@
 #include <QSslKey>
 #include <QSslServer>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTemporaryDir>
 #include <QUrl>
 
 #include "BLCore/BLDeviceInfo.h"
 #include "BLCore/BLHttpRequest.h"
 #include "BLCore/http/HttpTestSupport.h"
+#include "support/HostileHttpPeer.h"
 
 using namespace bltest;
 
@@ -320,6 +322,76 @@ TEST_F(BLHttpRequestTest, AnswerLargerThanTheLimitIsRefused)
     EXPECT_EQ(answers.last.error->code, BLHttpError::DataLengthExceedsMaximum);
     processEvents();
     EXPECT_EQ(answers.count, 1);
+}
+
+TEST_F(BLHttpRequestTest, AnEndlessAnswerCostsTheLimitWhateverTheMethodAndHoweverBusyTheMainThread)
+{
+    HostileHttpPeer peer;
+    peer.setEndless(true);
+    const quint16 port = peer.start();
+    ASSERT_NE(port, 0);
+    BLHttpSettings::setMaxAnswerBytes(1024 * 1024);
+    const QString root = QStringLiteral("http://127.0.0.1:%1/api/").arg(port);
+    for (const BLHttpMethod method : {BLHttpMethod::GET, BLHttpMethod::POST}) {
+        SCOPED_TRACE(int(method));
+        const qint64 sentBefore = peer.endlessBytesSent();
+        Answers answers;
+        BLHttpRequestManager::instance().startWithHttpServer(root, {}, method, QStringLiteral("/room/homepage"), {},
+                                                             answers.block());
+        // The main thread busy, as while it lays out a screen: the network
+        // thread must not read on meanwhile.
+        waitUntil([] { return false; }, std::chrono::milliseconds(50));
+        QThread::msleep(400);
+        ASSERT_TRUE(waitForAnswer(answers));
+        ASSERT_TRUE(answers.last.error.has_value());
+        EXPECT_EQ(answers.last.error->code, BLHttpError::DataLengthExceedsMaximum);
+        // The limit, the read-ahead, and what the loopback sockets hold.
+        EXPECT_LE(peer.endlessBytesSent() - sentBefore, 1024 * 1024 + 12LL * 1024 * 1024);
+    }
+}
+
+TEST_F(BLHttpRequestTest, AnswersKeptAtOnceHoldNoMoreThanTheirBudgetInAll)
+{
+    // Each answer within its own bound, two of them past the bound in all.
+    BLHttpSettings::setMaxAnswerBytes(4000);
+    BLHttpSettings::setMaxAnswerBytesHeld(6000);
+    server.setHandler([](const RecordedRequest&) {
+        return CannedReply::envelope(200, "ok", "\"" + QByteArray(3000, 'x') + "\"");
+    });
+    struct Delegate : BLHttpRequestDelegate {
+        QStringList answered;
+        QList<int> failures;
+        void httpRequestFinishWithData(BLHttpRequest&, const QByteArray&, const QString& id) override { answered << id; }
+        void httpRequestFailedWithError(BLHttpRequest&, const BLHttpError& error, const QString&) override
+        {
+            failures << error.code;
+        }
+    } delegate;
+    const auto request = [&](const char* id) {
+        auto made = std::make_unique<BLHttpRequest>(server.apiRoot(), QString(), BLHttpMethod::GET,
+                                                    QStringLiteral("/room/homepage"), BLHttpRequestData(),
+                                                    QString::fromLatin1(id), &delegate);
+        made->startAsyncRequest();
+        return made;
+    };
+    auto first = request("first");
+    ASSERT_TRUE(waitUntil([&] { return delegate.answered.size() + delegate.failures.size() == 1; }));
+    EXPECT_EQ(delegate.answered, QStringList{"first"});
+
+    // The first request keeps its answer: the second's would pass the budget.
+    auto second = request("second");
+    ASSERT_TRUE(waitUntil([&] { return delegate.failures.size() == 1; }));
+    EXPECT_EQ(delegate.failures, QList<int>{BLHttpError::DataLengthExceedsMaximum});
+
+    // Gone, it gives its bytes back.
+    first.reset();
+    second.reset();
+    EXPECT_EQ(BLHttpAnswerBudget::bytesHeld(), 0);
+    auto third = request("third");
+    ASSERT_TRUE(waitUntil([&] { return delegate.answered.size() == 2; }));
+    EXPECT_EQ(delegate.answered.last(), QStringLiteral("third"));
+    third.reset();
+    EXPECT_EQ(BLHttpAnswerBudget::bytesHeld(), 0);
 }
 
 TEST(BLHttpRequestUnitTest, StringFromObjGivesStringsAndNumberTextsOnly)

@@ -37,6 +37,7 @@ protected:
         BLHttpSettings::setApiRoot(server.apiRoot());
         BLHttpSettings::resetTimeouts();
         BLHttpSettings::setMaxAnswerBytes(0);
+        BLHttpSettings::setMaxAnswerBytesHeld(0);
     }
     void TearDown() override
     {

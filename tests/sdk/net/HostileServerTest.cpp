@@ -4,6 +4,9 @@
 
 #include "sdk/audio/net/NetAVContext.h"
 #include "sdk/im/net/NetIMClient.h"
+#include "sdk/net/WsRpcLink.h"
+#include "support/HostileHttpPeer.h"
+#include "support/TestSupport.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -98,4 +101,22 @@ TEST(HostileServer, TheAudioClientSurvivesGarbageAndStillGetsItsAnswer)
     EXPECT_FALSE(context.enableMic(true));
     EXPECT_TRUE(recorder.waitFrames(sdk::audio::source::kPlayout, 3));
     context.setAudioDataDelegate(nullptr);
+}
+
+TEST(HostileServer, AnEndlessAnswerToTheHandshakeCostsTheLinksReadBufferAndNoMore)
+{
+    HostileHttpPeer peer;
+    peer.setEndless(true);
+    const quint16 port = peer.start();
+    ASSERT_NE(port, 0);
+    constexpr qint64 kMaxIncoming = 1024 * 1024;
+    sdk::net::WsRpcLink link(-1, kMaxIncoming, {});
+    link.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/im").arg(port)));
+    // Long enough for a peer on loopback to send tens of megabytes to a
+    // reader that takes all it is sent, even one slowed by looking for the
+    // handshake's end in all it holds.
+    bltest::waitUntil([] { return false; }, std::chrono::seconds(1));
+    // The link's buffer, and what the loopback sockets hold on both ends.
+    EXPECT_LE(peer.endlessBytesSent(), kMaxIncoming + 12LL * 1024 * 1024);
+    EXPECT_FALSE(link.isOpen());
 }

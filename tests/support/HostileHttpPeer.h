@@ -1,10 +1,12 @@
 #pragma once
-// A hostile HTTP peer for benchmarks: a loopback server on its own thread
+// A hostile HTTP peer for benchmarks and tests: a loopback server on its own thread
 // that answers every request, whatever its path, with one chosen body
-// (200, JSON, kept alive). The body can be changed between requests.
+// (200, JSON, kept alive), or, made endless, with a chunked answer that
+// never ends, sent as fast as the client takes it. Body and mode can be
+// changed between requests.
 //
 //   HostileHttpPeer peer;
-//   peer.setBody(body);
+//   peer.setBody(body);            // or peer.setEndless(true);
 //   const quint16 port = peer.start();
 #include <QByteArray>
 #include <QHostAddress>
@@ -57,7 +59,11 @@ public:
         QMutexLocker lock(&m_mutex);
         m_body = body;
     }
+    void setEndless(bool endless) { m_endless = endless; }
     int answered() const { return m_answered; }
+    // Bytes of endless answers handed to the system so far: what the
+    // clients read, but for what the sockets' buffers hold.
+    qint64 endlessBytesSent() const { return m_endlessBytesSent; }
 
 private:
     void acceptAll()
@@ -87,6 +93,11 @@ private:
             if (pending.size() < headEnd + 4 + length)
                 return;
             pending.remove(0, headEnd + 4 + length);
+            ++m_answered;
+            if (m_endless) {
+                answerWithoutEnd(socket);
+                return;
+            }
             QByteArray body;
             {
                 QMutexLocker lock(&m_mutex);
@@ -95,13 +106,36 @@ private:
             socket.write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: keep-alive\r\nContent-Length: "
                          + QByteArray::number(body.size()) + "\r\n\r\n");
             socket.write(body);
-            ++m_answered;
         }
     }
+
+    // Chunks of valid JSON text that never close the answer, topped up
+    // whenever the client has taken most of what was written.
+    void answerWithoutEnd(QTcpSocket& socket)
+    {
+        static const QByteArray chunk = [] {
+            const QByteArray text = QByteArray("[\"endless\",").repeated(kEndlessChunkBytes / 11);
+            return QByteArray::number(text.size(), 16) + "\r\n" + text + "\r\n";
+        }();
+        socket.write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n");
+        auto topUp = [&socket] {
+            while (socket.bytesToWrite() < 4 * kEndlessChunkBytes)
+                socket.write(chunk);
+        };
+        QObject::connect(&socket, &QTcpSocket::bytesWritten, &socket, [this, topUp](qint64 bytes) {
+            m_endlessBytesSent += bytes;
+            topUp();
+        });
+        topUp();
+    }
+
+    static constexpr qsizetype kEndlessChunkBytes = 1024 * 1024;
 
     std::unique_ptr<QThread> m_thread;
     QTcpServer* m_server = nullptr;
     QMutex m_mutex;
     QByteArray m_body;
     std::atomic<int> m_answered{0};
+    std::atomic<bool> m_endless{false};
+    std::atomic<qint64> m_endlessBytesSent{0};
 };
