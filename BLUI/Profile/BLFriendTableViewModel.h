@@ -32,6 +32,8 @@ public:
     // whatever the table shows by then (cells are reused on scroll and
     // reload).
     QList<platform::IndexPath> setFollowOfUser(qint64 userID, bool followed);
+    // Where the rows of the user are.
+    QList<platform::IndexPath> rowsOfUser(qint64 userID) const;
     // One row per user, in order.
     static QList<BLTableRowNodePtr> parseModelToRowNode(const QList<BLFriend>& friends);
 
