@@ -200,8 +200,11 @@ TEST_F(ProfileTest, HeldFollowAnswersAndQuickTapsCountOneFanAsTheServiceDoes)
     EXPECT_EQ(shownFans(client), fansBefore + 1) << "the page counts the fans the service counts";
 
     // The host is followed now; the page opened again hears so late.
+    tap(client, {{"name", "backButton"}});
+    ASSERT_TRUE(waitFor(client, {{"top", "BLDiscoveryViewController"}}));
     holdAnswers(QStringLiteral("/userrelation/isfollow"), 2500);
     openHost();
+    ASSERT_TRUE(waitFor(client, {{"top", "BLGuestViewController"}}));
     ASSERT_TRUE(waitFor(client, {{"text", QJsonObject{{"name", "fanButtonTitleLabel"}, {"contains", "粉丝"}}}}));
     EXPECT_EQ(textOf(client, QStringLiteral("followControl")), QStringLiteral("＋关注"));
     EXPECT_FALSE(enabled(client, QStringLiteral("followControl")));
@@ -218,12 +221,13 @@ TEST_F(ProfileTest, HeldFollowAnswersAndQuickTapsCountOneFanAsTheServiceDoes)
 TEST_F(ProfileTest, AResidentHostRowTappedTwiceOnAHeldFollowShowsWhatTheServiceHas)
 {
     QTemporaryDir listenerProfile;
-    const Session listener = storeSession(listenerProfile.path(), RoomWorld::listenerMobile(3));
+    const Session listener = storeSession(listenerProfile.path(), RoomWorld::listenerMobile(1));
     for (int i = 0; i < 4; ++i)
         unfollow(listener, world.account(RoomWorld::hostMobile(i)).uid.toLongLong());
     ASSERT_TRUE(followsOf(listener).isEmpty());
     ClientProcess client(QStringLiteral("listener"));
     ASSERT_TRUE(start(client, listenerProfile.path())) << client.transcript();
+    ASSERT_TRUE(waitFor(client, {{"text", QJsonObject{{"name", "anthorCountButton"}, {"contains", "位播主"}}}}));
     tap(client, {{"name", "anthorCountButton"}});
     ASSERT_TRUE(waitFor(client, {{"top", "BLAnthorListViewController"}}));
     ASSERT_TRUE(waitFor(client, {{"text", QJsonObject{{"name", "followButton"}, {"equals", "＋关注"}}}}));
