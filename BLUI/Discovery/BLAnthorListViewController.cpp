@@ -134,14 +134,7 @@ void BLAnthorListViewController::changeFollow(const BLFriendRowNodePtr& rowNode,
 
 void BLAnthorListViewController::showFollowOfUser(qint64 userID)
 {
-    for (const platform::IndexPath& row : m_viewModel.rowsOfUser(userID)) {
-        auto* cell = qobject_cast<BLAnthorCell*>(tableView()->cellForRowAtIndexPath(row));
-        const auto node = std::dynamic_pointer_cast<BLFriendRowNode>(tableTarget()->rowNodeAtIndexPath(row));
-        if (!cell || !node)
-            continue;
-        cell->setupFollowButton(node->isFollowed());
-        cell->followButton()->setEnabled(!m_followRequests.isSending(userID));
-    }
+    m_viewModel.showFollowOfUser<BLAnthorCell>(tableView(), userID, m_followRequests.isSending(userID));
 }
 
 platform::TableViewCell* BLAnthorListViewController::cellForRowAtIndexPath(platform::TableView* tableView,

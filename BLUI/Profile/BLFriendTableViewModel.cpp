@@ -51,6 +51,11 @@ QList<platform::IndexPath> BLFriendTableViewModel::setFollowOfUser(qint64 userID
     return rows;
 }
 
+const BLFriendRowNode& BLFriendTableViewModel::rowNodeAt(const platform::IndexPath& row) const
+{
+    return static_cast<const BLFriendRowNode&>(*m_data->at(row.section)->rowNodeArray().at(row.row));
+}
+
 QList<platform::IndexPath> BLFriendTableViewModel::rowsOfUser(qint64 userID) const
 {
     QList<platform::IndexPath> rows;

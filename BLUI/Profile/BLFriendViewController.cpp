@@ -146,14 +146,7 @@ void BLFriendViewController::changeFollow(const BLFriendRowNodePtr& rowNode, BLF
 
 void BLFriendViewController::showFollowOfUser(qint64 userID)
 {
-    for (const platform::IndexPath& row : m_tableViewModel.rowsOfUser(userID)) {
-        auto* cell = qobject_cast<BLFriendTableViewCell*>(tableView()->cellForRowAtIndexPath(row));
-        const auto node = std::dynamic_pointer_cast<BLFriendRowNode>(tableTarget()->rowNodeAtIndexPath(row));
-        if (!cell || !node)
-            continue;
-        cell->setupFollowButton(node->isFollowed());
-        cell->followButton()->setEnabled(!m_followRequests.isSending(userID));
-    }
+    m_tableViewModel.showFollowOfUser<BLFriendTableViewCell>(tableView(), userID, m_followRequests.isSending(userID));
 }
 
 platform::TableViewCell* BLFriendViewController::cellForRowAtIndexPath(platform::TableView* tableView,
