@@ -30,6 +30,7 @@ BLAnthorListViewController::BLAnthorListViewController()
     , m_pagedList([this](BLPagedList::Pull pull, BLPagedList::Done done) { return fetchPage(pull, std::move(done)); },
                   [this](const QString& requestId) { m_service->stopRequestWithRequestId(requestId); })
 {
+    m_followRequests.setChanged([this](qint64 userID) { showFollowOfUser(userID); });
 }
 
 void BLAnthorListViewController::viewDidLoad()
@@ -103,37 +104,37 @@ void BLAnthorListViewController::unFollowUser(const BLFriendRowNodePtr& rowNode,
     changeFollow(rowNode, cell, false);
 }
 
-void BLAnthorListViewController::changeFollow(const BLFriendRowNodePtr& rowNode, BLAnthorCell* cell, bool follow)
+void BLAnthorListViewController::changeFollow(const BLFriendRowNodePtr& rowNode, BLAnthorCell*, bool follow)
 {
     if (!rowNode)
         return;
-    rowNode->setFollow(follow);
-    if (cell)
-        cell->setupFollowButton(follow);
     // The answer may come after the rows were scrolled or reloaded: it
     // restyles the rows of the host it was about, not the tapped cell.
+    const qint64 host = rowNode->userID();
     QPointer<BLAnthorListViewController> self(this);
-    auto answer = [self, rowNode, follow](const BLAnswer<>& answer) {
+    const auto answer = m_followRequests.start(host, [self, rowNode, follow](const BLAnswer<>& answer) {
         const bool followed = answer.succeeded() ? follow : !follow;
         rowNode->setFollow(followed);
         if (self)
-            self->showFollowOfUser(rowNode->userID(), followed);
+            self->m_viewModel.setFollowOfUser(rowNode->userID(), followed);
         if (!answer.succeeded())
             BLToast::showToast(BLFormatText::filled(localized(follow ? kFollowFailed : kUnfollowFailed), {answer.message}));
-    };
+    });
+    if (!answer)
+        return;
+    rowNode->setFollow(follow);
+    m_viewModel.setFollowOfUser(host, follow);
+    showFollowOfUser(host);
     // A refusal is told also after the page went.
     if (follow)
-        keepAlive(m_friendService.data())->followUser(rowNode->userID(), answer);
+        keepAlive(m_friendService.data())->followUser(host, *answer);
     else
-        keepAlive(m_friendService.data())->unFollowUser(rowNode->userID(), answer);
+        keepAlive(m_friendService.data())->unFollowUser(host, *answer);
 }
 
-void BLAnthorListViewController::showFollowOfUser(qint64 userID, bool followed)
+void BLAnthorListViewController::showFollowOfUser(qint64 userID)
 {
-    for (const platform::IndexPath& row : m_viewModel.setFollowOfUser(userID, followed)) {
-        if (auto* cell = qobject_cast<BLAnthorCell*>(tableView()->cellForRowAtIndexPath(row)))
-            cell->setupFollowButton(followed);
-    }
+    m_viewModel.showFollowOfUser<BLAnthorCell>(tableView(), userID, m_followRequests.isSending(userID));
 }
 
 platform::TableViewCell* BLAnthorListViewController::cellForRowAtIndexPath(platform::TableView* tableView,
@@ -145,6 +146,7 @@ platform::TableViewCell* BLAnthorListViewController::cellForRowAtIndexPath(platf
         return cell;
     BLControl::addActionHandler(cell->followButton(), followButtonActionHandler(cell, node));
     cell->setRowNode(*node);
+    cell->followButton()->setEnabled(!m_followRequests.isSending(node->userID()));
     return cell;
 }
 

@@ -10,9 +10,12 @@
 // are the page's children: the list's requests stop when the page goes; a
 // follow or unfollow goes on to its answer, and a refusal is told also
 // after the page went. The answer restyles the row of the host it was
-// about, wherever that row is by then: cells are reused.
+// about, wherever that row is by then: cells are reused. While a change of
+// a host is on its way, that host's button takes no tap
+// (BLFollowButtonRequests): the row ends showing what the service took.
 #include "BLBusiness/Services/BLDiscoveryService.h"
 #include "BLBusiness/Services/BLFriendService.h"
+#include "BLUI/Common/BLFollowButtonRequests.h"
 #include "BLUI/Common/BLPagedList.h"
 #include "BLUI/Common/BLViewController.h"
 #include "BLUI/Profile/BLFriendRowNode.h"
@@ -61,12 +64,14 @@ private:
     // Shows the state at once, sends the request, and puts the state back
     // with the failure's message when the server refuses.
     void changeFollow(const BLFriendRowNodePtr& rowNode, BLAnthorCell* cell, bool follow);
-    // The follow state on the user's rows and on the cells that show them.
-    void showFollowOfUser(qint64 userID, bool followed);
+    // The cells that show the user's rows take the rows' follow state, and
+    // taps unless a change of the user is on its way.
+    void showFollowOfUser(qint64 userID);
     QString fetchPage(BLPagedList::Pull pull, BLPagedList::Done done);
 
     QPointer<BLDiscoveryService> m_service;
     BLFriendTableViewModel m_viewModel;
     QPointer<BLFriendService> m_friendService;
     BLPagedList m_pagedList;
+    BLFollowButtonRequests m_followRequests;
 };

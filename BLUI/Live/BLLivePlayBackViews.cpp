@@ -129,13 +129,17 @@ void BLLivePlayBackViews::fetchFollowStatus()
 
 void BLLivePlayBackViews::followAnchor()
 {
-    m_screen->showProgress(QString());
-    m_friendService->followUser(anchorUid(), [this](const BLAnswer<>& answer) {
+    // One follow at a time: a second tap sends none.
+    const auto answer = m_followRequests.start(anchorUid(), [this](const BLAnswer<>& answer) {
         BLToast::hideProgress();
         // A failed follow leaves the button, without a message.
         if (answer.succeeded() && m_stateView)
             m_stateView->removeFollowButton();
     });
+    if (!answer)
+        return;
+    m_screen->showProgress(QString());
+    m_friendService->followUser(anchorUid(), *answer);
 }
 
 void BLLivePlayBackViews::avatarTapped()

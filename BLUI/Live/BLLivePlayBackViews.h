@@ -15,6 +15,7 @@
 // it went; their indicator is the screen's and goes with it.
 #include "BLBusiness/Models/BLRoom.h"
 #include "BLBusiness/Models/BLUser.h"
+#include "BLUI/Common/BLFollowButtonRequests.h"
 
 #include <QObject>
 #include <QPointer>
@@ -63,6 +64,7 @@ private:
     // The room look-up and the follow calls: children of this part.
     BLLiveService* m_liveService;
     BLFriendService* m_friendService;
+    BLFollowButtonRequests m_followRequests;
     QPointer<BLLiveStateView> m_stateView;
     QPointer<platform::Label> m_diamondLabel;
     QPointer<platform::ViewController> m_hostPage;

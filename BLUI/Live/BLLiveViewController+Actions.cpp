@@ -147,10 +147,9 @@ void BLLiveViewController::follow()
 {
     if (!m_friendService)
         m_friendService = new BLFriendService(this);
-    showProgress(QString());
     // The service is the room's own: a room that goes takes the request and
-    // its indicator with it.
-    m_friendService->followUser(m_room.anthorUID(), [this](const BLAnswer<>& answer) {
+    // its indicator with it. One follow at a time: a second tap sends none.
+    const auto answer = m_followRequests.start(m_room.anthorUID(), [this](const BLAnswer<>& answer) {
         BLToast::hideProgress();
         if (!answer.succeeded())
             return;
@@ -159,6 +158,10 @@ void BLLiveViewController::follow()
             m_stateView->removeFollowButton();
         sendMessage(BLRoomMessageTypeFollow);
     });
+    if (!answer)
+        return;
+    showProgress(QString());
+    m_friendService->followUser(m_room.anthorUID(), *answer);
 }
 
 void BLLiveViewController::updateFollowStateWithFollowd(bool followd)

@@ -29,6 +29,7 @@
 // in the destructor. Outgoing room messages go through the flow's sender
 // (realtime/BLLiveRoomSender), whose queued tasks send nothing once the
 // flow is gone.
+#include "BLUI/Common/BLFollowButtonRequests.h"
 #include "BLUI/Common/BLViewController.h"
 #include "BLUI/Shell/BLLiveRoomScreen.h"
 
@@ -373,5 +374,6 @@ private:
     void showPricedLiveIntroduction();
     int m_followState = 0;
     QPointer<BLFriendService> m_friendService;
+    BLFollowButtonRequests m_followRequests;
     void receivedGift(const BLRoomMessage::Verdict& verdict) { m_gifts->receivedGift(verdict); }
 };

@@ -45,15 +45,26 @@ void BLFriendTableViewModel::addToTableData(const QList<BLFriend>& friends, cons
 
 QList<platform::IndexPath> BLFriendTableViewModel::setFollowOfUser(qint64 userID, bool followed)
 {
+    const QList<platform::IndexPath> rows = rowsOfUser(userID);
+    for (const platform::IndexPath& row : rows)
+        std::static_pointer_cast<BLFriendRowNode>(m_data->at(row.section)->rowNodeArray().at(row.row))->setFollow(followed);
+    return rows;
+}
+
+const BLFriendRowNode& BLFriendTableViewModel::rowNodeAt(const platform::IndexPath& row) const
+{
+    return static_cast<const BLFriendRowNode&>(*m_data->at(row.section)->rowNodeArray().at(row.row));
+}
+
+QList<platform::IndexPath> BLFriendTableViewModel::rowsOfUser(qint64 userID) const
+{
     QList<platform::IndexPath> rows;
     for (int section = 0; section < m_data->size(); ++section) {
         const QList<BLTableRowNodePtr>& nodes = m_data->at(section)->rowNodeArray();
         for (int row = 0; row < nodes.size(); ++row) {
             auto node = std::dynamic_pointer_cast<BLFriendRowNode>(nodes.at(row));
-            if (!node || node->userID() != userID)
-                continue;
-            node->setFollow(followed);
-            rows.append(platform::IndexPath{section, row});
+            if (node && node->userID() == userID)
+                rows.append(platform::IndexPath{section, row});
         }
     }
     return rows;

@@ -7,6 +7,7 @@
 #include "BLUI/Common/BLTableSectionNode.h"
 #include "BLUI/Profile/BLFriendRowNode.h"
 #include "platform/ui/IndexPath.h"
+#include "platform/ui/TableView.h"
 
 #include <QList>
 
@@ -32,9 +33,27 @@ public:
     // whatever the table shows by then (cells are reused on scroll and
     // reload).
     QList<platform::IndexPath> setFollowOfUser(qint64 userID, bool followed);
+    // Where the rows of the user are.
+    QList<platform::IndexPath> rowsOfUser(qint64 userID) const;
+    // The cells of the table that show the user's rows take the rows'
+    // follow state; their buttons take taps unless a change is `sending`.
+    template<class Cell>
+    void showFollowOfUser(platform::TableView* table, qint64 userID, bool sending) const
+    {
+        if (!table)
+            return;
+        for (const platform::IndexPath& row : rowsOfUser(userID)) {
+            if (auto* cell = qobject_cast<Cell*>(table->cellForRowAtIndexPath(row))) {
+                cell->setupFollowButton(rowNodeAt(row).isFollowed());
+                cell->followButton()->setEnabled(!sending);
+            }
+        }
+    }
     // One row per user, in order.
     static QList<BLTableRowNodePtr> parseModelToRowNode(const QList<BLFriend>& friends);
 
 private:
+    const BLFriendRowNode& rowNodeAt(const platform::IndexPath& row) const;
+
     BLTableData m_data = BLMakeTableData();
 };

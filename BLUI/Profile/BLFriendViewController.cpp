@@ -25,6 +25,7 @@ BLFriendViewController::BLFriendViewController(bool followList)
                   BLPagedList::Rules{.toastsNoMoreData = false, .toastsPullUpFailure = false,
                                      .noMoreHidesFooter = true})
 {
+    m_followRequests.setChanged([this](qint64 userID) { showFollowOfUser(userID); });
 }
 
 BLFriendViewController::~BLFriendViewController() = default;
@@ -125,28 +126,27 @@ void BLFriendViewController::changeFollow(const BLFriendRowNodePtr& rowNode, BLF
     // Cells are reused: the answer restyles the rows of the user it was
     // about, wherever they are by then, not the cell that was tapped.
     QPointer<BLFriendViewController> self(this);
-    auto answer = [self, rowNode, follow](const BLAnswer<>& answer) {
+    const auto answer = m_followRequests.start(rowNode->userID(), [self, rowNode, follow](const BLAnswer<>& answer) {
         if (!answer.succeeded()) {
             BLToast::showToast(BLFormatText::filled(BLFormatText::localized(follow ? kFollowFailed : kUnfollowFailed), {answer.message}));
             return;
         }
         rowNode->setFollow(follow);
         if (self)
-            self->showFollowOfUser(rowNode->userID(), follow);
-    };
+            self->m_tableViewModel.setFollowOfUser(rowNode->userID(), follow);
+    });
+    if (!answer)
+        return;
     // A refusal is told also after the page went.
     if (follow)
-        keepAlive(m_friendService)->followUser(rowNode->userID(), answer);
+        keepAlive(m_friendService)->followUser(rowNode->userID(), *answer);
     else
-        keepAlive(m_friendService)->unFollowUser(rowNode->userID(), answer);
+        keepAlive(m_friendService)->unFollowUser(rowNode->userID(), *answer);
 }
 
-void BLFriendViewController::showFollowOfUser(qint64 userID, bool followed)
+void BLFriendViewController::showFollowOfUser(qint64 userID)
 {
-    for (const platform::IndexPath& row : m_tableViewModel.setFollowOfUser(userID, followed)) {
-        if (auto* cell = qobject_cast<BLFriendTableViewCell*>(tableView()->cellForRowAtIndexPath(row)))
-            cell->setupFollowButton(followed);
-    }
+    m_tableViewModel.showFollowOfUser<BLFriendTableViewCell>(tableView(), userID, m_followRequests.isSending(userID));
 }
 
 platform::TableViewCell* BLFriendViewController::cellForRowAtIndexPath(platform::TableView* tableView,
@@ -157,6 +157,7 @@ platform::TableViewCell* BLFriendViewController::cellForRowAtIndexPath(platform:
     if (!node)
         return cell;
     cell->setupCell(*node);
+    cell->followButton()->setEnabled(!m_followRequests.isSending(node->userID()));
     BLControl::addActionHandler(cell->followButton(), followButtonActionHandler(cell, node));
     const auto section = tableTarget()->sectionNodeAtIndex(indexPath.section);
     cell->setSeparatorHidden(section && indexPath.row == section->rowNodeArray().size() - 1);

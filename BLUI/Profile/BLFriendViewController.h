@@ -10,7 +10,9 @@
 // (addRequest/removeRequest). Cells are reused as the rows scroll. A
 // follow or unfollow goes on to its answer, so a refusal is told also
 // after the screen went; the answer changes the row node it holds and
-// restyles the rows of its user that the screen still shows.
+// restyles the rows of its user that the screen still shows. While it is
+// on its way the buttons of that user take no tap (BLFollowButtonRequests).
+#include "BLUI/Common/BLFollowButtonRequests.h"
 #include "BLUI/Common/BLPagedList.h"
 #include "BLUI/Common/BLViewController.h"
 #include "BLUI/Profile/BLFriendRowNode.h"
@@ -75,8 +77,9 @@ private:
     };
 
     void changeFollow(const BLFriendRowNodePtr& rowNode, BLFriendTableViewCell* cell, bool follow);
-    // The follow state on the user's rows and on the cells that show them.
-    void showFollowOfUser(qint64 userID, bool followed);
+    // The cells that show the user's rows take the rows' follow state, and
+    // taps unless a change of the user is on its way.
+    void showFollowOfUser(qint64 userID);
     QString fetchPage(BLPagedList::Pull pull, BLPagedList::Done done);
 
     bool m_followList = false;
@@ -85,4 +88,5 @@ private:
     QPointer<platform::RefreshHeader> m_header;
     QPointer<platform::RefreshBackFooter> m_footer;
     BLPagedList m_pagedList;
+    BLFollowButtonRequests m_followRequests;
 };

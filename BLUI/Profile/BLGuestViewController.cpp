@@ -20,6 +20,7 @@ BLGuestViewController::BLGuestViewController(qint64 uid)
     : m_friendService(new BLFriendService(this))
 {
     setUid(uid);
+    m_followRequests.setChanged([this](qint64) { updateFollowControlEnabled(); });
 }
 
 BLGuestViewController::~BLGuestViewController()
@@ -77,6 +78,7 @@ QWidget* BLGuestViewController::tableHeaderView()
     });
     m_followControl = follow;
     setupFollowButton(false);
+    updateFollowControlEnabled();
 
     QWidget* counts = statisticInfoView(false);
     platform::addSubview(header, counts);
@@ -109,9 +111,18 @@ void BLGuestViewController::checkFollowStatus()
         if (!m_followControl || m_followChanges != changesBefore)
             return;
         m_followControl->setHidden(!follows.succeeded());
-        if (follows.succeeded())
-            setupFollowButton(follows.value.value_or(false));
+        if (!follows.succeeded())
+            return;
+        m_followKnown = true;
+        setupFollowButton(follows.value.value_or(false));
+        updateFollowControlEnabled();
     });
+}
+
+void BLGuestViewController::updateFollowControlEnabled()
+{
+    if (m_followControl)
+        m_followControl->setEnabled(m_followKnown && !m_followRequests.isSending(uid()));
 }
 
 void BLGuestViewController::followUserWithControl(platform::Control*)
@@ -126,14 +137,15 @@ void BLGuestViewController::unFollowUserWithControl(platform::Control*)
 
 void BLGuestViewController::changeFollow(bool follow)
 {
-    ++m_followChanges;
-    auto answer = [this, follow](const BLAnswer<>& answer) {
+    const auto answer = m_followRequests.start(uid(), [this, follow](const BLAnswer<>& answer) {
         if (!answer.succeeded()) {
             BLToast::showToast(BLFormatText::filled(BLFormatText::localized(follow ? kFollowFailed : kUnfollowFailed), {answer.message}));
             return;
         }
+        // A follow of a user followed already adds no fan.
+        const bool changed = m_isFollowed != follow;
         m_isFollowed = follow;
-        if (std::optional<BLUser>& user = mutableUser()) {
+        if (std::optional<BLUser>& user = mutableUser(); user && changed) {
             BLStatisticInfo info = user->statisticInfo().value_or(BLStatisticInfo());
             info.setFans(std::max<qint64>(0, info.fans() + (follow ? 1 : -1)));
             user->setStatisticInfo(info);
@@ -141,11 +153,14 @@ void BLGuestViewController::changeFollow(bool follow)
         setupStatisticInfo();
         setupFollowButton(follow);
         updateFollowStateInLiveViewControllerWithFollow(m_isFollowed);
-    };
+    });
+    if (!answer)
+        return;
+    ++m_followChanges;
     if (follow)
-        m_friendService->followUser(uid(), answer);
+        m_friendService->followUser(uid(), *answer);
     else
-        m_friendService->unFollowUser(uid(), answer);
+        m_friendService->unFollowUser(uid(), *answer);
 }
 
 void BLGuestViewController::updateFollowStateInLiveViewControllerWithFollow(bool followed)

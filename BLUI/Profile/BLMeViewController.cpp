@@ -69,6 +69,17 @@ void BLMeViewController::showChargedGold(const platform::Notification& charged)
     info.setGold(*gold);
     user->setStatisticInfo(info);
     setupStatisticInfo();
+    rememberStatistics();
+}
+
+void BLMeViewController::rememberStatistics()
+{
+    const std::optional<BLUser>& shown = user();
+    BLUser stored = BLUserInfo::user();
+    if (!shown || !shown->statisticInfo() || stored.uid() <= 0 || shown->uid() != stored.uid())
+        return;
+    stored.setStatisticInfo(shown->statisticInfo());
+    BLUserInfo::saveUser(stored);
 }
 
 void BLMeViewController::viewWillAppear(bool animated)
@@ -161,6 +172,7 @@ void BLMeViewController::setupUserInfo()
 {
     BLUserViewController::setupUserInfo();
     setupLiveTitle(BLFormatText::localized(kLivesTitle));
+    rememberStatistics();
 }
 
 BLLiveListTableViewCell::LongPressCallback BLMeViewController::cellLongPressAction()
@@ -184,6 +196,8 @@ void BLMeViewController::handleLongPressForFee()
 
 void BLMeViewController::handleLongPressForFree(const BLLiveListRowNodePtr& node)
 {
+    if (m_deletingRooms.contains(node->roomID()))
+        return;
     auto* alert = new BLAlertView(QString(), BLFormatText::localized(kConfirmDelete), nullptr, BLFormatText::localized("取消"),
                                   {BLFormatText::localized("确认")});
     QPointer<BLMeViewController> self(this);
@@ -196,7 +210,11 @@ void BLMeViewController::handleLongPressForFree(const BLLiveListRowNodePtr& node
 
 void BLMeViewController::deleteRow(const BLLiveListRowNodePtr& node)
 {
+    if (m_deletingRooms.contains(node->roomID()))
+        return;
+    m_deletingRooms.insert(node->roomID());
     liveService()->deleteRoom(node->roomID(), [this, node](const BLAnswer<>& answer) {
+        m_deletingRooms.remove(node->roomID());
         if (!answer.succeeded()) {
             BLToast::showToast(answer.message);
             return;

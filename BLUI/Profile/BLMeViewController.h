@@ -13,6 +13,8 @@
 
 #include "platform/NotificationCenter.h"
 
+#include <QSet>
+
 class BLMeViewController : public BLUserViewController {
     Q_OBJECT
 public:
@@ -47,7 +49,13 @@ private:
     void deleteRow(const BLLiveListRowNodePtr& node);
     void push(platform::ViewController* page);
     void showChargedGold(const platform::Notification& charged);
+    // The counts shown become the session's record of the signed-in user,
+    // which the wallet pages show until their own read answers.
+    void rememberStatistics();
 
     platform::ObserverToken m_resetUserObserver;
     platform::ObserverToken m_goldChargedObserver;
+    // The lives whose deletion is on its way: a long press on one asks
+    // nothing and sends nothing again.
+    QSet<qint64> m_deletingRooms;
 };

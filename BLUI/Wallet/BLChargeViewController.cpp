@@ -11,6 +11,7 @@
 #include "BLUI/Wallet/BLChargeRowNode.h"
 #include "BLUI/Wallet/BLChargeTableViewCell.h"
 #include "BLUI/Wallet/BLChargeTableViewModel.h"
+#include "BLUI/Wallet/BLWalletBalance.h"
 #include "BLUI/Wallet/BLWalletHeaderView.h"
 #include "BLBusiness/Pay/BLWalletSettings.h"
 #include "platform/ui/Button.h"
@@ -44,6 +45,8 @@ void BLChargeViewController::setWalletHeaderView(BLWalletHeaderView* view)
 void BLChargeViewController::viewDidLoad()
 {
     BLViewController::viewDidLoad();
+    if (!m_goldCount)
+        m_goldCount = BLWalletBalance::lastKnown().gold;
     setupTableTarget();
     setupTableView(platform::TableView::Style::Plain);
     // Each row draws its own line (inset 40, none under the last row).
@@ -103,10 +106,14 @@ void BLChargeViewController::fetchData()
 void BLChargeViewController::requestResouceData()
 {
     BLGoodsService::fetchWalletBalanceWithCallback([page = QPointer(this)](const BLAnswer<BLGoodsService::Balance>& answer) {
-        // A failed read leaves the last count known: the balance did not
-        // become 0 because the service could not be asked.
-        if (!page || !answer.succeeded() || !answer.value)
+        if (!page)
             return;
+        // A failed read leaves what is shown: the balance did not become 0
+        // because the service could not be asked.
+        if (!answer.succeeded() || !answer.value) {
+            BLWalletBalance::showFailure(answer.message);
+            return;
+        }
         page->setGoldCount(answer.value->gold);
         page->showHeader();
     });

@@ -1,8 +1,9 @@
 #pragma once
 // The gold page: the balance in the red header (the opener's count at once,
-// the service's when it answers, kept after a failed answer), the gold
-// packages with their price buttons, and a footer with the feedback
-// address. A price button buys the package through the payment manager;
+// else the session's record of the signed-in user, else no figure; the
+// service's when it answers; a failed read keeps what is shown and toasts
+// the answer's message), the gold packages with their price buttons, and a
+// footer with the feedback address. A price button buys the package through the payment manager;
 // the page closes itself once the purchase is reported, and stays as it is
 // after a failure or a cancel (the manager's toasts say what happened).
 //
@@ -13,6 +14,8 @@
 #include "platform/NotificationCenter.h"
 
 #include <QPointer>
+
+#include <optional>
 
 class BLGoods;
 class BLWalletHeaderView;
@@ -32,7 +35,8 @@ public:
 
     BLChargeViewController();
 
-    qint64 goldCount() const { return m_goldCount; }
+    // None until the opener, the session's record or the service told one.
+    std::optional<qint64> goldCount() const { return m_goldCount; }
     void setGoldCount(qint64 count) { m_goldCount = count; }
 
     void viewDidLoad() override;
@@ -53,7 +57,7 @@ private:
     void showHeader();
     void observeCharges();
 
-    qint64 m_goldCount = 0;
+    std::optional<qint64> m_goldCount;
     QPointer<BLWalletHeaderView> m_walletHeaderView;
     platform::ObserverToken m_goldChargedObserver;
 };

@@ -4,6 +4,7 @@
 #include "BLCore/BLLocalization.h"
 #include "BLUI/Common/BLColors.h"
 #include "BLUI/Common/UILabel+BL.h"
+#include "BLUI/Wallet/BLWalletBalance.h"
 #include "BLUI/Wallet/BLWalletHeaderView.h"
 #include "BLBusiness/Pay/BLWalletSettings.h"
 #include "platform/ui/ConstraintLayout.h"
@@ -25,6 +26,8 @@ BLDiamondViewController::BLDiamondViewController() = default;
 void BLDiamondViewController::viewDidLoad()
 {
     BLViewController::viewDidLoad();
+    if (!m_diamondCount)
+        m_diamondCount = BLWalletBalance::lastKnown().diamond;
     initView();
     requestResouceData();
 }
@@ -77,9 +80,13 @@ void BLDiamondViewController::showHeader()
 void BLDiamondViewController::requestResouceData()
 {
     BLGoodsService::fetchWalletBalanceWithCallback([page = QPointer(this)](const BLAnswer<BLGoodsService::Balance>& answer) {
-        // A failed read leaves the last count known.
-        if (!page || !answer.succeeded() || !answer.value)
+        if (!page)
             return;
+        // A failed read leaves what is shown.
+        if (!answer.succeeded() || !answer.value) {
+            BLWalletBalance::showFailure(answer.message);
+            return;
+        }
         page->setDiamondCount(answer.value->diamond);
         page->showHeader();
     });

@@ -1,10 +1,14 @@
 #pragma once
 // The diamond page: how many diamonds the user has received, in the red
-// header (the opener's count, then the service's, kept after a failure), with
-// the feedback address under it.
+// header (the opener's count, else the session's record of the signed-in
+// user, else no figure; then the service's; a failed read keeps what is
+// shown and toasts the answer's message), with the feedback address under
+// it.
 #include "BLUI/Common/BLViewController.h"
 
 #include <QPointer>
+
+#include <optional>
 
 class BLWalletHeaderView;
 
@@ -20,7 +24,8 @@ public:
 
     BLDiamondViewController();
 
-    qint64 diamondCount() const { return m_diamondCount; }
+    // None until the opener, the session's record or the service told one.
+    std::optional<qint64> diamondCount() const { return m_diamondCount; }
     void setDiamondCount(qint64 count) { m_diamondCount = count; }
 
     void viewDidLoad() override;
@@ -32,7 +37,7 @@ public:
 private:
     void showHeader();
 
-    qint64 m_diamondCount = 0;
+    std::optional<qint64> m_diamondCount;
     QPointer<BLWalletHeaderView> m_headerView;
     QPointer<QWidget> m_footerView;
 };

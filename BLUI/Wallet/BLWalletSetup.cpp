@@ -20,7 +20,9 @@ QJsonObject openWallet(const QJsonObject& args)
     const QString page = args.value(QStringLiteral("page")).toString(QStringLiteral("charge"));
     if (page == QLatin1String("charge")) {
         auto* screen = new BLChargeViewController;
-        screen->setGoldCount(args.value(QStringLiteral("goldCount")).toInteger(0));
+        // Without one the page opens as the own tab opens it.
+        if (args.contains(QStringLiteral("goldCount")))
+            screen->setGoldCount(args.value(QStringLiteral("goldCount")).toInteger(0));
         navigation->pushViewController(screen, true);
     } else if (page == QLatin1String("diamond")) {
         navigation->pushViewController(new BLDiamondViewController, true);

@@ -109,6 +109,34 @@ TEST_F(AnthorList, FollowShowsAtOnceAndARefusalTurnsItBack)
     EXPECT_EQ(cell(list, 0)->followButton()->currentTitle(), QStringLiteral("已关注"));
 }
 
+// A follow held back and a second tap a moment later: the second sends no
+// unfollow, so no late answer can turn the row against the service.
+TEST_F(AnthorList, ASecondTapWhileTheFollowIsOnItsWaySendsNothing)
+{
+    answer(kAnchors, hosts({host(11, false)}));
+    bltest::ScreenHarness harness("375x667@2");
+    auto* list = open(harness);
+    std::function<void()> release;
+    bltest::CannedReply held = bltest::CannedReply::envelope(200);
+    held.heldBack = [&](std::function<void()> answer) { release = std::move(answer); };
+    answer(kFollow, held);
+    answer(kUnfollow, bltest::CannedReply::envelope(200));
+
+    harness.tap(cell(list, 0)->followButton());
+    ASSERT_TRUE(bltest::waitUntil([&] { return bool(release); }));
+    EXPECT_EQ(cell(list, 0)->followButton()->currentTitle(), QStringLiteral("已关注"));
+    EXPECT_FALSE(cell(list, 0)->followButton()->isEnabled());
+    harness.settle(std::chrono::milliseconds(250));
+    harness.tap(cell(list, 0)->followButton());
+    harness.settle(std::chrono::milliseconds(300));
+    release();
+    ASSERT_TRUE(bltest::waitUntil([&] { return cell(list, 0)->followButton()->isEnabled(); }));
+    harness.settle(std::chrono::milliseconds(300));
+    EXPECT_EQ(requestCount(kFollow), 1);
+    EXPECT_EQ(requestCount(kUnfollow), 0);
+    EXPECT_EQ(cell(list, 0)->followButton()->currentTitle(), QStringLiteral("已关注"));
+}
+
 TEST_F(AnthorList, ARefusedFollowTappedJustBeforeLeavingIsStillTold)
 {
     answer(kAnchors, hosts({host(11, false)}));

@@ -151,23 +151,31 @@ TEST_F(FriendList, ARefusedFollowTappedJustBeforeLeavingIsStillTold)
     }
 }
 
-TEST_F(FriendList, ASecondTapBeforeTheAnswerSharesTheRequest)
+// A second tap while the first one's answer is held back sends nothing:
+// the row shows the answer to the one request the service took.
+TEST_F(FriendList, ASecondTapBeforeTheAnswerSendsNothing)
 {
     answer(QStringLiteral("/userrelation/getfollows"), pageBody(friends(1, true)));
     bltest::ScreenHarness harness("320x480@2");
     auto* list = showList(harness, true);
     BLFriendTableViewCell* cell = cellAt(list, 0);
-    int answered = 0;
-    handlers.insert(QStringLiteral("/userrelation/unfollow"), [&](const bltest::RecordedRequest&) {
-        ++answered;
-        return Reply::envelope(200);
-    });
+    std::function<void()> release;
+    Reply held = Reply::envelope(200);
+    held.heldBack = [&](std::function<void()> answer) { release = std::move(answer); };
+    replies.insert(QStringLiteral("/userrelation/unfollow"), held);
     harness.tap(cell->followButton());
+    ASSERT_TRUE(waitFor(harness, [&] { return bool(release); }));
+    EXPECT_FALSE(cell->followButton()->isEnabled()) << "no tap while the unfollow is on its way";
     harness.tap(cell->followButton());
+    harness.settle(std::chrono::milliseconds(300));
+    release();
     EXPECT_TRUE(waitFor(harness, [&] { return !cell->followButton()->isFollowed(); }));
-    harness.settle(std::chrono::seconds(2));
+    harness.settle(std::chrono::seconds(1));
+    EXPECT_EQ(requestCount(QStringLiteral("/userrelation/unfollow")), 1);
+    EXPECT_EQ(requestCount(QStringLiteral("/userrelation/follow")), 0);
     EXPECT_EQ(cell->followButton()->currentTitle(), QStringLiteral("＋关注"));
-    EXPECT_TRUE(hud.toasts.isEmpty()) << "the replaced request answers nobody";
+    EXPECT_TRUE(cell->followButton()->isEnabled());
+    EXPECT_TRUE(hud.toasts.isEmpty());
 }
 
 TEST_F(FriendList, EmptyListsSayWhichListIsEmpty)

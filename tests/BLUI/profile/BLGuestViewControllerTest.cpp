@@ -43,14 +43,17 @@ protected:
     {
         answer(QStringLiteral("/user/queryUserInfo"), QJsonDocument(user).toJson(QJsonDocument::Compact));
     }
-    BLGuestViewController* showPage(bltest::ScreenHarness& harness)
+    // The page once its profile and lives came and, unless the test holds
+    // it back, the follow state.
+    BLGuestViewController* showPage(bltest::ScreenHarness& harness, bool statusAnswered = true)
     {
         // A room screen shown under the page asks for its own follow state.
         const auto before = requestCount(QStringLiteral("/userrelation/isfollow"));
         auto* page = harness.show<BLGuestViewController>(kHost);
         EXPECT_TRUE(waitFor(harness, [&] {
             return page->user().has_value() && requestCount(QStringLiteral("/userrelation/isfollow")) > before
-                && page->tableView()->numberOfSections() > 0;
+                && page->tableView()->numberOfSections() > 0
+                && (!statusAnswered || page->followControl()->isEnabled() || page->followControl()->isHidden());
         }));
         return page;
     }
@@ -260,6 +263,56 @@ TEST_F(GuestPage, AStatusAskedBeforeAFollowDoesNotUndoIt)
     QTest::qWait(100);
     EXPECT_TRUE(page->isFollowed());
     EXPECT_EQ(page->followControl()->currentTitle(), QStringLiteral("已关注"));
+}
+
+// Two quick taps while the follow's answer is held back: one request, one
+// fan, the control back to taps only once the answer came.
+TEST_F(GuestPage, TwoQuickTapsOnAHeldFollowFollowOnceAndCountOneFan)
+{
+    bltest::ScreenHarness harness("320x480@2");
+    auto* page = showPage(harness);
+    std::function<void()> release;
+    Reply held = Reply::envelope(200);
+    held.heldBack = [&](std::function<void()> answer) { release = std::move(answer); };
+    replies.insert(QStringLiteral("/userrelation/follow"), held);
+
+    harness.tap(page->followControl());
+    ASSERT_TRUE(waitFor(harness, [&] { return bool(release); }));
+    EXPECT_FALSE(page->followControl()->isEnabled()) << "no tap while the follow is on its way";
+    harness.tap(page->followControl());
+    harness.settle(std::chrono::milliseconds(300));
+    release();
+    EXPECT_TRUE(waitFor(harness, [&] { return page->isFollowed(); }));
+    harness.settle(std::chrono::milliseconds(300));
+    EXPECT_EQ(requestCount(QStringLiteral("/userrelation/follow")), 1);
+    EXPECT_EQ(requestCount(QStringLiteral("/userrelation/unfollow")), 0);
+    EXPECT_EQ(countText(page->fanButton()), QStringLiteral("10\n粉丝"));
+    EXPECT_EQ(page->followControl()->currentTitle(), QStringLiteral("已关注"));
+    EXPECT_TRUE(page->followControl()->isEnabled());
+}
+
+// While the follow state is not known the control shows "＋关注" but takes
+// no tap: a user followed already is neither followed again nor counted.
+TEST_F(GuestPage, TheControlTakesNoTapBeforeTheStatusAnswers)
+{
+    std::function<void()> release;
+    Reply held = Reply::envelope(200, QStringLiteral("ok"), R"({"isFollow": true})");
+    held.heldBack = [&](std::function<void()> answer) { release = std::move(answer); };
+    replies.insert(QStringLiteral("/userrelation/isfollow"), held);
+    answer(QStringLiteral("/userrelation/follow"), "{}");
+    bltest::ScreenHarness harness("320x480@2");
+    auto* page = showPage(harness, false);
+    ASSERT_TRUE(waitFor(harness, [&] { return bool(release); }));
+    EXPECT_EQ(page->followControl()->currentTitle(), QStringLiteral("＋关注"));
+    EXPECT_FALSE(page->followControl()->isEnabled());
+    harness.tap(page->followControl());
+    harness.settle(std::chrono::milliseconds(300));
+    release();
+    EXPECT_TRUE(waitFor(harness, [&] { return page->isFollowed(); }));
+    EXPECT_TRUE(page->followControl()->isEnabled());
+    EXPECT_EQ(page->followControl()->currentTitle(), QStringLiteral("已关注"));
+    EXPECT_EQ(requestCount(QStringLiteral("/userrelation/follow")), 0);
+    EXPECT_EQ(countText(page->fanButton()), QStringLiteral("9\n粉丝"));
 }
 
 TEST_F(GuestPage, AFailedStatusHidesTheControl)

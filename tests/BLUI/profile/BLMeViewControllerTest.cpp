@@ -224,10 +224,17 @@ TEST_F(OwnTab, ASettledChargeShowsTheNewGoldAtOnce)
     }
 }
 
-// The wallet pages load the balance themselves: until it answers they
-// show 0, never the profile's older counts.
-TEST_F(OwnTab, TheWalletPagesOpenWithoutTheProfilesCounts)
+// The wallet pages load the balance themselves: until it answers they show
+// the counts the own tab showed last (kept in the session's record of the
+// user), never a 0 they were not told.
+TEST_F(OwnTab, TheWalletPagesShowTheOwnTabsCountsUntilTheirReadAnswers)
 {
+    QJsonObject user = userJson(kSignedInUid, QStringLiteral("自己"), 2, 5);
+    QJsonObject counts = user.value(QStringLiteral("statisticInfo")).toObject();
+    counts.insert(QStringLiteral("gold"), 530);
+    counts.insert(QStringLiteral("diamondNumber"), 44);
+    user.insert(QStringLiteral("statisticInfo"), counts);
+    answer(QStringLiteral("/user/queryUserInfo"), QJsonDocument(user).toJson(QJsonDocument::Compact));
     handlers.insert(QStringLiteral("/account/balance"), [](const bltest::RecordedRequest&) {
         Reply reply;
         reply.hang = true;
@@ -236,18 +243,48 @@ TEST_F(OwnTab, TheWalletPagesOpenWithoutTheProfilesCounts)
     answer(QStringLiteral("/goods/list"), R"({"list": []})");
     bltest::ScreenHarness harness("375x667@2");
     auto* tab = showTab(harness);
+    ASSERT_TRUE(waitFor(harness, [&] { return goldText(tab) == QStringLiteral("530\n金币"); }));
     auto* navigation = harness.navigationController();
-    for (const char* button : {"glodButton", "diamondButton"}) {
+    const std::pair<const char*, const char*> pages[] = {{"glodButton", " 530"}, {"diamondButton", " 44"}};
+    for (const auto& [button, shown] : pages) {
         harness.tap(QString::fromLatin1(button));
         harness.settle();
         ASSERT_EQ(navigation->viewControllers().size(), 2) << button;
         const auto* amount = navigation->topViewController()->view()->findChild<platform::Label*>(
             QStringLiteral("themeAmountLabel"));
         ASSERT_NE(amount, nullptr) << button;
-        EXPECT_EQ(amount->text(), QStringLiteral(" 0")) << button;
+        EXPECT_EQ(amount->text(), QString::fromLatin1(shown)) << button;
         navigation->popToViewController(tab, false);
         harness.settle();
     }
+}
+
+// A live whose deletion is held back: a second long press asks nothing and
+// sends nothing, and the count goes down once.
+TEST_F(OwnTab, ALiveBeingDeletedIsNotDeletedAgain)
+{
+    QJsonArray lives;
+    lives.append(roomJson(301, 10));
+    answer(QStringLiteral("/room/liveList"), pageBody(lives));
+    std::function<void()> release;
+    Reply held = Reply::envelope(200);
+    held.heldBack = [&](std::function<void()> answer) { release = std::move(answer); };
+    replies.insert(QStringLiteral("/room/delete"), held);
+    bltest::ScreenHarness harness("320x480@2");
+    auto* tab = showTab(harness);
+    pressRow(harness, tab, 0);
+    harness.tap(shownAlert(harness)->buttonAtIndex(1));
+    ASSERT_TRUE(waitFor(harness, [&] { return bool(release); }));
+    pressRow(harness, tab, 0);
+    EXPECT_EQ(shownAlert(harness), nullptr) << "nothing to ask while the deletion is on its way";
+    if (auto* alert = shownAlert(harness))
+        harness.tap(alert->buttonAtIndex(1));
+    harness.settle(std::chrono::milliseconds(300));
+    release();
+    EXPECT_TRUE(waitFor(harness, [&] { return tab->tableView()->numberOfRowsInSection(0) == 0; }));
+    harness.settle(std::chrono::milliseconds(300));
+    EXPECT_EQ(requestCount(QStringLiteral("/room/delete")), 1);
+    EXPECT_EQ(tab->liveLabel()->text(), QStringLiteral("我的直播 4"));
 }
 
 } // namespace profiletest

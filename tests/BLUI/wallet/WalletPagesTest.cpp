@@ -140,7 +140,51 @@ TEST_P(WalletPagesTest, AFailedBalanceKeepsTheOpenersCountAndAFailedListToastsOv
     EXPECT_EQ(h.child<platform::Label>("themeAmountLabel")->text(), QStringLiteral(" 12"));
     EXPECT_EQ(page->goldCount(), 12);
     EXPECT_EQ(page->tableView()->numberOfRowsInSection(0), 0);
-    EXPECT_EQ(hud.toasts, QStringList{"服务器内部错误"});
+    EXPECT_EQ(hud.toasts, (QStringList{"服务器内部错误", "服务器内部错误"})) << "the list's failure and the balance's";
+}
+
+// Opened without a count, as the own tab opens them, the pages never show
+// a balance they were not told: while the read is held back and after it
+// failed they show the session's record of the user, or no figure.
+TEST_P(WalletPagesTest, ABalanceNotReadYetOrNotReadableIsNeverShownAsANumber)
+{
+    struct Case {
+        const char* page;
+        std::optional<BLStatisticInfo> counts;
+        const char* shown;
+    };
+    BLStatisticInfo record;
+    record.setGold(500);
+    record.setDiamond(1000);
+    const Case cases[] = {{"charge", record, " 500"}, {"charge", std::nullopt, " --"},
+                          {"diamond", record, " 1000"}, {"diamond", std::nullopt, " --"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.page) + (c.counts ? " with the record's counts" : " without counts"));
+        BLUser user;
+        user.setUid(7);
+        user.setStatisticInfo(c.counts);
+        BLUserInfo::removeUser();
+        BLUserInfo::saveUser(user);
+        std::function<void()> release;
+        balance = CannedReply::envelope(500, QStringLiteral("网络连接已中断。"));
+        balance.heldBack = [&](std::function<void()> answer) { release = std::move(answer); };
+        {
+            bltest::ScreenHarness h(QString::fromLatin1(GetParam()));
+            paytest::RecordingHud hud;
+            if (QLatin1String(c.page) == QLatin1String("charge"))
+                h.show<BLChargeViewController>();
+            else
+                h.show<BLDiamondViewController>();
+            ASSERT_TRUE(bltest::waitUntil([&] { return bool(release); }));
+            h.settle();
+            EXPECT_EQ(h.child<platform::Label>("themeAmountLabel")->text(), QString::fromLatin1(c.shown)) << "while the read runs";
+            release();
+            ASSERT_TRUE(bltest::waitUntil([&] { return hud.toasts.contains(QStringLiteral("网络连接已中断。")); }));
+            h.settle();
+            EXPECT_EQ(h.child<platform::Label>("themeAmountLabel")->text(), QString::fromLatin1(c.shown)) << "after it failed";
+        }
+        bltest::waitUntil([] { return BLHttpRequestManager::instance().runningRequestCount() == 0; });
+    }
 }
 
 TEST_P(WalletPagesTest, APurchaseClosesThePageAFailedOneLeavesIt)

@@ -1,6 +1,8 @@
 // The profile pages with a real client against the stand-in service: a
-// listener follows and unfollows a host from the host's page, reports the
-// host, saves a new nickname, and signs out from the settings.
+// listener follows and unfollows a host from the host's page (also with
+// its answers held back and two quick taps, and from the resident-host
+// list), reports the host, saves a new nickname, and signs out from the
+// settings.
 #include "e2e/support/ClientProcess.h"
 #include "e2e/support/RoomWorld.h"
 #include "e2e/support/StoredSession.h"
@@ -58,6 +60,61 @@ protected:
         return client.call(QStringLiteral("get"), {{"name", name}}).value(QStringLiteral("text")).toString();
     }
 
+    // Lets the client run on for a while: answers held back arrive.
+    static void idle(ClientProcess& client, int ms)
+    {
+        client.call(QStringLiteral("wait"), {{"until", QJsonObject{{"toast", "never shown"}}}, {"timeout_ms", ms}},
+                    std::chrono::milliseconds(ms + 5000));
+    }
+
+    static bool enabled(ClientProcess& client, const QString& name)
+    {
+        return client.call(QStringLiteral("get"), {{"name", name}}).value(QStringLiteral("enabled")).toBool();
+    }
+
+    // The next `count` answers of the path come `ms` late; the requests
+    // themselves take effect at once.
+    void holdAnswers(const QString& path, int ms, int count = 1)
+    {
+        ASSERT_EQ(world.api()
+                      .post(QStringLiteral("/dev/fault"),
+                            {{"path", path}, {"delay", QString::number(ms)}, {"count", QString::number(count)}})
+                      .code,
+                  200);
+    }
+
+    // The fan count of the user, as the service counts it.
+    qint64 serviceFans(const Session& asker, qint64 uid)
+    {
+        const devservertest::Answer user =
+            world.api().post(QStringLiteral("/user/queryUserInfo"), {{"uid", QString::number(uid)}}, asker.token);
+        return user.object().value("statisticInfo").toObject().value("followerNumber").toInteger(-1);
+    }
+
+    // The fan count the page shows ("N\n粉丝").
+    static qint64 shownFans(ClientProcess& client)
+    {
+        return textOf(client, QStringLiteral("fanButtonTitleLabel")).section(QLatin1Char('\n'), 0, 0).toLongLong();
+    }
+
+    // The uids the user follows, as the user asks for them.
+    QList<qint64> followsOf(const Session& user)
+    {
+        const devservertest::Answer answer = world.api().get(
+            QStringLiteral("/userrelation/getfollows"),
+            {{"uid", QString::number(user.uid)}, {"pageNo", "1"}, {"pageSize", "20"}}, user.token);
+        QList<qint64> follows;
+        for (const QJsonValue& entry : answer.list(QStringLiteral("data")))
+            follows << entry.toObject().value("user").toObject().value("id").toInteger();
+        return follows;
+    }
+
+    void unfollow(const Session& listener, qint64 uid)
+    {
+        world.api().post(QStringLiteral("/userrelation/unfollow"),
+                         {{"fromUid", QString::number(listener.uid)}, {"toUid", QString::number(uid)}}, listener.token);
+    }
+
     // The uids of the host's fans, as the host asks for them.
     QList<qint64> fansOf(const Session& host)
     {
@@ -109,6 +166,81 @@ TEST_F(ProfileTest, AListenerFollowsAndUnfollowsAHostFromTheHostsPage)
     ASSERT_TRUE(waitFor(client, {{"alert", true}}));
     client.call(QStringLiteral("alertTap"), {{"button", 1}});
     EXPECT_TRUE(waitFor(client, {{"toast", "感谢你的举报"}}));
+}
+
+// Two quick taps on a follow whose answers are held back follow once and
+// count one fan; a page whose follow state is still on its way shows
+// "＋关注" but takes no tap, so a host followed already gains no fan.
+TEST_F(ProfileTest, HeldFollowAnswersAndQuickTapsCountOneFanAsTheServiceDoes)
+{
+    QTemporaryDir hostProfile;
+    QTemporaryDir listenerProfile;
+    const Session host = storeSession(hostProfile.path(), RoomWorld::hostMobile(1));
+    const Session listener = storeSession(listenerProfile.path(), RoomWorld::listenerMobile(1));
+    unfollow(listener, host.uid);
+    ClientProcess client(QStringLiteral("listener"));
+    ASSERT_TRUE(start(client, listenerProfile.path())) << client.transcript();
+    const auto openHost = [&] {
+        EXPECT_TRUE(client.call(QStringLiteral("hook"), {{"name", "openUser"}, {"args", QJsonObject{{"uid", host.uid}}}})
+                        .value("ok")
+                        .toBool());
+    };
+
+    openHost();
+    ASSERT_TRUE(waitFor(client, {{"top", "BLGuestViewController"}}));
+    ASSERT_TRUE(waitFor(client, {{"text", QJsonObject{{"name", "fanButtonTitleLabel"}, {"contains", "粉丝"}}}}));
+    ASSERT_TRUE(bltest::waitUntil([&] { return enabled(client, QStringLiteral("followControl")); }, 15s));
+    const qint64 fansBefore = serviceFans(listener, host.uid);
+    ASSERT_EQ(shownFans(client), fansBefore);
+    holdAnswers(QStringLiteral("/userrelation/follow"), 1500, 2);
+    tap(client, {{"name", "followControl"}, {"count", 2}});
+    ASSERT_TRUE(waitFor(client, {{"text", QJsonObject{{"name", "followControl"}, {"equals", "已关注"}}}}));
+    idle(client, 2000);
+    EXPECT_EQ(serviceFans(listener, host.uid), fansBefore + 1);
+    EXPECT_EQ(shownFans(client), fansBefore + 1) << "the page counts the fans the service counts";
+
+    // The host is followed now; the page opened again hears so late.
+    tap(client, {{"name", "backButton"}});
+    ASSERT_TRUE(waitFor(client, {{"top", "BLDiscoveryViewController"}}));
+    holdAnswers(QStringLiteral("/userrelation/isfollow"), 2500);
+    openHost();
+    ASSERT_TRUE(waitFor(client, {{"top", "BLGuestViewController"}}));
+    ASSERT_TRUE(waitFor(client, {{"text", QJsonObject{{"name", "fanButtonTitleLabel"}, {"contains", "粉丝"}}}}));
+    EXPECT_EQ(textOf(client, QStringLiteral("followControl")), QStringLiteral("＋关注"));
+    EXPECT_FALSE(enabled(client, QStringLiteral("followControl")));
+    client.call(QStringLiteral("tap"), {{"name", "followControl"}});
+    ASSERT_TRUE(waitFor(client, {{"text", QJsonObject{{"name", "followControl"}, {"equals", "已关注"}}}}));
+    idle(client, 500);
+    EXPECT_EQ(serviceFans(listener, host.uid), fansBefore + 1);
+    EXPECT_EQ(shownFans(client), fansBefore + 1);
+}
+
+// The resident-host list with the follow's answer held back: a second tap
+// 0.25 s after the first sends nothing, and the row ends showing what the
+// service has.
+TEST_F(ProfileTest, AResidentHostRowTappedTwiceOnAHeldFollowShowsWhatTheServiceHas)
+{
+    QTemporaryDir listenerProfile;
+    const Session listener = storeSession(listenerProfile.path(), RoomWorld::listenerMobile(1));
+    for (int i = 0; i < 4; ++i)
+        unfollow(listener, world.account(RoomWorld::hostMobile(i)).uid.toLongLong());
+    ASSERT_TRUE(followsOf(listener).isEmpty());
+    ClientProcess client(QStringLiteral("listener"));
+    ASSERT_TRUE(start(client, listenerProfile.path())) << client.transcript();
+    ASSERT_TRUE(waitFor(client, {{"text", QJsonObject{{"name", "anthorCountButton"}, {"contains", "位播主"}}}}));
+    tap(client, {{"name", "anthorCountButton"}});
+    ASSERT_TRUE(waitFor(client, {{"top", "BLAnthorListViewController"}}));
+    ASSERT_TRUE(waitFor(client, {{"text", QJsonObject{{"name", "followButton"}, {"equals", "＋关注"}}}}));
+
+    holdAnswers(QStringLiteral("/userrelation/follow"), 2000);
+    tap(client, {{"name", "followButton"}});
+    idle(client, 250);
+    client.call(QStringLiteral("tap"), {{"name", "followButton"}});
+    idle(client, 2500);
+    const QString shown = textOf(client, QStringLiteral("followButton"));
+    EXPECT_EQ(shown, QStringLiteral("已关注"));
+    EXPECT_EQ(followsOf(listener).size(), shown == QStringLiteral("已关注") ? 1 : 0)
+        << "the row shows " << shown.toStdString();
 }
 
 TEST_F(ProfileTest, AHostDeletesAFreeEndedLiveFromTheOwnTab)

@@ -1,6 +1,7 @@
 // A listener buys gold in the real client: the charge page closes, the
 // stand-in service credits the package once, and a purchase the store
-// delivers again after a relaunch is not credited a second time.
+// delivers again after a relaunch is not credited a second time. The gold
+// page opened from the own tab never shows a balance it could not read.
 #include "BLBusiness/Pay/BLPendingPurchases.h"
 #include "BLBusiness/Session/BLUserInfo.h"
 #include "e2e/support/ClientProcess.h"
@@ -28,7 +29,9 @@ protected:
         SharedWorldTest::SetUp();
         if (HasFatalFailure())
             return;
-        token = e2etest::storeSession(world, profile.path(), RoomWorld::listenerMobile(2)).token;
+        const StoredSession session = e2etest::storeSession(world, profile.path(), RoomWorld::listenerMobile(2));
+        token = session.token;
+        uid = session.uid;
         package = world.api().get("/goods/list", {{"typeId", "2"}}).list("list").first().toObject();
         writeCatalogue();
         qputenv("BL_STORE_CATALOGUE", QDir(profile.path()).filePath("catalogue.json").toUtf8());
@@ -85,6 +88,7 @@ protected:
     QTemporaryDir profile;
     ClientProcess client;
     QByteArray token;
+    qint64 uid = 0;
     QJsonObject package;
 };
 
@@ -128,6 +132,43 @@ TEST_F(WalletTest, ABoughtPackageClosesThePageAndIsCreditedOnceAlsoWhenDelivered
     EXPECT_EQ(gold(), before + golds) << "credited once";
     relaunched.call(QStringLiteral("quit"));
     EXPECT_EQ(relaunched.waitForExit(), 0);
+}
+
+// The own tab shows 500 gold; the gold page it opens shows the same while
+// its own read is held back, and keeps it, saying why, when the read fails.
+TEST_F(WalletTest, TheGoldPageShowsTheCountTheSessionKnewWhileItsReadIsSlowOrFails)
+{
+    ASSERT_EQ(world.api().post(QStringLiteral("/dev/user/gold"), {{"uid", QString::number(uid)}, {"gold", "500"}}).code,
+              200);
+    launch();
+    if (HasFatalFailure())
+        return;
+    client.call(QStringLiteral("tap"), {{"name", "meButton"}});
+    ASSERT_TRUE(waitFor({{"top", "BLMeViewController"}})) << client.transcript();
+    ASSERT_TRUE(waitFor({{"text", QJsonObject{{"name", "glodButtonTitleLabel"}, {"equals", "500\n金币"}}}}))
+        << client.transcript();
+    const auto amount = [&] {
+        return client.call(QStringLiteral("get"), {{"name", "themeAmountLabel"}}).value("text").toString();
+    };
+
+    ASSERT_EQ(world.api().post(QStringLiteral("/dev/fault"), {{"path", "/account/balance"}, {"delay", "2500"}}).code, 200);
+    client.call(QStringLiteral("tap"), {{"name", "glodButton"}});
+    ASSERT_TRUE(waitFor({{"top", "BLChargeViewController"}})) << client.transcript();
+    EXPECT_EQ(amount(), QStringLiteral(" 500")) << "while the read is held back";
+    ASSERT_TRUE(waitFor({{"rows", QJsonObject{{"name", "tableView"}, {"atLeast", 1}}}}));
+    client.call(QStringLiteral("wait"), {{"until", QJsonObject{{"toast", "never shown"}}}, {"timeout_ms", 3000}}, 10s);
+    EXPECT_EQ(amount(), QStringLiteral(" 500"));
+
+    client.call(QStringLiteral("tap"), {{"name", "backButton"}});
+    ASSERT_TRUE(waitFor({{"top", "BLMeViewController"}}));
+    ASSERT_EQ(world.api()
+                  .post(QStringLiteral("/dev/fault"), {{"path", "/account/balance"}, {"code", "1"}, {"msg", "余额查询失败"}})
+                  .code,
+              200);
+    client.call(QStringLiteral("tap"), {{"name", "glodButton"}});
+    ASSERT_TRUE(waitFor({{"top", "BLChargeViewController"}})) << client.transcript();
+    EXPECT_TRUE(waitFor({{"toast", "余额查询失败"}})) << "a failed read says so";
+    EXPECT_EQ(amount(), QStringLiteral(" 500"));
 }
 
 } // namespace

@@ -1,0 +1,18 @@
+#include "BLUI/Wallet/BLWalletBalance.h"
+
+#include "BLBusiness/API/BLAPIResult.h"
+#include "BLBusiness/Session/BLUserInfo.h"
+#include "BLCore/BLToast.h"
+
+BLWalletBalance::Counts BLWalletBalance::lastKnown()
+{
+    const BLUser user = BLUserInfo::user();
+    if (user.uid() <= 0 || !user.statisticInfo())
+        return {};
+    return {user.statisticInfo()->gold(), user.statisticInfo()->diamond()};
+}
+
+void BLWalletBalance::showFailure(const QString& message)
+{
+    BLToast::showToast(message.isEmpty() ? BLAPIResult::dataTypeErrorString() : message);
+}

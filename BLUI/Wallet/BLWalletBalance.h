@@ -1,0 +1,25 @@
+#pragma once
+// What the wallet pages show of a balance they have not read yet or could
+// not read: never a number the service did not give. Until their own read
+// answers they show the counts of the session's record of the signed-in
+// user (the counts the own tab showed last), or no figure when the record
+// has none; a failed read keeps what is shown and says why in the
+// answer's own message, as the package list does.
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+
+class BLWalletBalance {
+public:
+    struct Counts {
+        std::optional<qint64> gold;
+        std::optional<qint64> diamond;
+    };
+
+    // The counts of the signed-in user's stored record; none without one.
+    static Counts lastKnown();
+
+    // Toasts the failed read's message.
+    static void showFailure(const QString& message);
+};
