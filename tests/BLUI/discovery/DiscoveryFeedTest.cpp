@@ -325,7 +325,8 @@ TEST_F(HomeFeed, OddRecordsNeitherCrashNorFreeze)
 {
     Card big;
     big.roomId = 9007199254740993;
-    big.title = QString(10 * 1024 * 1024, QLatin1Char('x'));
+    // Far past what a title may be, within what an answer may be.
+    big.title = QString(6 * 1024 * 1024, QLatin1Char('x'));
     QJsonArray records = {big.record(), QJsonObject{{"userResp", Card().user()}}, QJsonObject{{"roomResq", Card().room()}},
                           QJsonValue(), QJsonObject{{"roomResq", QJsonObject{{"roomId", "x"}, {"status", QJsonArray()}}}}};
     answer(kTimeline, feed(records));

@@ -1,14 +1,17 @@
 // The host's picture board and published pictures.
-#include "devserver/support/RawLink.h"
 #include "devserver/PictureWork.h"
+#include "devserver/support/RawLink.h"
 #include "devserver/support/SharedServer.h"
 #include "support/CraftedJpeg.h"
 #include "support/TestSupport.h"
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QJsonDocument>
 #include <QNetworkReply>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace devservertest;
 
@@ -224,8 +227,19 @@ TEST(Picture, AnAvatarIsDecodedBeforeAnotherUsersQueueOfUploadsDrains)
         board.append(start(hostClient.startUpload("/room/uploadBackgroundPics", {{"roomId", text(roomId)}},
                                                   {picture(slow, "slow.jpg")}, host.token)));
     }
-    // Long enough for them to reach the service first.
-    bltest::waitUntil([] { return false; }, std::chrono::milliseconds(300));
+    // The uploads past the bound are refused as soon as they arrive: once
+    // they are, every upload of the host has reached the service. On a quiet
+    // machine some of them may have been decoded by then already; only
+    // those still waiting count.
+    const auto refusedSoFar = [&] {
+        return std::count_if(answered.cbegin(), answered.cend(), [](QNetworkReply* reply) {
+            const QJsonDocument answer = QJsonDocument::fromJson(reply->peek(reply->bytesAvailable()));
+            return answer.object().value("h").toObject().value("code").toInt() == 429;
+        });
+    };
+    bltest::waitUntil([&] { return refusedSoFar() >= kUploads - devserver::PictureWork::kMaxUploadsPerUser; },
+                      std::chrono::seconds(20));
+    const qsizetype decodedAtSend = answered.size() - refusedSoFar();
     QNetworkReply* avatar = start(listenerClient.startUpload(
         "/user/setUserInfo", {}, {{"multipartFile", "head.png", "image/png", pngBytes(256, 7)}}, listener.token));
     EXPECT_EQ(listenerClient.finish(avatar).code, 200);
@@ -242,7 +256,7 @@ TEST(Picture, AnAvatarIsDecodedBeforeAnotherUsersQueueOfUploadsDrains)
             decodedBefore += before ? 1 : 0;
         }
     }
-    EXPECT_LE(decodedBefore, devserver::PictureWork::kThreads) << "only the decodes under way went first";
+    EXPECT_LE(decodedBefore - decodedAtSend, devserver::PictureWork::kThreads) << "only the decodes under way went first";
     EXPECT_GE(refused, 1) << "one user's uploads waiting at once are bounded";
 }
 
