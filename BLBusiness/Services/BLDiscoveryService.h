@@ -48,9 +48,11 @@ public:
     {
     }
 
-    // Page 1; a non-empty page is written to the cache first (the screen
-    // keeps this request, so that the cache takes the answer also after it
-    // went).
+    // Page 1; a non-empty page is written to the cache (saveDiscoveryList)
+    // before the caller hears. Only an answer a caller still waits for is
+    // written: a pull-down stopped or replaced meanwhile never reaches the
+    // cache. The screen keeps this request to its answer (keepAlive), so
+    // that the cache takes it also after the screen went.
     QString fetchDiscoveryListForPullDown(FeedCallback callback);
     QString fetchDiscoveryListForPullUpPage(qint64 page, FeedCallback block);
     QString fetchTestDiscoveryListForPullDown(FeedCallback callback);
@@ -79,10 +81,10 @@ public:
 
     // A missing, unreadable or corrupt file is no cache.
     static void loadDiscoveryListFromFile(CacheCallback callback);
-    // Writes the raw entries on the file queue; the outcome is not reported.
+    // Writes the raw entries on the file queue, after the writes asked for
+    // before; the outcome is not reported. The one way the pull-down's
+    // first page reaches the cache.
     static void saveDiscoveryList(const QJsonArray& entries);
-    // The same for the entries of a feed answer's body, when it has some.
-    static void saveDiscoveryAnswer(const QByteArray& answer);
 
 private:
     // The answer of a paged discovery list: a usable body goes through the
