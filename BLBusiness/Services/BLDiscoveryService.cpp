@@ -148,15 +148,12 @@ QString BLDiscoveryService::fetchLivePrewList(qint64 page, LivePrewCallback call
 
 QString BLDiscoveryService::fetchAnthorsListForIsPullDown(bool isPullDown, AnthorsListCallback callBack)
 {
-    const qint64 page = isPullDown ? kFirstPage : m_anthorPage;
-    const qint64 cursor = isPullDown ? kNoCursor : m_anthorCursor;
+    const BLPagingState asked = isPullDown ? BLPagingState{0, kFirstPage, kNoCursor} : m_anthorPaging;
     // Kept alive, the request may answer after the service went.
     QPointer<BLDiscoveryService> self(this);
-    return fetchAnthorsList(cursor, page, [self, page, callBack](const BLAnswer<AnthorsPage>& answer) {
-        if (self && answer.value) {
-            self->m_anthorCursor = answer.value->cursor;
-            self->m_anthorPage = page + 1;
-        }
+    return fetchAnthorsList(asked.cursor, asked.pageIndex, [self, asked, callBack](const BLAnswer<AnthorsPage>& answer) {
+        if (self && answer.value)
+            self->m_anthorPaging = self->m_anthorPaging.afterPage(asked, answer.value->anthors.size(), answer.value->cursor);
         if (callBack)
             callBack(BLAnswer<QList<BLFriend>>{answer.value ? std::optional(answer.value->anthors) : std::nullopt,
                                                answer.code, answer.message});
@@ -165,11 +162,11 @@ QString BLDiscoveryService::fetchAnthorsListForIsPullDown(bool isPullDown, Antho
 
 QString BLDiscoveryService::fetchLivePrewListForIsPullDown(bool isPullDown, LivePrewCallback callBack)
 {
-    const qint64 page = isPullDown ? kFirstPage : m_livePrewPage;
+    const BLPagingState asked = isPullDown ? BLPagingState{0, kFirstPage, 0} : m_livePrewPaging;
     QPointer<BLDiscoveryService> self(this);
-    return fetchLivePrewList(page, [self, page, callBack](const BLAnswer<QList<BLAnthor>>& answer) {
+    return fetchLivePrewList(asked.pageIndex, [self, asked, callBack](const BLAnswer<QList<BLAnthor>>& answer) {
         if (self && answer.value)
-            self->m_livePrewPage = page + 1;
+            self->m_livePrewPaging = self->m_livePrewPaging.afterPage(asked, answer.value->size());
         if (callBack)
             callBack(answer);
     });
