@@ -33,13 +33,18 @@ State applicationState()
     return State::Background;
 }
 
-// The router's push jump, with the key window's root as the page (which it
-// does not use); it acts only when the user came in through a
-// notification, and clears that flag.
-void jumpWithRemote(const BLRemoteNotification& remote)
+platform::ViewController* rootViewController()
 {
     platform::Window* window = platform::Application::shared().keyWindow();
-    BLJumpUtil::jumpWithRemote(remote, window ? window->rootViewController() : nullptr);
+    return window ? window->rootViewController() : nullptr;
+}
+
+// The router's push jump, with the page the push manager gives (which it
+// does not use); it acts only when the user came in through a
+// notification, and clears that flag.
+void jumpWithRemote(const BLRemoteNotification& remote, platform::ViewController* viewController)
+{
+    BLJumpUtil::jumpWithRemote(remote, viewController);
 }
 
 QJsonObject tapBanner(const QJsonObject&)
@@ -60,7 +65,7 @@ void BLPushSetup::install(AppDelegate& delegate)
     settings.serverUrl = sdk::net::realtimeServerUrl(QUrl(BLHttpSettings::apiRoot()));
     settings.stateFile = platform::Profile::filePath(QString::fromLatin1(kPushClientFile));
     BLRemoteNotificationMananger::setEnvironment(
-        {std::make_shared<sdk::push::NetPushClient>(settings), applicationState, jumpWithRemote});
+        {std::make_shared<sdk::push::NetPushClient>(settings), applicationState, jumpWithRemote, rootViewController});
 
     QPointer<AppDelegate> target(&delegate);
     platform::RemoteNotifications::shared().setDelegate(

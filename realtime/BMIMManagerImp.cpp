@@ -220,9 +220,11 @@ void BMIMManagerImp::onNewMessage(const QList<im::Message>& messages)
 
 void BMIMManagerImp::onHandleNewMessage(const QList<im::Message>& messages)
 {
-    // Converted here, on the client's thread, so that the batch crosses
-    // threads once on its way to the screens.
-    fanOut([converted = convert(messages)](BMIMManagerDelegate& delegate) { delegate.receivedMessage(converted); });
+    // Converted on the queue (here and now while it is idle), so that the
+    // batch crosses to the main thread once on its way to the screens.
+    m_queue.asyncOrRunHere([this, messages] {
+        fanOut([converted = convert(messages)](BMIMManagerDelegate& delegate) { delegate.receivedMessage(converted); });
+    });
 }
 
 QList<BMIMMessage> BMIMManagerImp::convert(const QList<im::Message>& messages) const

@@ -3,13 +3,16 @@
 // client, signs in and out, holds at most one room chat group at a time,
 // sends room messages into it, reads its member count and list, and turns
 // every batch of incoming messages into BMIMMessage records that it hands
-// to its delegates on the main thread. A batch is converted on the thread
-// that delivers it (the client's own, which delivers in order) and crosses
-// to the main queue once.
+// to its delegates on the main thread. A batch is converted on the
+// manager's serial queue "BMIMManagerQueue", in the order the batches came,
+// and crosses to the main queue once. The queue runs a batch at once on the
+// thread that delivers it (the client's own) while it is idle, and on its
+// own worker behind a batch still being converted.
 #include "realtime/BMDelegateSet.h"
 #include "realtime/BMIMManager.h"
 
 #include "sdk/im/IMClient.h"
+#include "platform/SerialQueue.h"
 
 #include <atomic>
 #include <memory>
@@ -27,6 +30,9 @@ public:
     BMIMManagerImp& operator=(const BMIMManagerImp&) = delete;
 
     sdk::im::IMClient& client() { return *m_client; }
+    // Where incoming batches are turned into messages.
+    platform::SerialQueue& queue() { return m_queue; }
+    static constexpr const char* kQueueLabel = "BMIMManagerQueue";
 
     int initIm(int appID, const QString& accountType);
     void login(const QString& uid, const QString& token, std::function<void(int code)> cb);
@@ -90,4 +96,6 @@ private:
     BMDelegateSet<BMIMManagerDelegate> m_imDelegateList{m_lock};
     // Main-queue work checks this before touching the manager.
     std::shared_ptr<char> m_lifetime = std::make_shared<char>();
+    // Last: it goes first, running what it holds while the rest is there.
+    platform::SerialQueue m_queue{QString::fromLatin1(kQueueLabel)};
 };

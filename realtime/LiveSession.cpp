@@ -93,7 +93,7 @@ void LiveSession::stopLive()
 quint64 LiveSession::currentTimestamp()
 {
     const quint64 now = m_mediaClock();
-    std::lock_guard lock(m_timeBaseMutex);
+    std::lock_guard guard(lock());
     if (m_isFirstFrame) {
         m_timestamp = now;
         m_isFirstFrame = false;
@@ -146,7 +146,7 @@ void LiveSession::sendEncoded()
 void LiveSession::socketStatus(LiveStreamSocket&, quint64 state)
 {
     if (state == livestate::kConnected && !m_uploading) {
-        std::lock_guard lock(m_timeBaseMutex);
+        std::lock_guard guard(lock());
         m_timestamp = 0;
         m_isFirstFrame = true;
         m_uploading = true;

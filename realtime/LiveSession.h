@@ -149,10 +149,12 @@ private:
     std::atomic<LiveStreamSocket*> m_socketForWorker{nullptr};
 
     std::atomic<bool> m_uploading{false};
-    // Guards the time base. A plain mutex: unlike std::binary_semaphore in
-    // libstdc++ it makes no futex call when nobody waits, and the worker
-    // takes it once per chunk.
-    std::mutex m_timeBaseMutex;
+    // The session's lock: it guards the time base (isFirstFrame and
+    // timestamp). A plain mutex where a semaphore of count 1 would do:
+    // unlike std::binary_semaphore in libstdc++ it makes no futex call when
+    // nobody waits, and the worker takes it once per chunk.
+    std::mutex& lock() { return m_lock; }
+    std::mutex m_lock;
     bool m_isFirstFrame = true;
     quint64 m_timestamp = 0;
 

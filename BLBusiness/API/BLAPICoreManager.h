@@ -17,7 +17,12 @@
 
 // Reads the bytes of an answer that arrived, in place of the usual decoding
 // of the envelope, and gives the request's result. It may run on a worker
-// (a large answer), so it touches nothing but the bytes it is given.
+// (a large answer), and there it runs for the callers waiting when the
+// answer arrived, also when they are stopped or replaced before the reading
+// ends and so never hear it. So it only reads: it touches nothing but the
+// bytes it is given and has no effect of its own. What an answer does (the
+// feed's cache write included) is done by the caller's result block, which
+// runs only for a caller still waiting.
 using BLAPIAnswerReader = std::function<BLAPIResult(const QByteArray& answer)>;
 
 struct BLAPIRequestOptions {

@@ -228,10 +228,17 @@ bool BLRemoteNotificationMananger::isActionable(const BLRemoteNotification& remo
     return true;
 }
 
-void BLRemoteNotificationMananger::jumpWithRemote(const BLRemoteNotification& remote)
+void BLRemoteNotificationMananger::jumpWithRemote(const BLRemoteNotification& remote,
+                                                  platform::ViewController* viewController)
 {
     if (const auto& jump = environment().jumpWithRemote)
-        jump(remote);
+        jump(remote, viewController);
+}
+
+platform::ViewController* BLRemoteNotificationMananger::viewController() const
+{
+    const auto& root = environment().rootViewController;
+    return root ? root() : nullptr;
 }
 
 void BLRemoteNotificationMananger::didReceivePayloadData(const QByteArray& payload, const QString& taskId,
@@ -262,7 +269,7 @@ void BLRemoteNotificationMananger::handlePayload(const QJsonObject& payload, boo
     if (!remote || !isActionable(*remote))
         return;
     if (offLine) {
-        jumpWithRemote(*remote);
+        jumpWithRemote(*remote, viewController());
     } else {
         const bool background = environment().applicationState
                                 && environment().applicationState() == ApplicationState::Background;

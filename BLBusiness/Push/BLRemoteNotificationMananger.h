@@ -13,9 +13,10 @@
 // logs out, so its pushes may still arrive here).
 //
 // What lies above the business layer comes in through setEnvironment() at
-// start-up: the push client, the application's state and the router's push
-// jump (which opens a page on the key window's root only when the user came
-// in through a notification, and clears that flag).
+// start-up: the push client, the application's state, the router's push
+// jump (which opens a page only when the user came in through a
+// notification, and clears that flag) and the key window's root view
+// controller, which an offline payload's jump is given.
 //
 // Threads: the push client reports on its own thread; each report moves to
 // the main queue before it touches anything. Everything else: main thread.
@@ -27,6 +28,10 @@
 
 #include <functional>
 #include <memory>
+
+namespace platform {
+class ViewController;
+}
 
 class BLRemoteNotificationMananger {
 public:
@@ -44,7 +49,9 @@ public:
     struct Environment {
         std::shared_ptr<sdk::push::PushClient> pushClient;
         std::function<ApplicationState()> applicationState;
-        std::function<void(const BLRemoteNotification&)> jumpWithRemote;
+        std::function<void(const BLRemoteNotification&, platform::ViewController* viewController)> jumpWithRemote;
+        // The root view controller of the key window, if any.
+        std::function<platform::ViewController*()> rootViewController;
     };
     // Installs a new environment; a new push client has not reported an id
     // yet, so the next set-up starts it.
@@ -68,9 +75,12 @@ public:
 
     // Whether a payload may be acted on now (see above).
     static bool isActionable(const BLRemoteNotification& remote);
-    // The router's push jump, when one is installed.
-    static void jumpWithRemote(const BLRemoteNotification& remote);
+    // The router's push jump, when one is installed, with the page given
+    // (none for a tapped local notification).
+    static void jumpWithRemote(const BLRemoteNotification& remote, platform::ViewController* viewController = nullptr);
 
+    // The root view controller of the key window (none without a window).
+    platform::ViewController* viewController() const;
     QString getuiCid() const { return m_getuiCid; }
     void uploadCid();
 

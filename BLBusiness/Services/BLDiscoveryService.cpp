@@ -9,7 +9,6 @@
 #include "BLCore/BLHttpRequestManager.h"
 #include "BLCore/NSFileManager+BL.h"
 #include "BLCore/NSObject+BL.h"
-#include "platform/SerialQueue.h"
 
 using BLServiceSupport::answerFor;
 using BLServiceSupport::dataArray;
@@ -27,33 +26,54 @@ QString cacheFileName()
     return QString::fromLatin1(BLDiscoveryService::kCacheFileName);
 }
 
-// Reads a feed answer in place: the result carries the entries. With
-// `keepsCache` the entries of a successful page are written to the cache
-// (when there are any) before the caller hears of it, so that an empty
-// first page leaves the previous cache in place.
+// What a feed answer gave: its entries and, for the home feed's first
+// page, the raw entries the cache keeps.
+struct FeedPage {
+    QList<BLDiscovery> entries;
+    QJsonArray cacheEntries;
+};
+
+// The "data" entries of a feed answer's body; none when it has no such array.
+QJsonArray feedAnswerEntries(const QByteArray& answer)
+{
+    const std::optional<QJsonObject> json = BLHttpRequestManager::jsonObjectFromData(answer);
+    const QJsonValue body = json ? json->value(QLatin1String("b")) : QJsonValue();
+    return body.isObject() ? dataArray(body.toObject()) : QJsonArray();
+}
+
+// Reads a feed answer in place: the result carries the entries and, with
+// `keepsCache`, the raw entries of a successful page. It only reads (it
+// may run on a worker, for an answer nobody waits for any more): the
+// cache is written by the caller's answer, below.
 BLAPIAnswerReader feedReader(bool keepsCache)
 {
     return [keepsCache](const QByteArray& answer) {
         BLAPIResult result;
-        QList<BLDiscovery> entries = BLDiscovery::parseFeedAnswer(answer, result);
+        FeedPage page;
+        page.entries = BLDiscovery::parseFeedAnswer(answer, result);
         if (result.code() == BLAPIResult::kCodeNotJson)
             spdlog::error("【发现】the feed answer is not a JSON answer ({} bytes)", answer.size());
         if (keepsCache && result.isSucceeded())
-            BLDiscoveryService::saveDiscoveryAnswer(answer);
-        result.setReadValue(std::move(entries));
+            page.cacheEntries = feedAnswerEntries(answer);
+        result.setReadValue(std::move(page));
         return result;
     };
 }
 
-// A feed page: the entries the answer carries on success.
+// A feed page: the entries the answer carries on success. Only an answer
+// that a caller still waits for gets here, so a pull-down that was stopped
+// or replaced never reaches the cache; a non-empty first page is written
+// to it before the caller hears (an empty one leaves the cache as it was).
 std::function<void(BLDiscoveryService*, const BLAPIResult&)> feedAnswer(BLDiscoveryService::FeedCallback callback)
 {
     return [callback = std::move(callback)](BLDiscoveryService* alive, const BLAPIResult& result) {
+        const FeedPage* page = result.readValue<FeedPage>();
+        if (result.isSucceeded() && page && BLObject::isValidArray(page->cacheEntries))
+            BLDiscoveryService::saveDiscoveryList(page->cacheEntries);
         if (!callback)
             return;
-        const QList<BLDiscovery>* entries = result.readValue<QList<BLDiscovery>>();
-        if (result.isSucceeded() && entries)
-            callback(BLServiceSupport::valueAnswer(*entries, result.message()));
+        if (result.isSucceeded() && page)
+            callback(BLServiceSupport::valueAnswer(page->entries, result.message()));
         else
             callback(BLServiceSupport::failedAnswer<QList<BLDiscovery>>(result, result.message()));
     };
@@ -64,14 +84,6 @@ QString fetchFeedPage(BLDiscoveryService* service, QString (*fetch)(qint64, BLAP
                       qint64 page, bool keepsCache, BLDiscoveryService::FeedCallback callback)
 {
     return fetch(page, answerFor<BLDiscoveryService>(service, feedAnswer(std::move(callback))), feedReader(keepsCache));
-}
-
-// The "data" entries of a feed answer's body; none when it has no such array.
-QJsonArray feedAnswerEntries(const QByteArray& answer)
-{
-    const std::optional<QJsonObject> json = BLHttpRequestManager::jsonObjectFromData(answer);
-    const QJsonValue body = json ? json->value(QLatin1String("b")) : QJsonValue();
-    return body.isObject() ? dataArray(body.toObject()) : QJsonArray();
 }
 
 } // namespace
@@ -136,15 +148,12 @@ QString BLDiscoveryService::fetchLivePrewList(qint64 page, LivePrewCallback call
 
 QString BLDiscoveryService::fetchAnthorsListForIsPullDown(bool isPullDown, AnthorsListCallback callBack)
 {
-    const qint64 page = isPullDown ? kFirstPage : m_anthorPage;
-    const qint64 cursor = isPullDown ? kNoCursor : m_anthorCursor;
+    const BLPagingState asked = isPullDown ? BLPagingState{0, kFirstPage, kNoCursor} : m_anthorPaging;
     // Kept alive, the request may answer after the service went.
     QPointer<BLDiscoveryService> self(this);
-    return fetchAnthorsList(cursor, page, [self, page, callBack](const BLAnswer<AnthorsPage>& answer) {
-        if (self && answer.value) {
-            self->m_anthorCursor = answer.value->cursor;
-            self->m_anthorPage = page + 1;
-        }
+    return fetchAnthorsList(asked.cursor, asked.pageIndex, [self, asked, callBack](const BLAnswer<AnthorsPage>& answer) {
+        if (self && answer.value)
+            self->m_anthorPaging = self->m_anthorPaging.afterPage(asked, answer.value->anthors.size(), answer.value->cursor);
         if (callBack)
             callBack(BLAnswer<QList<BLFriend>>{answer.value ? std::optional(answer.value->anthors) : std::nullopt,
                                                answer.code, answer.message});
@@ -153,11 +162,11 @@ QString BLDiscoveryService::fetchAnthorsListForIsPullDown(bool isPullDown, Antho
 
 QString BLDiscoveryService::fetchLivePrewListForIsPullDown(bool isPullDown, LivePrewCallback callBack)
 {
-    const qint64 page = isPullDown ? kFirstPage : m_livePrewPage;
+    const BLPagingState asked = isPullDown ? BLPagingState{0, kFirstPage, 0} : m_livePrewPaging;
     QPointer<BLDiscoveryService> self(this);
-    return fetchLivePrewList(page, [self, page, callBack](const BLAnswer<QList<BLAnthor>>& answer) {
+    return fetchLivePrewList(asked.pageIndex, [self, asked, callBack](const BLAnswer<QList<BLAnthor>>& answer) {
         if (self && answer.value)
-            self->m_livePrewPage = page + 1;
+            self->m_livePrewPaging = self->m_livePrewPaging.afterPage(asked, answer.value->size());
         if (callBack)
             callBack(answer);
     });
@@ -199,17 +208,6 @@ void BLDiscoveryService::loadDiscoveryListFromFile(CacheCallback callback)
                 callback(BLAnswer<QList<BLDiscovery>>{entries, existed ? BLAPIResult::kCodeSuccess : kCodeNoCache,
                                                       QStringLiteral("")});
         });
-}
-
-void BLDiscoveryService::saveDiscoveryAnswer(const QByteArray& answer)
-{
-    // The cache keeps the answer's entries as they came: the answer is
-    // decoded for it on the file queue, off the main thread.
-    BLFileManager::defaultQueue().async([answer] {
-        const QJsonArray entries = feedAnswerEntries(answer);
-        if (BLObject::isValidArray(entries) && !BLFileManager::saveArray(entries, cacheFileName(), cacheFolder()))
-            spdlog::warn("【发现】the feed cache could not be written");
-    });
 }
 
 void BLDiscoveryService::saveDiscoveryList(const QJsonArray& entries)

@@ -4,9 +4,9 @@
 // resident hosts and the upcoming lives. Owned by its page. The two feeds'
 // pages are kept by the feed page, which passes the page it asks for; the
 // resident hosts' page and cursor and the upcoming lives' page are kept
-// here, and move only with a page that came (a failed refresh leaves them
-// where the rows on screen end). Answers on the main thread, except the
-// cache read, which answers on the file queue.
+// here, and move by the paging rule of every list (BLPagingState.h).
+// Answers on the main thread, except the cache read, which answers on the
+// file queue.
 #include <QJsonArray>
 #include <QList>
 #include <QString>
@@ -21,6 +21,7 @@
 #include "BLBusiness/Models/BLCarousel.h"
 #include "BLBusiness/Models/BLDiscovery.h"
 #include "BLBusiness/Models/BLFriend.h"
+#include "BLBusiness/Services/BLPagingState.h"
 
 class BLDiscoveryService : public BLCoreService {
 public:
@@ -48,9 +49,11 @@ public:
     {
     }
 
-    // Page 1; a non-empty page is written to the cache first (the screen
-    // keeps this request, so that the cache takes the answer also after it
-    // went).
+    // Page 1; a non-empty page is written to the cache (saveDiscoveryList)
+    // before the caller hears. Only an answer a caller still waits for is
+    // written: a pull-down stopped or replaced meanwhile never reaches the
+    // cache. The screen keeps this request to its answer (keepAlive), so
+    // that the cache takes it also after the screen went.
     QString fetchDiscoveryListForPullDown(FeedCallback callback);
     QString fetchDiscoveryListForPullUpPage(qint64 page, FeedCallback block);
     QString fetchTestDiscoveryListForPullDown(FeedCallback callback);
@@ -63,15 +66,15 @@ public:
     QString fetchLivePrewList(qint64 page, LivePrewCallback callBack);
 
     // The resident hosts page by page: a pull-down asks for page 1 without
-    // a cursor, a pull-up for anthorPage after anthorCursor. A page that
-    // came sets the cursor to its own and the page to the one after it.
+    // a cursor, a pull-up for anthorPage after anthorCursor. The upcoming
+    // lives: page 1 on a pull-down, livePrewPage on a pull-up. Both move by
+    // the paging rule of every list (BLPagingState.h): only with a page
+    // that brought rows, or with a pull-down's page when it came.
     QString fetchAnthorsListForIsPullDown(bool isPullDown, AnthorsListCallback callBack);
-    // The upcoming lives page by page: page 1 on a pull-down, livePrewPage
-    // on a pull-up; a page that came sets livePrewPage to the one after it.
     QString fetchLivePrewListForIsPullDown(bool isPullDown, LivePrewCallback callBack);
-    qint64 anthorPage() const { return m_anthorPage; }
-    qint64 anthorCursor() const { return m_anthorCursor; }
-    qint64 livePrewPage() const { return m_livePrewPage; }
+    qint64 anthorPage() const { return m_anthorPaging.pageIndex; }
+    qint64 anthorCursor() const { return m_anthorPaging.cursor; }
+    qint64 livePrewPage() const { return m_livePrewPaging.pageIndex; }
 
     // Always answers an empty list, whatever it is given: the feed keeps
     // every entry as the service sends it.
@@ -79,10 +82,10 @@ public:
 
     // A missing, unreadable or corrupt file is no cache.
     static void loadDiscoveryListFromFile(CacheCallback callback);
-    // Writes the raw entries on the file queue; the outcome is not reported.
+    // Writes the raw entries on the file queue, after the writes asked for
+    // before; the outcome is not reported. The one way the pull-down's
+    // first page reaches the cache.
     static void saveDiscoveryList(const QJsonArray& entries);
-    // The same for the entries of a feed answer's body, when it has some.
-    static void saveDiscoveryAnswer(const QByteArray& answer);
 
 private:
     // The answer of a paged discovery list: a usable body goes through the
@@ -90,8 +93,8 @@ private:
     template<class T>
     BLAPIManager::Callback listAnswer(BLAnswerCallback<T> callBack, std::function<T(const QJsonObject& body)> read);
 
-    static constexpr qint64 kFirstPage = 1;
-    qint64 m_anthorPage = 0;
-    qint64 m_anthorCursor = 0;
-    qint64 m_livePrewPage = 0;
+    static constexpr qint64 kFirstPage = BLPagingState::kFirstPage;
+    // Both start at page 0 and cursor 0, before the first pull-down.
+    BLPagingState m_anthorPaging{0, 0, 0};
+    BLPagingState m_livePrewPaging{0, 0, 0};
 };

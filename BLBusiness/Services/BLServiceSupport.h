@@ -16,6 +16,7 @@
 #include "BLBusiness/API/BLAnswer.h"
 #include "BLBusiness/API/BLAPIResult.h"
 #include "BLBusiness/Models/BLModelMapper.h"
+#include "BLBusiness/Services/BLPagingState.h"
 #include "BLCore/NSDictionary+BL.h"
 #include "platform/Dispatch.h"
 
@@ -103,13 +104,8 @@ std::function<void(S* alive, const BLAPIResult& result)> successAnswer(BLAnswerC
     };
 }
 
-// Where a follow, fan or user-live list stands: whose list, the next page
-// to ask for and the service's cursor from the last page.
-struct BLPagingState {
-    qint64 uID = 0;
-    qint64 pageIndex = 1;
-    qint64 cursor = 0;
-};
+// Where a follow, fan or user-live list stands (the rule: BLPagingState.h).
+using BLPagingState = ::BLPagingState;
 
 // A page of a follow, fan or user-live list: its items and whether it was
 // the last (fewer than a full page).
@@ -123,12 +119,9 @@ template<class T>
 using BLListCallback = BLAnswerCallback<BLPage<T>>;
 
 // One page answer of a paged list, for the page `asked` stood for: a usable
-// page moves the state on from there (whose list, the cursor from the body,
-// the page after it) and answers its items, with no more to come when it
-// holds fewer than a full page; anything else leaves the state as it was.
-// So the state moves only with a page shown, and a pull-down's first page
-// replaces it only when it came: a failed refresh leaves the next pull-up
-// asking for the page after the rows still shown.
+// page moves the state by the paging rule (BLPagingState.h; the cursor from
+// the body) and answers its items, with no more to come when it holds fewer
+// than a full page; anything else leaves the state as it was.
 template<class T>
 void answerPage(BLPagingState& state, const BLPagingState& asked, const BLAPIResult& result,
                 const BLListCallback<T>& callback)
@@ -139,10 +132,8 @@ void answerPage(BLPagingState& state, const BLPagingState& asked, const BLAPIRes
             callback(unusableAnswer<BLPage<T>>(result));
         return;
     }
-    state.uID = asked.uID;
-    state.cursor = BLDictionary::longlongForKey(*body, QStringLiteral("cursor"));
-    state.pageIndex = asked.pageIndex + 1;
     const QList<T> items = BLModelMapper::objectArray<T>(dataArray(*body));
+    state = state.afterPage(asked, items.size(), BLDictionary::longlongForKey(*body, QStringLiteral("cursor")));
     if (callback)
         callback(valueAnswer(BLPage<T>{items, items.size() < kPageSize}));
 }
@@ -151,7 +142,7 @@ void answerPage(BLPagingState& state, const BLPagingState& asked, const BLAPIRes
 // (the first page is asked for without one anyway).
 inline BLPagingState firstPageOf(const BLPagingState& state, qint64 uid)
 {
-    return BLPagingState{uid, 1, state.cursor};
+    return BLPagingState{uid, BLPagingState::kFirstPage, state.cursor};
 }
 
 } // namespace BLServiceSupport

@@ -11,8 +11,9 @@
 //
 // The list keeps no page number: each list keeps its one counter where its
 // page or service keeps it (the feeds' pageCount, the services' pages and
-// cursors), and moves it only with a successful page, so a failed refresh
-// never makes the next pull-up ask for a page already shown.
+// cursors), and moves it by the one paging rule of every list
+// (BLBusiness/Services/BLPagingState.h): only with a page that brought
+// rows, or with a pull-down's page when it came.
 //
 // The screen gives the fetch of a page: it starts the request through one
 // of its services (the first page for a pull-down, the next one for a

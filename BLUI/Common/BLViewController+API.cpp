@@ -53,6 +53,14 @@ void BLViewController::stopRequest()
     }
 }
 
+void BLViewController::stopRequest(const QString& requestId, BLCoreService* service)
+{
+    if (!service)
+        return;
+    service->stopRequestWithRequestId(requestId);
+    removeRequest(requestId, service);
+}
+
 QList<BLCoreService*> BLViewController::serviceArray() const
 {
     QList<BLCoreService*> services;

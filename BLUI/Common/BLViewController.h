@@ -150,6 +150,9 @@ public:
     // Each recorded service, in order, stops each id of its class's list,
     // in order; then the record is empty. Run at the page's end.
     void stopRequest();
+    // Stops one request through its service and takes it out of the record:
+    // a stopped request never answers, so its answer cannot remove it.
+    void stopRequest(const QString& requestId, BLCoreService* service);
     QList<BLCoreService*> serviceArray() const;
     QStringList requestIdsOf(const BLCoreService* service) const;
 

@@ -21,6 +21,7 @@ namespace {
 // the texts shown.
 constexpr struct {
     const char* stripImage = "pic_find_loading";
+    platform::EdgeInsets stripCapInsets{0, 1, 0, 0};
     const char* anthorImage = "icon_home_podcast";
     const char* liveImage = "icon_home_notice";
     double buttonSpace = 1.0;
@@ -44,7 +45,9 @@ double BLDiscoveryCarouselView::heightOfDefault()
 void BLDiscoveryCarouselView::setupViews()
 {
     setObjectName(QStringLiteral("tableHeaderView"));
-    auto* strip = new platform::ImageView(platform::Image::named(QString::fromLatin1(kDiscoveryCarouselStyle.stripImage)));
+    // Stretched by its caps, as the feed's backdrop behind it.
+    auto* strip = new platform::ImageView(platform::Image::named(QString::fromLatin1(kDiscoveryCarouselStyle.stripImage))
+                                              .resizableImageWithCapInsets(kDiscoveryCarouselStyle.stripCapInsets));
     strip->setObjectName(QStringLiteral("stripImageView"));
     strip->setContentMode(platform::ImageView::ContentMode::ScaleToFill);
     platform::addSubview(this, strip);

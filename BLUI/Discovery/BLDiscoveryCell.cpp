@@ -30,6 +30,7 @@ constexpr struct {
     double countLeading = 3;
     double countTrailing = 7;
     double priceInset = 6;
+    QColor priceHighlight = BLColors::rgb(0x07D3AC);
     double dividerGap = 5;
     double stripHeight = 5;
     double avatarRing = 3;
@@ -128,6 +129,7 @@ void BLDiscoveryCell::buildPriceBadge(platform::View* coverArea)
     m_priceWrapperView = wrapper;
 
     auto* price = centredLabel("priceLabel", BLMetrics::kSmallFontSize, Qt::white);
+    price->setHighlightedTextColor(kDiscoveryCellStyle.priceHighlight);
     platform::addSubview(wrapper, price);
     platform::Constraints::make(price).left(kDiscoveryCellStyle.priceInset).centerY();
     m_priceLabel = price;

@@ -87,7 +87,7 @@ void BLDiscoveryFeedViewController::pullUp()
 
 QString BLDiscoveryFeedViewController::fetchFeedPage(BLPagedList::Pull pull, BLPagedList::Done done)
 {
-    const qint64 page = pull == BLPagedList::Pull::Down ? kFirstPage : m_pageCount;
+    const qint64 page = pull == BLPagedList::Pull::Down ? kFirstPage : m_paging.pageIndex;
     // The home feed's pull-down may answer after the screen went: the
     // screen is held weakly.
     QPointer<BLDiscoveryFeedViewController> self(this);
@@ -122,9 +122,9 @@ void BLDiscoveryFeedViewController::showPage(qint64 page, const QList<BLDiscover
         buidDataAndReloadData(list);
         return;
     }
+    m_paging = m_paging.afterPage(BLPagingState{0, page, 0}, list.size());
     if (list.isEmpty())
         return;
-    m_pageCount = page + 1;
     const BLTableSectionArray merged
         = BLDiscoveryViewModel::mergeRowNodeArray(*m_data, m_viewModel.buildDiscoveryArrayWith(list));
     m_data->clear();
@@ -137,7 +137,7 @@ void BLDiscoveryFeedViewController::buidDataAndReloadData(const QList<BLDiscover
     // Rows shown are the first page: the next pull-up asks for page 2. No
     // rows (an empty first page, an empty or unreadable cache) leave no
     // page on screen to go on from.
-    m_pageCount = list.isEmpty() ? kFirstPage : kFirstPage + 1;
+    m_paging = m_paging.afterPage(BLPagingState{0, kFirstPage, 0}, list.size());
     if (!list.isEmpty())
         m_pagedList.firstPageShown();
     const BLTableSectionArray sections = m_viewModel.buildDiscoveryArrayWith(list);

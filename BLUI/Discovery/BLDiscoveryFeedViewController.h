@@ -7,19 +7,22 @@
 // The paging is the common BLPagedList; the page counter is the screen's
 // own pageCount, the page the next pull-up asks for: 1 at creation, 2 once
 // a list with rows is shown (the cache or a first page), + 1 for every
-// further page that brings rows. It moves only with a page that came: a
-// pull-down's first page replaces it when it comes, a failed pull-down
-// keeps the count it had, so that the next pull-up does not ask for a page
-// already shown; an empty or unreadable cache shows no page to go on from.
+// further page that brings rows. It follows the paging rule of every list
+// (BLPagingState.h): a pull-down's first page replaces it when it comes, a
+// failed pull-down or an empty pull-up keeps the count it had; an empty or
+// unreadable cache shows no page to go on from.
 //
 // Lifetime: the screen owns its service and view model; the feed requests
-// stop when the screen goes, except the pull-down, which the service keeps
-// to its answer (the home feed's cache; its failure still shows as a
-// toast). The screen records the id of every feed request it starts in
-// requestIDSet and, at its end, cancelAllRequest stops them by id, the
-// pull-down kept to its answer aside. Main thread only.
+// stop when the screen goes, except the latest pull-down, which the screen
+// keeps to its answer (keepAlive at the call: the home feed's cache, which
+// that answer writes; its failure still shows as a toast). A pull-down
+// replaced by the next one is stopped and never answers. The screen
+// records the id of every feed request it starts in requestIDSet and, at
+// its end, cancelAllRequest stops them by id, the pull-down kept to its
+// answer aside. Main thread only.
 #include "BLBusiness/Models/BLDiscovery.h"
 #include "BLBusiness/Services/BLDiscoveryService.h"
+#include "BLBusiness/Services/BLPagingState.h"
 #include "BLUI/Common/BLPagedList.h"
 #include "BLUI/Common/BLViewController.h"
 #include "BLUI/Discovery/BLDiscoveryViewModel.h"
@@ -49,7 +52,7 @@ public:
     // answer; a request already answered is ignored. Run at the end.
     void cancelAllRequest();
 
-    qint64 pageCount() const { return m_pageCount; }
+    qint64 pageCount() const { return m_paging.pageIndex; }
     const BLTableData& data() const { return m_data; }
     // The ids of the feed requests this screen started; never pruned.
     const QSet<QString>& requestIDSet() const { return m_requestIDSet; }
@@ -88,7 +91,7 @@ private:
     QPointer<BLDiscoveryService> m_discoveryService;
     BLDiscoveryViewModel m_viewModel;
     BLPagedList m_pagedList;
-    qint64 m_pageCount = kFirstPage;
+    BLPagingState m_paging; // its pageIndex is pageCount
     QSet<QString> m_requestIDSet;
     // The latest pull-down, kept to its answer (an earlier one is stopped
     // when the next starts).

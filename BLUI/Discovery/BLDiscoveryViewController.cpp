@@ -52,7 +52,10 @@ void BLDiscoveryViewController::viewWillAppear(bool animated)
 void BLDiscoveryViewController::setupViews()
 {
     platform::setBackgroundColor(view(), kDiscoveryStyle.viewBackground);
-    auto* backdrop = new platform::ImageView(platform::Image::named(QString::fromLatin1(kBackdropImage)));
+    // Stretched by its caps: its one-point left edge is kept, the rest
+    // stretches to the backdrop's size.
+    auto* backdrop = new platform::ImageView(
+        platform::Image::named(QString::fromLatin1(kBackdropImage)).resizableImageWithCapInsets(kBackdropCapInsets));
     backdrop->setObjectName(QStringLiteral("headerBackView"));
     backdrop->setContentMode(platform::ImageView::ContentMode::ScaleToFill);
     platform::addSubview(view(), backdrop);

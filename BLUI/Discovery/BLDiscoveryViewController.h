@@ -25,6 +25,7 @@ public:
     static constexpr const char* kAnthorListEvent = "click_find_anchorlist";
     static constexpr const char* kPreviewListEvent = "click_find_previewlist";
     static constexpr const char* kBackdropImage = "pic_find_loading";
+    static constexpr platform::EdgeInsets kBackdropCapInsets{0, 1, 0, 0};
     static constexpr double kTabBarHeight = 56;
 
     BLDiscoveryViewController();

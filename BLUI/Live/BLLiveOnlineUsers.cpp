@@ -107,7 +107,12 @@ void BLLiveOnlineUsers::setSuperVC(BLLiveViewController* screen)
 
 void BLLiveOnlineUsers::updateOnlineUsers(const QList<BLUser>& users)
 {
-    m_userArray = users;
+    setUserArray(users);
+}
+
+void BLLiveOnlineUsers::setUserArray(const QList<BLUser>& userArray)
+{
+    m_userArray = userArray;
     if (m_collectionView)
         m_collectionView->reloadData();
 }

@@ -38,10 +38,19 @@ public:
     explicit BLLiveOnlineUsers(QWidget* parent = nullptr);
     ~BLLiveOnlineUsers() override;
 
+    // Replaces the list with the users given and reloads.
     void updateOnlineUsers(const QList<BLUser>& users);
     const QList<BLUser>& userArray() const { return m_userArray; }
+    // The same as updateOnlineUsers: the strip never shows a list other
+    // than the one it holds, so a new list always reloads it.
+    void setUserArray(const QList<BLUser>& userArray);
 
+    // The room screen whose page scroll locks while the strip drags; held
+    // weakly.
+    BLLiveViewController* superVC() const { return m_superVC; }
     void setSuperVC(BLLiveViewController* screen);
+    // Hears taps on avatars; held weakly.
+    BLLiveOnlineUsersDelegate* delegate() const { return m_delegate.get(); }
     void setDelegate(BLLiveOnlineUsersDelegate* delegate) { m_delegate = delegate; }
     platform::CollectionView* collectionView() const { return m_collectionView; }
 

@@ -21,7 +21,7 @@ BLFriendViewController::BLFriendViewController(bool followList)
     : m_followList(followList)
     , m_friendService(new BLFriendService(this))
     , m_pagedList([this](BLPagedList::Pull pull, BLPagedList::Done done) { return fetchPage(pull, std::move(done)); },
-                  [this](const QString& requestId) { m_friendService->stopRequestWithRequestId(requestId); },
+                  [this](const QString& requestId) { stopRequest(requestId, m_friendService); },
                   BLPagedList::Rules{.toastsNoMoreData = false, .toastsPullUpFailure = false,
                                      .noMoreHidesFooter = true})
 {

@@ -7,7 +7,8 @@
 // The paging is the common BLPagedList; the service keeps the page and
 // cursor. The service is the screen's child: the list's requests stop when
 // the screen goes; the screen also records each list request while it runs
-// (addRequest/removeRequest). Cells are reused as the rows scroll. A
+// (addRequest), and takes it out of the record when it answers or is
+// stopped (a pull-up that a pull-down stops never answers). Cells are reused as the rows scroll. A
 // follow or unfollow goes on to its answer, so a refusal is told also
 // after the screen went; the answer changes the row node it holds and
 // restyles the rows of its user that the screen still shows. While it is

@@ -38,6 +38,10 @@ namespace {
 // the texts shown.
 constexpr struct {
     double avatarSide = 80;
+    double nameMargin = 33;     // the name's widest leaves this on each side
+    double sexIconGap = 3;      // between the name and the sex icon
+    double sexIconSide = 15;
+    double sexIconInset = 24;   // the sex icon's right edge inside the block, at least
     double countButtonHeight = 70;
     double separatorHeight = 55;
 } kUserStyle;
@@ -177,8 +181,9 @@ QWidget* BLUserViewController::userInfoView()
     sex->setObjectName(QStringLiteral("sexImageView"));
     sex->setHidden(true);
     platform::addSubview(block, sex);
-    platform::Constraints::make(sex).left(platform::rightOf(name), 3).centerY(platform::centerYOf(name), -1)
-        .size(15, 15);
+    platform::Constraints::make(sex).left(platform::rightOf(name), kUserStyle.sexIconGap)
+        .centerY(platform::centerYOf(name), -1)
+        .size(kUserStyle.sexIconSide, kUserStyle.sexIconSide);
     m_sexImageView = sex;
 
     auto* summary = BLLabel::labelWithFontSize(12, BLColors::kTextSecondary);
@@ -302,7 +307,12 @@ void BLUserViewController::setupUserInfo()
                               platform::Image::named(QStringLiteral("pic_default")));
     m_vipImageView->setHidden(!user.isAnchor());
     m_nameLabel->setText(user.name());
-    const double maxNameWidth = platform::mainScreenBounds().width() - 66;
+    // The name is centred: a shown sex icon keeps its right edge
+    // sexIconInset inside the block by narrowing the widest name.
+    const double screenWidth = platform::mainScreenBounds().width();
+    const double iconReach = kUserStyle.sexIconInset + kUserStyle.sexIconGap + kUserStyle.sexIconSide;
+    const double maxNameWidth = std::min(screenWidth - 2 * kUserStyle.nameMargin,
+                                         user.sex() == 0 ? screenWidth : screenWidth - 2 * iconReach);
     platform::Constraints::make(m_nameLabel).width(std::min<double>(m_nameLabel->sizeHint().width(), maxNameWidth));
     if (user.sex() == 0) {
         m_sexImageView->setHidden(true);

@@ -80,16 +80,21 @@ QStringList numberTitles(const QList<int>& numbers)
 
 BLDatePicker::BLDatePicker(ResultBlock block)
     : m_block(std::move(block))
-    , m_dateArray(dateArrayToIndex(kDays))
-    , m_timeArray({dayTitles(m_dateArray)})
 {
     setObjectName(QStringLiteral("BLDatePicker"));
+    setupData();
     setUpSubviews();
     if (m_timeLabel)
         m_timeLabel->setText(m_dateArray.first().showDate());
 }
 
 BLDatePicker::~BLDatePicker() = default;
+
+void BLDatePicker::setupData()
+{
+    m_dateArray = dateArrayToIndex(kDays);
+    m_timeArray = {dayTitles(m_dateArray)};
+}
 
 QList<BLDatePickerModel> BLDatePicker::dateArrayToIndex(int days)
 {

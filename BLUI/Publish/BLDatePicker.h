@@ -81,6 +81,9 @@ public:
     void didSelectRow(platform::PickerView* pickerView, int row, int component) override;
 
 private:
+    // The rows: "现在" and the next seven days; the wheel shows the day
+    // column alone.
+    void setupData();
     void setUpSubviews();
     QWidget* setUpHeader(QWidget* panel);
     bool isOnCurrentDay() const;

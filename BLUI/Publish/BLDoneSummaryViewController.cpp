@@ -66,6 +66,11 @@ void BLDoneSummaryViewController::viewDidAppear(bool animated)
 void BLDoneSummaryViewController::viewWillAppear(bool animated)
 {
     BLViewController::viewWillAppear(animated);
+    initKeyBoardNotification();
+}
+
+void BLDoneSummaryViewController::initKeyBoardNotification()
+{
     m_keyboardShift.start();
 }
 

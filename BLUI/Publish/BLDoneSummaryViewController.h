@@ -4,8 +4,10 @@
 // Only the invite page's startDoneSummaryPage() pushes it; after a code
 // check the invite page goes straight to the publish page instead.
 //
-// The save's answer always arrives (its service is not the page's child):
-// the progress hides, and a page that has gone meanwhile pushes nothing.
+// The service is the page's child, but the save is kept to its answer
+// (keepAlive at the call), so the answer always arrives, also after the
+// page went: the progress hides, and a page that has gone meanwhile pushes
+// nothing.
 #include "BLBusiness/Services/BLMeService.h"
 #include "BLUI/Common/BLViewController.h"
 #include "BLUI/Publish/BLCardKeyboardShift.h"
@@ -33,6 +35,10 @@ public:
     void viewWillDisappear(bool animated) override;
 
     void saveUserInfo();
+    // Observes the keyboard's will-show and will-hide, on the 480 and 568
+    // point high screens only (the card moves clear of it); run on every
+    // appearance, undone on every disappearance.
+    void initKeyBoardNotification();
 
     platform::TextView* summaryTextView() const { return m_summaryTextView; }
     platform::View* backgroundTopView() const { return m_backgroundTopView; }

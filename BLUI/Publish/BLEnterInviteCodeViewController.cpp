@@ -70,6 +70,11 @@ void BLEnterInviteCodeViewController::viewWillAppear(bool animated)
 {
     BLViewController::viewWillAppear(animated);
     BLClick::event(QString::fromLatin1(kInviteEntryEvents.load));
+    initKeyBoardNotification();
+}
+
+void BLEnterInviteCodeViewController::initKeyBoardNotification()
+{
     m_keyboardShift.start();
 }
 

@@ -13,9 +13,10 @@
 // without marking; any other answer shows its message and keeps the fields.
 //
 // Host rights are the server's: the stored flag only picks the page the
-// centre button opens. The check's answer always arrives (its service is
-// not the page's child), so the shared progress always hides and the host
-// flag is stored even when the page has gone meanwhile.
+// centre button opens. The service is the page's child, but the check is
+// kept to its answer (keepAlive at the call), so its answer always arrives:
+// the shared progress always hides and the host flag is stored even when
+// the page has gone meanwhile.
 #include "BLBusiness/Services/BLInviteCodeService.h"
 #include "BLUI/Common/BLViewController.h"
 #include "BLUI/Publish/BLCardKeyboardShift.h"
@@ -46,6 +47,10 @@ public:
     void startPublishLivePage(platform::ViewController* from);
     void startDoneSummaryPage(platform::ViewController* from);
     void hiddenKeyBoard();
+    // Observes the keyboard's will-show and will-hide, on the 480 and 568
+    // point high screens only (the card moves clear of it); run on every
+    // appearance, undone on every disappearance.
+    void initKeyBoardNotification();
 
     bool textFieldShouldChangeCharactersInRange(platform::TextField* textField, const platform::TextRange& range,
                                                 const QString& replacement) override;

@@ -9,9 +9,10 @@
 //
 // Publishing checks the lengths (title 30, introduction 1000 UTF-16
 // units), then sends the room with the cover. Only one create runs at a
-// time, so two quick taps create one room. The answer always arrives (its
-// service is not the page's child) and always hides the progress; a page
-// that has gone meanwhile opens nothing. Main thread only.
+// time, so two quick taps create one room. The service is the page's child,
+// but the create is kept to its answer (keepAlive at the call), so the
+// answer always arrives, also after the page went, and always hides the
+// progress; a page that has gone meanwhile opens nothing. Main thread only.
 #include "BLBusiness/API/BLAnswer.h"
 #include "BLBusiness/Models/BLRoom.h"
 #include "BLBusiness/Services/BLLiveService.h"

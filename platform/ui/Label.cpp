@@ -51,6 +51,25 @@ void Label::setTextColor(const QColor& color)
     update();
 }
 
+void Label::setHighlightedTextColor(const QColor& color)
+{
+    m_highlightedTextColor = color;
+    update();
+}
+
+void Label::setHighlighted(bool highlighted)
+{
+    if (m_highlighted == highlighted)
+        return;
+    m_highlighted = highlighted;
+    update();
+}
+
+QColor Label::shownTextColor() const
+{
+    return m_highlighted && m_highlightedTextColor.isValid() ? m_highlightedTextColor : m_textColor;
+}
+
 void Label::setTextAlignment(Qt::Alignment alignment)
 {
     m_alignment = alignment & Qt::AlignHorizontal_Mask;
@@ -209,7 +228,7 @@ void Label::paintEvent(QPaintEvent*)
             + QStringLiteral("%1 %2 %3").arg(width()).arg(height()).arg(int(m_alignment));
         m_shadow.draw(painter, size(), devicePixelRatioF(), key, drawLines);
     }
-    painter.setPen(m_textColor);
+    painter.setPen(shownTextColor());
     drawLines(painter);
 }
 

@@ -29,6 +29,14 @@ public:
     void setFont(const QFont& font);
     QColor textColor() const { return m_textColor; }
     void setTextColor(const QColor& color);
+    // The colour of the text while the label is highlighted (its table
+    // cell is pressed or selected); none: the text colour.
+    QColor highlightedTextColor() const { return m_highlightedTextColor; }
+    void setHighlightedTextColor(const QColor& color);
+    bool isHighlighted() const { return m_highlighted; }
+    void setHighlighted(bool highlighted);
+    // The colour the text is drawn in now.
+    QColor shownTextColor() const;
     Qt::Alignment textAlignment() const { return m_alignment; }
     void setTextAlignment(Qt::Alignment alignment); // horizontal part only
     int numberOfLines() const { return m_numberOfLines; }
@@ -68,6 +76,8 @@ private:
 
     QString m_text;
     QColor m_textColor = Qt::black;
+    QColor m_highlightedTextColor;
+    bool m_highlighted = false;
     QColor m_backgroundColor;
     Qt::Alignment m_alignment = Qt::AlignLeft;
     int m_numberOfLines = 1;

@@ -1,5 +1,7 @@
 #include "platform/ui/TableView.h"
 
+#include "platform/ui/Label.h"
+
 #include <QMouseEvent>
 #include <QtDebug>
 
@@ -113,6 +115,10 @@ void TableViewCell::setHighlighted(bool highlighted, bool)
 void TableViewCell::updateSelectionLook()
 {
     const bool show = (m_selected || m_highlighted) && m_selectionStyle != SelectionStyle::None;
+    // The labels of a cell that shows its selection show their highlighted
+    // colours with it.
+    for (Label* label : m_contentView->findChildren<Label*>())
+        label->setHighlighted(show);
     if (show && !m_selectedBackground) {
         auto* grey = new View;
         grey->setBackgroundColor(kSelectedGrey);

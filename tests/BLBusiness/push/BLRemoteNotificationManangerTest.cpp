@@ -78,6 +78,9 @@ TEST_P(PayloadTable, DoesWhatThePayloadAndTheStateAskFor)
     deliver(c.payload, c.offline);
 
     EXPECT_EQ(jumps.size(), c.jumps);
+    if (c.offline && !jumps.isEmpty()) {
+        EXPECT_EQ(jumpPages.first(), rootViewController()) << "an offline payload jumps with the push manager's page";
+    }
     EXPECT_EQ(loginPosts, c.loginPosts);
     const QList<platform::LocalNotification> notifications = scheduled();
     if (c.notificationBody.isEmpty()) {
@@ -179,6 +182,7 @@ TEST_F(PushTest, TappingTheNotificationRoutesThePayloadWhileSignedIn)
 
     platform::LocalNotifications::shared().tap(fired.first());
     ASSERT_EQ(jumps.size(), 1);
+    EXPECT_EQ(jumpPages.first(), nullptr) << "a tapped notification jumps with no page";
     EXPECT_TRUE(jumps.first().isLiveRoomRelationship());
     ASSERT_TRUE(jumps.first().room().has_value());
     EXPECT_EQ(jumps.first().room()->roomID(), 42);

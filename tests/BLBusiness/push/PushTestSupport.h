@@ -13,6 +13,8 @@
 
 #include <QJsonDocument>
 
+#include <cstddef>
+
 namespace bltest {
 
 using State = BLRemoteNotificationMananger::ApplicationState;
@@ -23,8 +25,12 @@ protected:
     {
         ApiTest::SetUp();
         signIn(7, QStringLiteral("token-7"));
-        BLRemoteNotificationMananger::setEnvironment(
-            {client, [this] { return state; }, [this](const BLRemoteNotification& remote) { jumps.append(remote); }});
+        BLRemoteNotificationMananger::setEnvironment({client, [this] { return state; },
+                                                      [this](const BLRemoteNotification& remote, platform::ViewController* page) {
+                                                          jumps.append(remote);
+                                                          jumpPages.append(page);
+                                                      },
+                                                      [this] { return rootViewController(); }});
         platform::RemoteNotifications::shared().clearCalls();
         platform::LocalNotifications::shared().cancelAllLocalNotifications();
         platform::LocalNotifications::shared().removeAllDeliveredNotifications();
@@ -63,10 +69,15 @@ protected:
     std::shared_ptr<sdk::push::FakePushClient> client = std::make_shared<sdk::push::FakePushClient>();
     State state = State::Active;
     QList<BLRemoteNotification> jumps;
+    // The page each jump was given.
+    QList<platform::ViewController*> jumpPages;
+    // Stands for the key window's root: only compared, never used.
+    platform::ViewController* rootViewController() { return reinterpret_cast<platform::ViewController*>(&m_root); }
     int loginPosts = 0;
 
 private:
     platform::NotificationCenter::ObserverId m_observer = 0;
+    alignas(std::max_align_t) char m_root = 0;
 };
 
 } // namespace bltest

@@ -6,8 +6,11 @@
 
 #include "BLBusiness/Services/BLDiscoveryService.h"
 #include "BLBusiness/services/ServiceTestSupport.h"
+#include "BLCore/BLHttpRequest.h"
 #include "BLCore/NSFileManager+BL.h"
 #include "platform/SerialQueue.h"
+#include "support/BusyPool.h"
+#include "support/LogCapture.h"
 
 using namespace bltest;
 
@@ -149,6 +152,50 @@ TEST_F(BLDiscoveryServiceTest, OnlyANonEmptyFirstPageReplacesTheCache)
         ASSERT_TRUE(read.entries.has_value());
         ASSERT_EQ(read.entries->size(), 1);
         EXPECT_EQ(read.entries->at(0).room()->roomID(), 11);
+    }
+}
+
+// Two pull-downs, the first answer held on its way: it has arrived and
+// waits for a worker to read it (it is large) when the second pull-down
+// starts, which stops the first as the feed does, or simply replaces its
+// exchange. The reading runs after the second page has come and been kept;
+// only the answer a caller still waits for reaches the cache.
+TEST_F(BLDiscoveryServiceTest, APullDownStoppedOrReplacedWhileItsAnswerIsReadNeverReachesTheCache)
+{
+    QList<qint64> many;
+    while (feed(many).size() <= BLHttpRequest::kMainThreadParseBytes)
+        for (int i = 0; i < 500; ++i)
+            many.append(1000 + many.size());
+    for (const bool stopsFirst : {true, false}) {
+        SCOPED_TRACE(stopsFirst ? "the first stopped" : "the first replaced");
+        QFile::remove(cachePath());
+        int asked = 0;
+        server.setHandler([&](const RecordedRequest&) {
+            return CannedReply::envelope(200, QStringLiteral("ok"), ++asked == 1 ? feed(many) : feed({21}));
+        });
+        LogCapture log;
+        BusyPool pool;
+        FeedCalls first;
+        const QString ticket = service.fetchDiscoveryListForPullDown(first.block());
+        ASSERT_TRUE(waitUntil([&] { return log.text().contains(QStringLiteral("【网络】answer")); }));
+        if (stopsFirst)
+            service.stopRequestWithRequestId(ticket);
+        FeedCalls second;
+        service.fetchDiscoveryListForPullDown(second.block());
+        ASSERT_TRUE(waitFor(second));
+        drainFileQueue();
+        pool.letGo();
+        settle();
+        drainFileQueue();
+
+        EXPECT_EQ(asked, 2);
+        EXPECT_EQ(first.count, stopsFirst ? 0 : 1) << "a replaced caller hears the later answer";
+        ASSERT_TRUE(second.arg<0>().value.has_value());
+        EXPECT_EQ(second.arg<0>().value->size(), 1);
+        const CacheRead read = readCache();
+        ASSERT_TRUE(read.entries.has_value());
+        ASSERT_EQ(read.entries->size(), 1) << "the first page reached the cache";
+        EXPECT_EQ(read.entries->at(0).room()->roomID(), 21);
     }
 }
 

@@ -153,6 +153,14 @@ TEST_F(BLListServicesTest, PagesGoOnFromTheStoredCursorUntilAPageIsShort)
         PagedList::Answer third = fetch(list.pullUp);
         EXPECT_TRUE(third.noMore);
         EXPECT_EQ(third.size, 0);
+        EXPECT_EQ(list.cursor(), 666) << "an empty page moves nothing";
+        EXPECT_EQ(list.pageIndex(), 3) << "the next pull-up asks for the same page again";
+
+        answer(200, QStringLiteral("ok"), page(5, -1, list.friends));
+        PagedList::Answer fourth = fetch(list.pullUp);
+        EXPECT_EQ(fourth.size, 5);
+        EXPECT_EQ(lastRequest().field("pageNo"), QStringLiteral("3"));
+        EXPECT_EQ(lastRequest().field("cursor"), QStringLiteral("666"));
         EXPECT_EQ(list.cursor(), 0) << "a page without a cursor reads as 0";
         EXPECT_EQ(list.pageIndex(), 4);
 

@@ -22,6 +22,7 @@
 #include "BLCore/BLDeviceInfo.h"
 #include "BLCore/BLHttpRequest.h"
 #include "BLCore/http/HttpTestSupport.h"
+#include "support/BusyPool.h"
 #include "support/HostileHttpPeer.h"
 
 using namespace bltest;
@@ -468,27 +469,6 @@ struct AnswerNotes : BLHttpRequestDelegate {
         document = request.answerDocument().object();
     }
     void httpRequestFailedWithError(BLHttpRequest&, const BLHttpError&, const QString&) override { ++answers; }
-};
-
-// Holds every thread of the shared pool until let go.
-class BusyPool {
-public:
-    BusyPool()
-    {
-        for (int i = 0; i < QThreadPool::globalInstance()->maxThreadCount(); ++i)
-            QThreadPool::globalInstance()->start([this] { m_release.acquire(); });
-    }
-    ~BusyPool() { letGo(); }
-    void letGo()
-    {
-        m_release.release(QThreadPool::globalInstance()->maxThreadCount() - m_released);
-        m_released = QThreadPool::globalInstance()->maxThreadCount();
-        QThreadPool::globalInstance()->waitForDone();
-    }
-
-private:
-    QSemaphore m_release;
-    int m_released = 0;
 };
 
 CannedReply jsonReply(const QByteArray& body)

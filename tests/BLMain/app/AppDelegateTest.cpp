@@ -385,7 +385,9 @@ TEST_F(AppDelegateTest, ATapOnANotificationThatOpensNothingLeavesNoJumpForLater)
 {
     BLRemoteNotificationMananger::setEnvironment(
         {nullptr, [] { return BLRemoteNotificationMananger::ApplicationState::Active; },
-         [](const BLRemoteNotification& remote) { BLJumpUtil::jumpWithRemote(remote, nullptr); }});
+         [](const BLRemoteNotification& remote, platform::ViewController* page) {
+             BLJumpUtil::jumpWithRemote(remote, page);
+         }});
     const QVariantMap room{{QStringLiteral("type"), 1},
                            {QStringLiteral("content"), QStringLiteral("直播开始了")},
                            {QStringLiteral("roomInfo"), QVariantMap{{QStringLiteral("roomId"), 5}}}};

@@ -387,6 +387,15 @@ TEST_P(HomeFeedSizes, TheBackdropFollowsThePullAtTheScreensWidth)
     screen->tableView()->setContentOffset(QPointF(0, -100));
     EXPECT_EQ(platform::frame(screen->headerBackView()), QRectF(0, 64, width, 164));
     EXPECT_DOUBLE_EQ(platform::frame(screen->tableHeaderView()).height(), 116) << "no banners yet";
+    // The backdrop and the header's 8-point strip keep the picture's left
+    // edge and stretch the rest.
+    auto* strip = screen->tableHeaderView()->findChild<platform::ImageView*>(QStringLiteral("stripImageView"));
+    ASSERT_NE(strip, nullptr);
+    for (const platform::ImageView* picture : std::initializer_list<const platform::ImageView*>{screen->headerBackView(), strip}) {
+        EXPECT_EQ(picture->image().name(), QStringLiteral("pic_find_loading"));
+        EXPECT_EQ(picture->image().capInsets(), QMarginsF(1, 0, 0, 0));
+    }
+    EXPECT_EQ(platform::frame(strip), QRectF(0, 0, width, 8));
     EXPECT_DOUBLE_EQ(platform::frame(screen->tableView()->cellForRowAtIndexPath({0, 0})).width(),
                      platform::mainScreenBounds().width());
     harness.grab(QStringLiteral("home-feed-") + GetParam().section(QLatin1Char('@'), 0, 0));

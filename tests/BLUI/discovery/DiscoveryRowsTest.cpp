@@ -102,6 +102,10 @@ TEST_F(DiscoveryRows, FreeAndPricedRoomsShowTheirPriceTexts)
     EXPECT_FALSE(shown->priceWrapperView()->isHidden());
     EXPECT_EQ(shown->priceLabel()->text(), QStringLiteral("￥9.9"));
     EXPECT_EQ(shown->boughtLabel()->text(), QStringLiteral("12.3万人已购买"));
+    EXPECT_EQ(shown->priceLabel()->highlightedTextColor(), QColor(QStringLiteral("#07D3AC")));
+    EXPECT_EQ(shown->priceLabel()->shownTextColor(), QColor(Qt::white)) << "the card shows no highlight";
+    shown->priceLabel()->setHighlighted(true);
+    EXPECT_EQ(shown->priceLabel()->shownTextColor(), QColor(QStringLiteral("#07D3AC")));
     delete shown;
 }
 

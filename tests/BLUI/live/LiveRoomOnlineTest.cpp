@@ -153,6 +153,8 @@ TEST_F(RoomOnlineTest, TheStripLocksTheListenersPageWhileItDragsAndReleasesItAtR
     settle();
     auto* strip = h->child<BLLiveOnlineUsers>(QStringLiteral("onlineUserView"));
     ASSERT_TRUE(strip && screen->scrollView());
+    EXPECT_EQ(strip->superVC(), screen);
+    EXPECT_NE(strip->delegate(), nullptr);
     auto* view = strip->collectionView();
     view->collectionDelegate()->scrollViewWillBeginDragging(view);
     EXPECT_FALSE(screen->scrollView()->isScrollEnabled());

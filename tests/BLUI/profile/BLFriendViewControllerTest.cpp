@@ -80,6 +80,34 @@ TEST_F(FriendList, AFullPageKeepsTheFooterAndTheNextShortPageHidesIt)
     EXPECT_FALSE(first->separatorView()->isHidden());
 }
 
+// The page records each list request while it runs: a pull-up that a
+// pull-down stops never answers, and leaves the record as well.
+TEST_F(FriendList, APullUpStoppedByAPullDownLeavesTheRequestRecord)
+{
+    const QString path = QStringLiteral("/userrelation/getfollows");
+    answer(path, pageBody(friends(20, false)));
+    bltest::ScreenHarness harness("375x667@2");
+    auto* list = showList(harness, true);
+    ASSERT_FALSE(list->footer()->isHidden());
+    EXPECT_TRUE(list->serviceArray().isEmpty());
+
+    Reply held;
+    held.hang = true;
+    replies.insert(path, held);
+    list->footer()->beginRefreshing();
+    ASSERT_TRUE(waitFor(harness, [&] { return requestCount(path) == 2; }));
+    ASSERT_EQ(list->requestIdsOf(list->friendService()).size(), 1) << "the pull-up is recorded while it runs";
+    const QString pullUp = list->requestIdsOf(list->friendService()).first();
+
+    answer(path, pageBody(friends(20, true)));
+    list->fetchDataForPullDown();
+    ASSERT_TRUE(waitFor(harness, [&] { return requestCount(path) == 3 && !list->header()->isRefreshing(); }));
+    ASSERT_TRUE(waitFor(harness, [&] { return list->friendService()->ownedRequestCount() == 0; }));
+    EXPECT_FALSE(list->requestIdsOf(list->friendService()).contains(pullUp)) << "a stopped pull-up stays recorded";
+    EXPECT_TRUE(list->requestIdsOf(list->friendService()).isEmpty());
+    EXPECT_TRUE(list->serviceArray().isEmpty());
+}
+
 // Coming back to the list asks again; a failed answer leaves the rows
 // shown with their footer, so the next page can still be pulled.
 TEST_F(FriendList, AFailedRefreshOnComingBackKeepsTheRowsAndTheirFooter)

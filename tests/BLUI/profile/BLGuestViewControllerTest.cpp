@@ -103,6 +103,26 @@ TEST_F(GuestPage, TheAvatarIsAWholeSmoothCircle)
     }
 }
 
+// A name as long as the page allows: the sex icon beside it keeps its
+// right edge 24 points inside the profile block, on every screen.
+TEST_F(GuestPage, TheSexIconStaysInsideTheBlockBesideALongName)
+{
+    for (const char* screen : {"320x480@2", "375x667@2", "414x736@3"}) {
+        SCOPED_TRACE(screen);
+        answerProfile(QJsonObject{{"id", kHost}, {"gender", 1}, {"nickname", QString(40, QChar(0x58F0))}});
+        bltest::ScreenHarness harness(screen);
+        auto* page = showPage(harness);
+        harness.settle();
+        platform::layoutIfNeeded(page->view());
+        QWidget* block = page->sexImageView()->parentWidget();
+        const QRectF icon = platform::frame(page->sexImageView());
+        ASSERT_FALSE(page->sexImageView()->isHidden());
+        EXPECT_LE(icon.right(), platform::frame(block).width() - 24 + 0.5);
+        EXPECT_NEAR(icon.left() - platform::frame(page->nameLabel()).right(), 3, 0.5) << "beside the name";
+        EXPECT_TRUE(page->nameLabel()->isTruncated()) << "the name gives way";
+    }
+}
+
 struct ProfileCase {
     const char* json;
     const char* sexIcon; // empty: hidden

@@ -303,6 +303,7 @@ TEST_F(BMIMManagerTest, BatchesArriveInOrderOnTheMainThreadEvenWhenEmpty)
             EXPECT_EQ(host.delegate->batches[i].value(0).text, QString::number(i));
     }
     EXPECT_TRUE(host.delegate->allOnMain);
+    EXPECT_EQ(host.manager.queue().label(), QStringLiteral("BMIMManagerQueue"));
 }
 
 TEST_F(BMIMManagerTest, DelegateMayChangeTheSetFromInsideItsCall)
