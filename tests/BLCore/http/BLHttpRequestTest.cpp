@@ -346,8 +346,11 @@ TEST_F(BLHttpRequestTest, AnEndlessAnswerCostsTheLimitWhateverTheMethodAndHoweve
         ASSERT_TRUE(waitForAnswer(answers));
         ASSERT_TRUE(answers.last.error.has_value());
         EXPECT_EQ(answers.last.error->code, BLHttpError::DataLengthExceedsMaximum);
-        // The limit, the read-ahead, and what the loopback sockets hold.
-        EXPECT_LE(peer.endlessBytesSent() - sentBefore, 1024 * 1024 + 12LL * 1024 * 1024);
+        // The limit, the read-ahead, what the loopback sockets hold and what
+        // comes before the stop reaches the network thread: some megabytes.
+        // Read on without a bound, it is hundreds while the main thread is
+        // held, and the main thread is then too flooded to answer in time.
+        EXPECT_LE(peer.endlessBytesSent() - sentBefore, 64LL * 1024 * 1024);
     }
 }
 

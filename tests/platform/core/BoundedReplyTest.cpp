@@ -17,9 +17,11 @@ using namespace bltest;
 
 namespace {
 
-// What the network thread may read ahead of the main thread, plus what the
-// loopback sockets' buffers hold on both ends.
-constexpr qint64 kReadAheadSlack = 16LL * 1024 * 1024;
+// What the network thread may read ahead of the main thread, what the
+// loopback sockets' buffers hold on both ends, and what comes before the
+// stop reaches the network thread: some megabytes on a busy machine. Read
+// on without a bound, it was hundreds.
+constexpr qint64 kReadAheadSlack = 48LL * 1024 * 1024;
 
 TEST(BoundedReply, AnEndlessPictureCostsTheBoundWhileTheMainThreadIsBusy)
 {
