@@ -32,6 +32,21 @@ void aMinuteLater()
     ASSERT_EQ(api().post("/dev/limits/reset", {{"resendOnly", "1"}}).code, 200);
 }
 
+// Asks for codes and tries wrong ones until the number's allowance of wrong
+// tries is spent: the last answer.
+Answer spendWrongTries(const QString& mobile)
+{
+    int wrongTries = 0;
+    Answer last;
+    while (wrongTries < SmsCodes::kWrongTriesPerNumber) {
+        aMinuteLater();
+        EXPECT_EQ(askCode(mobile).code, 200) << "after " << wrongTries << " wrong tries";
+        for (int i = 0; i < SmsCodes::kMaxWrongTries && wrongTries < SmsCodes::kWrongTriesPerNumber; ++i, ++wrongTries)
+            last = login(mobile, kWrongCode);
+    }
+    return last;
+}
+
 // Every client of the tests shares one address: the limits per address
 // start afresh for each test.
 class GuessingLimits : public ::testing::Test {
@@ -72,14 +87,8 @@ TEST_F(GuessingLimits, NumbersGetAFewCodesThatDoNotSignIn)
 TEST_F(GuessingLimits, WrongTriesAcrossCodesLockTheNumberEvenForTheRightCode)
 {
     const QString mobile = SharedServer::get().nextMobile();
-    int wrongTries = 0;
     Answer last;
-    while (wrongTries < SmsCodes::kWrongTriesPerNumber) {
-        aMinuteLater();
-        ASSERT_EQ(askCode(mobile).code, 200) << "after " << wrongTries << " wrong tries";
-        for (int i = 0; i < SmsCodes::kMaxWrongTries && wrongTries < SmsCodes::kWrongTriesPerNumber; ++i, ++wrongTries)
-            last = login(mobile, kWrongCode);
-    }
+    ASSERT_NO_FATAL_FAILURE(last = spendWrongTries(mobile));
     EXPECT_EQ(last.code, 429);
     EXPECT_EQ(last.msg, QString::fromUtf8("验证码错误次数过多，请60分钟后再试"));
 
@@ -134,14 +143,8 @@ TEST_F(GuessingLimits, AGuesserAtTheOwnersAddressDoesNotLockOutTheOwnersDevice)
     const QByteArray deviceKey = first.header("x-device-key");
     EXPECT_EQ(deviceKey.size(), 32) << "128 bits in hex";
 
-    int wrongTries = 0;
     Answer last;
-    while (wrongTries < SmsCodes::kWrongTriesPerNumber) {
-        aMinuteLater();
-        ASSERT_EQ(askCode(mobile).code, 200) << "after " << wrongTries << " wrong tries";
-        for (int i = 0; i < SmsCodes::kMaxWrongTries && wrongTries < SmsCodes::kWrongTriesPerNumber; ++i, ++wrongTries)
-            last = login(mobile, kWrongCode);
-    }
+    ASSERT_NO_FATAL_FAILURE(last = spendWrongTries(mobile));
     EXPECT_EQ(last.msg, QString::fromUtf8("验证码错误次数过多，请60分钟后再试"));
     // And on past the number's lock-out, where only known clients get.
     for (int round = 0; round < SmsCodes::kKnownWrongTriesPerNumber + 1; ++round) {
