@@ -5,6 +5,8 @@
 #include <QCryptographicHash>
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 namespace devserver {
 
 namespace {
@@ -21,17 +23,15 @@ QString SmsCodes::pairKey(const QString& mobile, const QString& address)
     return mobile + QLatin1Char(' ') + address;
 }
 
-// Only a hash is kept: the table never holds what would let a reader in.
-QString SmsCodes::deviceKeyOf(const QString& mobile, const QByteArray& deviceKey)
-{
-    return pairKey(mobile, QString::fromLatin1(QCryptographicHash::hash(deviceKey, QCryptographicHash::Sha256).toHex()));
-}
-
 bool SmsCodes::isKnown(const QString& mobile, const QByteArray& deviceKey, qint64 nowMs)
 {
-    if (deviceKey.size() != 2 * kDeviceKeyBytes)
+    const QList<DeviceKey>* keys = m_deviceKeys.find(mobile);
+    if (!keys || deviceKey.size() != 2 * kDeviceKeyBytes)
         return false;
-    return !m_deviceKeys.allows(deviceKeyOf(mobile, deviceKey), nowMs);
+    const QByteArray hash = QCryptographicHash::hash(deviceKey, QCryptographicHash::Sha256);
+    return std::any_of(keys->begin(), keys->end(), [&](const DeviceKey& key) {
+        return key.grantedMs + kDeviceKeyMs > nowMs && SignedToken::equalInConstantTime(key.hash, hash);
+    });
 }
 
 QByteArray SmsCodes::grantDeviceKey(const QString& mobile, qint64 nowMs)
@@ -39,7 +39,11 @@ QByteArray SmsCodes::grantDeviceKey(const QString& mobile, qint64 nowMs)
     QByteArray secret(kDeviceKeyBytes, Qt::Uninitialized);
     QRandomGenerator::system()->generate(secret.begin(), secret.end());
     const QByteArray deviceKey = secret.toHex();
-    m_deviceKeys.record(deviceKeyOf(mobile, deviceKey), nowMs);
+    // Only a hash is kept: the table never holds what would let a reader in.
+    QList<DeviceKey>& keys = m_deviceKeys.touch(mobile);
+    keys.append({QCryptographicHash::hash(deviceKey, QCryptographicHash::Sha256), nowMs});
+    while (keys.size() > kDeviceKeysPerNumber)
+        keys.removeFirst();
     return deviceKey;
 }
 

@@ -16,7 +16,8 @@
 // that address, whatever it asks.
 //
 // A client that signed in to a number got a device key for it (a random
-// secret, kept here only as a hash, for kDeviceKeyMs). A request that
+// secret, kept here only as a hash, for kDeviceKeyMs; a number keeps its
+// latest kDeviceKeysPerNumber). A request that
 // carries a key of its number (a known client) is not held back by its
 // address's lock, and gets past the locks of the number and in all with
 // known allowances of their own, which only the number's own devices can
@@ -36,6 +37,7 @@
 // none refuses new numbers for being full.
 #include "devserver/LockOutLadder.h"
 #include "devserver/RateLimiter.h"
+#include "devserver/StalestFirstTable.h"
 
 #include <QHash>
 #include <QString>
@@ -55,6 +57,10 @@ public:
     // session lasts), and the most bytes of one that are read.
     static constexpr qint64 kDeviceKeyMs = 30 * kDayMs;
     static constexpr qsizetype kDeviceKeyBytes = 16;
+    // A number keeps its latest few keys (a few devices), and keys are
+    // kept for this many numbers, the stalest forgotten first.
+    static constexpr int kDeviceKeysPerNumber = 5;
+    static constexpr int kDeviceKeyNumbers = 100000;
 
     // Lock-outs of addresses and in all: 15 minutes, doubling up to 4 hours;
     // of a number, for codes as for wrong tries: an hour, doubling up to 8
@@ -106,7 +112,7 @@ public:
     Check consume(const QString& mobile, const QString& address, const QByteArray& deviceKey, const QString& code,
                   qint64 nowMs, qint64* waitMs = nullptr);
     // A fresh device key for a number that has just signed in (consume()
-    // said Accepted), in hex; the number's earlier keys stay valid.
+    // said Accepted), in hex; the number keeps its latest few.
     QByteArray grantDeviceKey(const QString& mobile, qint64 nowMs);
     std::optional<QString> last(const QString& mobile) const;
     // The wrong tries the number's code sent to this address has had.
@@ -155,7 +161,10 @@ private:
         PastLocks past;
     };
     static QString pairKey(const QString& mobile, const QString& address);
-    static QString deviceKeyOf(const QString& mobile, const QByteArray& deviceKey);
+    struct DeviceKey {
+        QByteArray hash; // SHA-256 of the key
+        qint64 grantedMs = 0;
+    };
     bool isKnown(const QString& mobile, const QByteArray& deviceKey, qint64 nowMs);
     struct Locks {
         qint64 lockedMs = 0;
@@ -204,8 +213,8 @@ private:
                     .inAll = LockOutLadder(steps(kWrongTriesInAll, kDayMs), 1),
                     .cleanInAll = LockOutLadder(steps(kCleanWrongTriesInAll, kDayMs), 1),
                     .knownInAll = LockOutLadder(steps(kKnownWrongTriesInAll, kDayMs), 1)};
-    // The hashes of the device keys granted, with their numbers.
-    RateLimiter m_deviceKeys{1, kDeviceKeyMs};
+    // The device keys granted, by number, oldest first.
+    StalestFirstTable<QList<DeviceKey>> m_deviceKeys{kDeviceKeyNumbers};
 };
 
 } // namespace devserver

@@ -454,3 +454,50 @@ TEST(SmsLockOut, OfAGuesserAtTheOwnersAddressSparesTheOwnersDevice)
     forged[0] = forged[0] == '0' ? '1' : '0';
     EXPECT_FALSE(signsIn(codes, owner, home, kStart + 3 * SmsCodes::kDayMs - kMinute, &forged)) << "nor with a wrong key";
 }
+
+// A device key makes a client known only to its own number, for as long as
+// a session lasts, and a number keeps only its latest few: seen through the
+// lock-out of the address, which holds back all but known clients.
+TEST(SmsDeviceKeys, AreTheNumbersOwnForAMonthAndItsLatestFew)
+{
+    SmsCodes codes(kCode);
+    const QString owner = mobile(777);
+    const QString home = address(700);
+    QList<QByteArray> keys;
+    for (int i = 0; i <= SmsCodes::kDeviceKeysPerNumber; ++i) {
+        QByteArray key;
+        ASSERT_TRUE(signsIn(codes, owner, address(800 + i), kStart + i, &key));
+        keys.append(key);
+    }
+    QString sent;
+    const auto lockHome = [&](qint64 atMs, int firstNumber) {
+        for (int n = firstNumber; n < firstNumber + SmsCodes::kCodesPerAddress; ++n)
+            ASSERT_EQ(codes.issue(mobile(n), home, {}, atMs, &sent), Issue::Sent) << n;
+    };
+    lockHome(kStart, 0);
+    QByteArray forged = keys.last();
+    forged[0] = forged[0] == '0' ? '1' : '0';
+    const struct {
+        const char* what;
+        QString number;
+        QByteArray key;
+        qint64 atMs;
+        Issue expected;
+    } cases[] = {
+        {"no key", owner, {}, kStart, Issue::AddressLimit},
+        {"the latest key", owner, keys.last(), kStart, Issue::Sent},
+        {"an earlier one of the latest few", owner, keys.at(1), kStart, Issue::Sent},
+        {"the oldest, forgotten", owner, keys.first(), kStart, Issue::AddressLimit},
+        {"a wrong key", owner, forged, kStart, Issue::AddressLimit},
+        {"another number's key", mobile(1), keys.last(), kStart, Issue::AddressLimit},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        codes.liftResendWait();
+        EXPECT_EQ(codes.issue(c.number, home, c.key, c.atMs, &sent), c.expected);
+    }
+    const qint64 aMonthLater = kStart + SmsCodes::kDeviceKeyMs + kMinute;
+    lockHome(aMonthLater, 1000);
+    EXPECT_EQ(codes.issue(owner, home, keys.last(), aMonthLater, &sent), Issue::AddressLimit)
+        << "a month later";
+}
