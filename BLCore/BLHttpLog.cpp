@@ -27,8 +27,8 @@ const QSet<QString>& requestSecretKeys()
     return keys;
 }
 
-constexpr std::array<std::string_view, 5> kAnswerSecretKeys{"txSign", "accessToken", "receipt", "token",
-                                                            "x-auth-token"};
+constexpr std::array<std::string_view, 6> kAnswerSecretKeys{"txSign", "accessToken", "receipt", "token",
+                                                            "x-auth-token", "x-device-key"};
 
 const QSet<QString>& answerSecretKeys()
 {

@@ -209,6 +209,8 @@ QNetworkRequest BLHttpRequest::managerWithTimeOut(std::chrono::milliseconds time
     const QString token = m_httpRequestData.accessToken.value_or(BLHttpAccessToken::accessToken());
     if (!token.isEmpty())
         request.setRawHeader(kAuthTokenHeader, token.toUtf8());
+    for (const auto& [name, value] : m_httpRequestData.headers)
+        request.setRawHeader(name, value);
     request.setRawHeader("_c", "1");
     const QString ua = getUA();
     request.setRawHeader("ua", ua.toUtf8());
@@ -531,6 +533,7 @@ void BLHttpRequest::requestFinished(QNetworkReply& reply)
     m_answerDocument.reset();
     m_answerReading.reset();
     m_answerAccessToken = QString::fromUtf8(reply.rawHeader(kAuthTokenHeader));
+    m_answerDeviceKey = reply.rawHeader(kDeviceKeyHeader);
     const auto headers = reply.rawHeaderPairs();
     detachReply();
     m_answered = true;

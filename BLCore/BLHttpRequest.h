@@ -58,6 +58,7 @@ class BLHttpRequest {
 public:
     static constexpr const char* kApiVersion = "2";
     static constexpr const char* kAuthTokenHeader = "x-auth-token";
+    static constexpr const char* kDeviceKeyHeader = "x-device-key";
     // Answers up to this size are parsed and read on the main thread when a
     // reader asks (a few milliseconds at most); larger ones on a worker
     // before the delegate hears of them, when it says a reader wants the
@@ -101,6 +102,8 @@ public:
     double endRequestTime() const { return m_endRequestTime; }
     // The "x-auth-token" header of the answer, empty when it had none.
     const QString& answerAccessToken() const { return m_answerAccessToken; }
+    // The "x-device-key" header of the answer (an SMS sign-in), a secret.
+    const QByteArray& answerDeviceKey() const { return m_answerDeviceKey; }
     // The answer body parsed as JSON once it has arrived (null when it is
     // not JSON). A small body is parsed on first use (a caller that reads the
     // body itself never pays for it), a large one before the delegate hears
@@ -154,6 +157,7 @@ private:
     QString m_address;
     QString m_sentAccessToken;
     QString m_answerAccessToken;
+    QByteArray m_answerDeviceKey;
     QByteArray m_answerBody;
     // Held as long as the body, and by whoever holds a copy of it to read.
     std::shared_ptr<BLHttpAnswerBudget::Claim> m_answerClaim;

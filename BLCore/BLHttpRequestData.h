@@ -19,6 +19,8 @@ struct BLHttpRequestData {
     // caller started the request (the exchange itself begins a moment
     // later, on the main queue); empty: no token. Unset: the stored token.
     std::optional<QString> accessToken;
+    // Further request headers (a secret may be among them: never logged).
+    QList<QPair<QByteArray, QByteArray>> headers;
 
     BLHttpRequestData() = default;
     BLHttpRequestData(QJsonObject fields) : fields(std::move(fields)) {}

@@ -344,6 +344,7 @@ void BLHttpRequestManager::httpRequestFinishWithData(BLHttpRequest& request, con
     discard(std::move(exchange->request));
     BLHttpResponse response;
     response.answerAccessToken = request.answerAccessToken();
+    response.answerDeviceKey = request.answerDeviceKey();
     if (anyWaiterReadsJson(requestId, exchange->number)) {
         response.json = jsonObjectFromDocument(request.answerDocument());
         if (!response.json)

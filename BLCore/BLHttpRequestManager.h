@@ -42,6 +42,7 @@ struct BLHttpResponse {
     std::optional<QJsonObject> json;  // a non-empty JSON object, on success
     std::optional<BLHttpError> error; // on failure (then json is empty)
     QString answerAccessToken;        // the answer's "x-auth-token", if any
+    QByteArray answerDeviceKey;       // the answer's "x-device-key", if any
     QByteArray body;                  // the answer's bytes, for a caller that reads them itself
     std::any read;                    // what the caller's reader made of a successful answer
 };

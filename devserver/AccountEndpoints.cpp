@@ -38,7 +38,7 @@ ApiReply AccountEndpoints::sendValidateCode(ApiRequest& request)
         throw ApiError(Code::BadInput, QStringLiteral("手机号码格式错误"));
     QString code;
     qint64 waitMs = 0;
-    switch (ctx.sms.issue(mobile, request.clientAddress(), nowMs(), &code, &waitMs)) {
+    switch (ctx.sms.issue(mobile, request.clientAddress(), request.deviceKey(), nowMs(), &code, &waitMs)) {
     case SmsCodes::Issue::Sent:
         break;
     case SmsCodes::Issue::TooSoon:
@@ -65,7 +65,7 @@ ApiReply AccountEndpoints::cellPhoneLogin(ApiRequest& request)
     if (!isMobileNumber(mobile) || !fourDigits.match(code).hasMatch())
         throw ApiError(Code::BadInput, QStringLiteral("手机号或者验证码格式错误"));
     qint64 waitMs = 0;
-    switch (ctx.sms.consume(mobile, request.clientAddress(), code, nowMs(), &waitMs)) {
+    switch (ctx.sms.consume(mobile, request.clientAddress(), request.deviceKey(), code, nowMs(), &waitMs)) {
     case SmsCodes::Check::Accepted:
         break;
     case SmsCodes::Check::Wrong:
@@ -86,7 +86,10 @@ ApiReply AccountEndpoints::cellPhoneLogin(ApiRequest& request)
         const auto existing = ctx.users.byPhone(mobile);
         return existing ? *existing : ctx.users.createPhoneUser(mobile);
     });
-    return signedIn(uid);
+    ApiReply reply = signedIn(uid);
+    // What makes this client known to the number's limits from now on.
+    reply.headers.append({"x-device-key", ctx.sms.grantDeviceKey(mobile, nowMs())});
+    return reply;
 }
 
 ApiReply AccountEndpoints::microblogLogin(ApiRequest& request)

@@ -28,9 +28,9 @@ bool apiRequestIsWholeNumber(QStringView text)
 } // namespace
 
 ApiRequest::ApiRequest(QString path, QHash<QString, QString> fields, QList<MultipartPart> files, QByteArray token,
-                       qint64 user, QString clientAddress)
+                       qint64 user, QString clientAddress, QByteArray deviceKey)
     : m_path(std::move(path)), m_fields(std::move(fields)), m_files(std::move(files)), m_token(std::move(token)),
-      m_user(user), m_clientAddress(std::move(clientAddress))
+      m_user(user), m_clientAddress(std::move(clientAddress)), m_deviceKey(std::move(deviceKey))
 {
 }
 

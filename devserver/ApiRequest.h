@@ -18,7 +18,7 @@ public:
     static constexpr int kDefaultMaxText = 256;
 
     ApiRequest(QString path, QHash<QString, QString> fields, QList<MultipartPart> files, QByteArray token,
-               qint64 user, QString clientAddress = {});
+               qint64 user, QString clientAddress = {}, QByteArray deviceKey = {});
 
     // The client's address as limits per address count it: an IPv4 address
     // written as IPv6 counts as the IPv4 one.
@@ -29,6 +29,8 @@ public:
     // The signed-in user, 0 when the request carried no live session.
     qint64 user() const { return m_user; }
     const QString& clientAddress() const { return m_clientAddress; }
+    // The "x-device-key" header: what the client got at its last sign-in.
+    const QByteArray& deviceKey() const { return m_deviceKey; }
 
     bool has(const QString& name) const { return m_fields.contains(name); }
     QString text(const QString& name, int maxLength = kDefaultMaxText) const;
@@ -53,6 +55,7 @@ private:
     QByteArray m_token;
     qint64 m_user = 0;
     QString m_clientAddress;
+    QByteArray m_deviceKey;
 };
 
 } // namespace devserver

@@ -81,7 +81,7 @@ ApiRequest Router::decode(const QHttpServerRequest& request, const QString& path
         fields.insert(key, value);
     }
     return ApiRequest(path, std::move(fields), std::move(files), headerValue(request, "x-auth-token"), user,
-                      ApiRequest::addressText(request.remoteAddress()));
+                      ApiRequest::addressText(request.remoteAddress()), headerValue(request, "x-device-key"));
 }
 
 HttpReply Router::answer(const QHttpServerRequest& request, const QString& path)

@@ -2,7 +2,10 @@
 
 #include "devserver/SignedToken.h"
 
+#include <QCryptographicHash>
 #include <QRandomGenerator>
+
+#include <algorithm>
 
 namespace devserver {
 
@@ -20,13 +23,32 @@ QString SmsCodes::pairKey(const QString& mobile, const QString& address)
     return mobile + QLatin1Char(' ') + address;
 }
 
-bool SmsCodes::isKnown(const QString& pair, qint64 nowMs)
+bool SmsCodes::isKnown(const QString& mobile, const QByteArray& deviceKey, qint64 nowMs)
 {
-    return !m_knownAddresses.allows(pair, nowMs);
+    const QList<DeviceKey>* keys = m_deviceKeys.find(mobile);
+    if (!keys || deviceKey.size() != 2 * kDeviceKeyBytes)
+        return false;
+    const QByteArray hash = QCryptographicHash::hash(deviceKey, QCryptographicHash::Sha256);
+    return std::any_of(keys->begin(), keys->end(), [&](const DeviceKey& key) {
+        return key.grantedMs + kDeviceKeyMs > nowMs && SignedToken::equalInConstantTime(key.hash, hash);
+    });
+}
+
+QByteArray SmsCodes::grantDeviceKey(const QString& mobile, qint64 nowMs)
+{
+    QByteArray secret(kDeviceKeyBytes, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(secret.begin(), secret.end());
+    const QByteArray deviceKey = secret.toHex();
+    // Only a hash is kept: the table never holds what would let a reader in.
+    QList<DeviceKey>& keys = m_deviceKeys.touch(mobile);
+    keys.append({QCryptographicHash::hash(deviceKey, QCryptographicHash::Sha256), nowMs});
+    while (keys.size() > kDeviceKeysPerNumber)
+        keys.removeFirst();
+    return deviceKey;
 }
 
 // How long a lock holds a request back, if it does: always when its
-// address is neither clean nor known for the number; otherwise only while
+// client is neither clean nor known for the number; otherwise only while
 // the allowance it may spend past the lock (the clean one, or else the
 // known one) is spent too. A request let past is flagged in *past.
 std::optional<qint64> SmsCodes::heldBack(Locks locks, bool clean, bool known, Past* past)
@@ -109,13 +131,12 @@ void SmsCodes::takeBack(Ladders& ladders, const QString& mobile, const QString& 
 }
 
 std::optional<SmsCodes::Refusal<SmsCodes::Issue>> SmsCodes::issueRefusal(const QString& mobile, const QString& address,
-                                                                        qint64 nowMs, PastLocks* past)
+                                                                        bool known, qint64 nowMs, PastLocks* past)
 {
     const QString pair = pairKey(mobile, address);
     const auto it = m_entries.constFind(pair);
     if (it != m_entries.constEnd() && !it->used && it->issuedMs + kResendIntervalMs > nowMs)
         return Refusal<Issue>{Issue::TooSoon, it->issuedMs + kResendIntervalMs - nowMs};
-    const bool known = isKnown(pair, nowMs);
     if (const auto hold = holdOf(m_codes, mobile, address, known, nowMs, past)) {
         static constexpr Issue kIssueBy[] = {Issue::NumberLimit, Issue::AddressLimit, Issue::Busy};
         return Refusal<Issue>{kIssueBy[int(hold->by)], hold->waitMs};
@@ -128,11 +149,11 @@ std::optional<SmsCodes::Refusal<SmsCodes::Issue>> SmsCodes::issueRefusal(const Q
     return std::nullopt;
 }
 
-SmsCodes::Issue SmsCodes::issue(const QString& mobile, const QString& address, qint64 nowMs, QString* code,
-                                qint64* waitMs)
+SmsCodes::Issue SmsCodes::issue(const QString& mobile, const QString& address, const QByteArray& deviceKey,
+                                qint64 nowMs, QString* code, qint64* waitMs)
 {
     PastLocks past;
-    if (const auto refused = issueRefusal(mobile, address, nowMs, &past)) {
+    if (const auto refused = issueRefusal(mobile, address, isKnown(mobile, deviceKey, nowMs), nowMs, &past)) {
         if (waitMs)
             *waitMs = refused->waitMs;
         return refused->outcome;
@@ -151,25 +172,26 @@ SmsCodes::Issue SmsCodes::issue(const QString& mobile, const QString& address, q
 }
 
 std::optional<SmsCodes::Refusal<SmsCodes::Check>> SmsCodes::refusal(const QString& mobile, const QString& address,
-                                                                   qint64 nowMs, PastLocks* past)
+                                                                   bool known, qint64 nowMs, PastLocks* past)
 {
-    const auto hold = holdOf(m_tries, mobile, address, isKnown(pairKey(mobile, address), nowMs), nowMs, past);
+    const auto hold = holdOf(m_tries, mobile, address, known, nowMs, past);
     if (!hold)
         return std::nullopt;
     static constexpr Check kCheckBy[] = {Check::Blocked, Check::AddressBlocked, Check::Busy};
     return Refusal<Check>{kCheckBy[int(hold->by)], hold->waitMs};
 }
 
-SmsCodes::Check SmsCodes::consume(const QString& mobile, const QString& address, const QString& code, qint64 nowMs,
-                                  qint64* waitMs)
+SmsCodes::Check SmsCodes::consume(const QString& mobile, const QString& address, const QByteArray& deviceKey,
+                                  const QString& code, qint64 nowMs, qint64* waitMs)
 {
+    const bool known = isKnown(mobile, deviceKey, nowMs);
     const auto answer = [waitMs](const Refusal<Check>& refused) {
         if (waitMs)
             *waitMs = refused.waitMs;
         return refused.outcome;
     };
     PastLocks past;
-    if (const auto refused = refusal(mobile, address, nowMs, &past))
+    if (const auto refused = refusal(mobile, address, known, nowMs, &past))
         return answer(*refused);
     const QString pair = pairKey(mobile, address);
     auto it = m_entries.find(pair);
@@ -183,7 +205,7 @@ SmsCodes::Check SmsCodes::consume(const QString& mobile, const QString& address,
         ++it->wrongTries;
         record(m_tries, mobile, address, past, nowMs);
         PastLocks ignored;
-        if (const auto refused = refusal(mobile, address, nowMs, &ignored))
+        if (const auto refused = refusal(mobile, address, known, nowMs, &ignored))
             return answer(*refused);
         return it->wrongTries >= kMaxWrongTries ? Check::Locked : Check::Wrong;
     }
@@ -191,8 +213,6 @@ SmsCodes::Check SmsCodes::consume(const QString& mobile, const QString& address,
     takeBack(m_codes, mobile, address, it->past);
     // The wrong tries so far stay counted: were a sign-in to forgive them,
     // each of the owner's sign-ins would hand a guesser a new allowance.
-    m_knownAddresses.clear(pair);
-    m_knownAddresses.record(pair, nowMs);
     return Check::Accepted;
 }
 

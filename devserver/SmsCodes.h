@@ -15,17 +15,19 @@
 // addresses, while a guesser needs one. The lock of an address holds back
 // that address, whatever it asks.
 //
-// A number at an address it signed in from within kKnownAddressMs (a known
-// address) is not held back by that address's lock, and gets past the
-// locks of the number and in all with known allowances of their own, which
-// only a client at one of the number's known addresses can spend: a
-// guesser elsewhere does not lock the owner out at home. Yet every wrong
-// try counts against the number, the address and the limits in all,
-// wherever it comes from: many users share one address (a NAT, every local
-// client at 127.0.0.1), and a guesser there is at their known address too.
-// So guessing keeps its odds whatever the addresses: at most 117 judged
-// guesses a day in all and 31 on one number (PROTOCOL.md works it out). A
-// sign-in forgives nothing: what a guesser spent stays spent.
+// A client that signed in to a number got a device key for it (a random
+// secret, kept here only as a hash, for kDeviceKeyMs; a number keeps its
+// latest kDeviceKeysPerNumber). A request that
+// carries a key of its number (a known client) is not held back by its
+// address's lock, and gets past the locks of the number and in all with
+// known allowances of their own, which only the number's own devices can
+// spend: a guesser does not lock the owner out, not even at the owner's own
+// address. The address makes nobody known: many users share one (a NAT,
+// every local client at 127.0.0.1). Every wrong try counts against the
+// number, the address and the limits in all, whoever makes it. So guessing
+// keeps its odds whatever the addresses: at most 117 judged guesses a day
+// in all and 31 on one number (PROTOCOL.md works it out). A sign-in
+// forgives nothing: what a guesser spent stays spent.
 //
 // A code can be tried only from the address it was sent to, so no guesser
 // at another address voids the owner's code. A code that signed in counts
@@ -35,6 +37,7 @@
 // none refuses new numbers for being full.
 #include "devserver/LockOutLadder.h"
 #include "devserver/RateLimiter.h"
+#include "devserver/StalestFirstTable.h"
 
 #include <QHash>
 #include <QString>
@@ -50,9 +53,14 @@ public:
     static constexpr qint64 kLifetimeMs = 10 * kMinuteMs;
     static constexpr int kMaxWrongTries = 5;
     static constexpr qint64 kResendIntervalMs = kMinuteMs;
-    // How long an address a number signed in from stays known for it (as
-    // long as a session lasts).
-    static constexpr qint64 kKnownAddressMs = 30 * kDayMs;
+    // How long a device key stays valid for its number (as long as a
+    // session lasts), and the most bytes of one that are read.
+    static constexpr qint64 kDeviceKeyMs = 30 * kDayMs;
+    static constexpr qsizetype kDeviceKeyBytes = 16;
+    // A number keeps its latest few keys (a few devices), and keys are
+    // kept for this many numbers, the stalest forgotten first.
+    static constexpr int kDeviceKeysPerNumber = 5;
+    static constexpr int kDeviceKeyNumbers = 100000;
 
     // Lock-outs of addresses and in all: 15 minutes, doubling up to 4 hours;
     // of a number, for codes as for wrong tries: an hour, doubling up to 8
@@ -96,12 +104,16 @@ public:
     explicit SmsCodes(std::optional<QString> fixedCode);
 
     // address: the client's address, as the limits per address count it.
-    // waitMs, when given, is set on a refusal to how long the refusal
-    // lasts.
-    Issue issue(const QString& mobile, const QString& address, qint64 nowMs, QString* code,
-                qint64* waitMs = nullptr);
-    Check consume(const QString& mobile, const QString& address, const QString& code, qint64 nowMs,
-                  qint64* waitMs = nullptr);
+    // deviceKey: what the client sent as its key for the number (empty for
+    // none). waitMs, when given, is set on a refusal to how long the
+    // refusal lasts.
+    Issue issue(const QString& mobile, const QString& address, const QByteArray& deviceKey, qint64 nowMs,
+                QString* code, qint64* waitMs = nullptr);
+    Check consume(const QString& mobile, const QString& address, const QByteArray& deviceKey, const QString& code,
+                  qint64 nowMs, qint64* waitMs = nullptr);
+    // A fresh device key for a number that has just signed in (consume()
+    // said Accepted), in hex; the number keeps its latest few.
+    QByteArray grantDeviceKey(const QString& mobile, qint64 nowMs);
     std::optional<QString> last(const QString& mobile) const;
     // The wrong tries the number's code sent to this address has had.
     int wrongTries(const QString& mobile, const QString& address) const;
@@ -128,11 +140,11 @@ private:
     struct Ladders {
         LockOutLadder number;
         LockOutLadder cleanNumber; // spent past the number's lock-out, by clean addresses
-        LockOutLadder knownNumber; // and by the number's known addresses
+        LockOutLadder knownNumber; // and by the number's known clients
         LockOutLadder address;
         LockOutLadder inAll;
         LockOutLadder cleanInAll; // spent past the lock-out in all, by clean addresses
-        LockOutLadder knownInAll; // and by numbers at their known addresses
+        LockOutLadder knownInAll; // and by known clients of their numbers
     };
     enum class Holder { Number, Address, InAll };
     struct Hold {
@@ -149,7 +161,11 @@ private:
         PastLocks past;
     };
     static QString pairKey(const QString& mobile, const QString& address);
-    bool isKnown(const QString& pair, qint64 nowMs);
+    struct DeviceKey {
+        QByteArray hash; // SHA-256 of the key
+        qint64 grantedMs = 0;
+    };
+    bool isKnown(const QString& mobile, const QByteArray& deviceKey, qint64 nowMs);
     struct Locks {
         qint64 lockedMs = 0;
         qint64 cleanLockedMs = 0;
@@ -162,9 +178,9 @@ private:
                                       qint64 nowMs, PastLocks* past);
     static void record(Ladders& ladders, const QString& mobile, const QString& address, PastLocks past, qint64 nowMs);
     static void takeBack(Ladders& ladders, const QString& mobile, const QString& address, PastLocks past);
-    std::optional<Refusal<Issue>> issueRefusal(const QString& mobile, const QString& address, qint64 nowMs,
-                                               PastLocks* past);
-    std::optional<Refusal<Check>> refusal(const QString& mobile, const QString& address, qint64 nowMs,
+    std::optional<Refusal<Issue>> issueRefusal(const QString& mobile, const QString& address, bool known,
+                                               qint64 nowMs, PastLocks* past);
+    std::optional<Refusal<Check>> refusal(const QString& mobile, const QString& address, bool known, qint64 nowMs,
                                           PastLocks* past);
     void dropExpired(qint64 nowMs);
 
@@ -197,8 +213,8 @@ private:
                     .inAll = LockOutLadder(steps(kWrongTriesInAll, kDayMs), 1),
                     .cleanInAll = LockOutLadder(steps(kCleanWrongTriesInAll, kDayMs), 1),
                     .knownInAll = LockOutLadder(steps(kKnownWrongTriesInAll, kDayMs), 1)};
-    // The addresses each number signed in from.
-    RateLimiter m_knownAddresses{1, kKnownAddressMs};
+    // The device keys granted, by number, oldest first.
+    StalestFirstTable<QList<DeviceKey>> m_deviceKeys{kDeviceKeyNumbers};
 };
 
 } // namespace devserver

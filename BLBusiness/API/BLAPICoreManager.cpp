@@ -68,6 +68,8 @@ QString BLAPICoreManager::requestWithHttpMethod(BLHttpMethod method, bool isForc
         const BLAPIResult result = read ? *read : resultWithResponse(response, options);
         if (options.adoptsSessionToken && result.isSucceeded() && !response.answerAccessToken.isEmpty())
             BLUserInfo::saveAccessToken(response.answerAccessToken);
+        if (options.adoptDeviceKey && result.isSucceeded() && !response.answerDeviceKey.isEmpty())
+            options.adoptDeviceKey(response.answerDeviceKey);
         if (resultBlock)
             resultBlock(result);
         if (result.code() == BLAPIResult::kCodeTokenError)

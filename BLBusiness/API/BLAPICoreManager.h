@@ -28,6 +28,8 @@ using BLAPIAnswerReader = std::function<BLAPIResult(const QByteArray& answer)>;
 struct BLAPIRequestOptions {
     // A successful answer always stores its "x-auth-token" (logins).
     bool adoptsSessionToken = false;
+    // Hears the "x-device-key" of a successful answer (an SMS sign-in).
+    std::function<void(const QByteArray& deviceKey)> adoptDeviceKey;
     // Answers too large to go through a QJsonObject on their way (the feed)
     // are read by their caller.
     BLAPIAnswerReader readAnswer;

@@ -12,12 +12,15 @@ constexpr qint64 kWeiboLoginType = 1;
 
 QString BLAPIManager::fetchSMSAuthCodeForLoginWithPhone(const QString& phone, Callback resultCallBack)
 {
-    return send(Id::SendValidateCode, {{"mobile", phone}}, std::move(resultCallBack));
+    // With this device's key for the number: the number's guessers do not
+    // lock a device that signed in to it out.
+    return send(Id::SendValidateCode, {{"mobile", phone}}, std::move(resultCallBack), true, {}, std::nullopt, {}, phone);
 }
 
 QString BLAPIManager::loginWithPhone(const QString& phone, const QString& smsAuthCode, Callback resultCallBack)
 {
-    return send(Id::CellPhoneLogin, {{"mobile", phone}, {"code", smsAuthCode}}, std::move(resultCallBack));
+    return send(Id::CellPhoneLogin, {{"mobile", phone}, {"code", smsAuthCode}}, std::move(resultCallBack), true, {},
+                std::nullopt, {}, phone);
 }
 
 QString BLAPIManager::loginWithWeiboUserInfo(const QString& weiboAccessToken, Callback resultCallBack)

@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include "BLBusiness/API/BLAPIFilter.h"
+#include "BLBusiness/Session/BLDeviceKeys.h"
 #include "BLBusiness/Session/BLUserInfo.h"
 #include "BLCore/UIImage+BL.h"
 
@@ -78,7 +79,8 @@ QByteArray BLAPIManager::jpegData(const QImage& image)
 }
 
 QString BLAPIManager::send(BLAPIEndpointId id, const Args& args, Callback callback, bool callerForce,
-                           const QByteArray& partData, std::optional<QString> accessToken, BLAPIAnswerReader reader)
+                           const QByteArray& partData, std::optional<QString> accessToken, BLAPIAnswerReader reader,
+                           const QString& deviceKeyPhone)
 {
     const BLAPIEndpoint& endpoint = BLAPIEndpoints::endpoint(id);
     BLHttpRequestData data(parametersFor(endpoint, args));
@@ -93,6 +95,11 @@ QString BLAPIManager::send(BLAPIEndpointId id, const Args& args, Callback callba
     BLAPIRequestOptions options;
     options.adoptsSessionToken = endpoint.adoptsSessionToken;
     options.readAnswer = std::move(reader);
+    if (!deviceKeyPhone.isEmpty()) {
+        if (const QByteArray key = BLDeviceKeys::keyFor(deviceKeyPhone); !key.isEmpty())
+            data.headers.append({BLDeviceKeys::kHeader, key});
+        options.adoptDeviceKey = [deviceKeyPhone](const QByteArray& key) { BLDeviceKeys::save(deviceKeyPhone, key); };
+    }
     return BLAPICoreManager::requestWithHttpMethod(httpMethodFor(endpoint.method, hasPart), force,
                                                    QString::fromLatin1(endpoint.path), data, std::move(callback),
                                                    options);

@@ -121,7 +121,7 @@ private:
     // when the exchange begins.
     static QString send(BLAPIEndpointId id, const Args& args, Callback callback, bool callerForce = true,
                         const QByteArray& partData = {}, std::optional<QString> accessToken = std::nullopt,
-                        BLAPIAnswerReader reader = {});
+                        BLAPIAnswerReader reader = {}, const QString& deviceKeyPhone = {});
     static QString sendDictionary(BLAPIEndpointId id, const QJsonObject& fields, Callback callback);
     static QString sendPagedList(BLAPIEndpointId id, qint64 uid, qint64 cursor, qint64 pageIndex, qint64 pageSize,
                                  bool force, Callback callback);

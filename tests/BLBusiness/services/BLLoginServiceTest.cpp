@@ -3,7 +3,9 @@
 #include <memory>
 
 #include "BLBusiness/Services/BLLoginService.h"
+#include "BLBusiness/Session/BLDeviceKeys.h"
 #include "BLBusiness/services/ServiceTestSupport.h"
+#include "support/LogCapture.h"
 
 using namespace bltest;
 
@@ -168,4 +170,44 @@ TEST_F(BLLoginServiceTest, LogoutWithoutASessionSendsNoToken)
     ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 1; }));
     settle();
     EXPECT_FALSE(lastRequest().hasHeader("x-auth-token"));
+}
+
+// The device key a phone sign-in answers is this device's proof that it
+// signed in to the number: kept as a secret, never logged, and sent with
+// that number's next code request and sign-in, not with another number's.
+TEST_F(BLLoginServiceTest, APhoneSignInKeepsItsDeviceKeyAndSendsItWithThatNumbersNextRequests)
+{
+    const QString phone = QStringLiteral("13800000077");
+    const QString other = QStringLiteral("13800000078");
+    const QByteArray key = "6f1c0e2a9b8d4f7e3a5c1b0d9e8f7a6b";
+    server.setHandler([key](const RecordedRequest& request) {
+        if (!request.path.endsWith(QStringLiteral("/user/cellPhoneLogin")))
+            return CannedReply::envelope(200, QStringLiteral("验证码已发送"), "null");
+        CannedReply reply = loginAnswer(kUserBody);
+        reply.headers.append({QByteArray("x-device-key"), key});
+        return reply;
+    });
+    const auto request = [&](const std::function<void(UserCalls::Block)>& start) {
+        UserCalls calls;
+        start(calls.block());
+        EXPECT_TRUE(waitFor(calls));
+        return lastRequest();
+    };
+    const auto askCode = [&](const QString& number) {
+        return request([&](UserCalls::Block done) {
+            service.fetchSMSAuthCodeWithPhone(number, [done](const BLAnswer<void>&) { done(BLAnswer<BLUser>()); });
+        });
+    };
+    const auto signIn = [&](const QString& number) {
+        return request([&](UserCalls::Block done) { service.loginWithPhone(number, QStringLiteral("1234"), done); });
+    };
+    LogCapture log;
+    EXPECT_FALSE(askCode(phone).hasHeader("x-device-key")) << "a new device is a stranger";
+    EXPECT_FALSE(signIn(phone).hasHeader("x-device-key"));
+    EXPECT_EQ(BLDeviceKeys::keyFor(phone), key);
+
+    EXPECT_EQ(askCode(phone).header("x-device-key"), key);
+    EXPECT_EQ(signIn(phone).header("x-device-key"), key);
+    EXPECT_FALSE(askCode(other).hasHeader("x-device-key")) << "the key is the number's own";
+    EXPECT_FALSE(log.text().contains(QString::fromLatin1(key)));
 }

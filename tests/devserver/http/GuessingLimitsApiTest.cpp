@@ -32,6 +32,21 @@ void aMinuteLater()
     ASSERT_EQ(api().post("/dev/limits/reset", {{"resendOnly", "1"}}).code, 200);
 }
 
+// Asks for codes and tries wrong ones until the number's allowance of wrong
+// tries is spent: the last answer.
+Answer spendWrongTries(const QString& mobile)
+{
+    int wrongTries = 0;
+    Answer last;
+    while (wrongTries < SmsCodes::kWrongTriesPerNumber) {
+        aMinuteLater();
+        EXPECT_EQ(askCode(mobile).code, 200) << "after " << wrongTries << " wrong tries";
+        for (int i = 0; i < SmsCodes::kMaxWrongTries && wrongTries < SmsCodes::kWrongTriesPerNumber; ++i, ++wrongTries)
+            last = login(mobile, kWrongCode);
+    }
+    return last;
+}
+
 // Every client of the tests shares one address: the limits per address
 // start afresh for each test.
 class GuessingLimits : public ::testing::Test {
@@ -72,14 +87,8 @@ TEST_F(GuessingLimits, NumbersGetAFewCodesThatDoNotSignIn)
 TEST_F(GuessingLimits, WrongTriesAcrossCodesLockTheNumberEvenForTheRightCode)
 {
     const QString mobile = SharedServer::get().nextMobile();
-    int wrongTries = 0;
     Answer last;
-    while (wrongTries < SmsCodes::kWrongTriesPerNumber) {
-        aMinuteLater();
-        ASSERT_EQ(askCode(mobile).code, 200) << "after " << wrongTries << " wrong tries";
-        for (int i = 0; i < SmsCodes::kMaxWrongTries && wrongTries < SmsCodes::kWrongTriesPerNumber; ++i, ++wrongTries)
-            last = login(mobile, kWrongCode);
-    }
+    ASSERT_NO_FATAL_FAILURE(last = spendWrongTries(mobile));
     EXPECT_EQ(last.code, 429);
     EXPECT_EQ(last.msg, QString::fromUtf8("验证码错误次数过多，请60分钟后再试"));
 
@@ -110,6 +119,50 @@ TEST_F(GuessingLimits, CodesThatSignedInDoNotCountAgainstTheAddress)
         ASSERT_EQ(askCode(mobile).code, 200) << i;
         ASSERT_EQ(login(mobile, SharedServer::kSmsCode).code, 200) << i;
     }
+}
+
+// What a phone that keeps its device key sends: the key as "x-device-key".
+Answer postWithKey(const QString& path, const QString& mobile, const QString& code, const QByteArray& deviceKey)
+{
+    QByteArray form = "mobile=" + mobile.toLatin1();
+    if (!code.isEmpty())
+        form += "&code=" + code.toLatin1();
+    return api().send("POST", path, form, "application/x-www-form-urlencoded", {}, {{"x-device-key", deviceKey}});
+}
+
+// Every client of these tests is at 127.0.0.1, the owner's own address: a
+// guesser there without the owner's device key locks the number, the right
+// code included, while the owner's device, sending its key, still gets a
+// code and signs in.
+TEST_F(GuessingLimits, AGuesserAtTheOwnersAddressDoesNotLockOutTheOwnersDevice)
+{
+    const QString mobile = SharedServer::get().nextMobile();
+    ASSERT_EQ(askCode(mobile).code, 200);
+    const Answer first = login(mobile, SharedServer::kSmsCode);
+    ASSERT_EQ(first.code, 200);
+    const QByteArray deviceKey = first.header("x-device-key");
+    EXPECT_EQ(deviceKey.size(), 32) << "128 bits in hex";
+
+    Answer last;
+    ASSERT_NO_FATAL_FAILURE(last = spendWrongTries(mobile));
+    EXPECT_EQ(last.msg, QString::fromUtf8("验证码错误次数过多，请60分钟后再试"));
+    // And on past the number's lock-out, where only known clients get.
+    for (int round = 0; round < SmsCodes::kKnownWrongTriesPerNumber + 1; ++round) {
+        aMinuteLater();
+        if (askCode(mobile).code == 200)
+            login(mobile, kWrongCode);
+    }
+    aMinuteLater();
+    const Answer sent = askCode(mobile);
+    const Answer guesser = sent.code == 200 ? login(mobile, SharedServer::kSmsCode) : sent;
+    EXPECT_EQ(guesser.code, 429) << "the guesser stays refused";
+    EXPECT_TRUE(guesser.header("x-auth-token").isEmpty());
+
+    aMinuteLater();
+    ASSERT_EQ(postWithKey("/user/sendValidateCode", mobile, {}, deviceKey).code, 200);
+    const Answer owner = postWithKey("/user/cellPhoneLogin", mobile, SharedServer::kSmsCode, deviceKey);
+    EXPECT_EQ(owner.code, 200) << qPrintable(owner.msg);
+    EXPECT_FALSE(owner.header("x-device-key").isEmpty());
 }
 
 // A spray locks out the addresses it came from, for minutes (the message

@@ -32,7 +32,7 @@ QString wrongGuess(int i)
     return QStringLiteral("%1").arg(i % 7000, 4, 10, QLatin1Char('0')); // never 7391
 }
 
-bool signsIn(SmsCodes& codes, const QString& number, const QString& from, qint64 nowMs);
+bool signsIn(SmsCodes& codes, const QString& number, const QString& from, qint64 nowMs, QByteArray* deviceKey = nullptr);
 
 // A spray: pass after pass, a minute apart, each address of the pass asks
 // for a code for the next number and guesses it wrong up to guessesPerCode
@@ -70,13 +70,13 @@ Spray spray(SmsCodes& codes, const Plan& plan)
         for (const QString& from : plan.addresses(pass)) {
             const QString number = plan.number(attempt++);
             QString sent;
-            if (codes.issue(number, from, t, &sent, &result.waitMs) != Issue::Sent)
+            if (codes.issue(number, from, {}, t, &sent, &result.waitMs) != Issue::Sent)
                 continue;
             ++result.codesSent;
             progressed = progressed || plan.guessesPerCode == 0;
             for (int g = 0; g < plan.guessesPerCode; ++g) {
                 const int before = codes.wrongTries(number, from);
-                const Check check = codes.consume(number, from, wrongGuess(result.judged), t, &result.waitMs);
+                const Check check = codes.consume(number, from, {}, wrongGuess(result.judged), t, &result.waitMs);
                 const int judged = codes.wrongTries(number, from) - before;
                 result.judged += judged;
                 progressed = progressed || judged > 0;
@@ -95,11 +95,18 @@ QStringList oneOf(const QString& from)
     return {from};
 }
 
-// Asks for a code and signs in with the right one.
-bool signsIn(SmsCodes& codes, const QString& number, const QString& from, qint64 nowMs)
+// Asks for a code and signs in with the right one; with a deviceKey, as a
+// client that keeps its key: it sends the one it has and keeps the new one.
+bool signsIn(SmsCodes& codes, const QString& number, const QString& from, qint64 nowMs, QByteArray* deviceKey)
 {
+    const QByteArray key = deviceKey ? *deviceKey : QByteArray();
     QString sent;
-    return codes.issue(number, from, nowMs, &sent) == Issue::Sent && codes.consume(number, from, kCode, nowMs) == Check::Accepted;
+    if (codes.issue(number, from, key, nowMs, &sent) != Issue::Sent || codes.consume(number, from, key, kCode, nowMs) != Check::Accepted)
+        return false;
+    const QByteArray granted = codes.grantDeviceKey(number, nowMs);
+    if (deviceKey)
+        *deviceKey = granted;
+    return true;
 }
 
 } // namespace
@@ -182,7 +189,7 @@ TEST(SmsLockOut, CostsTheAttackerNotTheOthers)
 // day of spraying, however the addresses are chosen, gets about a hundred
 // judged, on the first day (every ladder at its first step) as on later
 // ones. One number gets about 20; a guesser sharing an address with the
-// numbers' owners (a NAT, every local client at 127.0.0.1) gets a few more,
+// numbers' owners (a NAT, every local client at 127.0.0.1) gets no more,
 // however many owners signed in there, however often.
 TEST(SmsSpray, GetsAboutAHundredGuessesADayInAll)
 {
@@ -199,9 +206,14 @@ TEST(SmsSpray, GetsAboutAHundredGuessesADayInAll)
         for (int n = 0; n < kKnownNumbers; ++n)
             ASSERT_TRUE(signsIn(codes, mobile(n), shared, kStart - SmsCodes::kDayMs + n * SmsCodes::kResendIntervalMs)) << n;
     };
+    QByteArray ownersKey;
+    const auto ownerSignsIn = [&](SmsCodes& codes) {
+        ownersKey.clear();
+        ASSERT_TRUE(signsIn(codes, mobile(4242), shared, kStart - 1, &ownersKey));
+    };
     const auto ownerSignsInHourly = [&](SmsCodes& codes, qint64 t) {
         if ((t - kStart) % SmsCodes::kHourMs == 0)
-            signsIn(codes, mobile(4242), shared, t);
+            signsIn(codes, mobile(4242), shared, t, &ownersKey);
     };
     // The most a day lets through: the allowances, and one more for each
     // lock-out that ends within it (9 of the 15-minute ladder, 5 of the
@@ -241,11 +253,11 @@ TEST(SmsSpray, GetsAboutAHundredGuessesADayInAll)
          kInAllADay, signInAtTheSharedAddress},
         {"one number at its owner's address, the owner signing in every hour",
          {[&](int) { return oneOf(shared); }, target, SmsCodes::kMaxWrongTries, kStart, kStart, false, ownerSignsInHourly},
-         kOneNumberADay, [&](SmsCodes& codes) { ASSERT_TRUE(signsIn(codes, mobile(4242), shared, kStart - 1)); }},
+         kOneNumberADay, ownerSignsIn},
         {"one number at its owner's address and from fresh addresses, the owner signing in every hour",
          {[&](int pass) { return freshAddresses(pass) + oneOf(shared); }, target, 1, kStart, kStart, false,
           ownerSignsInHourly},
-         kOneNumberADay, [&](SmsCodes& codes) { ASSERT_TRUE(signsIn(codes, mobile(4242), shared, kStart - 1)); }},
+         kOneNumberADay, ownerSignsIn},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -294,8 +306,8 @@ TEST(SmsCodesLimits, CodesThatSignedInCountAgainstNoLimit)
     SmsCodes codes(kCode);
     for (int n = 0; n < 3 * SmsCodes::kCodesInAll; ++n) {
         QString sent;
-        ASSERT_EQ(codes.issue(mobile(n), address(0), kStart + n, &sent), Issue::Sent) << n;
-        ASSERT_EQ(codes.consume(mobile(n), address(0), kCode, kStart + n), Check::Accepted) << n;
+        ASSERT_EQ(codes.issue(mobile(n), address(0), {}, kStart + n, &sent), Issue::Sent) << n;
+        ASSERT_EQ(codes.consume(mobile(n), address(0), {}, kCode, kStart + n), Check::Accepted) << n;
     }
 }
 
@@ -304,35 +316,35 @@ TEST(SmsSpray, OfCodesAloneIsCappedPerAddressAndInAll)
     SmsCodes codes(kCode);
     QString sent;
     int n = 0;
-    for (; codes.issue(mobile(n), address(0), kStart, &sent) == Issue::Sent; ++n) {
+    for (; codes.issue(mobile(n), address(0), {}, kStart, &sent) == Issue::Sent; ++n) {
     }
     EXPECT_EQ(n, SmsCodes::kCodesPerAddress);
     qint64 waitMs = 0;
-    EXPECT_EQ(codes.issue(mobile(n), address(0), kStart, &sent, &waitMs), Issue::AddressLimit);
+    EXPECT_EQ(codes.issue(mobile(n), address(0), {}, kStart, &sent, &waitMs), Issue::AddressLimit);
     EXPECT_EQ(waitMs, SmsCodes::kFirstLockMs);
 
     // The rest of the allowance in all, from five more addresses.
     const int perAddress = (SmsCodes::kCodesInAll - n) / 5;
     for (int a = 1; a <= 5; ++a) {
         for (int i = 0; i < perAddress; ++i)
-            ASSERT_EQ(codes.issue(mobile(1000 + 100 * a + i), address(a), kStart, &sent), Issue::Sent) << a << " " << i;
+            ASSERT_EQ(codes.issue(mobile(1000 + 100 * a + i), address(a), {}, kStart, &sent), Issue::Sent) << a << " " << i;
     }
-    EXPECT_EQ(codes.issue(mobile(1999), address(1), kStart, &sent), Issue::Busy);
+    EXPECT_EQ(codes.issue(mobile(1999), address(1), {}, kStart, &sent), Issue::Busy);
     int fromClean = 0;
-    while (codes.issue(mobile(2000 + fromClean), address(100 + fromClean), kStart, &sent) == Issue::Sent)
+    while (codes.issue(mobile(2000 + fromClean), address(100 + fromClean), {}, kStart, &sent) == Issue::Sent)
         ++fromClean;
     EXPECT_EQ(fromClean, SmsCodes::kCleanCodesInAll) << "past the lock in all, one code per clean address";
-    EXPECT_EQ(codes.issue(mobile(99999), address(999), kStart, &sent, &waitMs), Issue::Busy) << "a clean address too";
+    EXPECT_EQ(codes.issue(mobile(99999), address(999), {}, kStart, &sent, &waitMs), Issue::Busy) << "a clean address too";
     EXPECT_EQ(waitMs, SmsCodes::kFirstLockMs);
-    EXPECT_EQ(codes.issue(mobile(99999), address(999), kStart + SmsCodes::kFirstLockMs, &sent), Issue::Sent) << "minutes later";
+    EXPECT_EQ(codes.issue(mobile(99999), address(999), {}, kStart + SmsCodes::kFirstLockMs, &sent), Issue::Sent) << "minutes later";
 }
 
-// Spending the limits of a number, of an address or in all locks nobody out
-// of an address their number signed in from before: the owner there asks
-// for a code and signs in while the guesser stays refused. A number that
-// never signed in is held back only where the address spent something
-// itself, or once the clean allowance is spent.
-TEST(SmsLockOut, NeedsTheOwnersOwnAddress)
+// Spending the limits of a number, of an address or in all locks no client
+// out of a number it signed in to before: the owner asks for a code with
+// its device key and signs in while the guesser stays refused, at the
+// owner's own address too. A client without a key is held back only where
+// the address spent something itself, or once the clean allowance is spent.
+TEST(SmsLockOut, SparesTheOwnersDevice)
 {
     // Within the first lock-outs.
     constexpr qint64 kTenMinutes = 10 * kMinute;
@@ -367,6 +379,7 @@ TEST(SmsLockOut, NeedsTheOwnersOwnAddress)
              spray(codes, {everybody, [](int n) { return mobile(n); }, 1, kStart, kStart + kTenMinutes});
          },
          {}, true},
+        {"the owner's number, at the owner's address", [&](SmsCodes& codes) { guessOn(codes, owner, home); }, home, false},
         {"everybody at the owner's address",
          [&](SmsCodes& codes) {
              spray(codes, {[&](int) { return oneOf(home); }, [](int n) { return mobile(n); }, SmsCodes::kMaxWrongTries,
@@ -382,10 +395,11 @@ TEST(SmsLockOut, NeedsTheOwnersOwnAddress)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SmsCodes codes(kCode);
-        ASSERT_TRUE(signsIn(codes, owner, home, kStart - SmsCodes::kDayMs));
+        QByteArray ownersKey;
+        ASSERT_TRUE(signsIn(codes, owner, home, kStart - SmsCodes::kDayMs, &ownersKey));
         c.attack(codes);
         const qint64 later = kStart + kTenMinutes;
-        EXPECT_TRUE(signsIn(codes, owner, home, later)) << "the owner signs in at home";
+        EXPECT_TRUE(signsIn(codes, owner, home, later, &ownersKey)) << "the owner signs in at home";
         const QString strangersAddress = c.fromHome.isEmpty() ? address(9000) : c.fromHome;
         EXPECT_EQ(!signsIn(codes, mobile(88888), strangersAddress, later), c.strangerRefused);
     }
@@ -400,13 +414,90 @@ TEST(SmsLockOut, OfANumbersCodesLetsCleanAddressesPastUpToTheirAllowance)
     QString sent;
     qint64 t = kStart;
     for (int i = 0; i < SmsCodes::kCodesPerNumber; ++i, t += SmsCodes::kResendIntervalMs)
-        ASSERT_EQ(codes.issue(victim, address(1), t, &sent), Issue::Sent) << i;
+        ASSERT_EQ(codes.issue(victim, address(1), {}, t, &sent), Issue::Sent) << i;
     qint64 waitMs = 0;
-    EXPECT_EQ(codes.issue(victim, address(1), t, &sent, &waitMs), Issue::NumberLimit);
+    EXPECT_EQ(codes.issue(victim, address(1), {}, t, &sent, &waitMs), Issue::NumberLimit);
     EXPECT_EQ(waitMs, SmsCodes::kFirstNumberLockMs - SmsCodes::kResendIntervalMs) << "a number is locked out for an hour";
     for (int i = 0; i < SmsCodes::kCleanCodesPerNumber; ++i)
-        ASSERT_EQ(codes.issue(victim, address(100 + i), t, &sent), Issue::Sent) << i;
-    EXPECT_EQ(codes.issue(victim, address(200), t, &sent), Issue::NumberLimit);
-    EXPECT_EQ(codes.issue(mobile(1), address(200), t, &sent), Issue::Sent) << "other numbers are not held back";
-    EXPECT_EQ(codes.consume(victim, address(100), kCode, t), Check::Accepted) << "a clean address signs in";
+        ASSERT_EQ(codes.issue(victim, address(100 + i), {}, t, &sent), Issue::Sent) << i;
+    EXPECT_EQ(codes.issue(victim, address(200), {}, t, &sent), Issue::NumberLimit);
+    EXPECT_EQ(codes.issue(mobile(1), address(200), {}, t, &sent), Issue::Sent) << "other numbers are not held back";
+    EXPECT_EQ(codes.consume(victim, address(100), {}, kCode, t), Check::Accepted) << "a clean address signs in";
+}
+
+// A guesser behind the owner's own address (every local client is at
+// 127.0.0.1) is a stranger to the number: day after day of its guesses, the
+// owner's device gets a code and signs in every hour with its key, while
+// the guesser's own tries, the right code included, stay refused.
+TEST(SmsLockOut, OfAGuesserAtTheOwnersAddressSparesTheOwnersDevice)
+{
+    const QString owner = mobile(777);
+    const QString home = address(700);
+    SmsCodes codes(kCode);
+    QByteArray ownersKey;
+    ASSERT_TRUE(signsIn(codes, owner, home, kStart - 1, &ownersKey));
+    int ownerRefused = 0;
+    int guesserSignedIn = 0;
+    const auto ownerSignsInHourly = [&](SmsCodes& codes, qint64 t) {
+        if ((t - kStart) % SmsCodes::kHourMs == 0 && !signsIn(codes, owner, home, t, &ownersKey))
+            ++ownerRefused;
+    };
+    for (int day = 0; day < 3; ++day) {
+        const qint64 dayStart = kStart + day * SmsCodes::kDayMs;
+        spray(codes, {[&](int) { return oneOf(home); }, [&](int) { return owner; }, SmsCodes::kMaxWrongTries, dayStart,
+                      dayStart + SmsCodes::kDayMs, false, ownerSignsInHourly});
+        guesserSignedIn += signsIn(codes, owner, home, dayStart + SmsCodes::kDayMs - kMinute);
+    }
+    EXPECT_EQ(ownerRefused, 0);
+    EXPECT_EQ(guesserSignedIn, 0) << "a client without the key is held back at the owner's address";
+    QByteArray forged = ownersKey;
+    forged[0] = forged[0] == '0' ? '1' : '0';
+    EXPECT_FALSE(signsIn(codes, owner, home, kStart + 3 * SmsCodes::kDayMs - kMinute, &forged)) << "nor with a wrong key";
+}
+
+// A device key makes a client known only to its own number, for as long as
+// a session lasts, and a number keeps only its latest few: seen through the
+// lock-out of the address, which holds back all but known clients.
+TEST(SmsDeviceKeys, AreTheNumbersOwnForAMonthAndItsLatestFew)
+{
+    SmsCodes codes(kCode);
+    const QString owner = mobile(777);
+    const QString home = address(700);
+    QList<QByteArray> keys;
+    for (int i = 0; i <= SmsCodes::kDeviceKeysPerNumber; ++i) {
+        QByteArray key;
+        ASSERT_TRUE(signsIn(codes, owner, address(800 + i), kStart + i, &key));
+        keys.append(key);
+    }
+    QString sent;
+    const auto lockHome = [&](qint64 atMs, int firstNumber) {
+        for (int n = firstNumber; n < firstNumber + SmsCodes::kCodesPerAddress; ++n)
+            ASSERT_EQ(codes.issue(mobile(n), home, {}, atMs, &sent), Issue::Sent) << n;
+    };
+    lockHome(kStart, 0);
+    QByteArray forged = keys.last();
+    forged[0] = forged[0] == '0' ? '1' : '0';
+    const struct {
+        const char* what;
+        QString number;
+        QByteArray key;
+        qint64 atMs;
+        Issue expected;
+    } cases[] = {
+        {"no key", owner, {}, kStart, Issue::AddressLimit},
+        {"the latest key", owner, keys.last(), kStart, Issue::Sent},
+        {"an earlier one of the latest few", owner, keys.at(1), kStart, Issue::Sent},
+        {"the oldest, forgotten", owner, keys.first(), kStart, Issue::AddressLimit},
+        {"a wrong key", owner, forged, kStart, Issue::AddressLimit},
+        {"another number's key", mobile(1), keys.last(), kStart, Issue::AddressLimit},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        codes.liftResendWait();
+        EXPECT_EQ(codes.issue(c.number, home, c.key, c.atMs, &sent), c.expected);
+    }
+    const qint64 aMonthLater = kStart + SmsCodes::kDeviceKeyMs + kMinute;
+    lockHome(aMonthLater, 1000);
+    EXPECT_EQ(codes.issue(owner, home, keys.last(), aMonthLater, &sent), Issue::AddressLimit)
+        << "a month later";
 }
