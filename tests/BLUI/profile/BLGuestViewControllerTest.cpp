@@ -418,7 +418,9 @@ TEST_F(GuestPage, ATappedLiveOpensThroughTheOpenerAndComesBack)
     EXPECT_EQ(navigation->topViewController(), sameRoom);
 
     auto* again = harness.show<BLGuestViewController>(kHost);
-    waitFor(harness, [&] { return again->tableView()->numberOfSections() > 0; });
+    // The room goes with its host, whom the page knows once its profile
+    // answer came; the lives may come first.
+    waitFor(harness, [&] { return again->tableView()->numberOfSections() > 0 && again->user().has_value(); });
     harness.tap(visibleCell(again->tableView(), 0));
     harness.settle();
     EXPECT_EQ(opened, QList<qint64>{100});
