@@ -63,8 +63,6 @@ public:
 
     // Uploads of the user waiting or decoding.
     int uploadsOf(qint64 user) const { return m_uploads.value(user); }
-    // Bytes of the uploads waiting or decoding, of every user.
-    qint64 waitingBytes() const { return m_waitingBytes; }
 
 private:
     struct Upload;
@@ -79,7 +77,8 @@ private:
         QString message;
     };
 
-    // Whether the upload must wait for others to be answered first.
+    // Whether the upload is refused for now: its user's uploads, or the
+    // bytes of all, are at their bound.
     bool isFull(const Upload& upload) const;
     void enqueue(const std::shared_ptr<Upload>& upload);
     // Starts pieces while a thread is free, fairest first.
