@@ -35,10 +35,12 @@ public:
     }
 
     // An upload of the same user that is no avatar and no cover.
-    QByteArray otherUpload(const QByteArray& picture) const
+    QByteArray otherUpload(const QList<QByteArray>& pictures) const
     {
-        return apiRequest("/room/uploadBackgroundPics", m_host.token, {{"roomId", text(m_roomId)}},
-                          {{"picFiles", "board.bin", "image/jpeg", picture}});
+        QList<FilePart> parts;
+        for (const QByteArray& picture : pictures)
+            parts.append({"picFiles", "board.bin", "image/jpeg", picture});
+        return apiRequest("/room/uploadBackgroundPics", m_host.token, {{"roomId", text(m_roomId)}}, parts);
     }
 
     // The picture's address in an answer's body.
@@ -107,8 +109,8 @@ QByteArray bytesOf(Picture picture)
 
 struct Race {
     const char* name;
-    Picture first; // accepted
-    int othersBetween;
+    int othersBefore; // of the same user, so that the first waits behind them
+    Picture first;    // accepted
     Picture second;
     int secondCode;
     bool secondWins;
@@ -117,33 +119,38 @@ struct Race {
 constexpr int kFillTheQueue = devserver::PictureWork::kMaxUploadsPerUser - 1;
 
 const Race kRaces[] = {
-    {"ThenOneThatIsNoPicture", Picture::Slow, 0, Picture::NoPicture, 415, false},
-    {"ThenOneTooLargeByItsHeader", Picture::Slow, 0, Picture::TooLarge, 413, false},
-    {"ThenOneRefusedAsTheUsersQueueIsFull", Picture::Slow, kFillTheQueue, Picture::Quick, 429, false},
-    {"ThenOneThatFailsToDecode", Picture::Slow, 0, Picture::Broken, 415, false},
-    {"ThenOneDecodedBeforeIt", Picture::Slow, 0, Picture::Quick, 200, true},
-    {"ThenOneDecodedAfterIt", Picture::Quick, 0, Picture::Slow, 200, true},
+    {"ThenOneThatIsNoPicture", 0, Picture::Slow, Picture::NoPicture, 415, false},
+    {"ThenOneTooLargeByItsHeader", 0, Picture::Slow, Picture::TooLarge, 413, false},
+    {"ThenOneRefusedAsTheUsersQueueIsFull", kFillTheQueue, Picture::Quick, Picture::Quick, 429, false},
+    {"ThenOneThatFailsToDecode", 0, Picture::Slow, Picture::Broken, 415, false},
+    {"ThenOneDecodedBeforeIt", 0, Picture::Slow, Picture::Quick, 200, true},
+    {"ThenOneDecodedAfterIt", 0, Picture::Quick, Picture::Slow, 200, true},
 };
+
+void PrintTo(const Race& race, std::ostream* out)
+{
+    *out << race.name;
+}
 
 class LatestPicture : public ::testing::TestWithParam<std::tuple<Kind, Race>> {};
 
 // The first upload is accepted; the second comes on the same link while
-// the first decodes, with as many of the user's other uploads between as
-// the case wants. The answers come in the requests' order.
+// the first decodes, or waits behind the user's other uploads, sent before
+// it where the case wants them. The answers come in the requests' order.
 TEST_P(LatestPicture, IsTheLatestAcceptedUploadThatDecodes)
 {
     const auto& [kind, race] = GetParam();
     const Target target(kind);
-    QByteArray requests = target.upload(bytesOf(race.first));
-    for (int i = 0; i < race.othersBetween; ++i)
-        requests += target.otherUpload(bytesOf(Picture::Slow));
-    requests += target.upload(bytesOf(race.second), true);
+    QByteArray requests;
+    for (int i = 0; i < race.othersBefore; ++i)
+        requests += target.otherUpload(QList<QByteArray>(4, bytesOf(Picture::Slow)));
+    requests += target.upload(bytesOf(race.first)) + target.upload(bytesOf(race.second), true);
     RawLink link(api().base());
     link.send(requests);
     ASSERT_TRUE(link.waitClosed(60000));
     const QList<Answered> answers = answersOf(link.received());
-    ASSERT_EQ(answers.size(), race.othersBetween + 2) << link.received().toStdString();
-    const Answered& first = answers.first();
+    ASSERT_EQ(answers.size(), race.othersBefore + 2) << link.received().toStdString();
+    const Answered& first = answers.at(race.othersBefore);
     const Answered& second = answers.last();
     ASSERT_EQ(first.code, 200) << link.received().toStdString();
     ASSERT_EQ(second.code, race.secondCode) << link.received().toStdString();

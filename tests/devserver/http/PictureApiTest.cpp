@@ -333,8 +333,10 @@ TEST(Picture, UploadsWaitingForTheirDecodeAreBoundedInBytesOverAllUsers)
     const auto avatar = [](const QByteArray& bytes) { return FilePart{"multipartFile", "head.png", "image/png", bytes}; };
 
     RawLink link(server.baseUrl());
-    link.send(apiRequest("/room/uploadBackgroundPics", host, {{"roomId", text(roomId)}},
-                         {picture(progressiveJpeg(2048, 50), "slow.jpg"), picture(large, "large.png")})
+    // Every decode of the slow pictures walks all their pixels fifty times over.
+    QList<FilePart> board(4, picture(progressiveJpeg(2048, 50), "slow.jpg"));
+    board.append(picture(large, "large.png"));
+    link.send(apiRequest("/room/uploadBackgroundPics", host, {{"roomId", text(roomId)}}, board)
               + apiRequest("/user/setUserInfo", listener, {}, {avatar(large)})
               + apiRequest("/user/setUserInfo", other, {}, {avatar(pngBytes(16, 3))}, true));
     ASSERT_TRUE(link.waitClosed(60000));
