@@ -226,8 +226,8 @@ INSTANTIATE_TEST_SUITE_P(Versions, DataFolderOfAnOlderSchema,
 // A room created with a cover is answered once the cover is decoded. A
 // service killed before leaves the host unanswered, and its client creates
 // the room again: the room is withdrawn at the next start, so that the new
-// one is the only one. The host's board pictures go first, so that the
-// cover waits for their decodes.
+// one is the only one, unless somebody paid for it meanwhile. The host's
+// board pictures go first, so that the covers wait for their decodes.
 TEST(DataFolder, ARoomWhoseCoverWasDecodingWhenTheServiceWasKilledIsWithdrawnAtTheNextStart)
 {
     DevServerProcess server;
@@ -235,12 +235,13 @@ TEST(DataFolder, ARoomWhoseCoverWasDecodingWhenTheServiceWasKilledIsWithdrawnAtT
     ApiClient api(server.baseUrl());
     const Answer login = api.login(QStringLiteral("13800000001"), DevServerProcess::kSmsCode);
     const QByteArray host = login.header("x-auth-token");
+    const QByteArray listener = api.login(QStringLiteral("13800000005"), DevServerProcess::kSmsCode).header("x-auth-token");
     const QString uid = QString::number(login.object().value("id").toInteger());
     const auto roomFields = [&](const QString& title) {
         return Fields{{"uid", uid},
                       {"title", title},
                       {"introduce", "i"},
-                      {"price", "0"},
+                      {"price", "1"},
                       {"liveStartTime", QString::number(QDateTime::currentMSecsSinceEpoch() + 3600 * 1000)}};
     };
     const QString boardRoom =
@@ -248,25 +249,35 @@ TEST(DataFolder, ARoomWhoseCoverWasDecodingWhenTheServiceWasKilledIsWithdrawnAtT
     // One link: the service reads its requests in their order.
     const FilePart slow{"picFiles", "slow.jpg", "image/jpeg", progressiveJpeg(2048, 50)};
     const QList<FilePart> board(devserver::PictureEndpoints::kMaxPixelsPerUpload / (2048 * 2048), slow);
+    const QList<FilePart> cover{{"backPic", "cover.png", "image/png", pngBytes(64, 3)}};
     QByteArray requests;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 2; ++i)
         requests += apiRequest("/room/uploadBackgroundPics", host, {{"roomId", boardRoom}}, board);
-    requests += apiRequest("/room/create", host, roomFields("cover pending"),
-                           {{"backPic", "cover.png", "image/png", pngBytes(64, 3)}});
+    requests += apiRequest("/room/create", host, roomFields("unanswered"), cover);
+    requests += apiRequest("/room/create", host, roomFields("paid for"), cover);
     RawLink link(server.baseUrl());
     link.send(requests);
-    const auto listed = [&](const QString& title) {
-        const QJsonArray lives = api.get("/room/liveList", {{"uid", uid}}, host).list("data");
-        return std::any_of(lives.cbegin(), lives.cend(),
-                           [&](const QJsonValue& live) { return live.toObject().value("title").toString() == title; });
+    const auto listed = [&](const QString& title) -> qint64 {
+        for (const QJsonValue& live : api.get("/room/liveList", {{"uid", uid}}, host).list("data")) {
+            if (live.toObject().value("title").toString() == title)
+                return live.toObject().value("roomId").toInteger();
+        }
+        return 0;
     };
-    ASSERT_TRUE(bltest::waitUntil([&] { return listed("cover pending"); }));
+    ASSERT_TRUE(bltest::waitUntil([&] { return listed("unanswered") && listed("paid for"); }));
+    const Answer order = api.post("/order/create",
+                                  {{"orderType", "3"}, {"roomId", QString::number(listed("paid for"))}, {"payChannel", "2"}},
+                                  listener);
+    const Answer paid =
+        api.post("/dev/order/paid", {{"orderId", QString::number(order.object().value("orderId").toInteger())}});
+    ASSERT_EQ(paid.code, 200) << order.raw.toStdString() << paid.raw.toStdString();
     ::kill(pid_t(server.pid()), SIGKILL);
     EXPECT_TRUE(link.waitClosed(10000));
     ASSERT_FALSE(link.received().contains("创建成功")) << "the host was never answered";
 
     ASSERT_TRUE(server.restart()) << server.standardError().toStdString();
-    EXPECT_FALSE(listed("cover pending")) << "the room its host never heard of is withdrawn";
+    EXPECT_FALSE(listed("unanswered")) << "the room its host never heard of is withdrawn";
+    EXPECT_TRUE(listed("paid for")) << "a room paid for stays";
     EXPECT_TRUE(listed("board")) << "a room created without a cover stays";
     EXPECT_EQ(rowCount(server.dataDir(), "rooms WHERE cover_pending = 1"), 0);
     EXPECT_EQ(server.stop(), 0);
