@@ -10,7 +10,7 @@ namespace devserver {
 
 namespace {
 
-constexpr int kSchemaVersion = 3;
+constexpr int kSchemaVersion = 4;
 
 // What a database of version 1 lacks: the room chat groups.
 constexpr const char* kChatGroups = R"(CREATE TABLE chat_groups(
@@ -23,6 +23,10 @@ constexpr const char* kChatGroups = R"(CREATE TABLE chat_groups(
 // paid room order, each settling one order.
 constexpr const char* kOrderTradeNo = "ALTER TABLE orders ADD COLUMN trade_no TEXT";
 constexpr const char* kOrdersByTrade = "CREATE UNIQUE INDEX orders_by_trade ON orders(trade_no)";
+
+// What a database of version 3 lacks: the mark of a room created with a
+// cover whose host has not been answered yet.
+constexpr const char* kRoomCoverPending = "ALTER TABLE rooms ADD COLUMN cover_pending INTEGER NOT NULL DEFAULT 0";
 
 const char* const kSchema[] = {
     R"(CREATE TABLE users(
@@ -78,6 +82,7 @@ const char* const kSchema[] = {
         video TEXT NOT NULL DEFAULT '',
         hidden INTEGER NOT NULL DEFAULT 0,
         created_ms INTEGER NOT NULL))",
+    kRoomCoverPending,
     "CREATE INDEX rooms_by_owner ON rooms(uid, id)",
     kChatGroups,
     "CREATE INDEX rooms_by_status ON rooms(status, live_start_ms)",
@@ -211,6 +216,8 @@ void Database::upgrade(qint64 version)
             exec(QString::fromUtf8(kOrderTradeNo));
             exec(QString::fromUtf8(kOrdersByTrade));
         }
+        if (version < 4)
+            exec(QString::fromUtf8(kRoomCoverPending));
         exec(QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion));
     });
 }

@@ -24,6 +24,7 @@ ApiReply refusal(int code, const QString& message)
 struct PictureWork::Upload {
     qint64 user = kNoUser;
     QList<QByteArray> pictures;
+    qint64 bytes = 0; // of the pictures, held until the answer
     FileStore::ImageUse use = FileStore::Picture;
     Finish finish;
     std::function<void(ApiReply)> answer;
@@ -34,7 +35,8 @@ struct PictureWork::Upload {
     QString message;
 };
 
-PictureWork::PictureWork(QObject* parent) : QObject(parent)
+PictureWork::PictureWork(qint64 maxWaitingBytes, QObject* parent)
+    : QObject(parent), m_maxWaitingBytes(maxWaitingBytes)
 {
     m_pool.setMaxThreadCount(kThreads);
 }
@@ -50,43 +52,40 @@ ApiReply PictureWork::prepare(QList<QByteArray> pictures, FileStore::ImageUse us
     return prepare(kNoUser, std::move(pictures), use, std::move(finish));
 }
 
-ApiReply PictureWork::prepare(qint64 user, QList<QByteArray> pictures, FileStore::ImageUse use, Finish finish)
+ApiReply PictureWork::prepare(qint64 user, QList<QByteArray> pictures, FileStore::ImageUse use, Finish finish,
+                              Accepted accepted)
 {
     auto upload = std::make_shared<Upload>();
     upload->user = user;
     upload->pictures = std::move(pictures);
+    for (const QByteArray& picture : std::as_const(upload->pictures))
+        upload->bytes += picture.size();
     upload->use = use;
     upload->finish = std::move(finish);
     upload->prepared.resize(upload->pictures.size());
     ApiReply reply;
-    reply.later = [this, upload](std::function<void(ApiReply)> answer) {
-        if (upload->user != kNoUser && uploadsOf(upload->user) >= kMaxUploadsPerUser)
+    reply.later = [this, upload, accepted = std::move(accepted)](std::function<void(ApiReply)> answer) {
+        if (isFull(*upload))
             return answer(refusal(Code::TooManyAttempts, QStringLiteral("图片处理中，请稍后再试")));
         upload->answer = std::move(answer);
+        if (accepted)
+            accepted();
         enqueue(upload);
     };
     return reply;
 }
 
-ApiReply PictureWork::storeOne(FileStore& files, const QByteArray& picture, FileStore::ImageUse use,
-                               std::function<ApiReply(const QString& name)> apply)
+bool PictureWork::isFull(const Upload& upload) const
 {
-    return storeOne(kNoUser, files, picture, use, std::move(apply));
-}
-
-ApiReply PictureWork::storeOne(qint64 user, FileStore& files, const QByteArray& picture, FileStore::ImageUse use,
-                               std::function<ApiReply(const QString& name)> apply)
-{
-    PictureCheck::headerSize(picture);
-    return prepare(user, {picture}, use,
-                   [&files, apply = std::move(apply)](const QList<FileStore::Prepared>& prepared) {
-                       return apply(files.storeFile(prepared.first().bytes, prepared.first().extension));
-                   });
+    if (upload.user != kNoUser && uploadsOf(upload.user) >= kMaxUploadsPerUser)
+        return true;
+    return m_waitingBytes > 0 && m_waitingBytes + upload.bytes > m_maxWaitingBytes;
 }
 
 void PictureWork::enqueue(const std::shared_ptr<Upload>& upload)
 {
     ++m_uploads[upload->user];
+    m_waitingBytes += upload->bytes;
     if (upload->pictures.isEmpty())
         return answerWhenDone(upload);
     QList<Piece>& waiting = m_waiting[upload->user];
@@ -157,6 +156,7 @@ void PictureWork::answerWhenDone(const std::shared_ptr<Upload>& upload)
         return;
     if (--m_uploads[upload->user] == 0)
         m_uploads.remove(upload->user);
+    m_waitingBytes -= upload->bytes;
     upload->answer(finished(*upload));
 }
 

@@ -12,9 +12,10 @@
 // free thread takes the next picture of the user with the fewest pictures
 // decoding (in turn among equals), so an honest avatar waits for the
 // decodes under way, never for the queue of someone else's uploads. One
-// user may have kMaxUploadsPerUser uploads waiting or decoding; more are
-// refused at once. Every decode's work is bounded by PictureCheck, so the
-// wait for the decodes under way is short.
+// user may have kMaxUploadsPerUser uploads waiting or decoding, and all
+// users together uploads of maxWaitingBytes; more are refused at once (an
+// upload alone is always taken, whatever its size). Every decode's work is
+// bounded by PictureCheck, so the wait for the decodes under way is short.
 //
 // Lives as long as the service; its destructor waits for the decodes under
 // way, whose answers then never come. All but the decodes runs on the
@@ -37,28 +38,28 @@ public:
     static constexpr int kThreads = 2;
     // Uploads of one user waiting or decoding at once.
     static constexpr int kMaxUploadsPerUser = 4;
+    // The bytes of the uploads waiting or decoding, of all users together.
+    static constexpr qint64 kDefaultMaxWaitingBytes = 128LL * 1024 * 1024;
     // Whose uploads share no user's bound (work of the service's own).
     static constexpr qint64 kNoUser = 0;
 
     // Stores the prepared pictures and makes the answer; on the service's
     // thread. May throw ApiError.
     using Finish = std::function<ApiReply(const QList<FileStore::Prepared>&)>;
+    // Told that an upload was taken into the queue, before its decode.
+    using Accepted = std::function<void()>;
 
-    explicit PictureWork(QObject* parent = nullptr);
+    explicit PictureWork(qint64 maxWaitingBytes = kDefaultMaxWaitingBytes, QObject* parent = nullptr);
     ~PictureWork() override;
 
     // An answer that comes once every picture is prepared for its use:
     // finish's, or the refusal of the first picture that does not decode.
-    // Refused at once when the user has kMaxUploadsPerUser uploads waiting.
-    ApiReply prepare(qint64 user, QList<QByteArray> pictures, FileStore::ImageUse use, Finish finish);
+    // Refused at once (429) when the user has kMaxUploadsPerUser uploads
+    // waiting or the pictures do not fit in the bytes left; accepted is
+    // called when they are taken, and never for an upload refused so.
+    ApiReply prepare(qint64 user, QList<QByteArray> pictures, FileStore::ImageUse use, Finish finish,
+                     Accepted accepted = {});
     ApiReply prepare(QList<QByteArray> pictures, FileStore::ImageUse use, Finish finish);
-    // One picture (an avatar, a cover): its header checked now, then
-    // prepared, stored in files and answered with apply's answer for its
-    // stored name.
-    ApiReply storeOne(qint64 user, FileStore& files, const QByteArray& picture, FileStore::ImageUse use,
-                      std::function<ApiReply(const QString& name)> apply);
-    ApiReply storeOne(FileStore& files, const QByteArray& picture, FileStore::ImageUse use,
-                      std::function<ApiReply(const QString& name)> apply);
 
     // Uploads of the user waiting or decoding.
     int uploadsOf(qint64 user) const { return m_uploads.value(user); }
@@ -76,6 +77,9 @@ private:
         QString message;
     };
 
+    // Whether the upload is refused for now: its user's uploads, or the
+    // bytes of all, are at their bound.
+    bool isFull(const Upload& upload) const;
     void enqueue(const std::shared_ptr<Upload>& upload);
     // Starts pieces while a thread is free, fairest first.
     void startWaiting();
@@ -91,6 +95,8 @@ private:
     QList<qint64> m_turns; // users with pieces waiting, next in turn first
     QHash<qint64, int> m_decoding;
     QHash<qint64, int> m_uploads;
+    const qint64 m_maxWaitingBytes;
+    qint64 m_waitingBytes = 0;
     int m_running = 0;
 };
 

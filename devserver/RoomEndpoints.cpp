@@ -5,7 +5,6 @@
 #include "devserver/FileStore.h"
 #include "devserver/Paging.h"
 #include "devserver/PictureCheck.h"
-#include "devserver/PictureWork.h"
 #include "devserver/Rooms.h"
 #include "devserver/Users.h"
 
@@ -47,30 +46,14 @@ std::optional<QByteArray> RoomEndpoints::coverOf(const ApiRequest& request)
 ApiReply RoomEndpoints::storeCover(const QByteArray& cover, qint64 uid, qint64 roomId,
                                    const std::function<ApiReply()>& answer)
 {
-    const quint64 upload = ++m_coverUploads[roomId];
-    return ctx.pictures.storeOne(uid, ctx.files, cover, FileStore::Cover,
-                                 [this, uid, roomId, upload, answer](const QString& name) {
-                                     // The room may have been deleted while the cover decoded.
-                                     ctx.rooms.requireHosted(roomId, uid);
-                                     if (m_coverUploads.value(roomId) == upload)
-                                         ctx.db.exec("UPDATE rooms SET back_pic = ? WHERE id = ?", {name, roomId});
-                                     return answer();
-                                 });
-}
-
-void RoomEndpoints::withdrawCreated(qint64 roomId)
-{
-    try {
-        ctx.db.transaction([&] {
-            const std::optional<QVariantMap> room = ctx.rooms.find(roomId, 0);
-            if (!room || room->value("status").toLongLong() != Rooms::NotStarted
-                || room->value("hidden").toLongLong() != 0 || room->value("pay_number").toLongLong() > 0)
-                return;
-            ctx.db.exec("UPDATE rooms SET status = ?, hidden = 1 WHERE id = ?", {int(Rooms::Cancelled), roomId});
-        });
-    } catch (const std::exception& error) {
-        qWarning("devserver: a room whose cover was refused stays: %s", error.what());
-    }
+    return m_covers.upload(
+        uid, roomId, cover,
+        [this, uid, roomId](const QString& name) {
+            // The room may have been deleted while the cover decoded.
+            ctx.rooms.requireHosted(roomId, uid);
+            ctx.db.exec("UPDATE rooms SET back_pic = ? WHERE id = ?", {name, roomId});
+        },
+        answer);
 }
 
 QJsonObject RoomEndpoints::roomJson(qint64 roomId, qint64 viewer)
@@ -101,11 +84,14 @@ ApiReply RoomEndpoints::create(ApiRequest& request)
         throw ApiError(Code::Forbidden, QStringLiteral("您还不是播主，请先开通语音直播"));
 
     const std::optional<QByteArray> cover = coverOf(request);
+    // A room whose cover is still to decode is marked so until its host is
+    // answered: should the service stop before, the room is withdrawn at
+    // the next start, as its host will create it again.
     const qint64 roomId = ctx.db
                               .exec("INSERT INTO rooms(uid, title, introduce, price, live_start_ms, status, imme_start,"
-                                    " created_ms) VALUES(?, ?, ?, ?, ?, ?, ?, ?)",
+                                    " created_ms, cover_pending) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)",
                                     {uid, title, introduce, price, startNow ? now : plannedStart,
-                                     int(Rooms::NotStarted), startNow ? 1 : 0, now})
+                                     int(Rooms::NotStarted), startNow ? 1 : 0, now, cover ? 1 : 0})
                               .lastInsertId;
     const auto answer = [this, roomId, uid] {
         ApiReply reply(roomJson(roomId, uid));
@@ -119,8 +105,7 @@ ApiReply RoomEndpoints::create(ApiRequest& request)
     ApiReply reply = storeCover(*cover, uid, roomId, answer);
     reply.later = [this, roomId, later = std::move(reply.later)](std::function<void(ApiReply)> send) {
         later([this, roomId, send = std::move(send)](ApiReply done) {
-            if (done.code != Code::Ok)
-                withdrawCreated(roomId);
+            ctx.rooms.settleCreated(roomId, done.code == Code::Ok);
             send(std::move(done));
         });
     };

@@ -2,8 +2,7 @@
 // A live's life: creation, start, viewers, likes, updates, look-up, end,
 // cancellation and deletion, and a user's list of lives.
 #include "devserver/EndpointGroup.h"
-
-#include <QHash>
+#include "devserver/LatestPictureUploads.h"
 
 #include <optional>
 
@@ -47,17 +46,12 @@ private:
     static std::optional<QByteArray> coverOf(const ApiRequest& request);
     // answer's answer once the cover is decoded off the service's thread;
     // the cover is then stored as the room's if the uploader still hosts it
-    // and no newer cover of the room came meanwhile.
+    // and no newer cover of the room was stored meanwhile.
     ApiReply storeCover(const QByteArray& cover, qint64 uid, qint64 roomId, const std::function<ApiReply()>& answer);
-    // Cancels a room just created whose cover was then refused, unless
-    // somebody paid for it or it started meanwhile: its host was told it
-    // failed and will create it again.
-    void withdrawCreated(qint64 roomId);
     QJsonObject roomJson(qint64 roomId, qint64 viewer);
 
-    // Each room's latest cover upload: a cover that decodes after a newer
-    // one is not stored over it.
-    QHash<qint64, quint64> m_coverUploads;
+    // Each room's cover: the latest upload that decodes.
+    LatestPictureUploads m_covers{ctx.pictures, ctx.files, FileStore::Cover};
 };
 
 } // namespace devserver

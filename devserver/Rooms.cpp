@@ -59,6 +59,34 @@ bool Rooms::awaitsRecording(const QVariantMap& row) const
         && m_recordingAwaited(row.value("id").toLongLong(), row.value("end_ms").toLongLong());
 }
 
+void Rooms::settleCreated(qint64 roomId, bool answeredAsCreated)
+{
+    try {
+        m_db.transaction([&] {
+            if (!answeredAsCreated)
+                withdrawCreated(roomId);
+            m_db.exec("UPDATE rooms SET cover_pending = 0 WHERE id = ?", {roomId});
+        });
+    } catch (const std::exception& error) {
+        qWarning("devserver: a room whose creation was answered stays as it was: %s", error.what());
+    }
+}
+
+void Rooms::withdrawUnanswered()
+{
+    for (const QVariantMap& room : m_db.rows("SELECT id FROM rooms WHERE cover_pending = 1"))
+        settleCreated(room.value("id").toLongLong(), false);
+}
+
+void Rooms::withdrawCreated(qint64 roomId)
+{
+    const std::optional<QVariantMap> room = find(roomId, 0);
+    if (!room || room->value("status").toLongLong() != NotStarted || room->value("hidden").toLongLong() != 0
+        || room->value("pay_number").toLongLong() > 0)
+        return;
+    m_db.exec("UPDATE rooms SET status = ?, hidden = 1 WHERE id = ?", {int(Cancelled), roomId});
+}
+
 QList<QVariantMap> Rooms::select(qint64 viewer, const QString& tail, const QVariantList& binds)
 {
     return m_db.rows(kRoomsSelect + tail, QVariantList{viewer} + binds);

@@ -42,6 +42,16 @@ public:
     // back to its buyer.
     void oweRefunds();
 
+    // A room created with a cover is answered once the cover is decoded,
+    // and stays "cover pending" until then. Settles it when its host is
+    // answered: a refused creation is withdrawn (cancelled and hidden),
+    // unless somebody paid for the room or it started meanwhile, as its
+    // host was told it failed and will create it again.
+    void settleCreated(qint64 roomId, bool answeredAsCreated);
+    // At start: settles as refused every room whose host was never
+    // answered, its cover still decoding when the service stopped.
+    void withdrawUnanswered();
+
     // A room row with its counts and the viewer's paid mark.
     std::optional<QVariantMap> find(qint64 roomId, qint64 viewer);
     // find() that refuses a missing room and a room its host deleted
@@ -79,6 +89,7 @@ public:
 
 private:
     bool awaitsRecording(const QVariantMap& row) const;
+    void withdrawCreated(qint64 roomId);
 
     Database& m_db;
     const PublicUrls& m_urls;

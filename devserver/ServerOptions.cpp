@@ -63,10 +63,13 @@ std::optional<ServerOptions> ServerOptions::parse(const QStringList& arguments, 
                                      "seconds", "15");
     const QCommandLineOption bodyMemory("max-body-memory", "MiB the bodies of the requests under way may hold in all.",
                                         "MiB", "64");
+    const QCommandLineOption pictureMemory("max-picture-memory",
+                                           "MiB the uploaded pictures waiting for their decode may hold in all.", "MiB",
+                                           "128");
     const QCommandLineOption pushAppId("push-app-id", "Application id the push hub accepts.", "id");
     const QCommandLineOption pushAppKey("push-app-key", "Application key the push hub accepts.", "key");
     parser.addOptions({listen, data, seed, sms, dev, rtmp, record, sign, store, pay, payNotify, rtmpSecret, verbose, timeout,
-                       bodyMemory, pushAppId, pushAppKey});
+                       bodyMemory, pictureMemory, pushAppId, pushAppKey});
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
         return std::nullopt;
@@ -134,6 +137,11 @@ std::optional<ServerOptions> ServerOptions::parse(const QStringList& arguments, 
     options.maxBodyMemoryMib = parser.value(bodyMemory).toInt(&ok);
     if (!ok || options.maxBodyMemoryMib < 1 || options.maxBodyMemoryMib > 4096) {
         *error = QStringLiteral("--max-body-memory must be 1 to 4096 MiB");
+        return std::nullopt;
+    }
+    options.maxPictureMemoryMib = parser.value(pictureMemory).toInt(&ok);
+    if (!ok || options.maxPictureMemoryMib < 1 || options.maxPictureMemoryMib > 4096) {
+        *error = QStringLiteral("--max-picture-memory must be 1 to 4096 MiB");
         return std::nullopt;
     }
     if (parser.isSet(pushAppId))

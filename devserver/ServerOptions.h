@@ -34,6 +34,8 @@ struct ServerOptions {
     int linkTimeoutSeconds = 15;
     // What the bodies of the requests under way may hold in all, in MiB.
     int maxBodyMemoryMib = 64;
+    // What the uploaded pictures waiting for their decode may hold in all, in MiB.
+    int maxPictureMemoryMib = 128;
     // The one application the push hub knows; the client's development
     // settings by default.
     QString pushAppId = QStringLiteral("Bm7LiveDevPushAppId21");

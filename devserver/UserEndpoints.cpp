@@ -5,7 +5,6 @@
 #include "devserver/FileStore.h"
 #include "devserver/InviteCodes.h"
 #include "devserver/Paging.h"
-#include "devserver/PictureWork.h"
 #include "devserver/RateLimiter.h"
 #include "devserver/Users.h"
 
@@ -70,13 +69,10 @@ ApiReply UserEndpoints::setUserInfo(ApiRequest& request)
     // of the link is never undone by this one's decode.
     std::optional<ApiReply> later;
     if (!avatars.isEmpty()) {
-        const quint64 upload = ++m_avatarUploads[uid];
-        later = ctx.pictures.storeOne(uid, ctx.files, avatars.first().data, FileStore::Avatar,
-                                      [this, uid, upload, answer](const QString& head) {
-                                          if (m_avatarUploads.value(uid) == upload)
-                                              ctx.db.exec("UPDATE users SET head = ? WHERE id = ?", {head, uid});
-                                          return answer();
-                                      });
+        later = m_avatars.upload(
+            uid, uid, avatars.first().data,
+            [this, uid](const QString& head) { ctx.db.exec("UPDATE users SET head = ? WHERE id = ?", {head, uid}); },
+            answer);
     }
     ctx.db.transaction([&] {
         if (nickname)

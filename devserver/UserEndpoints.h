@@ -1,8 +1,7 @@
 #pragma once
 // Profiles, the host list, invite codes, reports and the push client id.
 #include "devserver/EndpointGroup.h"
-
-#include <QHash>
+#include "devserver/LatestPictureUploads.h"
 
 namespace devserver {
 
@@ -27,9 +26,8 @@ private:
     ApiReply report(ApiRequest& request);
     ApiReply queryAnchors(ApiRequest& request);
 
-    // Each user's latest avatar upload: an avatar that decodes after a
-    // newer one is not stored over it.
-    QHash<qint64, quint64> m_avatarUploads;
+    // Each user's avatar: the latest upload that decodes.
+    LatestPictureUploads m_avatars{ctx.pictures, ctx.files, FileStore::Avatar};
 };
 
 } // namespace devserver

@@ -1,10 +1,14 @@
 // The data folder under faults: a damaged database is refused and left as it
 // is; a first start stopped or killed while it prepares the database leaves
 // no half-made one behind.
+#include "devserver/PictureEndpoints.h"
+#include "devserver/support/ApiClient.h"
 #include "devserver/support/DevServerProcess.h"
+#include "devserver/support/RawLink.h"
 #include "support/TestSupport.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -167,8 +171,16 @@ TEST(DataFolder, AServedFolderWhoseDatabaseIsGoneOrEmptyIsRefusedInOneLine)
     }
 }
 
-// A folder of the schema before trade numbers: upgraded in place, its data kept.
-TEST(DataFolder, ADatabaseOfThePreviousSchemaIsUpgradedAndKeepsItsData)
+// A folder of an older schema (each made from the current one by undoing
+// what came after it): upgraded in place, its data kept.
+struct OlderSchema {
+    int version;
+    QStringList undo;
+};
+
+class DataFolderOfAnOlderSchema : public ::testing::TestWithParam<OlderSchema> {};
+
+TEST_P(DataFolderOfAnOlderSchema, IsUpgradedAndKeepsItsData)
 {
     QTemporaryDir folder;
     {
@@ -189,11 +201,84 @@ TEST(DataFolder, ADatabaseOfThePreviousSchemaIsUpgradedAndKeepsItsData)
         QSqlDatabase::removeDatabase("data-folder-upgrade");
         return done;
     };
-    ASSERT_TRUE(run({"DROP INDEX orders_by_trade", "ALTER TABLE orders DROP COLUMN trade_no", "PRAGMA user_version=2"}));
+    ASSERT_TRUE(run(GetParam().undo + QStringList{QStringLiteral("PRAGMA user_version=%1").arg(GetParam().version)}));
 
     DevServerProcess second;
     ASSERT_TRUE(second.start(DevServerProcess::defaultArguments(), folder.path())) << second.standardError().toStdString();
     ASSERT_EQ(second.stop(), 0);
     EXPECT_EQ(rowCount(folder.path(), "users"), 8);
+    EXPECT_EQ(rowCount(folder.path(), "rooms WHERE cover_pending = 0"), rowCount(folder.path(), "rooms"));
+    EXPECT_EQ(rowCount(folder.path(), "rooms WHERE hidden = 0"), rowCount(folder.path(), "rooms"))
+        << "no room is withdrawn";
     EXPECT_EQ(rowCount(folder.path(), "orders WHERE trade_no IS NULL"), rowCount(folder.path(), "orders"));
+}
+
+const QStringList kUndoCoverPending{"ALTER TABLE rooms DROP COLUMN cover_pending"};
+const QStringList kUndoTradeNumbers{"DROP INDEX orders_by_trade", "ALTER TABLE orders DROP COLUMN trade_no"};
+
+INSTANTIATE_TEST_SUITE_P(Versions, DataFolderOfAnOlderSchema,
+                         ::testing::Values(OlderSchema{3, kUndoCoverPending},
+                                           OlderSchema{2, kUndoCoverPending + kUndoTradeNumbers}),
+                         [](const ::testing::TestParamInfo<OlderSchema>& info) {
+                             return "Version" + std::to_string(info.param.version);
+                         });
+
+// A room created with a cover is answered once the cover is decoded. A
+// service killed before leaves the host unanswered, and its client creates
+// the room again: the room is withdrawn at the next start, so that the new
+// one is the only one, unless somebody paid for it meanwhile. The host's
+// board pictures go first, so that the covers wait for their decodes.
+TEST(DataFolder, ARoomWhoseCoverWasDecodingWhenTheServiceWasKilledIsWithdrawnAtTheNextStart)
+{
+    DevServerProcess server;
+    ASSERT_TRUE(server.start());
+    ApiClient api(server.baseUrl());
+    const Answer login = api.login(QStringLiteral("13800000001"), DevServerProcess::kSmsCode);
+    const QByteArray host = login.header("x-auth-token");
+    const QByteArray listener = api.login(QStringLiteral("13800000005"), DevServerProcess::kSmsCode).header("x-auth-token");
+    const QString uid = QString::number(login.object().value("id").toInteger());
+    const auto roomFields = [&](const QString& title) {
+        return Fields{{"uid", uid},
+                      {"title", title},
+                      {"introduce", "i"},
+                      {"price", "1"},
+                      {"liveStartTime", QString::number(QDateTime::currentMSecsSinceEpoch() + 3600 * 1000)}};
+    };
+    const QString boardRoom =
+        QString::number(api.post("/room/create", roomFields("board"), host).object().value("roomId").toInteger());
+    // One link: the service reads its requests in their order.
+    const FilePart slow{"picFiles", "slow.jpg", "image/jpeg", progressiveJpeg(2048, 50)};
+    const QList<FilePart> board(devserver::PictureEndpoints::kMaxPixelsPerUpload / (2048 * 2048), slow);
+    const QList<FilePart> cover{{"backPic", "cover.png", "image/png", pngBytes(64, 3)}};
+    QByteArray requests;
+    for (int i = 0; i < 2; ++i)
+        requests += apiRequest("/room/uploadBackgroundPics", host, {{"roomId", boardRoom}}, board);
+    requests += apiRequest("/room/create", host, roomFields("unanswered"), cover);
+    requests += apiRequest("/room/create", host, roomFields("paid for"), cover);
+    RawLink link(server.baseUrl());
+    link.send(requests);
+    const auto listed = [&](const QString& title) -> qint64 {
+        for (const QJsonValue& live : api.get("/room/liveList", {{"uid", uid}}, host).list("data")) {
+            if (live.toObject().value("title").toString() == title)
+                return live.toObject().value("roomId").toInteger();
+        }
+        return 0;
+    };
+    ASSERT_TRUE(bltest::waitUntil([&] { return listed("unanswered") && listed("paid for"); }));
+    const Answer order = api.post("/order/create",
+                                  {{"orderType", "3"}, {"roomId", QString::number(listed("paid for"))}, {"payChannel", "2"}},
+                                  listener);
+    const Answer paid =
+        api.post("/dev/order/paid", {{"orderId", QString::number(order.object().value("orderId").toInteger())}});
+    ASSERT_EQ(paid.code, 200) << order.raw.toStdString() << paid.raw.toStdString();
+    ::kill(pid_t(server.pid()), SIGKILL);
+    EXPECT_TRUE(link.waitClosed(10000));
+    ASSERT_FALSE(link.received().contains("创建成功")) << "the host was never answered";
+
+    ASSERT_TRUE(server.restart()) << server.standardError().toStdString();
+    EXPECT_FALSE(listed("unanswered")) << "the room its host never heard of is withdrawn";
+    EXPECT_TRUE(listed("paid for")) << "a room paid for stays";
+    EXPECT_TRUE(listed("board")) << "a room created without a cover stays";
+    EXPECT_EQ(rowCount(server.dataDir(), "rooms WHERE cover_pending = 1"), 0);
+    EXPECT_EQ(server.stop(), 0);
 }

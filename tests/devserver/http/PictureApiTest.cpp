@@ -5,10 +5,13 @@
 #include "support/CraftedJpeg.h"
 #include "support/TestSupport.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QImage>
 #include <QJsonDocument>
 #include <QNetworkReply>
+#include <QRandomGenerator>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,6 +28,19 @@ FilePart picture(const QByteArray& data, const QString& fileName = "living.png")
 QJsonArray board(const Session& user, qint64 roomId)
 {
     return api().get("/room/queryBackgroundPics", {{"roomId", text(roomId)}}, user.token).list("picUrls");
+}
+
+// A picture of noise, so that its bytes are as many as its pixels'.
+QByteArray noisePng(int side)
+{
+    QImage image(side, side, QImage::Format_RGB32);
+    QRandomGenerator noise(7);
+    noise.fillRange(reinterpret_cast<quint32*>(image.bits()), image.sizeInBytes() / 4);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
 } // namespace
@@ -287,4 +303,55 @@ TEST(Picture, PicturesOfARoomDeletedWhileTheyDecodeAreNotStored)
     EXPECT_TRUE(got.contains("\"code\":404")) << got.toStdString();
     EXPECT_GT(got.indexOf("\"code\":200"), got.indexOf("\"code\":404")) << "the deletion, answered second, came first";
     EXPECT_EQ(server.databaseInteger("SELECT COUNT(*) FROM room_pictures WHERE room_id = ?", {roomId}), 0);
+}
+
+// The uploads waiting for their decode hold at most --max-picture-memory in
+// all, whoever sent them: past it an upload is refused at once, as one past
+// its user's bound is, and taken once the others are answered. The host's
+// board upload is decoding when the others come, on the same link.
+TEST(Picture, UploadsWaitingForTheirDecodeAreBoundedInBytesOverAllUsers)
+{
+    DevServerProcess server;
+    ASSERT_TRUE(server.start(DevServerProcess::defaultArguments() + QStringList{"--max-picture-memory", "1"}));
+    ApiClient client(server.baseUrl());
+    const auto signIn = [&](const char* mobile) {
+        return client.login(QString::fromLatin1(mobile), DevServerProcess::kSmsCode);
+    };
+    const Answer hostLogin = signIn("13800000001");
+    const QByteArray host = hostLogin.header("x-auth-token");
+    const QByteArray listener = signIn("13800000005").header("x-auth-token");
+    const QByteArray other = signIn("13800000006").header("x-auth-token");
+    const Fields room{{"uid", text(hostLogin.object().value("id").toInteger())},
+                      {"title", "t"},
+                      {"introduce", "i"},
+                      {"price", "0"},
+                      {"liveStartTime", "-1"}};
+    const qint64 roomId = client.post("/room/create", room, host).object().value("roomId").toInteger();
+    ASSERT_GT(roomId, 0);
+    const QByteArray large = noisePng(480);
+    ASSERT_GT(large.size(), 512 * 1024) << "two of them do not fit in 1 MiB";
+    const auto avatar = [](const QByteArray& bytes) { return FilePart{"multipartFile", "head.png", "image/png", bytes}; };
+
+    RawLink link(server.baseUrl());
+    // Every decode of the slow pictures walks all their pixels fifty times over.
+    QList<FilePart> board(4, picture(progressiveJpeg(2048, 50), "slow.jpg"));
+    board.append(picture(large, "large.png"));
+    link.send(apiRequest("/room/uploadBackgroundPics", host, {{"roomId", text(roomId)}}, board)
+              + apiRequest("/user/setUserInfo", listener, {}, {avatar(large)})
+              + apiRequest("/user/setUserInfo", other, {}, {avatar(pngBytes(16, 3))}, true));
+    ASSERT_TRUE(link.waitClosed(60000));
+    const QByteArray& got = link.received();
+    const qsizetype refused = got.indexOf("\"code\":429");
+    ASSERT_GT(refused, 0) << got.toStdString();
+    EXPECT_GT(refused, got.indexOf("picUrls")) << "the board upload is taken";
+    EXPECT_LT(refused, got.lastIndexOf("\"code\":200")) << "a small one still fits";
+    EXPECT_EQ(got.count("\"code\":200"), 2) << got.toStdString();
+    EXPECT_TRUE(got.contains("图片处理中，请稍后再试"));
+
+    // Alone, an upload is taken even when it is larger than the bound.
+    const QByteArray larger = noisePng(640);
+    ASSERT_GT(larger.size(), 1024 * 1024);
+    const Answer again = client.upload("/user/setUserInfo", {}, {avatar(larger)}, listener);
+    EXPECT_EQ(again.code, 200) << "taken once the others are answered: " << again.raw.toStdString();
+    EXPECT_EQ(server.stop(), 0);
 }
