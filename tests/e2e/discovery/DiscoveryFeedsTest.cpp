@@ -27,6 +27,16 @@ QJsonObject until(ClientProcess& client, const QJsonObject& condition, int ms = 
                        std::chrono::milliseconds(ms + 5000));
 }
 
+// A client of the world's service with a profile of its own.
+ClientOptions clientOptions(RoomWorld& world, const QTemporaryDir& profile, const QString& screen)
+{
+    ClientOptions options;
+    options.apiRoot = world.apiRoot();
+    options.profile = profile.path();
+    options.screen = screen;
+    return options;
+}
+
 // Phone and code on the login screen, then the feed.
 bool signIn(ClientProcess& client, const QString& mobile)
 {
@@ -77,10 +87,7 @@ TEST(DiscoveryFeeds, TheHomeFeedShowsTheServiceAndKeepsItsFirstPage)
     auto world = std::make_unique<RoomWorld>();
     ASSERT_TRUE(world->start()) << world->serviceLog();
     QTemporaryDir profile;
-    ClientOptions options;
-    options.apiRoot = world->apiRoot();
-    options.profile = profile.path();
-    options.screen = QStringLiteral("414x736@3");
+    const ClientOptions options = clientOptions(*world, profile, QStringLiteral("414x736@3"));
 
     {
         ClientProcess client;
@@ -190,11 +197,8 @@ TEST(DiscoveryFeeds, UpcomingLivesShowOnceAndALiveLandingOnTheLastPageComes)
         plan(QStringLiteral("第%1场预告").arg(i), now + 10 * day + i * 60000);
 
     QTemporaryDir profile;
-    ClientOptions options;
-    options.apiRoot = world->apiRoot();
-    options.profile = profile.path();
-    options.screen = QStringLiteral("375x667@2");
     ClientProcess client;
+    const ClientOptions options = clientOptions(*world, profile, QStringLiteral("375x667@2"));
     ASSERT_TRUE(client.start(options)) << client.transcript();
     ASSERT_TRUE(signIn(client, RoomWorld::listenerMobile(0))) << client.transcript();
     ASSERT_TRUE(ok(until(client, {{"text", QJsonObject{{"name", "liveCountButton"}, {"equals", "25个预告"}}}})))
