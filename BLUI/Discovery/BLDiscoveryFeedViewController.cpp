@@ -150,7 +150,8 @@ void BLDiscoveryFeedViewController::buidDataAndReloadData(const QList<BLDiscover
     // Rows shown are the first page: the next pull-up asks for page 2, or
     // for page 1 again when it was short. No rows (an empty first page, an
     // empty or unreadable cache) leave no page on screen to go on from.
-    m_paging = m_paging.afterNumberedPage(BLPagingState{0, kFirstPage, 0}, list.size(), BLDiscoveryService::kFeedPageSize);
+    m_paging = m_paging.afterNumberedPage(BLPagingState{0, kFirstPage, 0}, list.size(),
+                                          BLDiscoveryService::kFeedPageSize);
     if (!list.isEmpty())
         m_pagedList.firstPageShown();
     const BLTableSectionArray sections

@@ -91,7 +91,8 @@ qsizetype BLLivePrewViewController::shownRowCount() const
 
 void BLLivePrewViewController::buidDataAndReloadData(const QList<BLAnthor>& list)
 {
-    reloadTableView(BLMakeTableData(BLDiscoveryViewModel::mergeRowNodeArray({}, m_viewModel.buildLivePrewArrayWithData(list))));
+    reloadTableView(
+        BLMakeTableData(BLDiscoveryViewModel::mergeRowNodeArray({}, m_viewModel.buildLivePrewArrayWithData(list))));
 }
 
 platform::TableViewCell* BLLivePrewViewController::cellForRowAtIndexPath(platform::TableView* tableView,
