@@ -166,7 +166,8 @@ QString BLDiscoveryService::fetchLivePrewListForIsPullDown(bool isPullDown, Live
     QPointer<BLDiscoveryService> self(this);
     return fetchLivePrewList(asked.pageIndex, [self, asked, callBack](const BLAnswer<QList<BLAnthor>>& answer) {
         if (self && answer.value)
-            self->m_livePrewPaging = self->m_livePrewPaging.afterPage(asked, answer.value->size());
+            self->m_livePrewPaging
+                = self->m_livePrewPaging.afterNumberedPage(asked, answer.value->size(), kFeedPageSize);
         if (callBack)
             callBack(answer);
     });

@@ -65,11 +65,17 @@ public:
     QString fetchAnthorsList(qint64 cursor, qint64 page, AnthorsCallback callBack);
     QString fetchLivePrewList(qint64 page, LivePrewCallback callBack);
 
+    // The rows of a full page of the lists paged by number (the feeds, the
+    // upcoming lives): a page with fewer is their last for now.
+    static constexpr qint64 kFeedPageSize = BLAPIManager::kFeedPageSize;
+
     // The resident hosts page by page: a pull-down asks for page 1 without
     // a cursor, a pull-up for anthorPage after anthorCursor. The upcoming
     // lives: page 1 on a pull-down, livePrewPage on a pull-up. Both move by
     // the paging rule of every list (BLPagingState.h): only with a page
-    // that brought rows, or with a pull-down's page when it came.
+    // that brought rows, or with a pull-down's page when it came; the
+    // upcoming lives, paged by number, stay at a short page (the next
+    // pull-up asks for it again).
     QString fetchAnthorsListForIsPullDown(bool isPullDown, AnthorsListCallback callBack);
     QString fetchLivePrewListForIsPullDown(bool isPullDown, LivePrewCallback callBack);
     qint64 anthorPage() const { return m_anthorPaging.pageIndex; }

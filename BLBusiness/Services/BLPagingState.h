@@ -17,6 +17,17 @@
 //   still shown.
 //
 // So the state moves only with a page shown, never with a page asked for.
+//
+// The lists paged by number alone (the two feeds, the upcoming lives) take
+// the page at an offset of the list as it is when asked, so their last
+// page is where a live that comes last lands. For them (afterNumberedPage)
+// a short page, fewer rows than a full one, is the end for now as well: the
+// list stays at it and the next pull-up asks for it again. Their screens
+// merge every page into the rows shown by room id, so that the rows such a
+// page brings again, or that the pages share when a live was published
+// between them, never show twice. The lists paged by cursor go on after
+// the key of their last row and keep the plain rule.
+//
 // Plain data, any thread.
 #include <QtGlobal>
 
@@ -34,6 +45,15 @@ struct BLPagingState {
         if (rows > 0)
             return BLPagingState{asked.uID, asked.pageIndex + 1, pageCursor};
         return asked.pageIndex == kFirstPage ? asked : *this;
+    }
+
+    // The same for a list paged by number, whose full page has `fullPage`
+    // rows: a short page leaves the list at it.
+    BLPagingState afterNumberedPage(const BLPagingState& asked, qsizetype rows, qsizetype fullPage) const
+    {
+        if (rows > 0 && rows < fullPage)
+            return asked;
+        return afterPage(asked, rows);
     }
 
     bool operator==(const BLPagingState&) const = default;

@@ -13,7 +13,8 @@
 // page or service keeps it (the feeds' pageCount, the services' pages and
 // cursors), and moves it by the one paging rule of every list
 // (BLBusiness/Services/BLPagingState.h): only with a page that brought
-// rows, or with a pull-down's page when it came.
+// rows, or with a pull-down's page when it came; the lists paged by number
+// stay at a short page, which the next pull-up asks for again.
 //
 // The screen gives the fetch of a page: it starts the request through one
 // of its services (the first page for a pull-down, the next one for a
@@ -46,7 +47,7 @@ public:
     struct Page {
         bool success = false;
         QString message;     // the failure's message
-        bool isEmpty = true; // no rows
+        bool isEmpty = true; // no row added (none came, or only rows shown already)
         bool noMore = false; // the last page (fewer rows than a full page)
     };
     using Done = std::function<void(const Page& page)>;

@@ -87,21 +87,25 @@ void BLDiscoveryFeedViewController::pullUp()
 
 QString BLDiscoveryFeedViewController::fetchFeedPage(BLPagedList::Pull pull, BLPagedList::Done done)
 {
-    const qint64 page = pull == BLPagedList::Pull::Down ? kFirstPage : m_paging.pageIndex;
+    // A pull-up may ask for page 1 again (after a short first page): it
+    // appends, only a pull-down replaces.
+    const bool pullDown = pull == BLPagedList::Pull::Down;
+    const BLPagingState asked = pullDown ? BLPagingState{0, kFirstPage, 0} : m_paging;
     // The home feed's pull-down may answer after the screen went: the
     // screen is held weakly.
     QPointer<BLDiscoveryFeedViewController> self(this);
-    auto answered = [self, page, done](const BLAnswer<QList<BLDiscovery>>& answer) {
+    auto answered = [self, pullDown, asked, done](const BLAnswer<QList<BLDiscovery>>& answer) {
         const QList<BLDiscovery> entries = answer.value.value_or(QList<BLDiscovery>());
+        qsizetype added = 0;
         if (self && answer.succeeded())
-            self->showPage(page, entries);
-        done(BLPagedList::Page{answer.succeeded(), answer.message, entries.isEmpty()});
+            added = pullDown ? self->showFirstPage(entries) : self->showFurtherPage(asked, entries);
+        done(BLPagedList::Page{answer.succeeded(), answer.message, added == 0});
     };
     const QString requestId
-        = page == kFirstPage ? fetchFirstPage(std::move(answered)) : fetchPage(page, std::move(answered));
+        = pullDown ? fetchFirstPage(std::move(answered)) : fetchPage(asked.pageIndex, std::move(answered));
     if (!requestId.isEmpty())
         m_requestIDSet.insert(requestId);
-    if (page == kFirstPage)
+    if (pullDown)
         m_keptRequestId = requestId;
     return requestId;
 }
@@ -116,31 +120,42 @@ void BLDiscoveryFeedViewController::cancelAllRequest()
     }
 }
 
-void BLDiscoveryFeedViewController::showPage(qint64 page, const QList<BLDiscovery>& list)
+qsizetype BLDiscoveryFeedViewController::showFirstPage(const QList<BLDiscovery>& list)
 {
-    if (page == kFirstPage) {
-        buidDataAndReloadData(list);
-        return;
-    }
-    m_paging = m_paging.afterPage(BLPagingState{0, page, 0}, list.size());
+    buidDataAndReloadData(list);
+    return shownRowCount();
+}
+
+qsizetype BLDiscoveryFeedViewController::showFurtherPage(const BLPagingState& asked, const QList<BLDiscovery>& list)
+{
+    m_paging = m_paging.afterNumberedPage(asked, list.size(), BLDiscoveryService::kFeedPageSize);
     if (list.isEmpty())
-        return;
+        return 0;
+    const qsizetype before = shownRowCount();
     const BLTableSectionArray merged
         = BLDiscoveryViewModel::mergeRowNodeArray(*m_data, m_viewModel.buildDiscoveryArrayWith(list));
     m_data->clear();
     m_data->append(merged);
     reloadTableView();
+    return shownRowCount() - before;
+}
+
+qsizetype BLDiscoveryFeedViewController::shownRowCount() const
+{
+    return m_data->isEmpty() || !m_data->first() ? 0 : m_data->first()->rowNodeArray().size();
 }
 
 void BLDiscoveryFeedViewController::buidDataAndReloadData(const QList<BLDiscovery>& list)
 {
-    // Rows shown are the first page: the next pull-up asks for page 2. No
-    // rows (an empty first page, an empty or unreadable cache) leave no
-    // page on screen to go on from.
-    m_paging = m_paging.afterPage(BLPagingState{0, kFirstPage, 0}, list.size());
+    // Rows shown are the first page: the next pull-up asks for page 2, or
+    // for page 1 again when it was short. No rows (an empty first page, an
+    // empty or unreadable cache) leave no page on screen to go on from.
+    m_paging = m_paging.afterNumberedPage(BLPagingState{0, kFirstPage, 0}, list.size(),
+                                          BLDiscoveryService::kFeedPageSize);
     if (!list.isEmpty())
         m_pagedList.firstPageShown();
-    const BLTableSectionArray sections = m_viewModel.buildDiscoveryArrayWith(list);
+    const BLTableSectionArray sections
+        = BLDiscoveryViewModel::mergeRowNodeArray({}, m_viewModel.buildDiscoveryArrayWith(list));
     m_data->clear();
     m_data->append(sections);
     didShowList(list);

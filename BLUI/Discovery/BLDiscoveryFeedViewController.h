@@ -6,11 +6,14 @@
 //
 // The paging is the common BLPagedList; the page counter is the screen's
 // own pageCount, the page the next pull-up asks for: 1 at creation, 2 once
-// a list with rows is shown (the cache or a first page), + 1 for every
-// further page that brings rows. It follows the paging rule of every list
+// a full list is shown (the cache or a first page), + 1 for every further
+// full page. It follows the paging rule of the lists paged by number
 // (BLPagingState.h): a pull-down's first page replaces it when it comes, a
-// failed pull-down or an empty pull-up keeps the count it had; an empty or
-// unreadable cache shows no page to go on from.
+// failed pull-down or an empty pull-up keeps the count it had, a short
+// page is asked for again by the next pull-up; an empty or unreadable
+// cache shows no page to go on from. Every page is merged into the cards
+// by room id, so a room shows once; a pull-up that adds no card says
+// "没有更多数据了".
 //
 // Lifetime: the screen owns its service and view model; the feed requests
 // stop when the screen goes, except the latest pull-down, which the screen
@@ -85,7 +88,10 @@ protected:
 
 private:
     QString fetchFeedPage(BLPagedList::Pull pull, BLPagedList::Done done);
-    void showPage(qint64 page, const QList<BLDiscovery>& list);
+    // Each shows its page and answers how many cards it added.
+    qsizetype showFirstPage(const QList<BLDiscovery>& list);
+    qsizetype showFurtherPage(const BLPagingState& asked, const QList<BLDiscovery>& list);
+    qsizetype shownRowCount() const;
 
     BLTableData m_data = BLMakeTableData();
     QPointer<BLDiscoveryService> m_discoveryService;

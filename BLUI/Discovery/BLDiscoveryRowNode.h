@@ -4,7 +4,8 @@
 // upcoming-lives list (96 points, only the host's avatar and name, the
 // title and the start time in liveCount). The inherited title is the
 // room's title and the action block the row tap; `block` is the avatar
-// tap of a card.
+// tap of a card. A row stands for its room: the lists show a room once,
+// by its id.
 #include "BLUI/Common/BLTableRowNode.h"
 
 #include <QColor>
@@ -14,6 +15,8 @@
 
 class BLDiscoveryRowNode : public BLTableRowNode {
 public:
+    qint64 roomId() const { return m_roomId; }
+    void setRoomId(qint64 roomId) { m_roomId = roomId; }
     QString coverImageURL() const { return m_coverImageURL; }
     void setCoverImageURL(const QString& url) { m_coverImageURL = url; }
     // The room's state.
@@ -41,6 +44,7 @@ public:
     void setBlock(std::function<void()> block) { m_block = std::move(block); }
 
 private:
+    qint64 m_roomId = 0;
     QString m_coverImageURL;
     qint64 m_type = 0;
     bool m_isFree = false;

@@ -14,6 +14,8 @@
 #include "BLUI/Common/BLFormatText.h"
 #include "platform/ui/NavigationController.h"
 
+#include <QHash>
+
 #include <memory>
 
 namespace {
@@ -76,6 +78,7 @@ std::shared_ptr<BLDiscoveryRowNode> cardRow(const BLRoom& room, const std::optio
 {
     const BLUser host = user.value_or(BLUser());
     auto row = std::make_shared<BLDiscoveryRowNode>();
+    row->setRoomId(room.roomID());
     row->setHeight(BLDiscoveryCell::heightOfDefault());
     row->setCoverImageURL(room.backgroundImageURLString().isEmpty() ? host.headImageURL()
                                                                      : room.backgroundImageURLString());
@@ -106,6 +109,12 @@ std::shared_ptr<BLDiscoveryRowNode> cardRow(const BLRoom& room, const std::optio
     return row;
 }
 
+qint64 roomIdOf(const BLTableRowNodePtr& row)
+{
+    const auto* discoveryRow = dynamic_cast<const BLDiscoveryRowNode*>(row.get());
+    return discoveryRow ? discoveryRow->roomId() : 0;
+}
+
 BLTableSectionArray oneSection(const QList<BLTableRowNodePtr>& rows)
 {
     auto section = std::make_shared<BLTableSectionNode>();
@@ -132,6 +141,7 @@ BLTableSectionArray BLDiscoveryViewModel::buildLivePrewArrayWithData(const QList
         const BLRoom room = entry.room();
         const BLUser user = entry.user();
         auto row = std::make_shared<BLDiscoveryRowNode>();
+        row->setRoomId(room.roomID());
         row->setHeight(BLLivePrewCell::heightOfDefault());
         row->setHeadImageURL(user.headImageURL());
         row->setTitle(shownTitle(room.title()));
@@ -157,8 +167,23 @@ BLTableSectionArray BLDiscoveryViewModel::mergeRowNodeArray(const BLTableSection
     QList<BLTableRowNodePtr> rows;
     if (!sections.isEmpty() && sections.first())
         rows = sections.first()->rowNodeArray();
-    if (!lastestArray.isEmpty() && lastestArray.first())
-        rows.append(lastestArray.first()->rowNodeArray());
+    if (lastestArray.isEmpty() || !lastestArray.first())
+        return oneSection(rows);
+    // Where each room shows; a hash, so that a merge stays linear however
+    // long the list grows.
+    QHash<qint64, qsizetype> rowOfRoom;
+    rowOfRoom.reserve(rows.size() + lastestArray.first()->rowNodeArray().size());
+    for (qsizetype at = 0; at < rows.size(); ++at)
+        rowOfRoom.insert(roomIdOf(rows.at(at)), at);
+    for (const BLTableRowNodePtr& row : lastestArray.first()->rowNodeArray()) {
+        const auto shown = rowOfRoom.constFind(roomIdOf(row));
+        if (shown != rowOfRoom.cend()) {
+            rows[*shown] = row;
+            continue;
+        }
+        rowOfRoom.insert(roomIdOf(row), rows.size());
+        rows.append(row);
+    }
     return oneSection(rows);
 }
 

@@ -32,8 +32,11 @@ public:
     // Exactly one section: a notice row per record, in order.
     BLTableSectionArray buildLivePrewArrayWithData(const QList<BLAnthor>& list) const;
     // One new section: the rows of the first section on screen, then those
-    // of the new page's first section. With nothing on screen yet the new
-    // rows alone, so that a page loaded before any list is not lost.
+    // of the new page's first section, merged by room id: a room shown
+    // already shows its new row in its place (the latest record wins),
+    // every other row is appended in the page's order. With nothing on
+    // screen yet the new rows alone (each room once), so that a page
+    // loaded before any list is not lost.
     static BLTableSectionArray mergeRowNodeArray(const BLTableSectionArray& sections,
                                                  const BLTableSectionArray& lastestArray);
     // The same merge, offered for the notice rows; the upcoming list uses

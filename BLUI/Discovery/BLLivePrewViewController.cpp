@@ -59,21 +59,40 @@ QString BLLivePrewViewController::fetchPage(BLPagedList::Pull pull, BLPagedList:
     return m_service->fetchLivePrewListForIsPullDown(
         pullDown, [this, pullDown, done](const BLAnswer<QList<BLAnthor>>& answer) {
             const QList<BLAnthor> entries = answer.value.value_or(QList<BLAnthor>());
-            if (answer.succeeded() && pullDown) {
-                buidDataAndReloadData(entries);
-            } else if (answer.succeeded() && !entries.isEmpty()) {
-                const BLTableData shown = tableTarget()->tableData();
-                const BLTableSectionArray merged = BLDiscoveryViewModel::mergeRowNodeArray(
-                    shown ? *shown : BLTableSectionArray(), m_viewModel.buildLivePrewArrayWithData(entries));
-                reloadTableView(BLMakeTableData(merged));
-            }
-            done(BLPagedList::Page{answer.succeeded(), answer.message, entries.isEmpty()});
+            qsizetype added = 0;
+            if (answer.succeeded())
+                added = pullDown ? showFirstPage(entries) : showFurtherPage(entries);
+            done(BLPagedList::Page{answer.succeeded(), answer.message, added == 0});
         });
+}
+
+qsizetype BLLivePrewViewController::showFirstPage(const QList<BLAnthor>& list)
+{
+    buidDataAndReloadData(list);
+    return shownRowCount();
+}
+
+qsizetype BLLivePrewViewController::showFurtherPage(const QList<BLAnthor>& list)
+{
+    if (list.isEmpty())
+        return 0;
+    const qsizetype before = shownRowCount();
+    const BLTableData shown = tableTarget()->tableData();
+    reloadTableView(BLMakeTableData(BLDiscoveryViewModel::mergeRowNodeArray(
+        shown ? *shown : BLTableSectionArray(), m_viewModel.buildLivePrewArrayWithData(list))));
+    return shownRowCount() - before;
+}
+
+qsizetype BLLivePrewViewController::shownRowCount() const
+{
+    const BLTableData shown = tableTarget()->tableData();
+    return shown && !shown->isEmpty() && shown->first() ? shown->first()->rowNodeArray().size() : 0;
 }
 
 void BLLivePrewViewController::buidDataAndReloadData(const QList<BLAnthor>& list)
 {
-    reloadTableView(BLMakeTableData(m_viewModel.buildLivePrewArrayWithData(list)));
+    reloadTableView(
+        BLMakeTableData(BLDiscoveryViewModel::mergeRowNodeArray({}, m_viewModel.buildLivePrewArrayWithData(list))));
 }
 
 platform::TableViewCell* BLLivePrewViewController::cellForRowAtIndexPath(platform::TableView* tableView,

@@ -3,8 +3,10 @@
 // live. A tap opens the live with a fresh look-up; the room closes back to
 // this list. An empty first page shows the empty-state view (the table
 // still scrolls, so a pull-down stays possible) and hides the pull-up
-// footer. The service keeps the page counter. Its requests stop when the
-// page goes.
+// footer. The service keeps the page counter (a short page is asked for
+// again by the next pull-up). Every page is merged into the rows by room
+// id, so a live shows once; a pull-up that adds no row says "没有更多数据了".
+// Its requests stop when the page goes.
 #include "BLBusiness/Services/BLDiscoveryService.h"
 #include "BLUI/Common/BLPagedList.h"
 #include "BLUI/Common/BLViewController.h"
@@ -37,6 +39,10 @@ private:
     void setupViews();
     void setupNavigation();
     QString fetchPage(BLPagedList::Pull pull, BLPagedList::Done done);
+    // Each shows its page and answers how many rows it added.
+    qsizetype showFirstPage(const QList<BLAnthor>& list);
+    qsizetype showFurtherPage(const QList<BLAnthor>& list);
+    qsizetype shownRowCount() const;
 
     QPointer<BLDiscoveryService> m_service;
     BLDiscoveryViewModel m_viewModel;

@@ -371,9 +371,16 @@ TEST_F(BLDiscoveryServiceTest, UpcomingLivesAskForTheGivenPage)
 // The resident hosts and the upcoming lives keep their page (and the hosts
 // their cursor) in the service: a pull-down asks for page 1 without a
 // cursor, a pull-up goes on after the last page that came, and a failed
-// page of either kind moves nothing.
+// page of either kind moves nothing. (The upcoming lives' pages are full
+// here: a short one is asked for again, see NumberedPagingTest.)
 TEST_F(BLDiscoveryServiceTest, ResidentHostsAndUpcomingLivesPageOnFromTheLastPageThatCame)
 {
+    // A full page of upcoming lives, the first one's host 3.
+    QByteArray fullLivePrewPage = "[";
+    for (int i = 0; i < 20; ++i)
+        fullLivePrewPage += (i ? "," : "") + QByteArray(R"({"userResp": {"id": )") + QByteArray::number(3 + i)
+                            + R"(}, "roomResq": {"roomId": )" + QByteArray::number(70 + i) + "}}";
+    fullLivePrewPage += "]";
     // What one list's page answered: its first id, or none on a failure.
     using Sink = std::function<void(std::optional<qint64> firstId)>;
     const struct {
@@ -382,7 +389,7 @@ TEST_F(BLDiscoveryServiceTest, ResidentHostsAndUpcomingLivesPageOnFromTheLastPag
         bool hasCursor;
         std::function<void(bool isPullDown, Sink sink)> fetch;
         std::function<qint64()> page;
-        QByteArray body; // one entry whose id is 3
+        QByteArray body; // the first entry's id is 3
     } lists[] = {
         {"resident hosts", "/user/queryAnchors", true,
          [this](bool isPullDown, Sink sink) {
@@ -398,7 +405,7 @@ TEST_F(BLDiscoveryServiceTest, ResidentHostsAndUpcomingLivesPageOnFromTheLastPag
                  sink(answer.value ? std::optional(answer.value->at(0).user().uid()) : std::nullopt);
              });
          },
-         [this] { return service.livePrewPage(); }, R"([{"userResp": {"id": 3}, "roomResq": {"roomId": 70}}])"},
+         [this] { return service.livePrewPage(); }, fullLivePrewPage},
     };
     const struct {
         const char* name;

@@ -84,7 +84,7 @@ protected:
 
 TEST_F(HomeFeed, CachedRowsShowBeforeTheRefreshStarts)
 {
-    discoverytest::writeFeedCache(cards(2, 50));
+    discoverytest::writeFeedCache(cards(20, 50));
     answer(kTimeline, hang());
     bltest::ScreenHarness harness;
     auto* screen = new BLDiscoveryViewController;
@@ -96,7 +96,7 @@ TEST_F(HomeFeed, CachedRowsShowBeforeTheRefreshStarts)
     });
     harness.showScreen(screen);
     ASSERT_TRUE(timelineAnswered(1, harness));
-    EXPECT_EQ(rowsWhenRefreshing, 2);
+    EXPECT_EQ(rowsWhenRefreshing, 20);
     EXPECT_EQ(firstTitle(screen), QStringLiteral("房间50"));
     EXPECT_FALSE(screen->headerBackView()->isHidden());
     EXPECT_EQ(screen->pageCount(), 2) << "the cached page counts until a first page replaces it";
@@ -196,18 +196,18 @@ TEST_F(HomeFeed, PagesCountOnAndAFailedPullDownKeepsTheCount)
     ASSERT_TRUE(timelineAnswered(1, harness));
     EXPECT_EQ(screen->pageCount(), 2);
 
-    answer(kTimeline, feed(cards(5, 21)));
+    answer(kTimeline, feed(cards(20, 21)));
     screen->pullUp();
     ASSERT_TRUE(timelineAnswered(2, harness));
     EXPECT_EQ(pageOf(1), QStringLiteral("2"));
-    EXPECT_EQ(rows(screen), 25);
+    EXPECT_EQ(rows(screen), 40);
     EXPECT_EQ(screen->pageCount(), 3);
 
     answer(kTimeline, feed({}));
     screen->pullUp();
     ASSERT_TRUE(timelineAnswered(3, harness));
     EXPECT_EQ(toasts(harness).value(0), QStringLiteral("没有更多数据了"));
-    EXPECT_EQ(rows(screen), 25);
+    EXPECT_EQ(rows(screen), 40);
     EXPECT_EQ(screen->pageCount(), 3);
     EXPECT_NE(screen->refreshFooter()->state(), platform::RefreshComponent::State::NoMoreData);
 
@@ -215,20 +215,21 @@ TEST_F(HomeFeed, PagesCountOnAndAFailedPullDownKeepsTheCount)
     screen->startPullDownRefresh();
     ASSERT_TRUE(timelineAnswered(4, harness));
     EXPECT_EQ(toasts(harness).value(0), QStringLiteral("服务器开小差了"));
-    EXPECT_EQ(rows(screen), 25) << "the rows stay";
+    EXPECT_EQ(rows(screen), 40) << "the rows stay";
     EXPECT_EQ(screen->pageCount(), 3) << "the count before the failed pull-down";
     EXPECT_EQ(screen->refreshHeader()->state(), platform::RefreshComponent::State::Idle);
 
-    answer(kTimeline, feed(cards(2, 26)));
+    answer(kTimeline, feed(cards(2, 41)));
     screen->pullUp();
     ASSERT_TRUE(timelineAnswered(5, harness));
     EXPECT_EQ(pageOf(4), QStringLiteral("3"));
-    EXPECT_EQ(rows(screen), 27);
+    EXPECT_EQ(rows(screen), 42);
+    EXPECT_EQ(screen->pageCount(), 3) << "a short page is asked for again";
 
-    answer(kTimeline, feed(cards(1, 90)));
+    answer(kTimeline, feed(cards(20, 90)));
     screen->startPullDownRefresh();
     ASSERT_TRUE(timelineAnswered(6, harness));
-    EXPECT_EQ(rows(screen), 1) << "a pull-down shows the first page alone";
+    EXPECT_EQ(rows(screen), 20) << "a pull-down shows the first page alone";
     EXPECT_EQ(screen->pageCount(), 2);
 }
 
@@ -240,7 +241,7 @@ TEST_F(HomeFeed, AfterAFailedFirstPageOnlyAPullDownLoadsTheList)
     ASSERT_TRUE(timelineAnswered(1, harness));
     EXPECT_EQ(screen->pageCount(), 1);
     EXPECT_TRUE(screen->refreshFooter()->isHidden()) << "no pull-up before a first page";
-    answer(kTimeline, feed(cards(2)));
+    answer(kTimeline, feed(cards(20)));
     screen->pullUp();
     bltest::waitUntil([] { return false; }, std::chrono::milliseconds(100));
     EXPECT_EQ(requestCount(kTimeline), 1);
@@ -248,7 +249,7 @@ TEST_F(HomeFeed, AfterAFailedFirstPageOnlyAPullDownLoadsTheList)
     screen->startPullDownRefresh();
     ASSERT_TRUE(timelineAnswered(2, harness));
     EXPECT_EQ(pageOf(1), QStringLiteral("1"));
-    EXPECT_EQ(rows(screen), 2);
+    EXPECT_EQ(rows(screen), 20);
     EXPECT_EQ(screen->pageCount(), 2);
     EXPECT_FALSE(screen->refreshFooter()->isHidden());
 }

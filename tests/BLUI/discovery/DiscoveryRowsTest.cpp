@@ -218,6 +218,31 @@ TEST_F(DiscoveryRows, MergeAppendsTheNewPageAndKeepsRowsWhenNothingShows)
     }
 }
 
+// A page that repeats rooms on screen (the rows moved under the pages, or
+// a short page asked again): each room shows once, in its place, with the
+// row the latest page made; the rooms new to the list follow in order.
+TEST_F(DiscoveryRows, MergeShowsARoomOnceInItsPlaceWithItsLatestRow)
+{
+    const auto titles = [](const BLTableSectionArray& sections) {
+        QStringList shown;
+        for (const BLTableRowNodePtr& row : sections.first()->rowNodeArray())
+            shown << row->title();
+        return shown;
+    };
+    QJsonArray repeating = discoverytest::cards(3, 2);
+    Card renamed;
+    renamed.roomId = 2;
+    renamed.title = QStringLiteral("房间2（改期）");
+    repeating.replace(0, renamed.record());
+    repeating.append(discoverytest::cards(1, 4).first());
+    const BLTableSectionArray shown = model.buildDiscoveryArrayWith(BLDiscovery::parseWithDiscoveryDictArray(discoverytest::cards(3, 1)));
+    const BLTableSectionArray page = model.buildDiscoveryArrayWith(BLDiscovery::parseWithDiscoveryDictArray(repeating));
+    EXPECT_EQ(titles(BLDiscoveryViewModel::mergeRowNodeArray(shown, page)),
+              QStringList({"房间1", "房间2（改期）", "房间3", "房间4"}));
+    EXPECT_EQ(titles(BLDiscoveryViewModel::mergeRowNodeArray({}, page)), QStringList({"房间2（改期）", "房间3", "房间4"}))
+        << "a page that names a room twice shows it once";
+}
+
 TEST_F(DiscoveryRows, ARoomIdsLastDigitGivesItsSeparatorType)
 {
     struct DigitCase {

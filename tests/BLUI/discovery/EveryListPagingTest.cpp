@@ -5,7 +5,8 @@
 // last page that brought rows: an empty pull-up ("没有更多数据了") leaves
 // the next one asking for the same page, where a live published meanwhile
 // lands; a failed pull-down leaves the rows' page; a pull-down's page
-// replaces the counter when it comes.
+// replaces the counter when it comes. The lists paged by number (the
+// feeds, the upcoming lives) also ask a short page again.
 #include "BLBusiness/Services/BLFriendService.h"
 #include "BLBusiness/Services/BLLiveListService.h"
 #include "BLUI/Discovery/BLAnthorListViewController.h"
@@ -65,6 +66,7 @@ struct PagedList {
     std::function<QByteArray(int rows)> page;
     std::function<std::function<void(bool isPullDown)>(bltest::ScreenHarness&)> open;
     int requestsOnOpening = 1;
+    bool pagedByNumber = false;
 };
 
 template<class Screen, class Declaring>
@@ -99,11 +101,11 @@ QList<PagedList> everyPagedList()
     const auto cardPage = [](int rows) { return discoverytest::pageBody(discoverytest::cards(rows, 100)); };
     return {
         {"home feed", QStringLiteral("/room/homeTimeline"), cardPage,
-         screen<BLDiscoveryViewController>(&BLDiscoveryViewController::pullDown, &BLDiscoveryViewController::pullUp)},
+         screen<BLDiscoveryViewController>(&BLDiscoveryViewController::pullDown, &BLDiscoveryViewController::pullUp), 1, true},
         {"global feed", QStringLiteral("/room/globalTimeline"), cardPage,
-         screen<BLTestDiscoveryViewController>(&BLTestDiscoveryViewController::pullDown, &BLTestDiscoveryViewController::pullUp)},
+         screen<BLTestDiscoveryViewController>(&BLTestDiscoveryViewController::pullDown, &BLTestDiscoveryViewController::pullUp), 1, true},
         {"upcoming lives", QStringLiteral("/room/preview_timeline"), cardPage,
-         screen<BLLivePrewViewController>(&BLLivePrewViewController::fetchDataForPullDown, &BLLivePrewViewController::fetchDataForPullUp)},
+         screen<BLLivePrewViewController>(&BLLivePrewViewController::fetchDataForPullDown, &BLLivePrewViewController::fetchDataForPullUp), 1, true},
         {"resident hosts", QStringLiteral("/user/queryAnchors"), [](int rows) { return listBody(hosts(rows)); },
          screen<BLAnthorListViewController>(&BLAnthorListViewController::fetchDataForPullDown, &BLAnthorListViewController::fetchDataForPullUp)},
         {"follow list", QStringLiteral("/userrelation/getfollows"), [](int rows) { return listBody(friends(rows)); },
@@ -136,16 +138,17 @@ TEST_F(EveryListPaging, ACounterMovesOnlyWithAPageThatBroughtRowsOrWithAPullDown
         bool isPullDown;
         int rows; // or kFailed
         const char* pageAsked;
+        const char* numberedPageAsked; // by the lists paged by number
     } steps[] = {
-        {"first page", true, 20, "1"},
-        {"empty pull-up", false, 0, "2"},
-        {"pull-up after it: the same page, now with a new live", false, 1, "2"},
-        {"empty pull-up after that", false, 0, "3"},
-        {"failed pull-down", true, kFailed, "1"},
-        {"pull-up after the failed pull-down", false, 20, "3"},
-        {"empty pull-down", true, 0, "1"},
-        {"pull-down with rows", true, 20, "1"},
-        {"pull-up after it", false, 20, "2"},
+        {"first page", true, 20, "1", "1"},
+        {"empty pull-up", false, 0, "2", "2"},
+        {"pull-up after it: the same page, now with a new live", false, 1, "2", "2"},
+        {"empty pull-up after that: the page after it, or that short page again", false, 0, "3", "2"},
+        {"failed pull-down", true, kFailed, "1", "1"},
+        {"pull-up after the failed pull-down", false, 20, "3", "2"},
+        {"empty pull-down", true, 0, "1", "1"},
+        {"pull-down with rows", true, 20, "1", "1"},
+        {"pull-up after it", false, 20, "2", "2"},
     };
     for (const PagedList& list : everyPagedList()) {
         SCOPED_TRACE(list.name);
@@ -163,7 +166,8 @@ TEST_F(EveryListPaging, ACounterMovesOnlyWithAPageThatBroughtRowsOrWithAPullDown
             pull(step.isPullDown);
             ASSERT_TRUE(waitForRequests(list.path, before + 1, harness));
             ASSERT_EQ(requestCount(list.path), before + 1);
-            EXPECT_EQ(field(requestsTo(list.path).last(), QStringLiteral("pageNo")), QString::fromLatin1(step.pageAsked));
+            EXPECT_EQ(field(requestsTo(list.path).last(), QStringLiteral("pageNo")),
+                      QString::fromLatin1(list.pagedByNumber ? step.numberedPageAsked : step.pageAsked));
         }
     }
 }

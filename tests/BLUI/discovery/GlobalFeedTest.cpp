@@ -39,6 +39,8 @@ TEST_F(GlobalFeed, AFreshPageAsksOnlyForTheGlobalTimeline)
     page->refreshHeader()->endRefreshing();
     page->refreshHeader()->beginRefreshing();
     ASSERT_TRUE(waitForRequests(kGlobal, 2, harness));
+    answer(kGlobal, bltest::CannedReply::envelope(200, QStringLiteral("ok"),
+                                                  discoverytest::pageBody(discoverytest::cards(20, 21))));
     page->pullUp();
     ASSERT_TRUE(waitForRequests(kGlobal, 3, harness));
     EXPECT_EQ(page->tableView()->numberOfRowsInSection(0), 40);

@@ -15,12 +15,12 @@ namespace {
 
 const QString kPreview = QStringLiteral("/room/preview_timeline");
 
-QJsonArray notices(int count)
+QJsonArray notices(int count, qint64 firstRoomId = 100)
 {
     QJsonArray records;
     for (int i = 0; i < count; ++i) {
         Card card;
-        card.roomId = 100 + i;
+        card.roomId = firstRoomId + i;
         card.state = 1;
         card.title = QStringLiteral("预告%1").arg(i);
         records.append(QJsonObject{{"userResp", card.user()}, {"roomResq", card.room()}});
@@ -86,23 +86,23 @@ TEST_F(LivePrewList, AnEmptyFirstPageShowsTheEmptyStateAndStillPullsDown)
 
 TEST_F(LivePrewList, AnEmptyFurtherPageKeepsTheRowsAndSaysSo)
 {
-    answer(kPreview, page(notices(2)));
+    answer(kPreview, page(notices(20)));
     bltest::ScreenHarness harness;
     auto* list = open(harness);
-    answer(kPreview, page(notices(1)));
+    answer(kPreview, page(notices(1, 200)));
     list->fetchDataForPullUp();
     ASSERT_TRUE(waitForRequests(kPreview, 2, harness));
     EXPECT_EQ(field(requestsTo(kPreview).at(1), QStringLiteral("pageNo")), QStringLiteral("2"));
-    EXPECT_EQ(list->tableView()->numberOfRowsInSection(0), 3);
+    EXPECT_EQ(list->tableView()->numberOfRowsInSection(0), 21);
     answer(kPreview, page({}));
     list->fetchDataForPullUp();
     ASSERT_TRUE(waitForRequests(kPreview, 3, harness));
-    EXPECT_EQ(list->tableView()->numberOfRowsInSection(0), 3);
+    EXPECT_EQ(list->tableView()->numberOfRowsInSection(0), 21);
     EXPECT_EQ(toasts(harness).value(0), QStringLiteral("没有更多数据了"));
     answer(kPreview, bltest::CannedReply::envelope(500, QStringLiteral("预告开小差了")));
     list->fetchDataForPullUp();
     ASSERT_TRUE(waitForRequests(kPreview, 4, harness));
-    EXPECT_EQ(list->tableView()->numberOfRowsInSection(0), 3);
+    EXPECT_EQ(list->tableView()->numberOfRowsInSection(0), 21);
     EXPECT_EQ(toasts(harness).value(0), QStringLiteral("预告开小差了"));
 }
 

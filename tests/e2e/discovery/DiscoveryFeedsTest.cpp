@@ -1,9 +1,12 @@
 // The discovery feeds of a signed-in client on a fresh demo service: the
 // header's counts, the seeded lives first, paging past the end, and the
-// cached first page when the service is gone.
+// cached first page when the service is gone; the upcoming lives paged
+// while lives are published.
+#include "e2e/support/ClientActions.h"
 #include "e2e/support/ClientProcess.h"
 #include "e2e/support/RoomWorld.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -13,19 +16,25 @@
 
 using e2etest::ClientOptions;
 using e2etest::ClientProcess;
+using e2etest::ok;
 using e2etest::RoomWorld;
 
 namespace {
-
-bool ok(const QJsonObject& answer)
-{
-    return answer.value("ok").toBool();
-}
 
 QJsonObject until(ClientProcess& client, const QJsonObject& condition, int ms = 15000)
 {
     return client.call(QStringLiteral("wait"), {{"until", condition}, {"timeout_ms", ms}},
                        std::chrono::milliseconds(ms + 5000));
+}
+
+// A client of the world's service with a profile of its own.
+ClientOptions clientOptions(RoomWorld& world, const QTemporaryDir& profile, const QString& screen)
+{
+    ClientOptions options;
+    options.apiRoot = world.apiRoot();
+    options.profile = profile.path();
+    options.screen = screen;
+    return options;
 }
 
 // Phone and code on the login screen, then the feed.
@@ -43,6 +52,18 @@ bool signIn(ClientProcess& client, const QString& mobile)
 QString text(ClientProcess& client, const QString& name)
 {
     return client.call(QStringLiteral("get"), {{"name", name}}).value("text").toString();
+}
+
+int rowCount(ClientProcess& client)
+{
+    return client.call(QStringLiteral("rows"), {{"name", "tableView"}}).value("count").toInt();
+}
+
+// A pull-up as a finger does it: past the last row and a drag up.
+void pullUp(ClientProcess& client)
+{
+    client.call(QStringLiteral("scroll"), {{"name", "tableView"}, {"to", "bottom"}});
+    client.call(QStringLiteral("drag"), {{"name", "tableView"}, {"dx", 0}, {"dy", -200}, {"ms", 400}});
 }
 
 QStringList rowTexts(ClientProcess& client, int row)
@@ -66,10 +87,7 @@ TEST(DiscoveryFeeds, TheHomeFeedShowsTheServiceAndKeepsItsFirstPage)
     auto world = std::make_unique<RoomWorld>();
     ASSERT_TRUE(world->start()) << world->serviceLog();
     QTemporaryDir profile;
-    ClientOptions options;
-    options.apiRoot = world->apiRoot();
-    options.profile = profile.path();
-    options.screen = QStringLiteral("414x736@3");
+    const ClientOptions options = clientOptions(*world, profile, QStringLiteral("414x736@3"));
 
     {
         ClientProcess client;
@@ -151,4 +169,63 @@ TEST(DiscoveryFeeds, TheHomeFeedShowsTheServiceAndKeepsItsFirstPage)
     ASSERT_TRUE(again.start(options)) << again.transcript();
     EXPECT_TRUE(ok(until(again, {{"toast", "未能连接到服务器"}}))) << again.transcript();
     EXPECT_TRUE(again.standardError().contains(QStringLiteral("homeTimeline"))) << again.transcript();
+}
+
+// The upcoming lives, 25 of them: a live published before the first page
+// while the list shows it does not make a row of the first page show again
+// on the second, and a live planned after all of them, landing on the
+// short last page, comes with the next pull-up.
+TEST(DiscoveryFeeds, UpcomingLivesShowOnceAndALiveLandingOnTheLastPageComes)
+{
+    auto world = std::make_unique<RoomWorld>();
+    ASSERT_TRUE(world->start()) << world->serviceLog();
+    const devservertest::Answer host = world->api().login(RoomWorld::hostMobile(0), QString::fromLatin1(RoomWorld::kSmsCode));
+    ASSERT_EQ(host.code, 200);
+    const QByteArray token = host.header("x-auth-token");
+    const QString hostId = QString::number(host.object().value("id").toInteger());
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 day = 24LL * 3600 * 1000;
+    const auto plan = [&](const QString& title, qint64 startMs) {
+        const devservertest::Answer created = world->api().post(
+            QStringLiteral("/room/create"),
+            {{"uid", hostId}, {"title", title}, {"introduce", "预告"}, {"price", "0"}, {"liveStartTime", QString::number(startMs)}},
+            token);
+        EXPECT_EQ(created.code, 200) << created.raw.toStdString();
+    };
+    // Three upcoming lives come with the demo data.
+    for (int i = 1; i <= 22; ++i)
+        plan(QStringLiteral("第%1场预告").arg(i), now + 10 * day + i * 60000);
+
+    QTemporaryDir profile;
+    ClientProcess client;
+    const ClientOptions options = clientOptions(*world, profile, QStringLiteral("375x667@2"));
+    ASSERT_TRUE(client.start(options)) << client.transcript();
+    ASSERT_TRUE(signIn(client, RoomWorld::listenerMobile(0))) << client.transcript();
+    ASSERT_TRUE(ok(until(client, {{"text", QJsonObject{{"name", "liveCountButton"}, {"equals", "25个预告"}}}})))
+        << client.transcript();
+    EXPECT_TRUE(ok(client.call(QStringLiteral("tap"), {{"name", "liveCountButton"}})));
+    ASSERT_TRUE(ok(until(client, {{"top", "BLLivePrewViewController"}}))) << client.transcript();
+    ASSERT_TRUE(ok(until(client, {{"rows", QJsonObject{{"name", "tableView"}, {"atLeast", 20}}}})));
+    until(client, {{"gone", "tableView"}}, 1000);
+    ASSERT_EQ(rowCount(client), 20);
+
+    plan(QStringLiteral("抢先预告"), now + 60000);
+    pullUp(client);
+    ASSERT_TRUE(ok(until(client, {{"rows", QJsonObject{{"name", "tableView"}, {"atLeast", 25}}}})));
+    until(client, {{"gone", "tableView"}}, 1000);
+    EXPECT_EQ(rowCount(client), 25) << "every live of the first two pages once";
+
+    plan(QStringLiteral("压轴预告"), now + 20 * day);
+    pullUp(client);
+    EXPECT_TRUE(ok(until(client, {{"rows", QJsonObject{{"name", "tableView"}, {"atLeast", 26}}}}))) << client.transcript();
+    until(client, {{"gone", "tableView"}}, 1000);
+    EXPECT_EQ(rowCount(client), 26);
+    EXPECT_GE(e2etest::scrollToRowContaining(client, QStringLiteral("tableView"), QStringLiteral("压轴预告")), 0);
+
+    // Nothing new: the list says so and stays as it is.
+    pullUp(client);
+    EXPECT_TRUE(ok(until(client, {{"toast", "没有更多数据了"}}))) << client.transcript();
+    EXPECT_EQ(rowCount(client), 26);
+    client.call(QStringLiteral("quit"));
+    EXPECT_EQ(client.waitForExit(), 0) << client.transcript();
 }
