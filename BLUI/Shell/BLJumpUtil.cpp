@@ -164,6 +164,15 @@ WaitingRoom& waitingRoom()
     return *waiting;
 }
 
+void dropWaitingRoom(const char* why)
+{
+    WaitingRoom& waiting = waitingRoom();
+    QObject::disconnect(waiting.closed);
+    if (waiting.jump)
+        spdlog::info("【路由】{}: room {} does not open", why, waiting.jump->room.roomID());
+    waiting.jump.reset();
+}
+
 void openWaitingRoom()
 {
     WaitingRoom& waiting = waitingRoom();
@@ -184,9 +193,17 @@ void waitForTabsInSight(RoomJump jump)
     jump.pending.reset();
     BLTabBarController* tabs = jump.tabs;
     waiting.jump = std::move(jump);
-    // At the next turn: a sign-out closes the page and switches the root
-    // in one go, and the room must not open under the tabs it leaves.
-    waiting.closed = QObject::connect(tabs, &platform::ViewController::presentedViewControllerDismissed, tabs, [tabs] {
+    waiting.closed = QObject::connect(tabs, &platform::ViewController::presentedViewControllerDismissed, tabs,
+                                      [tabs](platform::ViewController* page) {
+        // A room screen opened on the page since (the host's own live,
+        // from the publish page) is the room the user went to last.
+        if (BLOneLiveRoom::holdsRoomScreen(page)) {
+            dropWaitingRoom("a room was opened over the tabs since");
+            return;
+        }
+        // At the next turn: a sign-out closes the page and switches the
+        // root in one go, and the room must not open under the tabs it
+        // leaves.
         platform::dispatch::mainAsync(tabs, [] { openWaitingRoom(); });
     });
 }

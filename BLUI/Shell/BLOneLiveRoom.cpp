@@ -92,6 +92,14 @@ bool inSightOnceLeft(BLTabBarController* tabs, const QList<OpenRoomScreen>& open
 
 } // namespace
 
+bool BLOneLiveRoom::holdsRoomScreen(platform::ViewController* presented)
+{
+    QList<OpenRoomScreen> found;
+    for (platform::ViewController* shown = presented; shown; shown = shown->presentedViewController())
+        collectRoomScreens(shown, -1, found);
+    return !found.isEmpty();
+}
+
 BLOneLiveRoom::Way BLOneLiveRoom::makeWayForLiveRoom(BLTabBarController* tabs, qint64 roomID)
 {
     const QList<OpenRoomScreen> open = openRoomScreens(tabs);

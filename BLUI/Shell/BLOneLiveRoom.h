@@ -20,6 +20,9 @@
 #include <QtGlobal>
 
 class BLTabBarController;
+namespace platform {
+class ViewController;
+}
 
 class BLOneLiveRoom {
 public:
@@ -30,4 +33,8 @@ public:
     };
 
     static Way makeWayForLiveRoom(BLTabBarController* tabs, qint64 roomID);
+
+    // Whether the presented controller, or what it presents, holds a room
+    // screen (a host's live opened from the publish page, say).
+    static bool holdsRoomScreen(platform::ViewController* presented);
 };

@@ -340,7 +340,7 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
         if (completion)
             completion();
         if (dismissed && weakPresenter)
-            emit weakPresenter->presentedViewControllerDismissed();
+            emit weakPresenter->presentedViewControllerDismissed(weakTarget);
     };
     QWidget* leaving = visible->viewIfLoaded();
     if (animated && leaving && window) {

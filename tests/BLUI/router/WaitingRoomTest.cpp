@@ -175,3 +175,25 @@ TEST_F(WaitingRoomTest, TheOpenRoomIsLeftOnlyWhenTheWaitingRoomOpens)
     EXPECT_EQ(made, (QStringList{"left 408", "liveRoom 409"}));
     EXPECT_EQ(topAs<StandInScreen>()->liveRoomID(), 409);
 }
+
+// The host's own live, opened on the publish page after the ask, is the
+// room the user went to last: when that page closes, the room asked for
+// before does not open.
+TEST_F(WaitingRoomTest, ARoomOpenedOnThePageSinceKeepsTheWaitingRoomFromOpening)
+{
+    BLNavigationController* page = presentPage();
+    tapPush(410);
+    settle();
+    auto* ownLive = new StandInScreen;
+    ownLive->room = roomOf(411, BLRoom::Living);
+    page->pushViewController(ownLive, false);
+    settle();
+    closePage();
+    EXPECT_TRUE(made.isEmpty());
+    EXPECT_EQ(stack(0)->viewControllers().size(), 1);
+
+    // Nor later, when another page closes.
+    presentPage();
+    closePage();
+    EXPECT_TRUE(made.isEmpty());
+}

@@ -225,7 +225,9 @@ TEST_F(Containers, APresenterIsToldOnceWhenWhatItPresentedWasDismissed)
     auto* root = screen("R");
     show(root);
     QStringList heard;
-    QObject::connect(root, &ViewController::presentedViewControllerDismissed, root, [&] {
+    QPointer<ViewController> dismissed;
+    QObject::connect(root, &ViewController::presentedViewControllerDismissed, root, [&](ViewController* page) {
+        dismissed = page;
         heard << (root->presentedViewController() ? QStringLiteral("covered") : QStringLiteral("in sight"));
     });
     for (const bool animated : {false, true}) {
@@ -243,6 +245,9 @@ TEST_F(Containers, APresenterIsToldOnceWhenWhatItPresentedWasDismissed)
         EXPECT_EQ(heard.isEmpty(), animated); // told once the page is gone
         time.advance(1s);
         EXPECT_EQ(heard, (QStringList{"completion", "in sight"}));
+        EXPECT_EQ(dismissed, page) << "the page dismissed, alive until the next turn";
+        bltest::processEvents();
+        EXPECT_TRUE(dismissed.isNull());
     }
 
     heard.clear();
