@@ -40,6 +40,9 @@ void BLFollowButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    // Waiting for an answer, it takes no tap: it shows so (the platform's
+    // disabled look), border included.
+    painter.setOpacity(contentAlpha());
     const QRectF bounds(rect());
     const double inset = kBorderWidth / 2;
     const QRectF pill = bounds.adjusted(inset, inset, -inset, -inset);

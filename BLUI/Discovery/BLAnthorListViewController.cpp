@@ -134,7 +134,7 @@ void BLAnthorListViewController::changeFollow(const BLFriendRowNodePtr& rowNode,
 
 void BLAnthorListViewController::showFollowOfUser(qint64 userID)
 {
-    m_viewModel.showFollowOfUser<BLAnthorCell>(tableView(), userID, m_followRequests.isSending(userID));
+    m_viewModel.showFollowOfUser<BLAnthorCell>(tableView(), userID);
 }
 
 platform::TableViewCell* BLAnthorListViewController::cellForRowAtIndexPath(platform::TableView* tableView,
@@ -146,7 +146,7 @@ platform::TableViewCell* BLAnthorListViewController::cellForRowAtIndexPath(platf
         return cell;
     BLControl::addActionHandler(cell->followButton(), followButtonActionHandler(cell, node));
     cell->setRowNode(*node);
-    cell->followButton()->setEnabled(!m_followRequests.isSending(node->userID()));
+    m_followRequests.attach(cell->followButton(), node->userID());
     return cell;
 }
 

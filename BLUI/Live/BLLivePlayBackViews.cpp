@@ -124,6 +124,7 @@ void BLLivePlayBackViews::fetchFollowStatus()
         if (!follows.succeeded() || follows.value.value_or(false) || !m_stateView)
             return;
         m_stateView->addFollowButtonWithActionHandler([this] { followAnchor(); });
+        m_followRequests.attach(m_stateView->followButton(), anchorUid());
     });
 }
 

@@ -139,8 +139,10 @@ void BLLiveViewController::fetchFollowState()
 
 void BLLiveViewController::addFollowButton()
 {
-    if (m_stateView && !m_stateView->hasFollowButton())
+    if (m_stateView && !m_stateView->hasFollowButton()) {
         m_stateView->addFollowButtonWithActionHandler([this] { follow(); });
+        m_followRequests.attach(m_stateView->followButton(), m_room.anthorUID());
+    }
 }
 
 void BLLiveViewController::follow()

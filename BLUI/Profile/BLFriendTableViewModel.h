@@ -36,16 +36,16 @@ public:
     // Where the rows of the user are.
     QList<platform::IndexPath> rowsOfUser(qint64 userID) const;
     // The cells of the table that show the user's rows take the rows'
-    // follow state; their buttons take taps unless a change is `sending`.
+    // follow state (whether their buttons take taps is the follow
+    // requests' to say).
     template<class Cell>
-    void showFollowOfUser(platform::TableView* table, qint64 userID, bool sending) const
+    void showFollowOfUser(platform::TableView* table, qint64 userID) const
     {
         if (!table)
             return;
         for (const platform::IndexPath& row : rowsOfUser(userID)) {
             if (auto* cell = qobject_cast<Cell*>(table->cellForRowAtIndexPath(row))) {
                 cell->setupFollowButton(rowNodeAt(row).isFollowed());
-                cell->followButton()->setEnabled(!sending);
             }
         }
     }

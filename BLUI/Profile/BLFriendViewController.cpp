@@ -146,7 +146,7 @@ void BLFriendViewController::changeFollow(const BLFriendRowNodePtr& rowNode, BLF
 
 void BLFriendViewController::showFollowOfUser(qint64 userID)
 {
-    m_tableViewModel.showFollowOfUser<BLFriendTableViewCell>(tableView(), userID, m_followRequests.isSending(userID));
+    m_tableViewModel.showFollowOfUser<BLFriendTableViewCell>(tableView(), userID);
 }
 
 platform::TableViewCell* BLFriendViewController::cellForRowAtIndexPath(platform::TableView* tableView,
@@ -157,7 +157,7 @@ platform::TableViewCell* BLFriendViewController::cellForRowAtIndexPath(platform:
     if (!node)
         return cell;
     cell->setupCell(*node);
-    cell->followButton()->setEnabled(!m_followRequests.isSending(node->userID()));
+    m_followRequests.attach(cell->followButton(), node->userID());
     BLControl::addActionHandler(cell->followButton(), followButtonActionHandler(cell, node));
     const auto section = tableTarget()->sectionNodeAtIndex(indexPath.section);
     cell->setSeparatorHidden(section && indexPath.row == section->rowNodeArray().size() - 1);

@@ -20,7 +20,7 @@ BLGuestViewController::BLGuestViewController(qint64 uid)
     : m_friendService(new BLFriendService(this))
 {
     setUid(uid);
-    m_followRequests.setChanged([this](qint64) { updateFollowControlEnabled(); });
+    m_followRequests.setStateKnown(uid, false);
 }
 
 BLGuestViewController::~BLGuestViewController()
@@ -78,7 +78,7 @@ QWidget* BLGuestViewController::tableHeaderView()
     });
     m_followControl = follow;
     setupFollowButton(false);
-    updateFollowControlEnabled();
+    m_followRequests.attach(follow, uid());
 
     QWidget* counts = statisticInfoView(false);
     platform::addSubview(header, counts);
@@ -113,16 +113,9 @@ void BLGuestViewController::checkFollowStatus()
         m_followControl->setHidden(!follows.succeeded());
         if (!follows.succeeded())
             return;
-        m_followKnown = true;
         setupFollowButton(follows.value.value_or(false));
-        updateFollowControlEnabled();
+        m_followRequests.setStateKnown(uid(), true);
     });
-}
-
-void BLGuestViewController::updateFollowControlEnabled()
-{
-    if (m_followControl)
-        m_followControl->setEnabled(m_followKnown && !m_followRequests.isSending(uid()));
 }
 
 void BLGuestViewController::followUserWithControl(platform::Control*)

@@ -7,8 +7,8 @@
 // Following waits for the server: the control, the fan count and an open
 // live room screen of this user change only after a successful answer, and
 // the fan count only when the follow state really changed. The control
-// takes no tap before the first status answer nor while a follow or
-// unfollow is on its way (BLFollowButtonRequests).
+// takes no tap, and shows it, before the first status answer and while a
+// follow or unfollow is on its way (BLFollowButtonRequests).
 // The services are children of the page: answers never reach a page that
 // is gone.
 #include "BLUI/Profile/BLUserViewController.h"
@@ -55,12 +55,9 @@ protected:
 private:
     void changeFollow(bool follow);
     void updateFollowStateInLiveViewControllerWithFollow(bool followed);
-    // Taps only once the state is known and no change is on its way.
-    void updateFollowControlEnabled();
 
     QPointer<BLFollowButton> m_followControl;
     bool m_isFollowed = false;
-    bool m_followKnown = false;
     int m_followChanges = 0;
     BLFollowButtonRequests m_followRequests;
     BLFriendService* m_friendService = nullptr;

@@ -10,6 +10,7 @@
 #include "BLUI/Shell/BLOneLiveRoom.h"
 #include "BLUI/Shell/BLScreenMakers.h"
 #include "BLUI/Shell/BLTabBarController.h"
+#include "platform/Dispatch.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -18,6 +19,7 @@
 #include <spdlog/spdlog.h>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -121,23 +123,88 @@ void pushScreen(BLTabBarController* askingTabs, const char* kind, const std::fun
     stack->pushViewController(screen, true);
 }
 
-void openLiveRoomScreen(const RoomJump& jump)
+void waitForTabsInSight(RoomJump jump);
+
+// The room screen for the jump, live room or replay, where one may open:
+// pushed when the way is made, kept for later while a page covers the tabs.
+void openRoomScreen(const RoomJump& jump, const char* kind, const BLScreenMakers::LiveRoomMaker& maker)
 {
-    if (!tabBarIsRoot(jump.tabs) || !BLJumpUtil::makeWayForLiveRoom(jump.room.roomID()))
+    if (!tabBarIsRoot(jump.tabs))
         return;
-    pushScreen(jump.tabs, "the live room", [&]() -> platform::ViewController* {
-        const BLScreenMakers::LiveRoomMaker& maker = BLScreenMakers::shared().liveRoom;
+    switch (BLOneLiveRoom::makeWayForLiveRoom(jump.tabs, jump.room.roomID())) {
+    case BLOneLiveRoom::Way::BroughtBack:
+        return;
+    case BLOneLiveRoom::Way::Covered:
+        waitForTabsInSight(jump);
+        return;
+    case BLOneLiveRoom::Way::Made:
+        break;
+    }
+    pushScreen(jump.tabs, kind, [&]() -> platform::ViewController* {
         return maker ? maker(jump.room, jump.user, true, jump.closeBlock) : nullptr;
     });
 }
 
-void openPlayBackScreen(const RoomJump& jump)
+void openByState(const RoomJump& jump);
+
+// The room asked for while a page was presented over the tabs (the publish
+// or invite-code page, the first profile page, a picture picker): it opens
+// once that page closes, if it is still the room asked for last, the tab
+// bar that was root at the ask still is, and nothing else covers the tabs
+// then (else it waits on). One at most: a later one takes its place.
+struct WaitingRoom {
+    std::optional<RoomJump> jump;
+    QMetaObject::Connection closed;
+};
+
+WaitingRoom& waitingRoom()
 {
-    if (!tabBarIsRoot(jump.tabs) || !BLJumpUtil::makeWayForLiveRoom(jump.room.roomID()))
+    // Never destroyed: the connection may still be there while statics go.
+    static auto* waiting = new WaitingRoom;
+    return *waiting;
+}
+
+void dropWaitingRoom(const char* why)
+{
+    WaitingRoom& waiting = waitingRoom();
+    QObject::disconnect(waiting.closed);
+    if (waiting.jump)
+        spdlog::info("【路由】{}: room {} does not open", why, waiting.jump->room.roomID());
+    waiting.jump.reset();
+}
+
+void openWaitingRoom()
+{
+    WaitingRoom& waiting = waitingRoom();
+    QObject::disconnect(waiting.closed);
+    std::optional<RoomJump> jump = std::exchange(waiting.jump, std::nullopt);
+    if (!jump)
         return;
-    pushScreen(jump.tabs, "the playback", [&]() -> platform::ViewController* {
-        const BLScreenMakers::PlayBackMaker& maker = BLScreenMakers::shared().playBack;
-        return maker ? maker(jump.room, jump.user, true, jump.closeBlock) : nullptr;
+    spdlog::info("【路由】the page over the tabs closed: room {} is asked for again", jump->room.roomID());
+    openByState(*jump);
+}
+
+void waitForTabsInSight(RoomJump jump)
+{
+    WaitingRoom& waiting = waitingRoom();
+    QObject::disconnect(waiting.closed);
+    spdlog::info("【路由】room {} opens once the page over the tabs closes", jump.room.roomID());
+    // No longer looked up: a new ask of the room looks it up again.
+    jump.pending.reset();
+    BLTabBarController* tabs = jump.tabs;
+    waiting.jump = std::move(jump);
+    waiting.closed = QObject::connect(tabs, &platform::ViewController::presentedViewControllerDismissed, tabs,
+                                      [tabs](platform::ViewController* page) {
+        // A room screen opened on the page since (the host's own live,
+        // from the publish page) is the room the user went to last.
+        if (BLOneLiveRoom::holdsRoomScreen(page)) {
+            dropWaitingRoom("a room was opened over the tabs since");
+            return;
+        }
+        // At the next turn: a sign-out closes the page and switches the
+        // root in one go, and the room must not open under the tabs it
+        // leaves.
+        platform::dispatch::mainAsync(tabs, [] { openWaitingRoom(); });
     });
 }
 
@@ -176,11 +243,11 @@ void openByState(const RoomJump& jump)
     case BLRoom::NotStarted:
     case BLRoom::Living:
     case BLRoom::LivingAgain:
-        openLiveRoomScreen(jump);
+        openRoomScreen(jump, "the live room", BLScreenMakers::shared().liveRoom);
         break;
     case BLRoom::Ended:
     case BLRoom::EndedRecorded:
-        openPlayBackScreen(jump);
+        openRoomScreen(jump, "the playback", BLScreenMakers::shared().playBack);
         break;
     case BLRoom::Cancelled:
         BLToast::showToast(QString::fromUtf8(BLJumpUtil::kCancelledToast));
@@ -397,7 +464,7 @@ void BLJumpUtil::jumpTestDiscoveryViewController()
 bool BLJumpUtil::makeWayForLiveRoom(qint64 roomID)
 {
     BLTabBarController* tabs = currentTabBarController();
-    return !tabs || BLOneLiveRoom::makeWayForLiveRoom(tabs, roomID);
+    return !tabs || BLOneLiveRoom::makeWayForLiveRoom(tabs, roomID) == BLOneLiveRoom::Way::Made;
 }
 
 int BLJumpUtil::lookUpsInFlight()

@@ -9,9 +9,12 @@
 //
 // Every page is pushed, animated, on the selected tab's stack, and only
 // where the user sees it: nothing opens while the login stack is the root
-// or while a page is presented over the tabs. Screens are made through
-// BLScreenMakers. Only one room screen, live room or replay, is open at a
-// time (see makeWayForLiveRoom).
+// or while a page is presented over the tabs. A room asked for while such
+// a page is presented opens once that page closes, unless another room
+// was asked for since or opened on that page (a host's own live); a
+// sign-out in between (the tab bar no longer root) drops it, and a page
+// presented in place of the closed one keeps it waiting. Screens are made through BLScreenMakers. Only one room screen,
+// live room or replay, is open at a time (see makeWayForLiveRoom).
 //
 // Look-ups: the router keeps one service of each kind (room, host), made
 // on first use and kept until the application quits, which stops the

@@ -92,7 +92,15 @@ bool inSightOnceLeft(BLTabBarController* tabs, const QList<OpenRoomScreen>& open
 
 } // namespace
 
-bool BLOneLiveRoom::makeWayForLiveRoom(BLTabBarController* tabs, qint64 roomID)
+bool BLOneLiveRoom::holdsRoomScreen(platform::ViewController* presented)
+{
+    QList<OpenRoomScreen> found;
+    for (platform::ViewController* shown = presented; shown; shown = shown->presentedViewController())
+        collectRoomScreens(shown, -1, found);
+    return !found.isEmpty();
+}
+
+BLOneLiveRoom::Way BLOneLiveRoom::makeWayForLiveRoom(BLTabBarController* tabs, qint64 roomID)
 {
     const QList<OpenRoomScreen> open = openRoomScreens(tabs);
     for (const OpenRoomScreen& screen : open) {
@@ -100,23 +108,23 @@ bool BLOneLiveRoom::makeWayForLiveRoom(BLTabBarController* tabs, qint64 roomID)
             spdlog::info("【路由】the user is on air in room {}: back to it, room {} does not open",
                          screen.screen->liveRoomID(), roomID);
             bringBack(tabs, screen);
-            return false;
+            return Way::BroughtBack;
         }
     }
     for (const OpenRoomScreen& screen : open) {
         if (screen.screen->liveRoomID() == roomID) {
             bringBack(tabs, screen);
-            return false;
+            return Way::BroughtBack;
         }
     }
     if (!inSightOnceLeft(tabs, open)) {
         spdlog::info("【路由】a page is presented over the tabs: room {} would open out of sight, the open room stays",
                      roomID);
-        return false;
+        return Way::Covered;
     }
     for (const OpenRoomScreen& screen : open) {
         spdlog::info("【路由】room {} is left for room {}", screen.screen->liveRoomID(), roomID);
         closeRoomScreen(screen);
     }
-    return true;
+    return Way::Made;
 }

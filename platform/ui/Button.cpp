@@ -38,6 +38,21 @@ Button::State Button::state() const
     return Normal;
 }
 
+bool Button::hasDisabledLookOfItsOwn() const
+{
+    return m_titles[Disabled] || m_titleColors[Disabled] || m_images[Disabled] || m_backgrounds[Disabled];
+}
+
+bool Button::showsDisabledLook() const
+{
+    return !isEnabled() && !hasDisabledLookOfItsOwn();
+}
+
+double Button::contentAlpha() const
+{
+    return showsDisabledLook() ? kDisabledAlpha : 1.0;
+}
+
 void Button::changed()
 {
     updateGeometry();
@@ -212,6 +227,7 @@ void Button::changeEvent(QEvent* event)
 void Button::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    painter.setOpacity(contentAlpha());
     const QRectF bounds(rect());
     if (m_backgroundColor.isValid() && m_backgroundColor.alpha() > 0)
         painter.fillRect(bounds, m_backgroundColor);

@@ -7,6 +7,11 @@
 // insets). An image larger than the content area is squeezed into it, or,
 // with the aspect-fit content mode, shrunk whole keeping its shape. It keeps
 // the names of its images so tests can check them.
+//
+// A disabled button that was given no look of its own for the disabled
+// state (no title, colour, image or background for Disabled) shows the
+// platform's disabled look: everything it draws, dimmed. So a control that
+// takes no tap never looks as if it would.
 #include "platform/ui/Control.h"
 #include "platform/ui/Image.h"
 
@@ -27,6 +32,13 @@ public:
 
     // The state shown now.
     State state() const;
+
+    static constexpr double kDisabledAlpha = 0.4;
+    // Whether the button shows the platform's disabled look now, and the
+    // opacity it draws with (kDisabledAlpha then, else 1). Subclasses that
+    // paint themselves draw with it too.
+    bool showsDisabledLook() const;
+    double contentAlpha() const;
 
     // A null text removes the state's title (an empty one is a title).
     void setTitle(const QString& title, State state = Normal);
@@ -89,6 +101,7 @@ private:
     static std::optional<T> pick(const std::array<std::optional<T>, 4>& values, State state);
     void layoutContent(QRectF* imageRect, QRectF* titleRect) const;
     void changed();
+    bool hasDisabledLookOfItsOwn() const;
 
     std::array<std::optional<QString>, 4> m_titles;
     std::array<std::optional<QColor>, 4> m_titleColors;

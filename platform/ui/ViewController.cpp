@@ -315,7 +315,9 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
     QPointer<ViewController> weakPresenter(presenter);
     QPointer<ViewController> weakTarget(target);
     QPointer<ViewController> weakVisible(visible);
-    auto finish = [weakPresenter, weakTarget, weakVisible, onScreen, completion = std::move(completion)](bool) {
+    const ViewController* targetAddress = target;
+    auto finish = [weakPresenter, weakTarget, weakVisible, targetAddress, onScreen,
+                   completion = std::move(completion)](bool) {
         if (weakVisible) {
             if (QWidget* v = weakVisible->viewIfLoaded())
                 v->hide();
@@ -331,10 +333,14 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
             weakTarget->m_presenting = nullptr;
             releaseIfOrphaned(weakTarget);
         }
+        // Also when the target went during the dismissal.
+        const bool dismissed = weakPresenter && weakPresenter->m_presented != targetAddress;
         if (weakPresenter)
             weakPresenter->setNeedsStatusBarAppearanceUpdate();
         if (completion)
             completion();
+        if (dismissed && weakPresenter)
+            emit weakPresenter->presentedViewControllerDismissed(weakTarget);
     };
     QWidget* leaving = visible->viewIfLoaded();
     if (animated && leaving && window) {

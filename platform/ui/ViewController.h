@@ -85,6 +85,17 @@ public:
     ViewController* presentedViewController() const { return m_presented; }
     ViewController* presentingViewController() const;
 
+signals:
+    // What this controller presented was dismissed: emitted once it is no
+    // longer presented and the dismissal's completion has run, so a
+    // receiver sees what is on screen now (this controller, or what the
+    // completion presented in its place). The dismissed controller (null
+    // when it went during the dismissal) lives until the next turn of the
+    // main queue, with what it holds.
+    void presentedViewControllerDismissed(platform::ViewController* dismissed);
+
+public:
+
     // The window that shows this controller, if any.
     Window* window() const;
 

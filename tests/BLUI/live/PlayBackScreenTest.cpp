@@ -143,6 +143,30 @@ TEST_F(PlayBackTest, AListenerWhoDoesNotFollowGetsTheFollowButtonAndTheAvatarOpe
     EXPECT_TRUE(playbackEvents().contains("click_playback_anchoravator"));
 }
 
+// While the follow is on its way the button takes no tap and looks it; a
+// refused follow leaves it taking taps again.
+TEST_F(PlayBackTest, TheFollowButtonLooksDisabledWhileTheFollowIsOnItsWay)
+{
+    std::function<void()> release;
+    bltest::CannedReply held = bltest::CannedReply::envelope(1, "busy");
+    held.heldBack = [&](std::function<void()> answer) { release = std::move(answer); };
+    answers["/userrelation/follow"] = held;
+    open();
+    auto* state = child<BLLiveStateView>("stateView");
+    ASSERT_TRUE(state->hasFollowButton());
+    platform::Button* button = state->followButton();
+    EXPECT_TRUE(button->isEnabled());
+    h->tap(button);
+    ASSERT_TRUE(bltest::waitUntil([&] { return bool(release); }));
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_TRUE(button->showsDisabledLook());
+    release();
+    settle(1s);
+    ASSERT_TRUE(state->hasFollowButton());
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_FALSE(button->showsDisabledLook());
+}
+
 TEST_F(PlayBackTest, WithoutARecordingTheAlertsButtonLeavesAsCloseDoes)
 {
     answerRoom(QString());

@@ -335,6 +335,49 @@ TEST_F(GuestPage, TheControlTakesNoTapBeforeTheStatusAnswers)
     EXPECT_EQ(countText(page->fanButton()), QStringLiteral("9\n粉丝"));
 }
 
+// The control waits for the follow state, then for a follow, however the
+// follow ends: meanwhile it takes no tap and looks it (the platform's
+// disabled look), and with each answer it takes taps and looks as usual.
+TEST_F(GuestPage, AWaitingControlLooksDisabledUntilEachAnswer)
+{
+    for (const bool succeeds : {true, false}) {
+        SCOPED_TRACE(succeeds ? "the follow succeeds" : "the follow fails");
+        std::function<void()> release;
+        Reply heldStatus = Reply::envelope(200, QStringLiteral("ok"), R"({"isFollow": false})");
+        heldStatus.heldBack = [&](std::function<void()> answer) { release = std::move(answer); };
+        replies.insert(QStringLiteral("/userrelation/isfollow"), heldStatus);
+        bltest::ScreenHarness harness("320x480@2");
+        auto* page = showPage(harness, false);
+        BLFollowButton* control = page->followControl();
+        ASSERT_TRUE(waitFor(harness, [&] { return bool(release); }));
+        EXPECT_FALSE(control->isEnabled());
+        EXPECT_TRUE(control->showsDisabledLook());
+        const QImage waiting = control->grab().toImage();
+        release();
+        ASSERT_TRUE(waitFor(harness, [&] { return control->isEnabled(); }));
+        EXPECT_FALSE(control->showsDisabledLook());
+        const QImage usual = control->grab().toImage();
+        EXPECT_NE(waiting, usual);
+
+        release = nullptr;
+        Reply heldFollow = succeeds ? Reply::envelope(200) : Reply::envelope(1, QStringLiteral("拒绝"));
+        heldFollow.heldBack = [&](std::function<void()> answer) { release = std::move(answer); };
+        replies.insert(QStringLiteral("/userrelation/follow"), heldFollow);
+        harness.tap(control);
+        ASSERT_TRUE(waitFor(harness, [&] { return bool(release); }));
+        EXPECT_FALSE(control->isEnabled());
+        EXPECT_TRUE(control->showsDisabledLook());
+        EXPECT_EQ(control->grab().toImage(), waiting) << "the same waiting look";
+        release();
+        ASSERT_TRUE(waitFor(harness, [&] { return control->isEnabled(); }));
+        EXPECT_EQ(page->isFollowed(), succeeds);
+        EXPECT_FALSE(control->showsDisabledLook());
+        if (!succeeds)
+            EXPECT_EQ(control->grab().toImage(), usual);
+        letToastsGo(harness);
+    }
+}
+
 TEST_F(GuestPage, AFailedStatusHidesTheControl)
 {
     fail(QStringLiteral("/userrelation/isfollow"), QStringLiteral("no"));

@@ -85,8 +85,9 @@ TEST_F(OneLiveRoomTest, ARoomInAPresentedStackIsLeftAndItsStackDismissed)
 }
 
 // A page presented over the tabs (a picture picker, say) keeps a room from
-// opening out of sight, and the room the user is in stays: a live room or
-// a replay asked for, by a push or a card, leaves nothing behind.
+// opening out of sight, and the room the user is in stays until the page
+// closes: a live room or a replay asked for, by a push or a card, then
+// opens in its place.
 TEST_F(OneLiveRoomTest, APresentedPageWithoutARoomKeepsTheRoomFromOpeningOutOfSight)
 {
     for (const qint64 state : {qint64(BLRoom::Living), qint64(BLRoom::Ended)}) {
@@ -102,12 +103,11 @@ TEST_F(OneLiveRoomTest, APresentedPageWithoutARoomKeepsTheRoomFromOpeningOutOfSi
         EXPECT_EQ(stack(0)->topViewController(), open.data());
         EXPECT_EQ(delegate.tabs->presentedViewController(), picker);
 
-        // Once the page is gone the room opens, in place of the other.
+        // Once the page is gone the room opens, in place of the other,
+        // without being asked again.
         delegate.tabs->dismissViewController(false);
         settle();
-        BLJumpUtil::jumpLiveRoom(roomOf(8, state), hostOf(), false);
-        settle();
-        EXPECT_EQ(made.value(0), QStringLiteral("left 7"));
+        EXPECT_EQ(made, (QStringList{"left 7", QStringLiteral("%1 8").arg(state == BLRoom::Living ? "liveRoom" : "playBack")}));
         EXPECT_EQ(topAs<StandInScreen>()->liveRoomID(), 8);
         BLJumpUtil::popToRootViewController();
         settle();

@@ -189,8 +189,10 @@ TEST_F(RouterTest, ACardTappedWhileAPushsLookUpIsHeldBackOpensAndStays)
 
 // A scheduled host in its room opens the picture picker, presented over the
 // tabs; a push for another room is tapped. The other room cannot open out
-// of sight, and the host's room stays: cancelling the picker shows it.
-TEST_F(RouterHostTest, APushTappedOverThePicturePickerKeepsTheHostsRoom)
+// of sight, and the host's room stays while the picker is up; cancelling
+// the picker brings the tabs back in sight, and the room asked for opens
+// in place of the host's.
+TEST_F(RouterHostTest, APushTappedOverThePicturePickerOpensItsRoomOnceThePickerCloses)
 {
     ASSERT_TRUE(pushBound()) << client.transcript();
     const qint64 own = ownRoom;
@@ -207,6 +209,41 @@ TEST_F(RouterHostTest, APushTappedOverThePicturePickerKeepsTheHostsRoom)
     EXPECT_EQ(call(QStringLiteral("top")).value("screen").toString(), QStringLiteral("BLImagePickerController"));
     call(QStringLiteral("tap"), {{"name", "cancelButton"}});
     ASSERT_TRUE(waitFor({{"top", "BLLiveViewController"}})) << client.transcript();
+    // The host's room shows its planned start; the other room is on air.
+    EXPECT_TRUE(waitFor({{"gone", "statrTimeLabel"}})) << client.transcript();
     EXPECT_EQ(call(QStringLiteral("top")).value("stack").toArray(),
               (QJsonArray{"BLDiscoveryViewController", "BLLiveViewController"}));
+}
+
+// The publish page is presented over the tabs. A push tapped there opens
+// nothing out of sight; its room opens once the page closes. Of two pushes
+// tapped there, the one tapped last opens, alone.
+TEST_F(RouterHostTest, APushTappedOverThePublishPageOpensItsRoomWhenThePageCloses)
+{
+    ASSERT_TRUE(pushBound()) << client.transcript();
+    for (const int pushes : {1, 2}) {
+        SCOPED_TRACE(pushes);
+        const qint64 first = roomInState(10);
+        const qint64 last = roomInState(4);
+        ASSERT_TRUE(e2etest::ok(call(QStringLiteral("tap"), {{"name", "liveButton"}})));
+        ASSERT_TRUE(waitFor({{"top", "BLPublishLiveViewController"}})) << client.transcript();
+        if (pushes == 2)
+            ASSERT_TRUE(tapRoomPush(first)) << client.transcript();
+        ASSERT_TRUE(tapRoomPush(last)) << client.transcript();
+        linger(1500); // the look-ups have answered by now
+        EXPECT_EQ(call(QStringLiteral("top")).value("screen").toString(), QStringLiteral("BLPublishLiveViewController"))
+            << "nothing opens out of sight";
+
+        ASSERT_TRUE(e2etest::ok(call(QStringLiteral("tap"), {{"name", "closeButton"}})));
+        ASSERT_TRUE(waitFor({{"top", "BLLiveViewController"}})) << client.transcript();
+        linger(500);
+        EXPECT_EQ(call(QStringLiteral("top")).value("stack").toArray(),
+                  (QJsonArray{"BLDiscoveryViewController", "BLLiveViewController"}));
+        const QJsonArray screens = call(QStringLiteral("hook"), {{"name", "screens"}}).value("shown").toArray();
+        EXPECT_FALSE(screens.contains(QStringLiteral("BLLivePlayBackViewController"))) << client.transcript();
+
+        // Back to the feed for the next round.
+        ASSERT_TRUE(e2etest::ok(call(QStringLiteral("tap"), {{"name", "closeButton"}})));
+        ASSERT_TRUE(waitFor({{"top", "BLDiscoveryViewController"}})) << client.transcript();
+    }
 }

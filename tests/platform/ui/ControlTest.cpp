@@ -30,6 +30,35 @@ TEST(Button, StateWithoutItsOwnValueShowsTheNormalOne)
     EXPECT_EQ(button.state(), Button::Disabled);
 }
 
+// A disabled button shows it: dimmed when it has no disabled look of its
+// own, its own look when it has one; enabled again, it looks as before.
+TEST(Button, ADisabledButtonShowsThePlatformsDisabledLookUnlessItHasItsOwn)
+{
+    const auto drawn = [](Button& button) {
+        button.resize(80, 30);
+        return button.grab().toImage();
+    };
+    Button plain;
+    plain.setTitle(QStringLiteral("关注"));
+    plain.setBackgroundColor(Qt::red);
+    const QImage usual = drawn(plain);
+    plain.setEnabled(false);
+    EXPECT_TRUE(plain.showsDisabledLook());
+    EXPECT_DOUBLE_EQ(plain.contentAlpha(), Button::kDisabledAlpha);
+    EXPECT_NE(drawn(plain), usual);
+    plain.setEnabled(true);
+    EXPECT_FALSE(plain.showsDisabledLook());
+    EXPECT_EQ(drawn(plain), usual);
+
+    Button own;
+    own.setTitle(QStringLiteral("关注"));
+    own.setBackgroundColor(Qt::red);
+    own.setTitleColor(Qt::gray, Button::Disabled);
+    own.setEnabled(false);
+    EXPECT_FALSE(own.showsDisabledLook());
+    EXPECT_DOUBLE_EQ(own.contentAlpha(), 1.0);
+}
+
 TEST(Button, RemovingAStateValueFallsBackToNormal)
 {
     Button button;

@@ -216,6 +216,48 @@ TEST_F(Containers, PresentedStackCoversTheScreenAndDismissesFromInside)
     EXPECT_TRUE(presented.isNull());
 }
 
+// The presenter hears that what it presented closed once that is no longer
+// presented and the dismissal's completion ran: a page the completion
+// presents in its place is what the receiver sees. A nested dismissal is
+// told to its own presenter only.
+TEST_F(Containers, APresenterIsToldOnceWhenWhatItPresentedWasDismissed)
+{
+    auto* root = screen("R");
+    show(root);
+    QStringList heard;
+    QPointer<ViewController> dismissed;
+    QObject::connect(root, &ViewController::presentedViewControllerDismissed, root, [&](ViewController* page) {
+        dismissed = page;
+        heard << (root->presentedViewController() ? QStringLiteral("covered") : QStringLiteral("in sight"));
+    });
+    for (const bool animated : {false, true}) {
+        SCOPED_TRACE(animated);
+        heard.clear();
+        auto* page = new NavigationController(screen("P"));
+        root->presentViewController(page, false);
+        page->presentViewController(screen("Q"), false);
+        page->dismissViewController(animated); // closes Q, over P
+        time.advance(1s);
+        EXPECT_TRUE(heard.isEmpty());
+        EXPECT_EQ(root->presentedViewController(), page);
+
+        root->dismissViewController(animated, [&] { heard << QStringLiteral("completion"); });
+        EXPECT_EQ(heard.isEmpty(), animated); // told once the page is gone
+        time.advance(1s);
+        EXPECT_EQ(heard, (QStringList{"completion", "in sight"}));
+        EXPECT_EQ(dismissed, page) << "the page dismissed, alive until the next turn";
+        bltest::processEvents();
+        EXPECT_TRUE(dismissed.isNull());
+    }
+
+    heard.clear();
+    root->presentViewController(screen("A"), false);
+    root->dismissViewController(false, [&] { root->presentViewController(screen("B"), false); });
+    EXPECT_EQ(heard, QStringList{"covered"});
+    root->dismissViewController(false);
+    EXPECT_EQ(heard, (QStringList{"covered", "in sight"}));
+}
+
 TEST_F(Containers, ScreenInsideAStackPresentsThroughItsOutermostContainer)
 {
     auto* a = screen("A");
