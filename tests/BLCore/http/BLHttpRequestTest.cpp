@@ -33,6 +33,26 @@ class BLHttpRequestTest : public HttpTest {};
 
 const QByteArray kJpegLike = QByteArray::fromHex("ffd8") + QByteArray("jpeg") + QByteArray(1, '\0') + "bytes";
 
+// The ids of the requests answered and the codes of those that failed.
+struct RecordingDelegate : BLHttpRequestDelegate {
+    QStringList answered;
+    QList<int> failures;
+    void httpRequestFinishWithData(BLHttpRequest&, const QByteArray&, const QString& id) override { answered << id; }
+    void httpRequestFailedWithError(BLHttpRequest&, const BLHttpError& error, const QString&) override
+    {
+        failures << error.code;
+    }
+
+    // A GET of the home page, started; it goes with what is returned.
+    std::unique_ptr<BLHttpRequest> start(const QString& root, const QString& id)
+    {
+        auto request = std::make_unique<BLHttpRequest>(root, QString(), BLHttpMethod::GET, QStringLiteral("/room/homepage"),
+                                                       BLHttpRequestData(), id, this);
+        request->startAsyncRequest();
+        return request;
+    }
+};
+
 } // namespace
 
 TEST_F(BLHttpRequestTest, AddressIsRootThenVersionThenPath)
@@ -362,22 +382,8 @@ TEST_F(BLHttpRequestTest, AnswersKeptAtOnceHoldNoMoreThanTheirBudgetInAll)
     server.setHandler([](const RecordedRequest&) {
         return CannedReply::envelope(200, "ok", "\"" + QByteArray(3000, 'x') + "\"");
     });
-    struct Delegate : BLHttpRequestDelegate {
-        QStringList answered;
-        QList<int> failures;
-        void httpRequestFinishWithData(BLHttpRequest&, const QByteArray&, const QString& id) override { answered << id; }
-        void httpRequestFailedWithError(BLHttpRequest&, const BLHttpError& error, const QString&) override
-        {
-            failures << error.code;
-        }
-    } delegate;
-    const auto request = [&](const char* id) {
-        auto made = std::make_unique<BLHttpRequest>(server.apiRoot(), QString(), BLHttpMethod::GET,
-                                                    QStringLiteral("/room/homepage"), BLHttpRequestData(),
-                                                    QString::fromLatin1(id), &delegate);
-        made->startAsyncRequest();
-        return made;
-    };
+    RecordingDelegate delegate;
+    const auto request = [&](const char* id) { return delegate.start(server.apiRoot(), QString::fromLatin1(id)); };
     auto first = request("first");
     ASSERT_TRUE(waitUntil([&] { return delegate.answered.size() + delegate.failures.size() == 1; }));
     EXPECT_EQ(delegate.answered, QStringList{"first"});
@@ -412,28 +418,14 @@ TEST_F(BLHttpRequestTest, AnswersThatAnnounceMuchAndSendLittleLeaveTheBudgetToOt
     ASSERT_NE(port, 0);
     ASSERT_GT(kHeldBack * BLHttpSettings::maxAnswerBytes(), BLHttpSettings::maxAnswerBytesHeld());
     server.setHandler([](const RecordedRequest&) { return CannedReply::envelope(200); });
-    struct Delegate : BLHttpRequestDelegate {
-        QStringList answered;
-        QList<int> failures;
-        void httpRequestFinishWithData(BLHttpRequest&, const QByteArray&, const QString& id) override { answered << id; }
-        void httpRequestFailedWithError(BLHttpRequest&, const BLHttpError& error, const QString&) override
-        {
-            failures << error.code;
-        }
-    } delegate;
-    const auto request = [&](const QString& root, const QString& id) {
-        auto made = std::make_unique<BLHttpRequest>(root, QString(), BLHttpMethod::GET, QStringLiteral("/room/homepage"),
-                                                    BLHttpRequestData(), id, &delegate);
-        made->startAsyncRequest();
-        return made;
-    };
+    RecordingDelegate delegate;
     std::vector<std::unique_ptr<BLHttpRequest>> held;
     for (int i = 0; i < kHeldBack; ++i)
-        held.push_back(request(QStringLiteral("http://127.0.0.1:%1/api/").arg(port), QStringLiteral("held %1").arg(i)));
+        held.push_back(delegate.start(QStringLiteral("http://127.0.0.1:%1/api/").arg(port), QStringLiteral("held %1").arg(i)));
     ASSERT_TRUE(waitUntil([&] { return BLHttpAnswerBudget::bytesHeld() == kHeldBack || !delegate.failures.isEmpty(); }));
     EXPECT_TRUE(delegate.failures.isEmpty()) << "an announced length takes nothing of the budget";
 
-    auto small = request(server.apiRoot(), QStringLiteral("small"));
+    auto small = delegate.start(server.apiRoot(), QStringLiteral("small"));
     ASSERT_TRUE(waitUntil([&] { return !delegate.answered.isEmpty() || !delegate.failures.isEmpty(); }));
     EXPECT_EQ(delegate.answered, QStringList{QStringLiteral("small")});
     EXPECT_TRUE(delegate.failures.isEmpty());

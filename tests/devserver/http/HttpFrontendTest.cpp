@@ -162,6 +162,14 @@ struct LaterFrontend {
         socket.connectToHost(QHostAddress::LocalHost, frontend.port());
         return bltest::waitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; });
     }
+    // A client that takes its answers slowly: about 64 KiB at a time, until
+    // it lifts its read buffer's bound.
+    bool connectSlowly(QTcpSocket& socket)
+    {
+        socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 64 * 1024);
+        socket.setReadBufferSize(64 * 1024);
+        return connect(socket);
+    }
     void answerSlow()
     {
         devserver::HttpReply slow;
@@ -246,9 +254,7 @@ TEST(HttpFrontend, ARefusalBehindALargeAnswerLetsItGoOutWholeThenFollows)
     QString error;
     ASSERT_TRUE(server.listen(&error)) << error.toStdString();
     QTcpSocket socket;
-    socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 64 * 1024);
-    socket.setReadBufferSize(64 * 1024);
-    ASSERT_TRUE(server.connect(socket));
+    ASSERT_TRUE(server.connectSlowly(socket));
     socket.write("GET /large HTTP/1.1\r\nHost: x\r\n\r\n"
                  "POST /x HTTP/1.1\r\nHost: x\r\nContent-Length: 99999\r\n\r\n");
     ASSERT_TRUE(bltest::waitUntil([&] { return server.calls == 1; }));
@@ -298,9 +304,7 @@ TEST(HttpFrontend, ALinkWhoseClientTakesNoAnswersIsNotReadOn)
     QString error;
     ASSERT_TRUE(server.listen(&error)) << error.toStdString();
     QTcpSocket socket;
-    socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 64 * 1024);
-    socket.setReadBufferSize(64 * 1024);
-    ASSERT_TRUE(server.connect(socket));
+    ASSERT_TRUE(server.connectSlowly(socket));
     QByteArray requests;
     for (int i = 0; i < kRequests; ++i)
         requests += "GET /big HTTP/1.1\r\nHost: x\r\n\r\n";
