@@ -321,19 +321,19 @@ void LinkGuard::writeRefusal()
         bytes.insert(bytes.indexOf("\r\n\r\n") + 2, m_refusal.headers);
     m_socket->write(bytes);
     m_socket->flush();
-    // Qt may still hold earlier answers the client has not taken: the
-    // sending side is shut only once they and the refusal are all out, as
-    // long as the client goes on taking them.
-    connect(m_socket, &QTcpSocket::bytesWritten, this, [this] {
-        if (m_socket->bytesToWrite() == 0)
-            refusalSent();
-        else
-            m_timer.start(m_timeoutMs);
-    });
-    if (m_socket->bytesToWrite() == 0)
-        refusalSent();
-    else
+    connect(m_socket, &QTcpSocket::bytesWritten, this, &LinkGuard::refusalGoingOut);
+    refusalGoingOut();
+}
+
+// Qt may still hold earlier answers the client has not taken: the sending
+// side is shut only once they and the refusal are all out, as long as the
+// client goes on taking them (a link timeout each time).
+void LinkGuard::refusalGoingOut()
+{
+    if (m_socket->bytesToWrite() > 0)
         m_timer.start(m_timeoutMs);
+    else
+        refusalSent();
 }
 
 // Closing a link with unread bytes would reset it and could take the

@@ -129,6 +129,7 @@ private:
     void upgrade(qsizetype headBytes);
     void stopHttpServer();
     void writeRefusal();
+    void refusalGoingOut();
     void refusalSent();
     void dropArriving();
     void holdReading();

@@ -22,10 +22,11 @@ BoundedReply::BoundedReply(QNetworkReply* reply, qint64 maxBytes, Claim claim)
     // answer and however busy the main thread.
     ReadAheadLimit::apply(reply, kReadAheadBytes);
     // Checked as bytes arrive, before they are taken, and as the reply says
-    // how far it has come and how long the answer will be (its progress
-    // comes late, and never more than every so often).
+    // how far it has come (its progress comes late, and never more than
+    // every so often).
     connect(reply, &QNetworkReply::readyRead, this, [this] {
-        if (withinBound(m_body.size() + m_reply->bytesAvailable(), 0))
+        const qint64 announced = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        if (withinBound(m_body.size() + m_reply->bytesAvailable(), announced))
             takeSoon();
     });
     connect(reply, &QNetworkReply::downloadProgress, this,
