@@ -6,12 +6,16 @@
 // parsed from them. A request claims its answer's bytes as they arrive and
 // keeps the claim as long as it keeps the bytes; the claim is given back
 // when it goes, on whatever thread that is (a large answer is let go on a
-// worker). A claim that would pass the budget is refused, and the request
-// fails as too large; honest answers are a few kilobytes and never meet it.
+// worker). What an answer announces is not claimed: it may never come, and
+// answers that announce much and send little must not take the budget from
+// the others. A claim that would pass the budget is refused, and the request
+// fails as one whose answer cannot be held now (not as too large: its own
+// answer is within its bound); honest answers are a few kilobytes and never
+// meet it.
 //
 //   auto claim = std::make_shared<BLHttpAnswerBudget::Claim>();
 //   if (!claim->growTo(body.size() + piece))
-//       fail(BLHttpError::DataLengthExceedsMaximum);
+//       fail(BLHttpError::answerNotHeld());
 //   ...                                  // the claim goes with the body
 #include <QtGlobal>
 

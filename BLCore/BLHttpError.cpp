@@ -21,6 +21,8 @@ QString descriptionForCode(int code)
         return BLLocalizedString(QStringLiteral("未能连接到服务器。"));
     case BLHttpError::NetworkConnectionLost:
         return BLLocalizedString(QStringLiteral("网络连接已中断。"));
+    case BLHttpError::ResourceUnavailable:
+        return BLLocalizedString(QStringLiteral("网络繁忙，请稍后再试。"));
     case BLHttpError::NotConnectedToInternet:
         return BLLocalizedString(QStringLiteral("似乎已断开与互联网的连接。"));
     case BLHttpError::SecureConnectionRequired:

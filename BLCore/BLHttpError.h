@@ -16,6 +16,7 @@ struct BLHttpError {
         CannotFindHost = -1003,
         CannotConnectToHost = -1004,
         NetworkConnectionLost = -1005,
+        ResourceUnavailable = -1008,
         NotConnectedToInternet = -1009,
         BadServerResponse = -1011,
         SecureConnectionRequired = -1022,
@@ -33,6 +34,9 @@ struct BLHttpError {
     static BLHttpError timedOut() { return make(TimedOut); }
     static BLHttpError secureConnectionRequired() { return make(SecureConnectionRequired); }
     static BLHttpError unsupportedURL() { return make(UnsupportedURL); }
+    // The answer came but cannot be held now: the answers of other
+    // requests take the bytes all may hold at once (BLHttpAnswerBudget).
+    static BLHttpError answerNotHeld() { return make(ResourceUnavailable); }
     // A status outside 200-299.
     static BLHttpError badStatus(int status, const QString& reason);
     // The transport error of a finished reply (not for HTTP statuses).

@@ -25,7 +25,7 @@
 #include "platform/ApplicationNetwork.h"
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
-#include "platform/ReadAheadLimit.h"
+#include "platform/BoundedReply.h"
 
 namespace {
 
@@ -352,29 +352,22 @@ void BLHttpRequest::send(const QString& address, std::chrono::milliseconds timeo
 
     releaseAnswer();
     m_answerClaim = std::make_shared<BLHttpAnswerBudget::Claim>();
-    m_takeScheduled = false;
     m_context = std::make_unique<QObject>();
     m_reply = issue(networkAccessManager(), request);
-    // The network thread holds back what the main thread has not taken yet:
-    // each piece it hands on stays small, and so does each copy, and an
-    // answer without end costs no more than the limit.
-    platform::ReadAheadLimit::apply(m_reply, kReadBufferBytes);
-    QObject::connect(m_reply, &QNetworkReply::finished, m_context.get(), [this] { replyFinished(); });
+    // The answer is read as it arrives, within its bound, each piece
+    // claimed from the budget of the answers held at once as it comes.
+    std::weak_ptr<BLHttpAnswerBudget::Claim> claim = m_answerClaim;
+    m_answer = platform::BoundedReply::attach(m_reply, BLHttpSettings::maxAnswerBytes(), [claim](qint64 bytes) {
+        const auto held = claim.lock();
+        return held && held->growTo(bytes);
+    });
+    QObject::connect(m_answer, &platform::BoundedReply::finished, m_context.get(), [this] { answerRead(); });
+    QObject::connect(m_reply, &QNetworkReply::finished, m_context.get(), [this] { cancelTimeout(); });
     QObject::connect(m_reply, &QNetworkReply::redirected, m_context.get(), [this](const QUrl& target) { replyRedirected(target); });
     // The time-out counts idle time, like the platform's: any progress
     // starts it again.
     QObject::connect(m_reply, &QNetworkReply::uploadProgress, m_context.get(), [this] { armTimeout(); });
-    // The answer is taken as it arrives, a piece at a time: read all at once
-    // at the end, a large one would hold the main thread in one long copy.
-    QObject::connect(m_reply, &QNetworkReply::readyRead, m_context.get(), [this] { takeArrivedBytesSoon(); });
-    QObject::connect(m_reply, &QNetworkReply::downloadProgress, m_context.get(), [this](qint64 received, qint64 total) {
-        if (received > BLHttpSettings::maxAnswerBytes() || total > BLHttpSettings::maxAnswerBytes()) {
-            detachReply();
-            requestFailed(BLHttpError::make(BLHttpError::DataLengthExceedsMaximum));
-            return;
-        }
-        armTimeout();
-    });
+    QObject::connect(m_reply, &QNetworkReply::downloadProgress, m_context.get(), [this] { armTimeout(); });
     armTimeout();
 }
 
@@ -401,19 +394,27 @@ void BLHttpRequest::timeoutFired()
     requestFailed(BLHttpError::timedOut());
 }
 
-void BLHttpRequest::detachReply()
+void BLHttpRequest::cancelTimeout()
 {
     if (m_timeoutTask) {
         platform::dispatch::cancel(m_timeoutTask);
         m_timeoutTask = 0;
     }
+}
+
+void BLHttpRequest::detachReply()
+{
+    cancelTimeout();
     if (m_context) {
         // Cut the connections now; the receiver itself goes later, since this
         // may run inside one of its own slots.
         if (m_reply)
             QObject::disconnect(m_reply, nullptr, m_context.get(), nullptr);
+        if (m_answer)
+            QObject::disconnect(m_answer, nullptr, m_context.get(), nullptr);
         m_context.release()->deleteLater();
     }
+    m_answer = nullptr;
     if (QNetworkReply* reply = std::exchange(m_reply, nullptr).data()) {
         reply->abort();
         reply->deleteLater();
@@ -436,25 +437,23 @@ void BLHttpRequest::replyRedirected(const QUrl& target)
     requestFailed(BLHttpError::badStatus(status, reason));
 }
 
-void BLHttpRequest::replyFinished()
+void BLHttpRequest::answerRead()
 {
-    if (!m_reply)
+    if (!m_reply || !m_answer)
         return;
     QNetworkReply* reply = m_reply;
-    if (m_timeoutTask) {
-        platform::dispatch::cancel(m_timeoutTask);
-        m_timeoutTask = 0;
-    }
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const bool success = reply->error() == QNetworkReply::NoError && status >= 200 && status <= 299;
-    if (success && takeArrivedBytes()) {
-        // The rest of the answer is taken a piece a turn before it is read.
-        platform::dispatch::mainNextTurn(m_context.get(), [this] { replyFinished(); });
+    cancelTimeout();
+    if (m_answer->refusal() != platform::BoundedReply::Refusal::None) {
+        const bool tooLarge = m_answer->tooLarge();
+        if (!tooLarge)
+            spdlog::warn("【网络】answers under way hold {} bytes: this one is refused", BLHttpAnswerBudget::bytesHeld());
+        detachReply();
+        requestFailed(tooLarge ? BLHttpError::make(BLHttpError::DataLengthExceedsMaximum) : BLHttpError::answerNotHeld());
         return;
     }
-    if (!m_reply)
-        return; // refused while taking its bytes
-    if (success) {
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() == QNetworkReply::NoError && status >= 200 && status <= 299) {
+        m_answerBody = m_answer->takeBody();
         requestFinished(*reply);
         return;
     }
@@ -463,61 +462,6 @@ void BLHttpRequest::replyFinished()
         : BLHttpError::fromReply(*reply);
     detachReply();
     requestFailed(error);
-}
-
-void BLHttpRequest::takeArrivedBytesSoon()
-{
-    // The network thread hands on the next piece as soon as this one is
-    // taken: taken at once, piece after piece would run in one pass of the
-    // loop, and nothing else would run until the whole answer was in.
-    if (m_takeScheduled || !m_context)
-        return;
-    m_takeScheduled = true;
-    platform::dispatch::mainNextTurn(m_context.get(), [this] {
-        m_takeScheduled = false;
-        if (takeArrivedBytes())
-            takeArrivedBytesSoon();
-    });
-}
-
-bool BLHttpRequest::takeArrivedBytes()
-{
-    if (!m_reply)
-        return false;
-    // One allocation for an answer of announced length within the limit,
-    // rather than one per doubling.
-    if (m_answerBody.isEmpty()) {
-        const qint64 announced = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-        if (announced > 0 && announced <= BLHttpSettings::maxAnswerBytes()) {
-            if (!claimAnswerBytes(announced))
-                return false;
-            m_answerBody.reserve(qsizetype(announced));
-        }
-    }
-    // Straight into the body, one piece a turn: one copy of each byte, and
-    // never a long one.
-    const qint64 available = m_reply->bytesAvailable();
-    const qint64 piece = std::min(available, kReadBufferBytes);
-    if (piece <= 0)
-        return false;
-    const qsizetype at = m_answerBody.size();
-    if (!claimAnswerBytes(at + piece))
-        return false;
-    m_answerBody.resize(at + qsizetype(piece));
-    const qint64 read = m_reply->read(m_answerBody.data() + at, piece);
-    m_answerBody.resize(at + qsizetype(std::max<qint64>(read, 0)));
-    return read > 0 && available > piece;
-}
-
-bool BLHttpRequest::claimAnswerBytes(qint64 bytes)
-{
-    if (m_answerClaim && m_answerClaim->growTo(bytes))
-        return true;
-    spdlog::warn("【网络】answers under way hold {} bytes: this one is refused", BLHttpAnswerBudget::bytesHeld());
-    detachReply();
-    releaseAnswer();
-    requestFailed(BLHttpError::make(BLHttpError::DataLengthExceedsMaximum));
-    return false;
 }
 
 void BLHttpRequest::markEnd()

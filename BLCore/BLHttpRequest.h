@@ -28,6 +28,10 @@ class BLHttpRequest;
 class QNetworkAccessManager;
 class QObject;
 
+namespace platform {
+class BoundedReply;
+}
+
 enum class BLHttpMethod : int { GET = 0, POST = 1, UPLOAD = 2 };
 
 // Reading of a large answer that may run on any thread: given the answer's
@@ -64,9 +68,6 @@ public:
     // before the delegate hears of them, when it says a reader wants the
     // document or has reading to do off the main thread.
     static constexpr qsizetype kMainThreadParseBytes = 256 * 1024;
-    // The most of an answer the network thread keeps ahead of the main
-    // thread, which takes it as it comes, and the most it takes in one turn.
-    static constexpr qint64 kReadBufferBytes = 256 * 1024;
 
     BLHttpRequest(QString httpServer, QString httpHostName, BLHttpMethod httpMethod, QString passKey,
                   BLHttpRequestData httpRequestData, QString requestId, BLHttpRequestDelegate* delegate);
@@ -126,19 +127,14 @@ private:
     void handleHttpUpload();
     void send(const QString& address, std::chrono::milliseconds timeout,
               const std::function<QNetworkReply*(QNetworkAccessManager&, const QNetworkRequest&)>& issue);
-    void replyFinished();
+    // The answer is read whole, or its reading stopped (platform::BoundedReply).
+    void answerRead();
     void replyRedirected(const QUrl& target);
     void requestFinished(QNetworkReply& reply);
-    // Moves a piece of what has arrived from the reply to the answer body,
-    // now (whether more is waiting) or at the loop's next turn.
-    bool takeArrivedBytes();
-    void takeArrivedBytesSoon();
-    // Claims the answer's bytes held so far (BLHttpAnswerBudget); past the
-    // budget the request fails as too large, and false.
-    bool claimAnswerBytes(qint64 bytes);
     void releaseAnswer();
     void requestFailed(const BLHttpError& error);
     void armTimeout();
+    void cancelTimeout();
     void timeoutFired();
     void detachReply();
     void markEnd();
@@ -165,13 +161,14 @@ private:
     std::any m_answerReading;
     std::chrono::milliseconds m_timeout{0};
     QPointer<QNetworkReply> m_reply;
+    // Reads the answer within its bound and its claim; the reply's child.
+    QPointer<platform::BoundedReply> m_answer;
     // Receiver of every connection to the reply: deleting it cuts them all,
     // so an aborted reply's "finished" reaches nobody.
     std::unique_ptr<QObject> m_context;
     platform::Scheduler::TaskId m_timeoutTask = 0;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     bool m_answered = false;
-    bool m_takeScheduled = false;
     // A large answer is being parsed or read off the main thread.
     bool m_parsing = false;
 };

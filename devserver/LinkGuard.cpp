@@ -7,7 +7,6 @@
 #include "devserver/WebSocketLink.h"
 
 #include <QDateTime>
-#include <QDeadlineTimer>
 #include <QTcpSocket>
 
 #include <algorithm>
@@ -80,12 +79,13 @@ LinkGuard::~LinkGuard()
 
 bool LinkGuard::isIdle() const
 {
-    return !m_closed && !m_answering && m_refusal == 0 && m_framing.state() == HttpFraming::State::Idle;
+    return !m_closed && !m_answering && m_refusal.step == RefusalStep::None
+        && m_framing.state() == HttpFraming::State::Idle;
 }
 
 qint64 LinkGuard::headSinceMs() const
 {
-    return !m_closed && m_refusal == 0 && m_framing.inHead() ? m_requestSinceMs : -1;
+    return !m_closed && m_refusal.step == RefusalStep::None && m_framing.inHead() ? m_requestSinceMs : -1;
 }
 
 void LinkGuard::setAnswering(bool answering)
@@ -93,7 +93,7 @@ void LinkGuard::setAnswering(bool answering)
     if (m_closed || m_answering == answering)
         return;
     m_answering = answering;
-    if (m_refusal != 0 || m_framing.state() != HttpFraming::State::Idle)
+    if (m_refusal.step != RefusalStep::None || m_framing.state() != HttpFraming::State::Idle)
         return; // a refusal, or a request under way, keeps its own deadline
     if (answering)
         m_timer.stop();
@@ -113,7 +113,7 @@ void LinkGuard::requestTaken()
     // What Qt HttpServer left in the buffer was read here already.
     m_seenAhead = m_socket->bytesAvailable();
     // The last request before a refusal: Qt HttpServer reads no more.
-    if (m_refusal != 0 && m_taken >= m_refusalAfter)
+    if (m_refusal.step == RefusalStep::Waiting && m_taken >= m_refusal.after)
         stopHttpServer();
 }
 
@@ -121,8 +121,8 @@ void LinkGuard::answered()
 {
     if (m_closed)
         return;
-    if (m_refusal != 0) {
-        if (!m_refusalWritten && !m_answering && m_taken >= m_refusalAfter)
+    if (m_refusal.step != RefusalStep::None) {
+        if (m_refusal.step == RefusalStep::Waiting && !m_answering && m_taken >= m_refusal.after)
             writeRefusal();
         return;
     }
@@ -133,7 +133,7 @@ void LinkGuard::answered()
 
 void LinkGuard::onReadyRead()
 {
-    if (m_closed || m_refusal != 0)
+    if (m_closed || m_refusal.step != RefusalStep::None)
         return;
     const qint64 seen = std::exchange(m_seenAhead, 0);
     const QByteArray arrived = m_socket->peek(m_socket->bytesAvailable()).mid(seen);
@@ -250,35 +250,42 @@ void LinkGuard::upgrade(qsizetype headBytes)
 
 void LinkGuard::onTimeout()
 {
-    if (m_refusal != 0) {
+    switch (m_refusal.step) {
+    case RefusalStep::None:
+        if (m_framing.state() == HttpFraming::State::InRequest)
+            return refuse(408);
+        if (!m_answering)
+            close();
+        return;
+    case RefusalStep::Waiting:
         // Qt HttpServer did not take the requests before the refusal in a
         // link timeout: it takes no more, and the refusal goes out.
         stopHttpServer();
-        m_taken = m_refusalAfter;
+        m_taken = m_refusal.after;
         return answered();
+    case RefusalStep::Sending:   // the client took nothing for a timeout
+    case RefusalStep::Lingering: // the client stopped sending, or took too long
+        return close();
     }
-    if (m_framing.state() == HttpFraming::State::InRequest)
-        return refuse(408);
-    if (!m_answering)
-        close();
 }
 
 void LinkGuard::refuse(int status, const QByteArray& extraHeaders)
 {
-    if (m_closed || m_refusal != 0)
+    if (m_closed || m_refusal.step != RefusalStep::None)
         return;
-    m_refusal = status;
-    m_refusalHeaders = extraHeaders;
+    m_refusal.step = RefusalStep::Waiting;
+    m_refusal.status = status;
+    m_refusal.headers = extraHeaders;
     // The whole requests before it are answered first (a refused upgrade
     // is itself whole); those kept from Qt HttpServer while the client
     // took no answers are never read.
     if (m_held)
-        m_refusalAfter = m_taken;
+        m_refusal.after = m_taken;
     else
-        m_refusalAfter = m_framing.completedRequests() - (m_framing.state() == HttpFraming::State::Upgraded ? 1 : 0);
+        m_refusal.after = m_framing.completedRequests() - (m_framing.state() == HttpFraming::State::Upgraded ? 1 : 0);
     m_timer.stop();
     endBody();
-    if (m_taken >= m_refusalAfter)
+    if (m_taken >= m_refusal.after)
         stopHttpServer();
     else
         m_timer.start(m_timeoutMs);
@@ -301,33 +308,56 @@ void LinkGuard::stopHttpServer()
     }
     m_seenAhead = 0;
     m_socket->skip(m_socket->bytesAvailable());
-    connect(m_socket, &QTcpSocket::readyRead, this, [this] { m_socket->skip(m_socket->bytesAvailable()); });
+    connect(m_socket, &QTcpSocket::readyRead, this, &LinkGuard::dropArriving);
 }
 
 void LinkGuard::writeRefusal()
 {
-    m_refusalWritten = true;
-    HttpReply reply = Envelope::reply(m_refusal, refusalText(m_refusal), QJsonValue(), m_refusal);
+    m_refusal.step = RefusalStep::Sending;
+    HttpReply reply = Envelope::reply(m_refusal.status, refusalText(m_refusal.status), QJsonValue(), m_refusal.status);
     QByteArray bytes = encodeReply(reply, true);
     // Extra header lines go with the others, before the blank line.
-    if (!m_refusalHeaders.isEmpty())
-        bytes.insert(bytes.indexOf("\r\n\r\n") + 2, m_refusalHeaders);
+    if (!m_refusal.headers.isEmpty())
+        bytes.insert(bytes.indexOf("\r\n\r\n") + 2, m_refusal.headers);
     m_socket->write(bytes);
     m_socket->flush();
-    // Closing a link with unread bytes would reset it and could take the
-    // answer with it: the sending side is shut, and what the client still
-    // sends is read and dropped until it closes or the farewell time ends.
+    connect(m_socket, &QTcpSocket::bytesWritten, this, &LinkGuard::refusalGoingOut);
+    refusalGoingOut();
+}
+
+// Qt may still hold earlier answers the client has not taken: the sending
+// side is shut only once they and the refusal are all out, as long as the
+// client goes on taking them (a link timeout each time).
+void LinkGuard::refusalGoingOut()
+{
+    if (m_socket->bytesToWrite() > 0)
+        m_timer.start(m_timeoutMs);
+    else
+        refusalSent();
+}
+
+// Closing a link with unread bytes would reset it and could take the
+// answer with it: the sending side is shut, and what the client still
+// sends is read and dropped until it closes or the farewell time ends.
+void LinkGuard::refusalSent()
+{
+    if (m_refusal.step != RefusalStep::Sending)
+        return;
+    m_refusal.step = RefusalStep::Lingering;
+    disconnect(m_socket, &QTcpSocket::bytesWritten, this, nullptr);
     ::shutdown(int(m_socket->socketDescriptor()), SHUT_WR);
-    const QDeadlineTimer cap(kFarewellCapMs);
-    disconnect(m_socket, &QTcpSocket::readyRead, this, nullptr);
-    connect(m_socket, &QTcpSocket::readyRead, this, [this, cap] {
-        m_socket->skip(m_socket->bytesAvailable());
-        m_timer.start(int(std::min<qint64>(kFarewellMs, cap.remainingTime())));
-    });
+    m_farewellCap.setRemainingTime(kFarewellCapMs);
     m_socket->skip(m_socket->bytesAvailable());
-    disconnect(&m_timer, &QTimer::timeout, this, nullptr);
-    connect(&m_timer, &QTimer::timeout, this, &LinkGuard::close);
     m_timer.start(kFarewellMs);
+}
+
+// After a refusal, what the client sends is dropped; once the refusal is
+// out, the link lingers while it sends.
+void LinkGuard::dropArriving()
+{
+    m_socket->skip(m_socket->bytesAvailable());
+    if (m_refusal.step == RefusalStep::Lingering)
+        m_timer.start(int(std::min<qint64>(kFarewellMs, m_farewellCap.remainingTime())));
 }
 
 // The requests Qt HttpServer has not taken are hidden from it in a

@@ -18,12 +18,14 @@
 //
 // Answers go out in the order of the requests, refusals too: a refusal
 // waits until Qt HttpServer has taken the whole requests before it and
-// their answers are out (HttpFrontend says so: answered()). After it the
-// link lingers, its sending side shut, until the client stops sending;
+// their answers are written (HttpFrontend says so: answered()), goes out
+// behind them, whole, as the client takes them, and only then is the
+// sending side shut. The link then lingers until the client stops sending;
 // a lingering link still counts as open, and is the first a new link
 // closes at the cap (LinkServer).
 #include "devserver/HttpFraming.h"
 
+#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QObject>
 #include <QPointer>
@@ -68,8 +70,8 @@ public:
     void setAnswering(bool answering);
     // The link holds its descriptor (lingering after a refusal too).
     bool isOpen() const { return !m_closed; }
-    // Its refusal written, the link waits for the client to stop sending.
-    bool isLingering() const { return m_refusalWritten && !m_closed; }
+    // Its refusal out, the link waits for the client to stop sending.
+    bool isLingering() const { return m_refusal.step == RefusalStep::Lingering && !m_closed; }
     // Since when the request whose head is still arriving began; -1 when
     // no head is arriving.
     qint64 headSinceMs() const;
@@ -96,6 +98,27 @@ signals:
     void webSocketOpened(devserver::WebSocketLink* link);
 
 private:
+    // The course of a refusal, once decided.
+    enum class RefusalStep {
+        None,
+        // Waits until Qt HttpServer has taken the requests before it and
+        // their answers are written.
+        Waiting,
+        // Written behind those answers: goes out as the client takes them.
+        Sending,
+        // All out and the sending side shut: waits for the client to stop
+        // sending.
+        Lingering,
+    };
+    struct Refusal {
+        RefusalStep step = RefusalStep::None;
+        int status = 0;
+        // Whole header lines added to the answer.
+        QByteArray headers;
+        // How many requests are answered before it.
+        int after = 0;
+    };
+
     void onReadyRead();
     void onTimeout();
     void becameIdle();
@@ -106,6 +129,9 @@ private:
     void upgrade(qsizetype headBytes);
     void stopHttpServer();
     void writeRefusal();
+    void refusalGoingOut();
+    void refusalSent();
+    void dropArriving();
     void holdReading();
     void resumeReading();
 
@@ -130,12 +156,9 @@ private:
     qint64 m_seenAhead = 0;
     // Requests Qt HttpServer took.
     int m_taken = 0;
-    // A refusal decided: its status and headers, and how many requests
-    // come before it.
-    int m_refusal = 0;
-    QByteArray m_refusalHeaders;
-    int m_refusalAfter = 0;
-    bool m_refusalWritten = false;
+    Refusal m_refusal;
+    // Lingering ends by this time, whatever the client sends.
+    QDeadlineTimer m_farewellCap;
     bool m_closed = false;
     bool m_upgraded = false;
     bool m_answering = false;

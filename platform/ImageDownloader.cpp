@@ -52,9 +52,10 @@ ImageDownloader::Token ImageDownloader::download(const QUrl& url, Completion com
     QNetworkReply* reply = network().get(request);
     Download download;
     download.reply = reply;
-    download.answer = BoundedReply::attach(reply, kMaxBytes);
+    BoundedReply* answer = BoundedReply::attach(reply, kMaxBytes);
+    download.answer = answer;
     download.waiters.append({token, std::move(completion)});
-    download.finishWatch = QObject::connect(reply, &QNetworkReply::finished, reply, [this, key] { finished(key); });
+    download.finishWatch = QObject::connect(answer, &BoundedReply::finished, reply, [this, key] { finished(key); });
     m_downloads.insert(key, download);
     return token;
 }

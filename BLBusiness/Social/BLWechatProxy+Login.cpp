@@ -117,7 +117,7 @@ void BLWechatProxy::requestWithUrl(const QString& url, const QByteArray& mehtod,
     QNetworkReply* reply = BLHttpRequest::networkAccessManager().sendCustomRequest(request, mehtod, body);
     // An answer past the bound is stopped and heard as none.
     platform::BoundedReply* bounded = platform::BoundedReply::attach(reply, kMaxWechatAnswerBytes);
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, bounded, complated = std::move(complated)] {
+    QObject::connect(bounded, &platform::BoundedReply::finished, reply, [reply, bounded, complated = std::move(complated)] {
         reply->deleteLater();
         const QByteArray answer = bounded->tooLarge() ? QByteArray() : bounded->body();
         if (!complated)

@@ -150,7 +150,7 @@ void WebView::start(const Request& request, WebViewDelegate::NavigationType type
     QNetworkReply* reply = m_network->get(networkRequest);
     m_reply = reply;
     BoundedReply* answer = BoundedReply::attach(reply, kMaxPageBytes);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, answer] {
+    connect(answer, &BoundedReply::finished, this, [this, reply, answer] {
         if (reply != m_reply)
             return;
         m_reply = nullptr;

@@ -108,7 +108,7 @@ void DevOutsidePayClient::sendNotice(const QString& orderString,
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
     QNetworkReply* reply = m_network.manager().post(request, noticeBody(orderString, newTradeNumber(), secret));
     platform::BoundedReply* answer = platform::BoundedReply::attach(reply, kMaxAnswerBytes);
-    connect(reply, &QNetworkReply::finished, this, [reply, answer, done] {
+    connect(answer, &platform::BoundedReply::finished, this, [reply, answer, done] {
         reply->deleteLater();
         const QJsonObject header
             = QJsonDocument::fromJson(answer->body()).object().value(QStringLiteral("h")).toObject();

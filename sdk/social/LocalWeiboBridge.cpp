@@ -235,7 +235,7 @@ void LocalWeiboBridge::obtainToken(const Answer& answer, TokenHandler handler)
     request.setTransferTimeout(kTimeoutMs);
     QNetworkReply* reply = network()->post(request, form);
     platform::BoundedReply* bounded = platform::BoundedReply::attach(reply, kMaxAnswerBytes);
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, bounded, handler] {
+    QObject::connect(bounded, &platform::BoundedReply::finished, reply, [reply, bounded, handler] {
         reply->deleteLater();
         const std::optional<QJsonObject> body = envelopeBody(reply, bounded);
         const QJsonValue token = body ? body->value(QStringLiteral("accessToken")) : QJsonValue();
@@ -257,7 +257,7 @@ void LocalWeiboBridge::fetchProfile(const QString& accessToken, std::function<vo
     request.setTransferTimeout(kTimeoutMs);
     QNetworkReply* reply = network()->get(request);
     platform::BoundedReply* bounded = platform::BoundedReply::attach(reply, kMaxAnswerBytes);
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, bounded, handler] {
+    QObject::connect(bounded, &platform::BoundedReply::finished, reply, [reply, bounded, handler] {
         reply->deleteLater();
         handler(envelopeBody(reply, bounded));
     });

@@ -2,11 +2,13 @@
 // A hostile HTTP peer for benchmarks and tests: a loopback server on its own thread
 // that answers every request, whatever its path, with one chosen body
 // (200, JSON, kept alive), or, made endless, with a chunked answer that
-// never ends, sent as fast as the client takes it. Body and mode can be
-// changed between requests.
+// never ends, sent as fast as the client takes it, or, held back, with an
+// answer that announces a length and sends one byte of it. Body and mode
+// can be changed between requests.
 //
 //   HostileHttpPeer peer;
 //   peer.setBody(body);            // or peer.setEndless(true);
+//                                  // or peer.setHeldBack(8 << 20);
 //   const quint16 port = peer.start();
 #include <QByteArray>
 #include <QHostAddress>
@@ -60,6 +62,8 @@ public:
         m_body = body;
     }
     void setEndless(bool endless) { m_endless = endless; }
+    // Answers announce this length and send its first byte only (0: off).
+    void setHeldBack(qint64 announcedBytes) { m_heldBackBytes = announcedBytes; }
     int answered() const { return m_answered; }
     // Bytes of endless answers handed to the system so far: what the
     // clients read, but for what the sockets' buffers hold.
@@ -96,6 +100,11 @@ private:
             ++m_answered;
             if (m_endless) {
                 answerWithoutEnd(socket);
+                return;
+            }
+            if (const qint64 announced = m_heldBackBytes; announced > 0) {
+                socket.write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
+                             + QByteArray::number(announced) + "\r\n\r\n[");
                 return;
             }
             QByteArray body;
@@ -137,5 +146,6 @@ private:
     QByteArray m_body;
     std::atomic<int> m_answered{0};
     std::atomic<bool> m_endless{false};
+    std::atomic<qint64> m_heldBackBytes{0};
     std::atomic<qint64> m_endlessBytesSent{0};
 };

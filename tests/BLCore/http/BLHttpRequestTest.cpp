@@ -33,6 +33,26 @@ class BLHttpRequestTest : public HttpTest {};
 
 const QByteArray kJpegLike = QByteArray::fromHex("ffd8") + QByteArray("jpeg") + QByteArray(1, '\0') + "bytes";
 
+// The ids of the requests answered and the codes of those that failed.
+struct RecordingDelegate : BLHttpRequestDelegate {
+    QStringList answered;
+    QList<int> failures;
+    void httpRequestFinishWithData(BLHttpRequest&, const QByteArray&, const QString& id) override { answered << id; }
+    void httpRequestFailedWithError(BLHttpRequest&, const BLHttpError& error, const QString&) override
+    {
+        failures << error.code;
+    }
+
+    // A GET of the home page, started; it goes with what is returned.
+    std::unique_ptr<BLHttpRequest> start(const QString& root, const QString& id)
+    {
+        auto request = std::make_unique<BLHttpRequest>(root, QString(), BLHttpMethod::GET, QStringLiteral("/room/homepage"),
+                                                       BLHttpRequestData(), id, this);
+        request->startAsyncRequest();
+        return request;
+    }
+};
+
 } // namespace
 
 TEST_F(BLHttpRequestTest, AddressIsRootThenVersionThenPath)
@@ -362,30 +382,19 @@ TEST_F(BLHttpRequestTest, AnswersKeptAtOnceHoldNoMoreThanTheirBudgetInAll)
     server.setHandler([](const RecordedRequest&) {
         return CannedReply::envelope(200, "ok", "\"" + QByteArray(3000, 'x') + "\"");
     });
-    struct Delegate : BLHttpRequestDelegate {
-        QStringList answered;
-        QList<int> failures;
-        void httpRequestFinishWithData(BLHttpRequest&, const QByteArray&, const QString& id) override { answered << id; }
-        void httpRequestFailedWithError(BLHttpRequest&, const BLHttpError& error, const QString&) override
-        {
-            failures << error.code;
-        }
-    } delegate;
-    const auto request = [&](const char* id) {
-        auto made = std::make_unique<BLHttpRequest>(server.apiRoot(), QString(), BLHttpMethod::GET,
-                                                    QStringLiteral("/room/homepage"), BLHttpRequestData(),
-                                                    QString::fromLatin1(id), &delegate);
-        made->startAsyncRequest();
-        return made;
-    };
+    RecordingDelegate delegate;
+    const auto request = [&](const char* id) { return delegate.start(server.apiRoot(), QString::fromLatin1(id)); };
     auto first = request("first");
     ASSERT_TRUE(waitUntil([&] { return delegate.answered.size() + delegate.failures.size() == 1; }));
     EXPECT_EQ(delegate.answered, QStringList{"first"});
 
-    // The first request keeps its answer: the second's would pass the budget.
+    // The first request keeps its answer: the second's would pass the budget,
+    // and it says so, not that its answer, within its bound, is too large.
     auto second = request("second");
     ASSERT_TRUE(waitUntil([&] { return delegate.failures.size() == 1; }));
-    EXPECT_EQ(delegate.failures, QList<int>{BLHttpError::DataLengthExceedsMaximum});
+    EXPECT_EQ(delegate.failures, QList<int>{BLHttpError::ResourceUnavailable});
+    EXPECT_NE(BLHttpError::answerNotHeld().localizedDescription,
+              BLHttpError::make(BLHttpError::DataLengthExceedsMaximum).localizedDescription);
 
     // Gone, it gives its bytes back.
     first.reset();
@@ -395,6 +404,33 @@ TEST_F(BLHttpRequestTest, AnswersKeptAtOnceHoldNoMoreThanTheirBudgetInAll)
     ASSERT_TRUE(waitUntil([&] { return delegate.answered.size() == 2; }));
     EXPECT_EQ(delegate.answered.last(), QStringLiteral("third"));
     third.reset();
+    EXPECT_EQ(BLHttpAnswerBudget::bytesHeld(), 0);
+}
+
+// A slow network, or a hostile service, that announces large answers and
+// sends them a byte at a time costs what came: the budget stays for others.
+TEST_F(BLHttpRequestTest, AnswersThatAnnounceMuchAndSendLittleLeaveTheBudgetToOthers)
+{
+    constexpr int kHeldBack = 4;
+    HostileHttpPeer peer;
+    peer.setHeldBack(BLHttpSettings::maxAnswerBytes());
+    const quint16 port = peer.start();
+    ASSERT_NE(port, 0);
+    ASSERT_GT(kHeldBack * BLHttpSettings::maxAnswerBytes(), BLHttpSettings::maxAnswerBytesHeld());
+    server.setHandler([](const RecordedRequest&) { return CannedReply::envelope(200); });
+    RecordingDelegate delegate;
+    std::vector<std::unique_ptr<BLHttpRequest>> held;
+    for (int i = 0; i < kHeldBack; ++i)
+        held.push_back(delegate.start(QStringLiteral("http://127.0.0.1:%1/api/").arg(port), QStringLiteral("held %1").arg(i)));
+    ASSERT_TRUE(waitUntil([&] { return BLHttpAnswerBudget::bytesHeld() == kHeldBack || !delegate.failures.isEmpty(); }));
+    EXPECT_TRUE(delegate.failures.isEmpty()) << "an announced length takes nothing of the budget";
+
+    auto small = delegate.start(server.apiRoot(), QStringLiteral("small"));
+    ASSERT_TRUE(waitUntil([&] { return !delegate.answered.isEmpty() || !delegate.failures.isEmpty(); }));
+    EXPECT_EQ(delegate.answered, QStringList{QStringLiteral("small")});
+    EXPECT_TRUE(delegate.failures.isEmpty());
+    held.clear();
+    small.reset();
     EXPECT_EQ(BLHttpAnswerBudget::bytesHeld(), 0);
 }
 

@@ -132,10 +132,11 @@ TEST(HttpFrontend, AnAnswerThatComesLaterHoldsUpOnlyTheAnswersOfItsLink)
 namespace {
 
 // A front end whose "/slow" answers come when the test says, and whose
-// other paths answer at once: "/big" with kBigBytes, any other with its path
-// and body.
+// other paths answer at once: "/big" with kBigBytes, "/large" with
+// kLargeBytes, any other with its path and body.
 struct LaterFrontend {
     static constexpr qint64 kBigBytes = 1024 * 1024;
+    static constexpr qint64 kLargeBytes = 8 * 1024 * 1024;
 
     QList<devserver::HttpReply::Answer> slowAnswers;
     int calls = 0;
@@ -148,6 +149,8 @@ struct LaterFrontend {
             reply.later = [this](devserver::HttpReply::Answer answer) { slowAnswers.append(std::move(answer)); };
         else if (path == QLatin1String("/big"))
             reply.body = QByteArray(kBigBytes, 'b');
+        else if (path == QLatin1String("/large"))
+            reply.body = QByteArray(kLargeBytes, 'l');
         else
             reply.body = path.toUtf8() + request.body();
         return reply;
@@ -158,6 +161,14 @@ struct LaterFrontend {
     {
         socket.connectToHost(QHostAddress::LocalHost, frontend.port());
         return bltest::waitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; });
+    }
+    // A client that takes its answers slowly: about 64 KiB at a time, until
+    // it lifts its read buffer's bound.
+    bool connectSlowly(QTcpSocket& socket)
+    {
+        socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 64 * 1024);
+        socket.setReadBufferSize(64 * 1024);
+        return connect(socket);
     }
     void answerSlow()
     {
@@ -235,6 +246,33 @@ INSTANTIATE_TEST_SUITE_P(
                       PipelinedRefusal{"upgrade", "GET /ws HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n\r\n", 404}),
     [](const auto& info) { return std::string(info.param.what); });
 
+// A refusal behind a large answer that the client takes slowly goes out
+// after it, and the answer goes out whole: the link is shut only then.
+TEST(HttpFrontend, ARefusalBehindALargeAnswerLetsItGoOutWholeThenFollows)
+{
+    LaterFrontend server;
+    QString error;
+    ASSERT_TRUE(server.listen(&error)) << error.toStdString();
+    QTcpSocket socket;
+    ASSERT_TRUE(server.connectSlowly(socket));
+    socket.write("GET /large HTTP/1.1\r\nHost: x\r\n\r\n"
+                 "POST /x HTTP/1.1\r\nHost: x\r\nContent-Length: 99999\r\n\r\n");
+    ASSERT_TRUE(bltest::waitUntil([&] { return server.calls == 1; }));
+    // The refusal is decided and written while most of the answer waits.
+    bltest::waitUntil([] { return false; }, std::chrono::milliseconds(300));
+
+    socket.setReadBufferSize(0);
+    const QByteArray got = readAll(socket);
+    const qsizetype bodyAt = got.indexOf("\r\n\r\n") + 4;
+    const QByteArray rest = got.mid(bodyAt + LaterFrontend::kLargeBytes);
+    EXPECT_EQ(got.mid(bodyAt, LaterFrontend::kLargeBytes).count('l'), LaterFrontend::kLargeBytes)
+        << got.size() << " bytes came";
+    EXPECT_TRUE(rest.startsWith("HTTP/1.1 413")) << rest.left(200).toStdString();
+    EXPECT_TRUE(rest.endsWith("}")) << "the refusal is whole: " << rest.toStdString();
+    EXPECT_EQ(socket.state(), QAbstractSocket::UnconnectedState);
+    EXPECT_EQ(server.calls, 1) << "the refused request is never handled";
+}
+
 // Qt HttpServer takes one request a read and leaves the rest for its next
 // turn: the guard reads those bytes once, so a body that is still arriving
 // behind a whole request is followed to its end.
@@ -266,9 +304,7 @@ TEST(HttpFrontend, ALinkWhoseClientTakesNoAnswersIsNotReadOn)
     QString error;
     ASSERT_TRUE(server.listen(&error)) << error.toStdString();
     QTcpSocket socket;
-    socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 64 * 1024);
-    socket.setReadBufferSize(64 * 1024);
-    ASSERT_TRUE(server.connect(socket));
+    ASSERT_TRUE(server.connectSlowly(socket));
     QByteArray requests;
     for (int i = 0; i < kRequests; ++i)
         requests += "GET /big HTTP/1.1\r\nHost: x\r\n\r\n";

@@ -67,7 +67,8 @@ TEST(BoundedReply, AnAnswerWithinTheBoundArrivesWholeAndOneSaidLargerIsStopped)
         const QUrl address(QStringLiteral("http://127.0.0.1:%1%2").arg(server.port()).arg(QLatin1String(c.path)));
         QNetworkReply* reply = network.get(QNetworkRequest(address));
         platform::BoundedReply* answer = platform::BoundedReply::attach(reply, c.bound);
-        ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }, std::chrono::seconds(20)));
+        ASSERT_TRUE(waitUntil([&] { return answer->isFinished(); }, std::chrono::seconds(20)));
+        EXPECT_TRUE(reply->isFinished());
         EXPECT_EQ(answer->tooLarge(), c.tooLarge);
         if (c.tooLarge) {
             EXPECT_TRUE(answer->body().isEmpty());
