@@ -19,8 +19,9 @@ public:
     // The host is not in the audio room yet (10003): the member waits in
     // the chat group for the start of the live (105).
     virtual void anchorAbsent() {}
-    // Entering the audio room failed with any other code; nothing is
-    // retried.
+    // The user's opening of the live failed to enter the audio room with
+    // any other code; nothing is retried. The flow's own tries never fail
+    // here: they wait on.
     virtual void enterRoomFailed(int code) {}
     // In the audio room and the chat group; the host's relay, the start of
     // a live that starts now, the count-in and a listener's 101 went out.
@@ -29,6 +30,10 @@ public:
     // start failed with the answer's message (the live stays not started).
     virtual void liveStarted() {}
     virtual void startLiveFailed(const QString& message) {}
+    // A listener was told that the live is on air: by the host's 105 or
+    // the service's look-up of the room (not by entering the audio room).
+    // Once; not for a live opened on air.
+    virtual void liveOnAir() {}
 
     // A room message of the chat group, taken from its sender, or dropped
     // with the reason.
