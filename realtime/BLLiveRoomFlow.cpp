@@ -623,8 +623,11 @@ void BLLiveRoomFlow::onAirStateAnswered(std::optional<qint64> state)
         spdlog::warn("【直播间】the room's state was not answered; asking again later");
         return;
     }
-    if (*state == kRoomNotStarted)
+    if (*state != kRoomLiving) {
+        // Not started (or over: its end reaches the group as 103 or the
+        // dismissal): the host's start tells.
         return m_wait.moveTo(State::ForStart);
+    }
     toldOnAir();
     m_wait.moveTo(State::ForHost);
     enterAudioRoomForHost();

@@ -67,10 +67,14 @@ TEST_F(StartNowRoomTest, AListenerWhoCameBeforeTheHostWentOnAirEntersOnceItIs)
 {
     ClientProcess& host = room->host;
     ClientProcess& listener = room->listener;
-    // The listener is first: neither of the host's rooms is there yet.
+    // The listener is first: neither of the host's rooms is there yet, and
+    // the live is not on air: the chat group only, which is missing.
     ASSERT_TRUE(room->openRoom(listener)) << room->transcripts();
-    ASSERT_TRUE(listener.waitFor({{"toast", "播主暂时不在"}}, kLateEntryWaitMs)) << describe(listener) << room->transcripts();
+    ASSERT_TRUE(waitForEntry(listener, [](const QJsonObject& e) { return e.value("chatGroupCode").toInt() == kChatGroupNotFound; }))
+        << describe(listener) << room->transcripts();
     EXPECT_FALSE(inRoom(entry(listener)));
+    EXPECT_TRUE(listener.waitFor({{"text", QJsonObject{{"name", "titleLabel"}, {"equals", "直播未开始"}}}}, 1000))
+        << "not on air before its host's start";
 
     ASSERT_TRUE(room->openRoom(host)) << room->transcripts();
     ASSERT_TRUE(host.waitFor({{"text", QJsonObject{{"name", "titleLabel"}, {"equals", "直播中"}}}}, kLateEntryWaitMs))
