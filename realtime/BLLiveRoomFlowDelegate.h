@@ -16,8 +16,9 @@ public:
     // when the group exists already). After 10003 (hostAbsent) the join
     // sends no entered message.
     virtual void enterChatRoomComplete(int code, bool hostAbsent) {}
-    // The host is not in the audio room yet (10003): the member waits in
-    // the chat group for the start of the live (105).
+    // The host is not in the audio room of a live on air (10003): the
+    // listener waits in the chat group and tries the audio room again
+    // (BLListenerWait::ForHost). Once per flow.
     virtual void anchorAbsent() {}
     // The user's opening of the live failed to enter the audio room with
     // any other code; nothing is retried. The flow's own tries never fail

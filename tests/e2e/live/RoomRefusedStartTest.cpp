@@ -22,7 +22,6 @@ using namespace std::chrono_literals;
 namespace refusedstart {
 
 constexpr int kWaitMs = 30000;
-constexpr int kChatGroupNotFound = 10010;
 const QString kNotStarted = QStringLiteral("直播未开始");
 const QString kRefused = QStringLiteral("直播还没到开始时间");
 const QString kListenerEnterFailed = QStringLiteral("直播间受到灵魂暴击，重新进入拯救TA");
@@ -37,7 +36,8 @@ protected:
     }
     static bool waits(ClientProcess& client, const char* wait)
     {
-        return waitForEntry(client, [wait](const QJsonObject& e) { return e.value("wait").toString() == QLatin1String(wait); });
+        return waitForEntry(client,
+                            [wait](const QJsonObject& e) { return e.value("wait").toString() == QLatin1String(wait); });
     }
     static QJsonObject titled(const QString& title)
     {
@@ -51,8 +51,7 @@ protected:
         ClientProcess& listener = room->listener;
         // The listener is first: the host has not made the chat group yet.
         ASSERT_TRUE(room->openRoom(listener)) << room->transcripts();
-        ASSERT_TRUE(waitForEntry(listener, [](const QJsonObject& e) { return e.value("chatGroupCode").toInt() == kChatGroupNotFound; }))
-            << describe(listener) << room->transcripts();
+        ASSERT_TRUE(waitForMissingChatGroup(listener)) << describe(listener) << room->transcripts();
 
         ASSERT_TRUE(room->openRoom(host)) << room->transcripts();
         if (lookUpFailsOnce)
@@ -79,8 +78,10 @@ protected:
 
         // The host leaves, comes back and starts.
         host.call(QStringLiteral("tap"), {{"name", "closeButton"}});
-        ASSERT_TRUE(bltest::waitUntil([&] { return host.call(QStringLiteral("top")).value("screen").toString() != QLatin1String("BLLiveViewController"); }, 20s))
-            << room->transcripts();
+        const auto roomClosed = [&] {
+            return host.call(QStringLiteral("top")).value("screen").toString() != QLatin1String("BLLiveViewController");
+        };
+        ASSERT_TRUE(bltest::waitUntil(roomClosed, 20s)) << room->transcripts();
         ASSERT_TRUE(room->openRoom(host)) << room->transcripts();
         ASSERT_TRUE(host.waitFor({{"text", QJsonObject{{"name", "countDownView"}, {"equals", "开始"}}}}, kWaitMs))
             << room->transcripts();

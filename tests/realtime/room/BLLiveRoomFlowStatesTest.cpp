@@ -72,11 +72,32 @@ public:
     void hostJoins()
     {
         openHost(BLLiveRoomFlow::kRoomLiving);
-        listener->imClient->simulateMemberUpdate(QStringLiteral("42"), im::membertip::kJoin,
-                                                 {im::MemberInfo{kFlowHostUid, 0, {}}});
+        listener->imClient->simulateMemberUpdate(
+            QStringLiteral("42"), im::membertip::kJoin, {im::MemberInfo{kFlowHostUid, 0, {}}});
         settle();
     }
     void nextEntryAnswers(int code) { listener->context->failNextEnter(code); }
+    // The host's start is answered while it enters again (an activation
+    // after 1005), and that entry fails.
+    void startAnsweredDuringAFailedEntry(bool succeeds)
+    {
+        host->endpoints.holdStart = true;
+        start(succeeds);
+        host->context->simulateRoomClosed();
+        settle();
+        host->context->failNextEnter(1006);
+        host->flow->enterAgain();
+        settle();
+        host->endpoints.releaseStart();
+        settle();
+        host->endpoints.holdStart = false;
+    }
+    // The host ends the live (103).
+    void hostEnds()
+    {
+        host->flow->sendMessage(BLRoomMessageTypeEndRoom);
+        arrived(logged(*listener, QStringLiteral("ended by 103")));
+    }
 
     // ---- What the row looks at --------------------------------------------
 
@@ -92,7 +113,7 @@ public:
     bool hears() const
     {
         return listener->flow->audioEntered() && host && host->context && host->context->micOn()
-               && host->flow->audioEntered();
+            && host->flow->audioEntered();
     }
 };
 
@@ -115,13 +136,13 @@ struct Row {
 std::ostream& operator<<(std::ostream& out, const Row& row) { return out << row.state << " + " << row.event; }
 
 // A row's outcome as one line, so that a failure shows all of it.
-std::string outcome(Stage stage, const char* wait, bool onAir, bool hears, const QStringList& seen,
-                    const QStringList& sent)
+std::string outcome(
+    Stage stage, const char* wait, bool onAir, bool hears, const QStringList& seen, const QStringList& sent)
 {
     static const char* stages[] = {"idle", "signing in", "entering", "chat only", "in the room", "closing"};
     return QStringLiteral("%1, waits %2, %3, %4; seen [%5]; sent [%6]")
         .arg(QString::fromLatin1(stages[int(stage)]), QString::fromLatin1(wait), onAir ? "on air" : "not on air",
-             hears ? "hears" : "silent", seen.join(QStringLiteral(", ")), sent.join(QStringLiteral(", ")))
+            hears ? "hears" : "silent", seen.join(QStringLiteral(", ")), sent.join(QStringLiteral(", ")))
         .toStdString();
 }
 
@@ -166,158 +187,157 @@ void throughARefusedStart(FlowStatesTest& t)
 const Row kRows[] = {
     // A listener opening a live: its first entry, as the user asked.
     {"opening a live on air", "0", [](auto&) {}, [](auto& t) { t.openHost(kLiving), t.openListener(kLiving); },
-     Stage::InRoom, Wait::None, true, true, {"entered"}, {kCount}},
+        Stage::InRoom, Wait::None, true, true, {"entered"}, {kCount}},
     {"opening a live on air", "10003", [](auto& t) { t.openHost(kLiving); },
-     [](auto& t) { t.openListener(kLiving, false, audio::code::kHostAbsent); }, Stage::ChatOnly, Wait::ForHost, true, false,
-     {"host absent", "chat 0 host absent"}, {}},
-    {"opening a live on air", "1006", [](auto&) {}, [](auto& t) { t.openHost(kLiving), t.openListener(kLiving, false, 1006); },
-     Stage::Idle, Wait::None, true, false, {"enter failed 1006"}, {}},
+        [](auto& t) { t.openListener(kLiving, false, audio::code::kHostAbsent); }, Stage::ChatOnly, Wait::ForHost, true,
+        false, {"host absent", "chat 0 host absent"}, {}},
+    {"opening a live on air", "1006", [](auto&) {},
+        [](auto& t) { t.openHost(kLiving), t.openListener(kLiving, false, 1006); }, Stage::Idle, Wait::None, true,
+        false, {"enter failed 1006"}, {}},
     {"opening a scheduled live", "0", [](auto& t) { t.openHost(); }, [](auto& t) { t.openListener(kNotStarted); },
-     Stage::ChatOnly, Wait::ForStart, false, false, {"chat 0"}, {}},
-    {"opening a scheduled live", "10010", [](auto&) {}, [](auto& t) { t.openListener(kNotStarted); }, Stage::Idle, Wait::ForChatGroup,
-     false, false, {"chat 10010"}, {}},
+        Stage::ChatOnly, Wait::ForStart, false, false, {"chat 0"}, {}},
+    {"opening a scheduled live", "10010", [](auto&) {}, [](auto& t) { t.openListener(kNotStarted); }, Stage::Idle,
+        Wait::ForChatGroup, false, false, {"chat 10010"}, {}},
     {"opening a live starting now", "host counting down", [](auto&) {},
-     [](auto& t) { t.openListener(kNotStarted, true); }, Stage::Idle, Wait::ForChatGroup, false, false, {"chat 10010"}, {}},
+        [](auto& t) { t.openListener(kNotStarted, true); }, Stage::Idle, Wait::ForChatGroup, false, false,
+        {"chat 10010"}, {}},
 
     // Waiting for the host's chat group (10010).
-    {"waiting for the group", "still missing", waitingForTheGroup, [](auto& t) { t.tick(); }, Stage::Idle, Wait::ForChatGroup, false,
-     false, {"chat 10010"}, {}},
-    {"waiting for the group", "group appears, not started", waitingForTheGroup,
-     [](auto& t) { t.openHost(), t.tick(); }, Stage::ChatOnly, Wait::ForStart, false, false, {"chat 0"}, {kLookUp}},
+    {"waiting for the group", "still missing", waitingForTheGroup, [](auto& t) { t.tick(); }, Stage::Idle,
+        Wait::ForChatGroup, false, false, {"chat 10010"}, {}},
+    {"waiting for the group", "group appears, not started", waitingForTheGroup, [](auto& t) { t.openHost(), t.tick(); },
+        Stage::ChatOnly, Wait::ForStart, false, false, {"chat 0"}, {kLookUp}},
     {"waiting for the group", "group appears, start refused", waitingForTheGroup,
-     [](auto& t) { t.openHost(), t.start(false), t.tick(); }, Stage::ChatOnly, Wait::ForStart, false, false, {"chat 0"}, {kLookUp}},
+        [](auto& t) { t.openHost(), t.start(false), t.tick(); }, Stage::ChatOnly, Wait::ForStart, false, false,
+        {"chat 0"}, {kLookUp}},
     {"waiting for the group", "group appears on air (105 missed)", waitingForTheGroup,
-     [](auto& t) { t.openHost(), t.start(), t.tick(); }, Stage::InRoom, Wait::None, true, true, {"chat 0", "on air", "entered"},
-     {kLookUp, kCount}},
+        [](auto& t) { t.openHost(), t.start(), t.tick(); }, Stage::InRoom, Wait::None, true, true,
+        {"chat 0", "on air", "entered"}, {kLookUp, kCount}},
     {"waiting for the group", "on air, the try from the group 1006", waitingForTheGroup,
-     [](auto& t) { t.openHost(), t.start(), t.nextEntryAnswers(1006), t.tick(); }, Stage::ChatOnly, Wait::ForHost, true, false,
-     {"chat 0", "on air"}, {kLookUp}},
+        [](auto& t) { t.openHost(), t.start(), t.nextEntryAnswers(1006), t.tick(); }, Stage::ChatOnly, Wait::ForHost,
+        true, false, {"chat 0", "on air"}, {kLookUp}},
     {"waiting for the group", "on air, the try from the group 4029", waitingForTheGroup,
-     [](auto& t) { t.openHost(), t.start(), t.nextEntryAnswers(4029), t.tick(); }, Stage::ChatOnly, Wait::ForHost, true, false,
-     {"chat 0", "on air"}, {kLookUp}},
+        [](auto& t) { t.openHost(), t.start(), t.nextEntryAnswers(4029), t.tick(); }, Stage::ChatOnly, Wait::ForHost,
+        true, false, {"chat 0", "on air"}, {kLookUp}},
     {"waiting for the group", "on air, the try from the group fails, then the next", waitingForTheGroup,
-     [](auto& t) { t.openHost(), t.start(), t.nextEntryAnswers(1006), t.tick(), t.tick(); }, Stage::InRoom, Wait::None, true, true,
-     {"chat 0", "on air", "entered"}, {kLookUp, kCount}},
+        [](auto& t) { t.openHost(), t.start(), t.nextEntryAnswers(1006), t.tick(), t.tick(); }, Stage::InRoom,
+        Wait::None, true, true, {"chat 0", "on air", "entered"}, {kLookUp, kCount}},
     {"waiting for the group", "join answers 6014", waitingForTheGroup,
-     [](auto& t) {
-         t.openHost();
-         t.listener->imClient->failNext(im::FakeIMClient::Op::JoinGroup, 6014);
-         t.tick();
-     },
-     Stage::Idle, Wait::ForChatGroup, false, false, {"chat 6014"}, {}},
+        [](auto& t) {
+            t.openHost();
+            t.listener->imClient->failNext(im::FakeIMClient::Op::JoinGroup, 6014);
+            t.tick();
+        },
+        Stage::Idle, Wait::ForChatGroup, false, false, {"chat 6014"}, {}},
     {"waiting for the group", "look-up fails", waitingForTheGroup,
-     [](auto& t) { t.openHost(), t.start(), t.listener->endpoints.lookUpFails = true, t.tick(); }, Stage::ChatOnly, Wait::ForOnAirState,
-     false, false, {"chat 0"}, {kLookUp}},
+        [](auto& t) { t.openHost(), t.start(), t.listener->endpoints.lookUpFails = true, t.tick(); }, Stage::ChatOnly,
+        Wait::ForOnAirState, false, false, {"chat 0"}, {kLookUp}},
     {"waiting for the group", "look-up fails, then the next", waitingForTheGroup,
-     [](auto& t) {
-         t.openHost(), t.start(), t.listener->endpoints.lookUpFails = true, t.tick();
-         t.listener->endpoints.lookUpFails = false, t.tick();
-     },
-     Stage::InRoom, Wait::None, true, true, {"chat 0", "on air", "entered"}, {kLookUp, kLookUp, kCount}},
-    {"waiting for the group", "close", waitingForTheGroup, [](auto& t) { t.listener->flow->close(), t.openHost(), t.tick(); },
-     Stage::Closing, Wait::ForChatGroup, false, false, {}, {}},
+        [](auto& t) {
+            t.openHost(), t.start(), t.listener->endpoints.lookUpFails = true, t.tick();
+            t.listener->endpoints.lookUpFails = false, t.tick();
+        },
+        Stage::InRoom, Wait::None, true, true, {"chat 0", "on air", "entered"}, {kLookUp, kLookUp, kCount}},
+    {"waiting for the group", "close", waitingForTheGroup,
+        [](auto& t) { t.listener->flow->close(), t.openHost(), t.tick(); }, Stage::Closing, Wait::ForChatGroup, false,
+        false, {}, {}},
 
     // Waiting in the chat group for the start.
-    {"waiting for the start", "105", waitingForTheStart, [](auto& t) { t.start(); }, Stage::InRoom, Wait::None, true, true,
-     {"on air", "entered"}, {kCount}},
-    {"waiting for the start", "start refused", waitingForTheStart, [](auto& t) { t.start(false); }, Stage::ChatOnly, Wait::ForStart,
-     false, false, {}, {}},
+    {"waiting for the start", "105", waitingForTheStart, [](auto& t) { t.start(); }, Stage::InRoom, Wait::None, true,
+        true, {"on air", "entered"}, {kCount}},
+    {"waiting for the start", "start refused", waitingForTheStart, [](auto& t) { t.start(false); }, Stage::ChatOnly,
+        Wait::ForStart, false, false, {}, {}},
     {"waiting for the start", "105, entry 1006", waitingForTheStart,
-     [](auto& t) { t.nextEntryAnswers(1006), t.start(); }, Stage::ChatOnly, Wait::ForHost, true, false, {"on air"}, {}},
+        [](auto& t) { t.nextEntryAnswers(1006), t.start(); }, Stage::ChatOnly, Wait::ForHost, true, false, {"on air"},
+        {}},
     {"waiting for the start", "105, entry 1006, time passes", waitingForTheStart,
-     [](auto& t) { t.nextEntryAnswers(1006), t.start(), t.tick(); }, Stage::InRoom, Wait::None, true, true, {"on air", "entered"},
-     {kCount}},
+        [](auto& t) { t.nextEntryAnswers(1006), t.start(), t.tick(); }, Stage::InRoom, Wait::None, true, true,
+        {"on air", "entered"}, {kCount}},
     {"waiting for the start", "105, entry 10003, time passes", waitingForTheStart,
-     [](auto& t) { t.nextEntryAnswers(audio::code::kHostAbsent), t.start(), t.tick(); }, Stage::InRoom, Wait::None, true, true,
-     {"on air", "host absent", "entered"}, {kCount}},
+        [](auto& t) { t.nextEntryAnswers(audio::code::kHostAbsent), t.start(), t.tick(); }, Stage::InRoom, Wait::None,
+        true, true, {"on air", "host absent", "entered"}, {kCount}},
     {"waiting for the start", "host leaves and comes back", waitingForTheStart,
-     [](auto& t) { t.hostLeaves(), t.hostComesBack(); }, Stage::ChatOnly, Wait::ForStart, false, false, {}, {}},
+        [](auto& t) { t.hostLeaves(), t.hostComesBack(); }, Stage::ChatOnly, Wait::ForStart, false, false, {}, {}},
     {"waiting for the start", "host leaves, comes back and starts", waitingForTheStart,
-     [](auto& t) { t.hostLeaves(), t.hostComesBack(), t.start(); }, Stage::InRoom, Wait::None, true, true, {"on air", "entered"},
-     {kCount}},
-    {"waiting for the start", "service away", waitingForTheStart, [](auto& t) { t.restartService(); },
-     Stage::ChatOnly, Wait::ForStart, false, false, {"chat 0"}, {}},
-    {"waiting for the start", "103", waitingForTheStart,
-     [](auto& t) {
-         t.host->flow->sendMessage(BLRoomMessageTypeEndRoom);
-         t.arrived(t.logged(*t.listener, QStringLiteral("ended by 103")));
-     },
-     Stage::Closing, Wait::ForStart, false, false, {"ended by 103"}, {}},
+        [](auto& t) { t.hostLeaves(), t.hostComesBack(), t.start(); }, Stage::InRoom, Wait::None, true, true,
+        {"on air", "entered"}, {kCount}},
+    {"waiting for the start", "service away", waitingForTheStart, [](auto& t) { t.restartService(); }, Stage::ChatOnly,
+        Wait::ForStart, false, false, {"chat 0"}, {}},
+    {"waiting for the start", "103", waitingForTheStart, [](auto& t) { t.hostEnds(); }, Stage::Closing, Wait::ForStart,
+        false, false, {"ended by 103"}, {}},
 
     // A live on air whose host is not in its audio room (10003).
     {"waiting for the host", "still away", waitingForTheHost,
-     [](auto& t) { t.nextEntryAnswers(audio::code::kHostAbsent), t.tick(); }, Stage::ChatOnly, Wait::ForHost, true, false, {}, {}},
-    {"waiting for the host", "host back", waitingForTheHost, [](auto& t) { t.tick(); }, Stage::InRoom, Wait::None, true, true,
-     {"entered"}, {kCount}},
-    {"waiting for the host", "host joins the group", waitingForTheHost,
-     [](auto& t) { t.hostJoins(); }, Stage::InRoom, Wait::None, true, true,
-     {"entered"}, {kCount}},
+        [](auto& t) { t.nextEntryAnswers(audio::code::kHostAbsent), t.tick(); }, Stage::ChatOnly, Wait::ForHost, true,
+        false, {}, {}},
+    {"waiting for the host", "host back", waitingForTheHost, [](auto& t) { t.tick(); }, Stage::InRoom, Wait::None, true,
+        true, {"entered"}, {kCount}},
+    {"waiting for the host", "host joins the group", waitingForTheHost, [](auto& t) { t.hostJoins(); }, Stage::InRoom,
+        Wait::None, true, true, {"entered"}, {kCount}},
     {"waiting for the host", "close", waitingForTheHost, [](auto& t) { t.listener->flow->close(), t.tick(); },
-     Stage::Closing, Wait::ForHost, true, false, {}, {}},
+        Stage::Closing, Wait::ForHost, true, false, {}, {}},
 
     // In the room, and its audio room lost (1005).
     {"in the room", "1005", inTheRoom, [](auto& t) { t.listener->context->simulateRoomClosed(), t.settle(); },
-     Stage::ChatOnly, Wait::AudioRoomLost, true, false, {"audio exit 1005"}, {}},
-    {"in the room", "service away, host back first", inTheRoom, [](auto& t) { t.restartService(); }, Stage::InRoom, Wait::None,
-     true, true, {"audio exit 1005", "entered"}, {kCount}},
+        Stage::ChatOnly, Wait::AudioRoomLost, true, false, {"audio exit 1005"}, {}},
+    {"in the room", "service away, host back first", inTheRoom, [](auto& t) { t.restartService(); }, Stage::InRoom,
+        Wait::None, true, true, {"audio exit 1005", "entered"}, {kCount}},
     {"in the room", "service away, 10003 on the way back", inTheRoom,
-     [](auto& t) { t.nextEntryAnswers(audio::code::kHostAbsent), t.restartService(); }, Stage::ChatOnly, Wait::ForHost, true, false,
-     {"audio exit 1005", "host absent", "chat 0 host absent"}, {}},
+        [](auto& t) { t.nextEntryAnswers(audio::code::kHostAbsent), t.restartService(); }, Stage::ChatOnly,
+        Wait::ForHost, true, false, {"audio exit 1005", "host absent", "chat 0 host absent"}, {}},
     {"in the room", "service away, 10003, time passes", inTheRoom,
-     [](auto& t) { t.nextEntryAnswers(audio::code::kHostAbsent), t.restartService(), t.tick(); }, Stage::InRoom, Wait::None, true,
-     true, {"audio exit 1005", "host absent", "chat 0 host absent", "entered"}, {kCount}},
-    {"in the room", "103", inTheRoom,
-     [](auto& t) {
-         t.host->flow->sendMessage(BLRoomMessageTypeEndRoom);
-         t.arrived(t.logged(*t.listener, QStringLiteral("ended by 103")));
-     },
-     Stage::Closing, Wait::None, true, true, {"ended by 103"}, {}},
+        [](auto& t) { t.nextEntryAnswers(audio::code::kHostAbsent), t.restartService(), t.tick(); }, Stage::InRoom,
+        Wait::None, true, true, {"audio exit 1005", "host absent", "chat 0 host absent", "entered"}, {kCount}},
+    {"in the room", "103", inTheRoom, [](auto& t) { t.hostEnds(); }, Stage::Closing, Wait::None, true, true,
+        {"ended by 103"}, {}},
     {"audio room lost", "105", audioRoomLost,
-     [](auto& t) {
-         t.host->flow->sendMessage(BLRoomMessageTypeLiveStarted);
-         t.arrived([&t] { return t.listener->flow->audioEntered(); });
-         t.settle();
-     },
-     Stage::InRoom, Wait::None, true, true, {"entered"}, {kCount}},
+        [](auto& t) {
+            t.host->flow->sendMessage(BLRoomMessageTypeLiveStarted);
+            t.arrived([&t] { return t.listener->flow->audioEntered(); });
+            t.settle();
+        },
+        Stage::InRoom, Wait::None, true, true, {"entered"}, {kCount}},
     {"audio room lost", "activation", audioRoomLost, [](auto& t) { t.listener->flow->enterAgain(), t.settle(); },
-     Stage::InRoom, Wait::None, true, true, {"entered"}, {kCount}},
+        Stage::InRoom, Wait::None, true, true, {"entered"}, {kCount}},
     {"audio room lost", "activation, 1006", audioRoomLost,
-     [](auto& t) { t.nextEntryAnswers(1006), t.listener->flow->enterAgain(), t.settle(); }, Stage::ChatOnly, Wait::ForHost, true,
-     false, {}, {}},
+        [](auto& t) { t.nextEntryAnswers(1006), t.listener->flow->enterAgain(), t.settle(); }, Stage::ChatOnly,
+        Wait::ForHost, true, false, {}, {}},
     {"audio room lost", "host joins the group", audioRoomLost,
-     [](auto& t) {
-         t.listener->imClient->simulateMemberUpdate(QStringLiteral("42"), im::membertip::kJoin,
-                                                    {im::MemberInfo{kFlowHostUid, 0, {}}});
-         t.settle();
-     },
-     Stage::InRoom, Wait::None, true, true, {"entered"}, {kCount}},
+        [](auto& t) {
+            t.listener->imClient->simulateMemberUpdate(
+                QStringLiteral("42"), im::membertip::kJoin, {im::MemberInfo{kFlowHostUid, 0, {}}});
+            t.settle();
+        },
+        Stage::InRoom, Wait::None, true, true, {"entered"}, {kCount}},
 
     // The faults found from outside, end to end on the flow.
     {"fault 1: through a refused start", "the try from the group", waitingForTheGroup,
-     [](auto& t) { t.openHost(), t.start(false), t.tick(); }, Stage::ChatOnly, Wait::ForStart, false, false, {"chat 0"}, {kLookUp}},
+        [](auto& t) { t.openHost(), t.start(false), t.tick(); }, Stage::ChatOnly, Wait::ForStart, false, false,
+        {"chat 0"}, {kLookUp}},
     {"fault 2: through a refused start", "host leaves, comes back and starts", throughARefusedStart,
-     [](auto& t) { t.hostLeaves(), t.hostComesBack(), t.start(); }, Stage::InRoom, Wait::None, true, true, {"on air", "entered"},
-     {kCount}},
+        [](auto& t) { t.hostLeaves(), t.hostComesBack(), t.start(); }, Stage::InRoom, Wait::None, true, true,
+        {"on air", "entered"}, {kCount}},
     {"fault 3: waiting for the group", "the try from the group 1006, then 105", waitingForTheGroup,
-     [](auto& t) {
-         t.openHost();
-         t.nextEntryAnswers(1006); // the audio room of the flow's own try
-         t.tick();
-         t.start();
-         t.tick();
-     },
-     Stage::InRoom, Wait::None, true, true, {"chat 0", "on air", "entered"}, {kLookUp, kCount}},
+        [](auto& t) {
+            t.openHost();
+            t.nextEntryAnswers(1006); // the audio room of the flow's own try
+            t.tick();
+            t.start();
+            t.tick();
+        },
+        Stage::InRoom, Wait::None, true, true, {"chat 0", "on air", "entered"}, {kLookUp, kCount}},
     {"fault 4: in the room", "service away 5 s, 10003, 30 s later", inTheRoom,
-     [](auto& t) {
-         t.nextEntryAnswers(audio::code::kHostAbsent);
-         t.restartService();
-         for (int i = 0; i < 15; ++i)
-             t.tick();
-     },
-     Stage::InRoom, Wait::None, true, true, {"audio exit 1005", "host absent", "chat 0 host absent", "entered"}, {kCount}},
+        [](auto& t) {
+            t.nextEntryAnswers(audio::code::kHostAbsent);
+            t.restartService();
+            for (int i = 0; i < 15; ++i)
+                t.tick();
+        },
+        Stage::InRoom, Wait::None, true, true, {"audio exit 1005", "host absent", "chat 0 host absent", "entered"},
+        {kCount}},
 };
 
-class FlowStatesTable : public FlowStatesTest {};
+class FlowStatesTable : public FlowStatesTest { };
 
 // Every row from a fresh live.
 TEST_F(FlowStatesTable, EveryStateOfAListenerMeetsEveryEventAsItsRowSays)
@@ -334,8 +354,8 @@ TEST_F(FlowStatesTable, EveryStateOfAListenerMeetsEveryEventAsItsRowSays)
         settle();
         ASSERT_NE(listener, nullptr);
         EXPECT_EQ(outcome(listener->flow->stage(), BLListenerWait::name(listener->flow->listenerWait()), onAir(),
-                          hears(), seen(), sent()),
-                  outcome(row.stage, BLListenerWait::name(row.wait), row.onAir, row.hears, row.seen, row.sent));
+                      hears(), seen(), sent()),
+            outcome(row.stage, BLListenerWait::name(row.wait), row.onAir, row.hears, row.seen, row.sent));
         EXPECT_FALSE(host && host->flow->room().roomState != kLiving && host->context && host->context->micOn())
             << row << ": a host not on air is never heard";
     }
@@ -357,48 +377,24 @@ struct HostRow {
 
 const HostRow kHostRows[] = {
     {"waiting for the start", "start", [](auto& t) { t.start(); }, Stage::InRoom, true, true, {"entered", "started"},
-     {"/room/start 42", kCount}},
+        {"/room/start 42", kCount}},
     {"waiting for the start", "start refused", [](auto& t) { t.start(false); }, Stage::InRoom, false, false,
-     {"entered", "start failed 没有权限"}, {"/room/start 42", kCount}},
+        {"entered", "start failed 没有权限"}, {"/room/start 42", kCount}},
     {"waiting for the start", "start refused, then started", [](auto& t) { t.start(false), t.start(); }, Stage::InRoom,
-     true, true, {"entered", "start failed 没有权限", "started"}, {"/room/start 42", kCount, "/room/start 42"}},
-    {"waiting for the start", "start held, mic", [](auto& t) {
-         t.host->endpoints.holdStart = true;
-         t.start();
-     },
-     Stage::InRoom, false, false, {"entered"}, {"/room/start 42", kCount}},
+        true, true, {"entered", "start failed 没有权限", "started"}, {"/room/start 42", kCount, "/room/start 42"}},
+    {"waiting for the start", "start held, mic",
+        [](auto& t) {
+            t.host->endpoints.holdStart = true;
+            t.start();
+        },
+        Stage::InRoom, false, false, {"entered"}, {"/room/start 42", kCount}},
     // Fault 5: the start's answer comes while the host enters again (an
     // activation after 1005), and that entry fails.
     {"starting", "refused during a failed entry, start again",
-     [](auto& t) {
-         t.host->endpoints.holdStart = true;
-         t.start(false);
-         t.host->context->simulateRoomClosed();
-         t.settle();
-         t.host->context->failNextEnter(1006);
-         t.host->flow->enterAgain();
-         t.settle();
-         t.host->endpoints.releaseStart();
-         t.settle();
-         t.host->endpoints.holdStart = false;
-         t.start();
-     },
-     Stage::InRoom, true, true, {}, {}},
+        [](auto& t) { t.startAnsweredDuringAFailedEntry(false), t.start(); }, Stage::InRoom, true, true, {}, {}},
     {"starting", "started during a failed entry, activation",
-     [](auto& t) {
-         t.host->endpoints.holdStart = true;
-         t.start();
-         t.host->context->simulateRoomClosed();
-         t.settle();
-         t.host->context->failNextEnter(1006);
-         t.host->flow->enterAgain();
-         t.settle();
-         t.host->endpoints.releaseStart();
-         t.settle();
-         t.host->flow->enterAgain();
-         t.settle();
-     },
-     Stage::InRoom, true, true, {}, {}},
+        [](auto& t) { t.startAnsweredDuringAFailedEntry(true), t.host->flow->enterAgain(), t.settle(); }, Stage::InRoom,
+        true, true, {}, {}},
 };
 
 TEST_F(FlowStatesTable, TheHostIsHeardOnlyFromASuccessfulStartOn)
@@ -418,7 +414,7 @@ TEST_F(FlowStatesTable, TheHostIsHeardOnlyFromASuccessfulStartOn)
         const QStringList seen = row.seen.isEmpty() ? QStringList() : host->recorder.steps().mid(logMark);
         const QStringList sent = row.sent.isEmpty() ? QStringList() : host->endpoints.calls.mid(callMark);
         EXPECT_EQ(outcome(host->flow->stage(), "-", host->flow->room().roomState == kLiving, micOpen, seen, sent),
-                  outcome(row.stage, "-", row.onAir, row.micOpen, row.seen, row.sent));
+            outcome(row.stage, "-", row.onAir, row.micOpen, row.seen, row.sent));
     }
 }
 
