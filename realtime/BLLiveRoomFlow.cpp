@@ -307,6 +307,8 @@ void BLLiveRoomFlow::enterRoomSucceed()
     m_stage = Stage::InRoom;
     m_audioEntered = true;
     m_userEntry = false;
+    // In: a later absence of the host is told again.
+    m_hostAbsentNoted = false;
     m_wait.end();
     startRelay();
     if (isAnchor() && m_room.roomState == kRoomNotStarted && m_room.startNow && !m_startingLive)
