@@ -4,13 +4,15 @@
 // hears nothing and sees the live not started until the start that
 // succeeded, then hears the host's tone, and comments go both ways. The
 // same when the listener's own try on joining the chat group (its look-up
-// of the room) fails once.
+// of the room) fails once. A second listener, a headless bmpeer that
+// joined the waiting chat group, sees and hears the same.
 #include "TwoClientRoom.h"
 
 #include "e2e/support/ToneCheck.h"
 #include "support/TestSupport.h"
 
 #include <QJsonArray>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -63,6 +65,14 @@ protected:
             ASSERT_TRUE(waits(listener, "for the on-air state")) << describe(listener) << room->transcripts();
         }
         ASSERT_TRUE(waits(listener, "for the start")) << describe(listener) << room->transcripts();
+        QTemporaryDir audioDir;
+        const QString secondWav = audioDir.filePath(QStringLiteral("second.wav"));
+        std::unique_ptr<PeerProcess> second = world().launch(
+            QStringLiteral("second listener"),
+            world().peerArguments(QStringLiteral("listen"), room->roomId(), RoomWorld::listenerMobile(1))
+                + QStringList{QStringLiteral("--record"), secondWav});
+        ASSERT_TRUE(second && second->waitForKind(QStringLiteral("chat-entered"))) << (second ? second->transcript() : "");
+        const auto secondHears = [&] { return !second->linesWhere(PeerProcess::ofKind(QStringLiteral("ready"))).isEmpty(); };
 
         // The start is refused: the host stays in its audio room, silent.
         failNext(QStringLiteral("/room/start"), 4003, kRefused);
@@ -75,6 +85,7 @@ protected:
         EXPECT_TRUE(listener.waitFor(titled(kNotStarted), 1000)) << describe(listener);
         EXPECT_FALSE(entry(listener).value("audioEntered").toBool()) << describe(listener);
         EXPECT_EQ(heardSeconds(), 0.0) << "nothing before the start that succeeded";
+        EXPECT_FALSE(secondHears()) << second->transcript();
 
         // The host leaves, comes back and starts.
         host.call(QStringLiteral("tap"), {{"name", "closeButton"}});
@@ -87,7 +98,9 @@ protected:
             << room->transcripts();
         EXPECT_TRUE(listener.waitFor(titled(kNotStarted), 1000)) << describe(listener);
         EXPECT_EQ(heardSeconds(), 0.0);
+        EXPECT_FALSE(secondHears()) << second->transcript();
         ASSERT_TRUE(room->startLive()) << describe(listener) << room->transcripts();
+        EXPECT_TRUE(second->waitForKind(QStringLiteral("ready"), 40s)) << second->transcript();
 
         ASSERT_TRUE(waitForEntry(listener, inRoom, 40s)) << describe(listener) << room->transcripts();
         EXPECT_TRUE(bltest::waitUntil([&] { return heardSeconds() >= 1.0; }, 20s)) << room->transcripts();
@@ -97,6 +110,9 @@ protected:
         EXPECT_TRUE(waitForLine(listener, room->hostAccount().nickname + QStringLiteral("：久等了"))) << room->transcripts();
         const QJsonArray toasts = listener.call(QStringLiteral("toasts")).value("toasts").toArray();
         EXPECT_FALSE(toasts.contains(QJsonValue(kListenerEnterFailed))) << "the listener asked for no entry that failed";
+        second->command(QStringLiteral("leave"));
+        EXPECT_TRUE(second->waitForExit(20s)) << second->transcript();
+        EXPECT_GE(analyseWav(secondWav).soundSeconds, 1.0) << "the second listener heard the host";
     }
 };
 
