@@ -8,8 +8,9 @@
 //   state          entered by                      moved on by
 //   None           opening the live; a successful  any of the waits below
 //                  entry of the audio room
-//   ForChatGroup   10010: the host has not made    the timer: the whole entry again
-//                  its chat group yet              (the group joined: ForOnAirState)
+//   ForChatGroup   10010: the host has not made    the timer: the whole entry again; the
+//                  its chat group yet              group joined: ForOnAirState, or on a
+//                                                  live on air ForHost and the audio room
 //   ForOnAirState  joining the group that was      the service's answer: on air: ForHost
 //                  missing: the start may have     and the audio room; not started:
 //                  gone by before the listener     ForStart; no answer: asked again on
@@ -21,7 +22,7 @@
 //                  the flow made on its own failed
 //   AudioRoomLost  1005: the audio room closed     the application becoming active, 105,
 //                  under the listener              the host joining, the link back: the
-//                                                  audio room again (ForHost)
+//                                                  audio room again (failing: ForHost)
 //
 // Closing the flow stops every wait. Tries made from a wait are the flow's
 // own: a failure falls back to waiting (ForHost on a live on air), never to
