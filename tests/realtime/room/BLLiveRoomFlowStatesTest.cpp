@@ -26,6 +26,7 @@ public:
     // Where the listener's logs and calls stood when the event began.
     qsizetype logMark = 0;
     qsizetype callMark = 0;
+    qsizetype sentMark = 0;
 
     // ---- Parts of the states ----------------------------------------------
 
@@ -105,9 +106,22 @@ public:
     {
         logMark = listener ? listener->recorder.steps().size() : 0;
         callMark = listener ? listener->endpoints.calls.size() : 0;
+        sentMark = listener ? ownMessages().size() : 0;
     }
     QStringList seen() const { return listener->recorder.steps().mid(logMark); }
-    QStringList sent() const { return listener->endpoints.calls.mid(callMark); }
+    // The service calls, then the room messages (each comes back to its
+    // sender as well).
+    QStringList sent() const { return listener->endpoints.calls.mid(callMark) + ownMessages().mid(sentMark); }
+    QStringList ownMessages() const
+    {
+        QStringList codes;
+        const QString own = QStringLiteral(" from ") + kFlowListenerUid;
+        for (const QString& line : listener->recorder.log) {
+            if (line.startsWith(QLatin1String("message ")) && line.endsWith(own))
+                codes << line.section(QLatin1Char(' '), 1, 1);
+        }
+        return codes;
+    }
     bool onAir() const { return listener->flow->room().roomState == BLLiveRoomFlow::kRoomLiving; }
     // In the audio room with the host's microphone open.
     bool hears() const
@@ -187,7 +201,7 @@ void throughARefusedStart(FlowStatesTest& t)
 const Row kRows[] = {
     // A listener opening a live: its first entry, as the user asked.
     {"opening a live on air", "0", [](auto&) {}, [](auto& t) { t.openHost(kLiving), t.openListener(kLiving); },
-        Stage::InRoom, Wait::None, true, true, {"entered"}, {kCount}},
+        Stage::InRoom, Wait::None, true, true, {"entered"}, {kCount, "101"}},
     {"opening a live on air", "10003", [](auto& t) { t.openHost(kLiving); },
         [](auto& t) { t.openListener(kLiving, false, audio::code::kHostAbsent); }, Stage::ChatOnly, Wait::ForHost, true,
         false, {"host absent", "chat 0 host absent"}, {}},
@@ -195,7 +209,7 @@ const Row kRows[] = {
         [](auto& t) { t.openHost(kLiving), t.openListener(kLiving, false, 1006); }, Stage::Idle, Wait::None, true,
         false, {"enter failed 1006"}, {}},
     {"opening a scheduled live", "0", [](auto& t) { t.openHost(); }, [](auto& t) { t.openListener(kNotStarted); },
-        Stage::ChatOnly, Wait::ForStart, false, false, {"chat 0"}, {}},
+        Stage::ChatOnly, Wait::ForStart, false, false, {"chat 0"}, {"101"}},
     {"opening a scheduled live", "10010", [](auto&) {}, [](auto& t) { t.openListener(kNotStarted); }, Stage::Idle,
         Wait::ForChatGroup, false, false, {"chat 10010"}, {}},
     {"opening a live starting now", "host counting down", [](auto&) {},
@@ -206,22 +220,22 @@ const Row kRows[] = {
     {"waiting for the group", "still missing", waitingForTheGroup, [](auto& t) { t.tick(); }, Stage::Idle,
         Wait::ForChatGroup, false, false, {"chat 10010"}, {}},
     {"waiting for the group", "group appears, not started", waitingForTheGroup, [](auto& t) { t.openHost(), t.tick(); },
-        Stage::ChatOnly, Wait::ForStart, false, false, {"chat 0"}, {kLookUp}},
+        Stage::ChatOnly, Wait::ForStart, false, false, {"chat 0"}, {kLookUp, "101"}},
     {"waiting for the group", "group appears, start refused", waitingForTheGroup,
         [](auto& t) { t.openHost(), t.start(false), t.tick(); }, Stage::ChatOnly, Wait::ForStart, false, false,
-        {"chat 0"}, {kLookUp}},
+        {"chat 0"}, {kLookUp, "101"}},
     {"waiting for the group", "group appears on air (105 missed)", waitingForTheGroup,
         [](auto& t) { t.openHost(), t.start(), t.tick(); }, Stage::InRoom, Wait::None, true, true,
-        {"chat 0", "on air", "entered"}, {kLookUp, kCount}},
+        {"chat 0", "on air", "entered"}, {kLookUp, kCount, "101"}},
     {"waiting for the group", "on air, the try from the group 1006", waitingForTheGroup,
         [](auto& t) { t.openHost(), t.start(), t.nextEntryAnswers(1006), t.tick(); }, Stage::ChatOnly, Wait::ForHost,
-        true, false, {"chat 0", "on air"}, {kLookUp}},
+        true, false, {"chat 0", "on air"}, {kLookUp, "101"}},
     {"waiting for the group", "on air, the try from the group 4029", waitingForTheGroup,
         [](auto& t) { t.openHost(), t.start(), t.nextEntryAnswers(4029), t.tick(); }, Stage::ChatOnly, Wait::ForHost,
-        true, false, {"chat 0", "on air"}, {kLookUp}},
+        true, false, {"chat 0", "on air"}, {kLookUp, "101"}},
     {"waiting for the group", "on air, the try from the group fails, then the next", waitingForTheGroup,
         [](auto& t) { t.openHost(), t.start(), t.nextEntryAnswers(1006), t.tick(), t.tick(); }, Stage::InRoom,
-        Wait::None, true, true, {"chat 0", "on air", "entered"}, {kLookUp, kCount}},
+        Wait::None, true, true, {"chat 0", "on air", "entered"}, {kLookUp, kCount, "101"}},
     {"waiting for the group", "join answers 6014", waitingForTheGroup,
         [](auto& t) {
             t.openHost();
@@ -231,13 +245,13 @@ const Row kRows[] = {
         Stage::Idle, Wait::ForChatGroup, false, false, {"chat 6014"}, {}},
     {"waiting for the group", "look-up fails", waitingForTheGroup,
         [](auto& t) { t.openHost(), t.start(), t.listener->endpoints.lookUpFails = true, t.tick(); }, Stage::ChatOnly,
-        Wait::ForOnAirState, false, false, {"chat 0"}, {kLookUp}},
+        Wait::ForOnAirState, false, false, {"chat 0"}, {kLookUp, "101"}},
     {"waiting for the group", "look-up fails, then the next", waitingForTheGroup,
         [](auto& t) {
             t.openHost(), t.start(), t.listener->endpoints.lookUpFails = true, t.tick();
             t.listener->endpoints.lookUpFails = false, t.tick();
         },
-        Stage::InRoom, Wait::None, true, true, {"chat 0", "on air", "entered"}, {kLookUp, kLookUp, kCount}},
+        Stage::InRoom, Wait::None, true, true, {"chat 0", "on air", "entered"}, {kLookUp, kLookUp, kCount, "101"}},
     {"waiting for the group", "close", waitingForTheGroup,
         [](auto& t) { t.listener->flow->close(), t.openHost(), t.tick(); }, Stage::Closing, Wait::ForChatGroup, false,
         false, {}, {}},
@@ -271,9 +285,9 @@ const Row kRows[] = {
         [](auto& t) { t.nextEntryAnswers(audio::code::kHostAbsent), t.tick(); }, Stage::ChatOnly, Wait::ForHost, true,
         false, {}, {}},
     {"waiting for the host", "host back", waitingForTheHost, [](auto& t) { t.tick(); }, Stage::InRoom, Wait::None, true,
-        true, {"entered"}, {kCount}},
+        true, {"entered"}, {kCount, "101"}},
     {"waiting for the host", "host joins the group", waitingForTheHost, [](auto& t) { t.hostJoins(); }, Stage::InRoom,
-        Wait::None, true, true, {"entered"}, {kCount}},
+        Wait::None, true, true, {"entered"}, {kCount, "101"}},
     {"waiting for the host", "close", waitingForTheHost, [](auto& t) { t.listener->flow->close(), t.tick(); },
         Stage::Closing, Wait::ForHost, true, false, {}, {}},
 
@@ -281,13 +295,13 @@ const Row kRows[] = {
     {"in the room", "1005", inTheRoom, [](auto& t) { t.listener->context->simulateRoomClosed(), t.settle(); },
         Stage::ChatOnly, Wait::AudioRoomLost, true, false, {"audio exit 1005"}, {}},
     {"in the room", "service away, host back first", inTheRoom, [](auto& t) { t.restartService(); }, Stage::InRoom,
-        Wait::None, true, true, {"audio exit 1005", "entered"}, {kCount}},
+        Wait::None, true, true, {"audio exit 1005", "entered"}, {kCount, "101"}},
     {"in the room", "service away, 10003 on the way back", inTheRoom,
         [](auto& t) { t.nextEntryAnswers(audio::code::kHostAbsent), t.restartService(); }, Stage::ChatOnly,
         Wait::ForHost, true, false, {"audio exit 1005", "host absent", "chat 0 host absent"}, {}},
     {"in the room", "service away, 10003, time passes", inTheRoom,
         [](auto& t) { t.nextEntryAnswers(audio::code::kHostAbsent), t.restartService(), t.tick(); }, Stage::InRoom,
-        Wait::None, true, true, {"audio exit 1005", "host absent", "chat 0 host absent", "entered"}, {kCount}},
+        Wait::None, true, true, {"audio exit 1005", "host absent", "chat 0 host absent", "entered"}, {kCount, "101"}},
     {"in the room", "103", inTheRoom, [](auto& t) { t.hostEnds(); }, Stage::Closing, Wait::None, true, true,
         {"ended by 103"}, {}},
     {"audio room lost", "105", audioRoomLost,
@@ -296,9 +310,9 @@ const Row kRows[] = {
             t.arrived([&t] { return t.listener->flow->audioEntered(); });
             t.settle();
         },
-        Stage::InRoom, Wait::None, true, true, {"entered"}, {kCount}},
+        Stage::InRoom, Wait::None, true, true, {"entered"}, {kCount, "101"}},
     {"audio room lost", "activation", audioRoomLost, [](auto& t) { t.listener->flow->enterAgain(), t.settle(); },
-        Stage::InRoom, Wait::None, true, true, {"entered"}, {kCount}},
+        Stage::InRoom, Wait::None, true, true, {"entered"}, {kCount, "101"}},
     {"audio room lost", "activation, 1006", audioRoomLost,
         [](auto& t) { t.nextEntryAnswers(1006), t.listener->flow->enterAgain(), t.settle(); }, Stage::ChatOnly,
         Wait::ForHost, true, false, {}, {}},
@@ -308,12 +322,12 @@ const Row kRows[] = {
                 QStringLiteral("42"), im::membertip::kJoin, {im::MemberInfo{kFlowHostUid, 0, {}}});
             t.settle();
         },
-        Stage::InRoom, Wait::None, true, true, {"entered"}, {kCount}},
+        Stage::InRoom, Wait::None, true, true, {"entered"}, {kCount, "101"}},
 
     // The faults found from outside, end to end on the flow.
     {"fault 1: through a refused start", "the try from the group", waitingForTheGroup,
         [](auto& t) { t.openHost(), t.start(false), t.tick(); }, Stage::ChatOnly, Wait::ForStart, false, false,
-        {"chat 0"}, {kLookUp}},
+        {"chat 0"}, {kLookUp, "101"}},
     {"fault 2: through a refused start", "host leaves, comes back and starts", throughARefusedStart,
         [](auto& t) { t.hostLeaves(), t.hostComesBack(), t.start(); }, Stage::InRoom, Wait::None, true, true,
         {"on air", "entered"}, {kCount}},
@@ -325,7 +339,7 @@ const Row kRows[] = {
             t.start();
             t.tick();
         },
-        Stage::InRoom, Wait::None, true, true, {"chat 0", "on air", "entered"}, {kLookUp, kCount}},
+        Stage::InRoom, Wait::None, true, true, {"chat 0", "on air", "entered"}, {kLookUp, kCount, "101"}},
     {"fault 4: in the room", "service away 5 s, 10003, 30 s later", inTheRoom,
         [](auto& t) {
             t.nextEntryAnswers(audio::code::kHostAbsent);
@@ -334,7 +348,7 @@ const Row kRows[] = {
                 t.tick();
         },
         Stage::InRoom, Wait::None, true, true, {"audio exit 1005", "host absent", "chat 0 host absent", "entered"},
-        {kCount}},
+        {kCount, "101"}},
 };
 
 class FlowStatesTable : public FlowStatesTest { };
