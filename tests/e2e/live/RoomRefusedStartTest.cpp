@@ -71,8 +71,12 @@ protected:
             QStringLiteral("second listener"),
             world().peerArguments(QStringLiteral("listen"), room->roomId(), RoomWorld::listenerMobile(1))
                 + QStringList{QStringLiteral("--record"), secondWav});
-        ASSERT_TRUE(second && second->waitForKind(QStringLiteral("chat-entered"))) << (second ? second->transcript() : "");
-        const auto secondHears = [&] { return !second->linesWhere(PeerProcess::ofKind(QStringLiteral("ready"))).isEmpty(); };
+        ASSERT_TRUE(second && second->waitForKind(QStringLiteral("chat-entered")))
+            << (second ? second->transcript() : "");
+        // In the audio room: a listener peer is ready once it entered it.
+        const auto secondHears = [&] {
+            return !second->linesWhere(PeerProcess::ofKind(QStringLiteral("ready"))).isEmpty();
+        };
 
         // The start is refused: the host stays in its audio room, silent.
         failNext(QStringLiteral("/room/start"), 4003, kRefused);
@@ -107,9 +111,11 @@ protected:
         comment(listener, QStringLiteral("终于开播了"));
         EXPECT_TRUE(waitForLine(host, room->listenerLine(QStringLiteral("终于开播了")))) << room->transcripts();
         comment(host, QStringLiteral("久等了"));
-        EXPECT_TRUE(waitForLine(listener, room->hostAccount().nickname + QStringLiteral("：久等了"))) << room->transcripts();
+        EXPECT_TRUE(waitForLine(listener, room->hostAccount().nickname + QStringLiteral("：久等了")))
+            << room->transcripts();
         const QJsonArray toasts = listener.call(QStringLiteral("toasts")).value("toasts").toArray();
-        EXPECT_FALSE(toasts.contains(QJsonValue(kListenerEnterFailed))) << "the listener asked for no entry that failed";
+        EXPECT_FALSE(toasts.contains(QJsonValue(kListenerEnterFailed)))
+            << "the listener asked for no entry that failed";
         second->command(QStringLiteral("leave"));
         EXPECT_TRUE(second->waitForExit(20s)) << second->transcript();
         EXPECT_GE(analyseWav(secondWav).soundSeconds, 1.0) << "the second listener heard the host";
