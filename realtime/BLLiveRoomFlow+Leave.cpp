@@ -48,7 +48,7 @@ void BLLiveRoomFlow::tokenErrorAction(const QString& reason)
 void BLLiveRoomFlow::close()
 {
     m_stage = Stage::Closing;
-    m_laterEntry.cancel();
+    m_wait.stop();
 }
 
 void BLLiveRoomFlow::leaveRoomsThen(std::function<void()> next)
@@ -88,9 +88,16 @@ void BLLiveRoomFlow::exitRoomComplete(int code)
         });
         return;
     }
-    // The service closed the room under us (1005), or another exit answered.
-    if (code != 0)
+    // The service closed the room under us (1005), or another exit answered:
+    // the member is in the chat group only, and a listener waits to enter
+    // again (BLListenerWait).
+    if (code != 0) {
         m_audioEntered = false;
+        if (m_stage == Stage::InRoom)
+            m_stage = m_chatJoined ? Stage::ChatOnly : Stage::Idle;
+        if (!isAnchor() && m_stage != Stage::Closing)
+            m_wait.moveTo(BLListenerWait::State::AudioRoomLost);
+    }
     m_delegate.audioRoomExited(code);
 }
 

@@ -103,7 +103,8 @@ BLLiveRoomFlow::BLLiveRoomFlow(BMSDKClient& client, BLLiveRoomEndpoints& endpoin
                                                    [&client](const QByteArray& data) {
                                                        if (auto manager = client.imManager())
                                                            manager->sendCumtomMessage(data);
-                                                   }))
+                                                   })),
+      m_wait([this](BLListenerWait::State tried) { tryAgain(tried); })
 {
 }
 
@@ -132,6 +133,7 @@ void BLLiveRoomFlow::loginLiveSDK()
     if (m_stage != Stage::Idle)
         return;
     m_stage = Stage::SigningIn;
+    m_userEntry = true;
     listenToManagers();
     if (!m_client.getLoginUser().isEmpty())
         return enterLiveRoom();
@@ -165,84 +167,108 @@ void BLLiveRoomFlow::listenToManagers()
 void BLLiveRoomFlow::enterLiveRoom()
 {
     m_stage = Stage::Entering;
-    m_enteringFromChatGroup = false;
-    if (m_room.roomState == kRoomNotStarted && !m_room.startNow)
+    if (!entersAudioRoom())
         return enterChatOnly(false);
     enterAudioRoom();
+}
+
+// The host enters its audio room for a live on air or one it starts now; a
+// listener only for a live it was told is on air.
+bool BLLiveRoomFlow::entersAudioRoom() const
+{
+    return isOnAir() || (isAnchor() && m_room.startNow);
 }
 
 void BLLiveRoomFlow::enterChatOnly(bool hostAbsent)
 {
     m_enteredAnything = true;
     joinChatGroup([this, hostAbsent](int code) {
-        if (m_stage != Stage::Entering)
-            return;
-        const bool groupWasMissing = m_chatGroupCode == sdk::im::code::kGroupNotFound;
-        m_chatGroupCode = code;
-        m_stage = isJoined(code) ? Stage::ChatOnly : Stage::Idle;
-        // After the host was found absent the entered message waits for
-        // the audio room entry.
-        if (code == 0 && !hostAbsent && !isAnchor() && !m_hasSendEnterRoomMsg) {
-            sendEnterRoomMessage();
-            m_hasSendEnterRoomMsg = true;
-        }
-        // The owner may close the flow, or let it go, on the answer.
-        QPointer<BLLiveRoomFlow> self(this);
-        m_delegate.enterChatRoomComplete(code, hostAbsent);
-        if (!self || isAnchor() || m_stage == Stage::Closing)
-            return;
-        if (code == sdk::im::code::kGroupNotFound)
-            waitForHostsChatGroup();
-        else if (isJoined(code) && groupWasMissing)
-            enterAudioRoomFromChatGroup();
+        if (m_stage == Stage::Entering)
+            chatGroupAnswered(code, hostAbsent);
     });
 }
 
-void BLLiveRoomFlow::enterAudioRoom(bool fromChatGroup)
+void BLLiveRoomFlow::chatGroupAnswered(int code, bool hostAbsent)
+{
+    m_chatGroupCode = code;
+    m_chatJoined = isJoined(code);
+    m_stage = m_chatJoined ? Stage::ChatOnly : Stage::Idle;
+    m_userEntry = false;
+    // After the host was found absent the entered message waits for the
+    // audio room entry.
+    if (code == 0 && !hostAbsent && !isAnchor() && !m_hasSendEnterRoomMsg) {
+        sendEnterRoomMessage();
+        m_hasSendEnterRoomMsg = true;
+    }
+    // The owner may close the flow, or let it go, on the answer.
+    QPointer<BLLiveRoomFlow> self(this);
+    m_delegate.enterChatRoomComplete(code, hostAbsent);
+    if (!self || isAnchor() || m_stage == Stage::Closing)
+        return;
+    using State = BLListenerWait::State;
+    if (code == sdk::im::code::kGroupNotFound)
+        return m_wait.moveTo(State::ForChatGroup);
+    if (!m_chatJoined) {
+        // A live on air whose host was away: the audio room, with the
+        // group, on the timer. Otherwise a wait goes on, and a first
+        // opening stops here.
+        if (hostAbsent)
+            m_wait.moveTo(State::ForHost);
+        return;
+    }
+    const bool groupAppeared = m_wait.state() == State::ForChatGroup;
+    if (isOnAir()) {
+        // After 10003: the audio room on the timer, and at once when the
+        // group just appeared (its host makes the audio room first).
+        m_wait.moveTo(State::ForHost);
+        if (groupAppeared)
+            enterAudioRoomForHost();
+        return;
+    }
+    if (groupAppeared)
+        return lookUpOnAirState();
+    m_wait.moveTo(State::ForStart);
+}
+
+void BLLiveRoomFlow::enterAudioRoom()
 {
     m_enteredAnything = true;
-    m_enteringFromChatGroup = fromChatGroup;
-    m_startHeardWhileEntering = false;
     auto manager = m_client.multiLiveManager();
     const auto shortId = quint32(m_room.shortRoomID);
-    if (isAnchor())
+    if (isAnchor()) {
+        // Nobody hears the host before its live is on air.
+        manager->setMicOnEntry(isOnAir());
         manager->createRoom(shortId, chatRoomId());
-    else
+    } else {
         manager->enterRoom(shortId, chatRoomId());
+    }
 }
 
 void BLLiveRoomFlow::enterRoomComplete(int code)
 {
     if (m_stage != Stage::Entering && m_stage != Stage::ChatOnly)
         return;
-    const bool fromChatGroup = std::exchange(m_enteringFromChatGroup, false);
     if (isJoined(code)) {
         // The audio room was entered; the code is the chat group's.
         m_chatGroupCode = code;
+        m_chatJoined = true;
         return enterRoomSucceed();
     }
-    if (fromChatGroup && code == sdk::audio::code::kHostAbsent) {
-        if (std::exchange(m_startHeardWhileEntering, false)) {
-            m_stage = Stage::Entering;
-            return enterAudioRoom();
-        }
-        // The host is not on air yet: the listener stays in the chat
-        // group, where its start or its return reaches it now.
-        spdlog::info("【直播间】the host is not on air yet; waiting in the chat group");
-        m_stage = Stage::ChatOnly;
-        return;
-    }
+    audioEntryFailed(code);
+}
+
+void BLLiveRoomFlow::audioEntryFailed(int code)
+{
+    using State = BLListenerWait::State;
+    const bool userEntry = std::exchange(m_userEntry, false);
     // A host is never told that the host is away: 10003 on the host's own
-    // entry is a failed entry like any other (the failure toast, no chat-only
-    // wait for a 105 that only the host could send).
-    if (code == sdk::audio::code::kHostAbsent && !isAnchor()) {
-        // Chat only, until the live starts (105) or the host is back.
-        spdlog::warn("【直播间】the host is not in the audio room yet");
-        m_stage = Stage::Entering;
-        noteHostAbsent();
-        return enterChatOnly(true);
+    // entry is a failed entry like any other (the failure toast, no
+    // chat-only wait for a 105 that only the host could send).
+    if (isAnchor()) {
+        m_stage = Stage::Idle;
+        return m_delegate.enterRoomFailed(code);
     }
-    if (code == sdk::im::code::kGroupNotFound && !isAnchor()) {
+    if (code == sdk::im::code::kGroupNotFound) {
         // The host's audio room let us in, but the host has not made its
         // chat group yet: only the group is joined later.
         spdlog::warn("【直播间】the host's chat group is not there yet");
@@ -250,30 +276,48 @@ void BLLiveRoomFlow::enterRoomComplete(int code)
         m_audioEntered = true;
         m_stage = Stage::Idle;
         noteHostAbsent();
-        return scheduleLaterEntry();
+        return m_wait.moveTo(State::ForChatGroup);
     }
-    m_stage = Stage::Idle;
-    m_delegate.enterRoomFailed(code);
+    if (code == sdk::audio::code::kHostAbsent) {
+        // On air, but the host is not in its audio room: chat only, trying
+        // the audio room again until it is there.
+        spdlog::warn("【直播间】the host is not in the audio room yet");
+        noteHostAbsent();
+        if (m_chatJoined) {
+            m_stage = Stage::ChatOnly;
+            return m_wait.moveTo(State::ForHost);
+        }
+        // The chat group's answer says where to wait.
+        m_stage = Stage::Entering;
+        return enterChatOnly(true);
+    }
+    m_stage = m_chatJoined ? Stage::ChatOnly : Stage::Idle;
+    if (userEntry) {
+        m_wait.end();
+        return m_delegate.enterRoomFailed(code);
+    }
+    // A try of the flow's own: nobody asked, so nobody is told; it waits on.
+    spdlog::warn("【直播间】the audio room answered {} to a try of the flow's own; waiting on", code);
+    if (m_wait.state() == State::None || m_wait.state() == State::AudioRoomLost)
+        m_wait.moveTo(State::ForHost);
 }
 
 void BLLiveRoomFlow::enterRoomSucceed()
 {
     m_stage = Stage::InRoom;
     m_audioEntered = true;
-    m_waitingForHost = false;
-    m_laterEntries = 0;
-    m_laterEntry.cancel();
-    // A listener in the host's audio room hears a live on air, whether or
-    // not its start (105) reached it: an entry made again enters the audio
-    // room too.
-    if (!isAnchor() && m_room.roomState == kRoomNotStarted)
-        m_room.roomState = kRoomLiving;
+    m_userEntry = false;
+    // In: a later absence of the host is told again.
+    m_hostAbsentNoted = false;
+    m_wait.end();
     startRelay();
-    if (m_room.roomState == kRoomNotStarted && isAnchor() && m_room.startNow)
+    if (isAnchor() && m_room.roomState == kRoomNotStarted && m_room.startNow && !m_startingLive)
         timeToStartLive();
     m_endpoints.enterLive(m_room.roomID);
     if (!isAnchor() && !m_hasSendEnterRoomMsg)
         sendEnterRoomMessage();
+    if (isAnchor() && std::exchange(m_startUnannounced, false))
+        sendMessage(BLRoomMessageTypeLiveStarted);
     m_delegate.enterRoomSucceed();
 }
 
@@ -290,27 +334,48 @@ void BLLiveRoomFlow::timeToStartLive()
     m_startingLive = true;
     QPointer<BLLiveRoomFlow> self(this);
     m_endpoints.startLive(m_room.roomID, [self](const BLLiveRoomEndpoints::StartAnswer& answer) {
-        if (!self || self->m_stage != Stage::InRoom)
+        if (!self || self->m_stage == Stage::Closing)
             return;
         self->startAnswered(answer);
     });
 }
 
-// A refused start did not happen: the host stays in the audio room in a
-// live that has not started, and starts again from there (startLiveNow).
+// The answer is taken whatever the stage: the start happened or did not.
+// A refused start leaves the host in the audio room of a live that has not
+// started, silent, to start again from there (startLiveNow).
 void BLLiveRoomFlow::startAnswered(const BLLiveRoomEndpoints::StartAnswer& answer)
 {
     m_startingLive = false;
     if (!answer.success) {
         m_room.startNow = false;
+        openMicrophone(false);
         return m_delegate.startLiveFailed(answer.message);
     }
     m_room.roomState = kRoomLiving;
+    openMicrophone(true);
     if (!answer.pushFlow.isEmpty() && !m_relayStarted)
         m_room.pushFlow = answer.pushFlow;
-    startRelay();
-    sendMessage(BLRoomMessageTypeLiveStarted);
+    if (m_stage == Stage::InRoom && m_audioEntered) {
+        startRelay();
+        sendMessage(BLRoomMessageTypeLiveStarted);
+    } else {
+        // Out of the audio room (it closed, an entry is on its way or
+        // failed): the 105 goes out once the host is back in it.
+        spdlog::info("【直播间】the live started while the host was out of its audio room");
+        m_startUnannounced = true;
+    }
     m_delegate.liveStarted();
+}
+
+// The host's microphone, now and on its next entries.
+void BLLiveRoomFlow::openMicrophone(bool on)
+{
+    auto manager = m_client.multiLiveManager();
+    if (!manager)
+        return;
+    manager->setMicOnEntry(on);
+    if (m_audioEntered)
+        manager->enableMic(on);
 }
 
 // --- Messages --------------------------------------------------------------
@@ -371,18 +436,16 @@ void BLLiveRoomFlow::dealIMCustomMessage(const BMIMMessage& message)
     case BLRoomMessageTypeEndRoom:
         return endRoom(QStringLiteral("103"));
     case BLRoomMessageTypeLiveStarted:
-        if (isAnchor() || m_audioEntered)
+        if (isAnchor() || m_stage == Stage::Closing)
             return;
-        if (m_stage == Stage::ChatOnly) {
-            m_room.roomState = kRoomLiving;
-            m_stage = Stage::Entering;
-            enterAudioRoom();
-        } else if (m_stage == Stage::Entering && m_enteringFromChatGroup) {
-            // The try from the chat group may have reached the audio
-            // service before the host did: its 10003 enters once more.
-            m_room.roomState = kRoomLiving;
-            m_startHeardWhileEntering = true;
-        }
+        // Told: on air. Whatever the stage, a listener out of the audio
+        // room goes in; an entry on its way answers for itself, and its
+        // 10003 waits for the host on the timer.
+        toldOnAir();
+        if (m_audioEntered)
+            return;
+        m_wait.moveTo(BLListenerWait::State::ForHost);
+        enterAudioRoomForHost();
         return;
     default:
         return;
@@ -410,6 +473,8 @@ void BLLiveRoomFlow::startLiveNow()
     // Still in the audio room after a refused start: only the start again.
     if (m_stage == Stage::InRoom && m_audioEntered)
         return timeToStartLive();
+    if (m_stage == Stage::Entering)
+        return; // the entry on its way starts the live once in
     m_stage = Stage::Entering;
     enterAudioRoom();
 }
@@ -424,6 +489,8 @@ void BLLiveRoomFlow::pushRTMPStatus(quint64 state)
 void BLLiveRoomFlow::linkLost()
 {
     m_linkDown = true;
+    // The service forgets who was in the chat group.
+    m_chatJoined = false;
 }
 
 void BLLiveRoomFlow::linkRestored()
@@ -449,7 +516,8 @@ void BLLiveRoomFlow::rejoinChatGroup()
         if (m_stage == Stage::Closing)
             return;
         m_chatGroupCode = code;
-        if (!isJoined(code))
+        m_chatJoined = isJoined(code);
+        if (!m_chatJoined)
             spdlog::warn("【直播间】joining the chat group again answered {}", code);
         m_delegate.enterChatRoomComplete(code, false);
     });
@@ -468,97 +536,126 @@ void BLLiveRoomFlow::joinChatGroup(std::function<void(int code)> answered)
     });
 }
 
-// --- A listener before its host ------------------------------------------------
+// --- A listener who does not hear its live ------------------------------------
 
-bool BLLiveRoomFlow::isOnAir() const
+bool BLLiveRoomFlow::isWaitingForHost() const
 {
-    return m_room.roomState != kRoomNotStarted || m_room.startNow;
+    using State = BLListenerWait::State;
+    const State state = m_wait.state();
+    return state == State::ForChatGroup || state == State::ForOnAirState || state == State::ForHost;
 }
 
-// The member is told once that the host is not there; the entries made
-// again meanwhile say nothing.
+// The listener was told that the live is on air (105, or the service's
+// answer): the one place a listener's live goes on air.
+void BLLiveRoomFlow::toldOnAir()
+{
+    if (m_room.roomState != kRoomNotStarted)
+        return;
+    m_room.roomState = kRoomLiving;
+    m_delegate.liveOnAir();
+}
+
+// The member is told once that the host is not there; the tries made again
+// meanwhile say nothing.
 void BLLiveRoomFlow::noteHostAbsent()
 {
-    if (!std::exchange(m_waitingForHost, true))
+    if (!std::exchange(m_hostAbsentNoted, true))
         m_delegate.anchorAbsent();
 }
 
-// The host has not made its chat group yet (10010): a listener who found
-// the host away was told so already, and a scheduled live's card says that
-// it has not started; the listener waits either way.
-void BLLiveRoomFlow::waitForHostsChatGroup()
+// Nothing while an entry is on its way (a second would find the audio room
+// taken), the messaging link is down, or once closing.
+bool BLLiveRoomFlow::canTryNow() const
 {
-    m_waitingForHost = true;
-    scheduleLaterEntry();
+    return m_stage != Stage::Closing && m_stage != Stage::SigningIn && m_stage != Stage::Entering && !m_linkDown;
 }
 
-// kLaterEntryInterval for the quick entries, then twice the last wait,
-// never more than kLongestLaterEntryInterval.
-std::chrono::milliseconds BLLiveRoomFlow::laterEntryDelay() const
+// A timed try of the wait it was made in.
+void BLLiveRoomFlow::tryAgain(BLListenerWait::State tried)
 {
-    const int slowEntries = m_laterEntries - kQuickLaterEntries;
-    if (slowEntries < 0)
-        return kLaterEntryInterval;
-    const int doublings = std::min(slowEntries + 1, 8);
-    return std::min(kLaterEntryInterval * (1 << doublings), kLongestLaterEntryInterval);
-}
-
-// Without the host's chat group nothing would tell the listener that the
-// host came: it tries again on a timer until it hears the host or the flow
-// closes. Scheduling again replaces a pending try.
-void BLLiveRoomFlow::scheduleLaterEntry()
-{
-    if (m_stage == Stage::Closing || (m_stage == Stage::InRoom && m_audioEntered))
+    using State = BLListenerWait::State;
+    if (!canTryNow() || (m_stage == Stage::InRoom && m_audioEntered))
         return;
-    if (m_laterEntries == kQuickLaterEntries)
-        spdlog::info("【直播间】the host's rooms did not come after {} entries; trying less often", m_laterEntries);
-    m_laterEntry.schedule(laterEntryDelay(), [this] {
-        ++m_laterEntries;
-        enterForHost();
-        scheduleLaterEntry();
+    switch (tried) {
+    case State::ForChatGroup:
+        // In the audio room but not the chat group (10010): the group
+        // alone; otherwise the whole entry.
+        if (m_audioEntered)
+            return joinChatGroupAgain();
+        return enterLiveRoom();
+    case State::ForOnAirState:
+        return lookUpOnAirState();
+    case State::ForHost:
+        return enterAudioRoomForHost();
+    default:
+        return;
+    }
+}
+
+// The audio room (with the chat group) of a live on air, as a try of the
+// flow's own.
+void BLLiveRoomFlow::enterAudioRoomForHost()
+{
+    if (!canTryNow())
+        return;
+    m_stage = Stage::Entering;
+    m_audioEntered = false;
+    enterAudioRoom();
+}
+
+// The listener joined the chat group that was missing. The host may have
+// gone on air, and said so, before the listener was there to hear it: the
+// service's room tells.
+void BLLiveRoomFlow::lookUpOnAirState()
+{
+    m_wait.moveTo(BLListenerWait::State::ForOnAirState);
+    QPointer<BLLiveRoomFlow> self(this);
+    m_endpoints.lookUpRoomState(m_room.roomID, [self](std::optional<qint64> state) {
+        if (self)
+            self->onAirStateAnswered(state);
     });
 }
 
-// In the audio room but not the chat group (10010): the group alone;
-// otherwise the whole entry. Its answer comes back as any entry's. Nothing
-// while an entry is on its way or the messaging link is down.
-void BLLiveRoomFlow::enterForHost()
+void BLLiveRoomFlow::onAirStateAnswered(std::optional<qint64> state)
 {
-    if (m_stage == Stage::Closing || m_stage == Stage::SigningIn || m_stage == Stage::Entering || m_linkDown)
+    using State = BLListenerWait::State;
+    if (m_stage == Stage::Closing || m_wait.state() != State::ForOnAirState)
+        return; // a 105 or an entry answered first
+    if (!state) {
+        spdlog::warn("【直播间】the room's state was not answered; asking again later");
         return;
-    if (m_stage == Stage::InRoom && m_audioEntered)
-        return;
-    if (!m_audioEntered)
-        return enterLiveRoom();
+    }
+    if (*state != kRoomLiving) {
+        // Not started (or over: its end reaches the group as 103 or the
+        // dismissal): the host's start tells.
+        return m_wait.moveTo(State::ForStart);
+    }
+    toldOnAir();
+    m_wait.moveTo(State::ForHost);
+    enterAudioRoomForHost();
+}
+
+// In the audio room without the chat group (10010): the group alone. Its
+// answer comes back as an entry's.
+void BLLiveRoomFlow::joinChatGroupAgain()
+{
     m_stage = Stage::Entering;
-    m_enteringFromChatGroup = false;
     joinChatGroup([this](int code) {
         if (m_stage == Stage::Entering)
             enterRoomComplete(code);
     });
 }
 
-// The listener joined the chat group that was missing so far. The host
-// may have gone on air, and said so, meanwhile: one entry of the audio
-// room tells. From now on the group announces the host, so the timer
-// stops.
-void BLLiveRoomFlow::enterAudioRoomFromChatGroup()
-{
-    m_laterEntry.cancel();
-    if (m_stage != Stage::ChatOnly || m_linkDown)
-        return;
-    m_stage = Stage::Entering;
-    enterAudioRoom(true);
-}
-
 // The host makes its audio room before it joins its chat group, so its
-// joining means it is on air: a listener who is not hearing it enters.
+// joining a live on air means it is there: a listener who is not hearing
+// it enters. The host's joining says nothing of a live not on air.
 void BLLiveRoomFlow::membersJoined(const QList<QString>& uids)
 {
     if (isAnchor() || !uids.contains(m_room.anchorUid) || !m_enteredAnything || !isOnAir())
         return;
-    if (m_stage == Stage::InRoom && m_audioEntered)
+    if (m_audioEntered && m_stage == Stage::InRoom)
         return;
     spdlog::info("【直播间】the host joined the chat group; entering again");
-    enterForHost();
+    m_wait.moveTo(BLListenerWait::State::ForHost);
+    enterAudioRoomForHost();
 }

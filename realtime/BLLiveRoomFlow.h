@@ -9,24 +9,37 @@
 //   flow.leaveRoomsThen(next);      // or removeSDKDelegate() from a screen
 //
 // Entering by role and state of the live:
-// - a live that has not started and does not start now: only the chat
-//   group (the host creates it); a listener sends 101 there and enters the
-//   audio room on the host's 105;
-// - otherwise the audio room with the chat group (the host creates both);
-//   a listener whose host is not there yet (10003) waits in the chat group.
+// - the host of a live that has not started and does not start now: only
+//   the chat group (it creates it);
+// - the host of any other live: the audio room with the chat group (it
+//   creates both);
+// - a listener of a live it was told is on air: the audio room with the
+//   chat group; of any other live (not started, or starting now during its
+//   host's count-down): only the chat group, waiting for the start.
 // After a successful entry, in this order: the host's relay to the push
 // address, "/room/start" and 105 for a live that starts now,
 // "/room/countwatcher", and a listener's 101 unless it went out already.
 // A host handed a room without its push address relays to the one that
-// "/room/start" answers. A refused start leaves the host in the audio room
-// of a live that has not started, able to start it again.
+// "/room/start" answers.
+//
+// The one rule of the start: nobody hears a live before its start was
+// answered with success. The host of a live not on air enters its audio
+// room with the microphone off; it opens with the start's success and
+// closes again on a refusal, which leaves the host in the audio room,
+// able to start again. A start's answer is taken whatever the stage it
+// finds: a success puts the live on air (its 105 goes out once the host is
+// in its audio room again), a refusal lets the host start again. A live is
+// on air for a listener only when it was told so: by the room it was
+// opened with, the host's 105, or the service's look-up of the room.
+// Entering the audio room says nothing of it (liveOnAir tells the owner).
 //
 // Received room messages are taken only from the sender the IM service
 // authenticated, and the host-only codes only from the host
 // (BLRoomMessage::check). The flow acts on two codes itself: 103 ends the
-// room, and 105 takes a waiting listener into the audio room. The end of
-// the live and the end of the login are reported once; the owner then
-// leaves the rooms.
+// room, and 105 takes a listener who is not in the audio room into it,
+// whatever the stage (an entry on its way answers for itself). The end of
+// the live and of the login are reported once; the owner then leaves the
+// rooms.
 //
 // When the messaging link drops by itself and comes back signed in again
 // (the service restarted, say), the service no longer counts this member in
@@ -38,29 +51,24 @@
 // closing, so its group is never made again. While the link is down,
 // enterAgain waits for its return, which enters again by itself.
 //
-// A listener can come before its host: in a live that starts now the
-// host's audio room (10003) and chat group (10010) appear only after its
-// count-down and sign-in, a scheduled live's chat group only once its host
-// opens the room, and a host whose client died comes back into a new
-// audio room that its listeners, told the old one closed (1005), are not
-// in. A listener then waits for the host for as long as the flow lives:
-// in the chat group, for the host's 105 or its joining the group (the host
-// makes the audio room first, so it is on air then); without the group,
-// which nothing would announce, by entering again on a timer:
-// kQuickLaterEntries times every kLaterEntryInterval (a count-down, a
-// sign-in and a slow network), then at twice the last wait each time, up
-// to kLongestLaterEntryInterval. A join that finds the group which was
-// missing before tries the audio room once at once: the host may have gone
-// on air, and said so, before the listener was there to hear it; from then
-// on the group tells. Once in, the wait ends; closing or destroying the
-// flow stops it. Only the listener who found the host away (10003) is told
-// so; a scheduled live's card says already that it has not started.
+// A listener who does not hear its live waits in one of the named states
+// of BLListenerWait, which says what moves each. A listener can come
+// before its host: a live's chat group appears only once its host opens
+// the room (10010), its audio room only once the host is on air (10003),
+// and a host whose client died comes back into a new audio room that its
+// listeners, told the old one closed (1005), are not in. The listener
+// waits for as long as the flow lives, trying again on a timer where
+// nothing would announce the host. Only the user's own opening of the live
+// shows its failure (enterRoomFailed); the tries the flow makes on its own
+// fall back to waiting. Only the listener who found the host away (10003)
+// is told so, once; a scheduled live's card says already that it has not
+// started.
 //
 // Lifetime and threads: main thread only. The delegate and the endpoints
 // belong to the owner and outlive the flow. The managers hold the flow's
 // listener, which forwards only while the flow exists.
+#include "realtime/BLListenerWait.h"
 #include "realtime/BLLiveRoomEndpoints.h"
-#include "platform/ScheduledTask.h"
 #include "realtime/BLLiveRoomFlowDelegate.h"
 
 #include <QJsonValue>
@@ -101,13 +109,8 @@ public:
     static constexpr std::chrono::milliseconds kAudioExitWait{2000};
     static constexpr std::chrono::milliseconds kChatExitGrace{250};
     static constexpr std::chrono::milliseconds kSignOutWait{3000};
-    // A listener whose host's rooms are not there yet tries again this
-    // often, this many times: half a minute covers a count-down, a sign-in
-    // and a slow network. Then the waits double up to the longest, which
-    // is as late as a listener hears a host who came after all.
-    static constexpr std::chrono::milliseconds kLaterEntryInterval{2000};
-    static constexpr int kQuickLaterEntries = 15;
-    static constexpr std::chrono::milliseconds kLongestLaterEntryInterval{20000};
+    // A waiting listener's timed tries (BLListenerWait).
+    static constexpr std::chrono::milliseconds kLaterEntryInterval = BLListenerWait::kLaterEntryInterval;
 
     BLLiveRoomFlow(BMSDKClient& client, BLLiveRoomEndpoints& endpoints, BLLiveRoomFlowDelegate& delegate, Room room,
                    QObject* parent = nullptr);
@@ -152,9 +155,10 @@ public:
     // while an entry is on its way or the messaging link is down.
     void enterAgain();
     // The host starts a scheduled live: the live starts now, so the audio
-    // room is entered, and once in, "/room/start" and 105 follow. After a
-    // refused start the host is in the audio room still: "/room/start" is
-    // asked again. Nothing while a start is on its way or once on air.
+    // room is entered (the microphone off), and once in, "/room/start", and
+    // on its success the microphone and 105. After a refused start the
+    // host is in the audio room still: "/room/start" is asked again.
+    // Nothing while a start is on its way or once on air.
     void startLiveNow();
 
     Stage stage() const { return m_stage; }
@@ -173,10 +177,14 @@ public:
     // The chat group's last answer to this member's create or join (0;
     // 10021 or 10025 for a group that exists); -1 before any.
     int chatGroupCode() const { return m_chatGroupCode; }
-    // The listener waits for its host's audio room or chat group, and the
-    // timed entries made again meanwhile.
-    bool isWaitingForHost() const { return m_waitingForHost; }
-    int laterEntryCount() const { return m_laterEntries; }
+    // Where the listener waits while it does not hear the live; whether it
+    // waits for its host's chat group or audio room; the timed tries made
+    // in this wait.
+    BLListenerWait::State listenerWait() const { return m_wait.state(); }
+    bool isWaitingForHost() const;
+    int laterEntryCount() const { return m_wait.tries(); }
+    // The live is on air as this member knows it.
+    bool isOnAir() const { return m_room.roomState != kRoomNotStarted; }
 
 private:
     class Listener;
@@ -185,24 +193,31 @@ private:
     void listenToManagers();
     void stopListening();
     void enterLiveRoom();
+    bool entersAudioRoom() const;
     void enterChatOnly(bool hostAbsent);
-    void enterAudioRoom(bool fromChatGroup = false);
+    void chatGroupAnswered(int code, bool hostAbsent);
+    void enterAudioRoom();
+    void audioEntryFailed(int code);
     void enterRoomSucceed();
-    bool isOnAir() const;
-    void noteHostAbsent();
-    void waitForHostsChatGroup();
-    std::chrono::milliseconds laterEntryDelay() const;
-    void scheduleLaterEntry();
-    void enterForHost();
-    void enterAudioRoomFromChatGroup();
-    void membersJoined(const QList<QString>& uids);
     void startRelay();
     void timeToStartLive();
     void startAnswered(const BLLiveRoomEndpoints::StartAnswer& answer);
+    void openMicrophone(bool on);
     void sendEnterRoomMessage();
     void endRoom(const QString& by);
     void dealIMMessage(const BMIMMessage& message);
     void dealIMCustomMessage(const BMIMMessage& message);
+
+    // The listener's waits (BLListenerWait).
+    void toldOnAir();
+    void noteHostAbsent();
+    bool canTryNow() const;
+    void tryAgain(BLListenerWait::State tried);
+    void enterAudioRoomForHost();
+    void lookUpOnAirState();
+    void onAirStateAnswered(std::optional<qint64> state);
+    void joinChatGroupAgain();
+    void membersJoined(const QList<QString>& uids);
 
     // Calls of the managers (main thread).
     void receivedMessage(const QList<BMIMMessage>& messages);
@@ -225,19 +240,21 @@ private:
     bool m_realtimeSignedIn = false;
     bool m_enteredAnything = false;
     bool m_audioEntered = false;
+    bool m_chatJoined = false;
     bool m_hasSendEnterRoomMsg = false;
     bool m_relayStarted = false;
     bool m_startingLive = false;
+    // The start succeeded while the host was not in its audio room: its
+    // 105 goes out with the next entry.
+    bool m_startUnannounced = false;
     bool m_linkDown = false;
+    // The entry on its way is the user's opening of the live, whose failure
+    // the user is shown.
+    bool m_userEntry = false;
+    bool m_hostAbsentNoted = false;
     int m_reentries = 0;
     int m_chatGroupCode = -1;
-    bool m_waitingForHost = false;
-    int m_laterEntries = 0;
-    // The audio room entry on its way is the one try from the chat group,
-    // and the host's start (105) came while it was.
-    bool m_enteringFromChatGroup = false;
-    bool m_startHeardWhileEntering = false;
-    platform::ScheduledTask m_laterEntry;
+    BLListenerWait m_wait;
     std::function<void()> m_afterAudioExit;
     std::unique_ptr<BLLiveRoomSender> m_sender;
 };

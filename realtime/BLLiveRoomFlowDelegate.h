@@ -16,11 +16,13 @@ public:
     // when the group exists already). After 10003 (hostAbsent) the join
     // sends no entered message.
     virtual void enterChatRoomComplete(int code, bool hostAbsent) {}
-    // The host is not in the audio room yet (10003): the member waits in
-    // the chat group for the start of the live (105).
+    // The host is not in the audio room of a live on air (10003): the
+    // listener waits in the chat group and tries the audio room again
+    // (BLListenerWait::ForHost). Once per flow.
     virtual void anchorAbsent() {}
-    // Entering the audio room failed with any other code; nothing is
-    // retried.
+    // The user's opening of the live failed to enter the audio room with
+    // any other code; nothing is retried. The flow's own tries never fail
+    // here: they wait on.
     virtual void enterRoomFailed(int code) {}
     // In the audio room and the chat group; the host's relay, the start of
     // a live that starts now, the count-in and a listener's 101 went out.
@@ -29,6 +31,10 @@ public:
     // start failed with the answer's message (the live stays not started).
     virtual void liveStarted() {}
     virtual void startLiveFailed(const QString& message) {}
+    // A listener was told that the live is on air: by the host's 105 or
+    // the service's look-up of the room (not by entering the audio room).
+    // Once; not for a live opened on air.
+    virtual void liveOnAir() {}
 
     // A room message of the chat group, taken from its sender, or dropped
     // with the reason.

@@ -26,6 +26,9 @@ public:
     virtual void exitRoom() = 0;
 
     virtual void enableMic(bool on) = 0;
+    // Whether a successful entry switches the microphone on (on unless
+    // told): a host whose live is not on air yet enters with it off.
+    virtual void setMicOnEntry(bool on) = 0;
     virtual void enableSpeaker(bool on) = 0;
     virtual void pauseAudio() = 0;
     virtual void resumeAudio() = 0;

@@ -254,7 +254,7 @@ void BMMultiLiveManagerImp::onEnterRoomResult(Entry& entry, int code)
     if (code != audio::code::kOk) {
         fanOut([code](BMMultiLiveManagerDelegate& delegate) { delegate.enterRoomComplete(code); }, entry.serial);
     } else {
-        enableMic(true);
+        enableMic(m_micOnEntry);
         auto imManager = m_imManager.lock();
         const quint64 serial = entry.serial;
         std::weak_ptr<char> alive = m_lifetime;
@@ -425,6 +425,12 @@ void BMMultiLiveManagerImp::leaveNow(const std::shared_ptr<audio::AVContext>& co
 void BMMultiLiveManagerImp::enableMic(bool on)
 {
     switchFreshly(Device::Mic, on);
+}
+
+void BMMultiLiveManagerImp::setMicOnEntry(bool on)
+{
+    std::lock_guard lock(m_mutex);
+    m_micOnEntry = on;
 }
 
 void BMMultiLiveManagerImp::enableSpeaker(bool on)

@@ -2,7 +2,8 @@
 // Puts the signed-in user into a live room's audio room and, once in, into
 // the room's chat group through the IM manager: the host creates the audio
 // room with full authority, a listener enters it with listening authority.
-// After entry the microphone is switched on (with retries one second apart)
+// After entry the microphone is switched on (with retries one second apart;
+// left off when the owner asks so, for a host not on air yet)
 // and the level metering of BMAudioRelay starts; the host's screen then
 // starts the relay. Outcomes and changes of the people in the room reach
 // the delegates on the main thread.
@@ -62,6 +63,7 @@ public:
     static constexpr const char* kDidEnterBackgroundNotification = "ApplicationDidEnterBackground";
     void applicationDidEnterBackground();
     void enableMic(bool on) override;
+    void setMicOnEntry(bool on) override;
     void enableSpeaker(bool on) override;
     void pauseAudio() override;
     void resumeAudio() override;
@@ -153,6 +155,7 @@ private:
     QString m_currentChatRoomId;
     bool m_isRecording = false;
     SwitchState m_mic;
+    bool m_micOnEntry = true;
     SwitchState m_speaker;
     // Every entry, audio or chat group only, takes the next serial.
     quint64 m_entrySerial = 0;

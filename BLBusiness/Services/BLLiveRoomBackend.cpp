@@ -41,3 +41,12 @@ void BLLiveRoomBackend::enterLive(qint64 roomID)
 {
     m_liveService.enterLive(roomID, [](const BLAnswer<QJsonValue>&) {});
 }
+
+void BLLiveRoomBackend::lookUpRoomState(qint64 roomID, RoomStateCallback callback)
+{
+    m_liveService.queryRoomWithID(roomID, [callback = std::move(callback)](const BLAnswer<BLRoom>& answer) {
+        if (answer.succeeded() && answer.value)
+            return callback(answer.value->roomState());
+        callback(std::nullopt);
+    });
+}

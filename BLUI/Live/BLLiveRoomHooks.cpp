@@ -69,6 +69,7 @@ void BLLiveRoomHooks::install()
                            {"reentries", flow.reentryCount()},
                            {"chatGroupCode", flow.chatGroupCode()},
                            {"waitingForHost", flow.isWaitingForHost()},
+                           {"wait", QString::fromLatin1(BLListenerWait::name(flow.listenerWait()))},
                            {"laterEntries", flow.laterEntryCount()}};
     });
 }

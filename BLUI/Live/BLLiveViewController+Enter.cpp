@@ -84,12 +84,9 @@ void BLLiveViewController::enterRoomFailed(int code)
 
 void BLLiveViewController::enterRoomSucceed()
 {
-    // In again: a later activation need not enter once more.
+    // In again: a later activation need not enter once more. Being in the
+    // audio room says nothing of the live being on air (liveOnAir does).
     m_avRoomClosed = false;
-    // A listener who waited for its host may get in without hearing the
-    // start (105): in the host's audio room, the live is on air.
-    if (!m_isAnchor && m_room.roomState() == BLRoom::NotStarted)
-        listenerLiveStarted();
     getOnlineUser();
     createTimer();
 }
@@ -108,9 +105,9 @@ void BLLiveViewController::startLiveFailed(const QString& message)
     offerStartAgain();
 }
 
-// The host's 105: the flow enters the audio room; the screen shows the
-// live on air.
-void BLLiveViewController::listenerLiveStarted()
+// A listener told that the live is on air (the host's 105, or the
+// service's room): the flow enters the audio room; the screen shows it.
+void BLLiveViewController::liveOnAir()
 {
     if (m_room.roomState() == BLRoom::Living)
         return;

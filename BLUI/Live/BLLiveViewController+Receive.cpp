@@ -46,7 +46,7 @@ void BLLiveViewController::dealIMCustomMessage(const BLRoomMessage::Verdict& ver
     case BLRoomMessageTypeEnterRoom:
         return receivedEnterRoom(message);
     case BLRoomMessageTypeLiveStarted:
-        return m_isAnchor ? void() : listenerLiveStarted();
+        return; // the flow tells a listener the live is on air (liveOnAir)
     case BLRoomMessageTypeComment:
         return receivedComment(verdict);
     case BLRoomMessageTypeLike:

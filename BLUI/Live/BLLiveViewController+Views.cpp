@@ -268,7 +268,10 @@ void BLLiveViewController::placeCommentsBelowGifts(bool giftsShown)
 
 QString BLLiveViewController::stateTitle() const
 {
-    const bool onAir = m_room.startNow() || m_room.roomState() == BLRoom::Living;
+    // A listener sees a live on air only once told so (the room it opened,
+    // the flow's liveOnAir); the host of a live that starts now counts down
+    // into it.
+    const bool onAir = m_room.roomState() == BLRoom::Living || (m_isAnchor && m_room.startNow());
     const char* title = onAir ? kLiveRoomViewsStyle.onAirTitle : kLiveRoomViewsStyle.notStartedTitle;
     return BLLocalizedString(QString::fromUtf8(title));
 }

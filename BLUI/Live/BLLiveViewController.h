@@ -238,6 +238,7 @@ protected:
     void enterRoomFailed(int code) override;
     void enterRoomSucceed() override;
     void liveStarted() override;
+    void liveOnAir() override;
     void startLiveFailed(const QString& message) override;
     void receivedRoomMessage(const BMIMMessage& received, const BLRoomMessage::Verdict& verdict) override;
     void droppedRoomMessage(const BMIMMessage& received, const BLRoomMessage::Verdict& verdict) override;
@@ -272,7 +273,6 @@ private:
     void enterAudioRoomLater();
     void createTimer();
     void applicationBecomeActive();
-    void listenerLiveStarted();
     void observeNotifications();
 
     // Leaving (+Leave.cpp).

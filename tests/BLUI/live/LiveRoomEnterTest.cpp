@@ -42,6 +42,7 @@ const QString kHostFailed = QStringLiteral("主播大大，您的直播间有小
 const QString kListenerFailed = QStringLiteral("直播间受到灵魂暴击，重新进入拯救TA");
 const QStringList kCounted = {"/room/countwatcher"};
 const QStringList kStarted = {"/room/start", "/room/countwatcher"};
+const QStringList kLookedUp = {"/room/queryById"};
 
 // Codes of the chat group come from the messaging fake; codes of the
 // audio room from the audio fake.
@@ -96,12 +97,14 @@ INSTANTIATE_TEST_SUITE_P(
         EnterCase{true, Live::Running, 10003, {}, 0, 0, false, kHostFailed},
         EnterCase{true, Live::Running, 1001, {}, 0, 0, false, kHostFailed},
         EnterCase{false, Live::Running, 0, kCounted, 1, 0, true, {}},
-        EnterCase{false, Live::Running, 10003, {}, 0, 0, false, QStringLiteral("播主暂时不在")},
+        // The wait for the host tries the audio room again 2 s later.
+        EnterCase{false, Live::Running, 10003, kCounted, 1, 0, true, QStringLiteral("播主暂时不在")},
         EnterCase{false, Live::Running, 1001, {}, 0, 0, false, kListenerFailed},
         // A live that starts now: the host starts it once in.
         EnterCase{true, Live::StartNow, 0, kStarted, 0, 1, true, QStringLiteral("观众可以听到你说话了")},
         EnterCase{true, Live::StartNow, 1001, {}, 0, 0, false, kHostFailed},
-        EnterCase{false, Live::StartNow, 0, kCounted, 1, 0, true, {}}));
+        // Not on air until its host's start: the chat group only.
+        EnterCase{false, Live::StartNow, 0, {}, 1, 0, true, {}}));
 
 TEST_F(RoomTest, ASignInFailureShowsItsToastAndEntersNothing)
 {
@@ -186,8 +189,8 @@ TEST_F(RoomTest, AnAudioRoomClosedByTheServiceIsNoFailedExitForHostOrListener)
 // group waits, and joins the group once it is there. The host's start
 // then takes it into the audio room; when the host went on air before
 // the listener was in the group, the start (105) never reached it, and
-// getting into the audio room shows the live on air all the same.
-TEST_F(RoomTest, AListenerBeforeTheHostsChatGroupJoinsItOnceItIsThereAndSeesTheLiveOnAirOnceIn)
+// the service's room, looked up on joining, tells it so.
+TEST_F(RoomTest, AListenerBeforeTheHostsChatGroupJoinsItOnceItIsThereAndSeesTheLiveOnAirOnlyWhenTold)
 {
     for (const bool onAirBeforeTheJoin : {false, true}) {
         SCOPED_TRACE(onAirBeforeTheJoin ? "the host went on air already" : "the host starts later");
@@ -201,19 +204,21 @@ TEST_F(RoomTest, AListenerBeforeTheHostsChatGroupJoinsItOnceItIsThereAndSeesTheL
 
         std::optional<Peer> host;
         host.emplace();
-        if (!onAirBeforeTheJoin)
-            Realtime::shared().context->failNextEnter(10003);
+        // The service's room, which the listener looks up on joining.
+        api.answers["/room/queryById"] = bltest::CannedReply::envelope(
+            200, QStringLiteral("ok"), Api::roomBody(onAirBeforeTheJoin ? BLRoom::Living : BLRoom::NotStarted));
         settle(std::chrono::milliseconds(BLLiveRoomFlow::kLaterEntryInterval) + 100ms);
         ASSERT_EQ(messages->countAfterWaiting("101", 1), 1);
         if (!onAirBeforeTheJoin) {
             EXPECT_EQ(screen->flow()->stage(), BLLiveRoomFlow::Stage::ChatOnly);
             EXPECT_TRUE(screen->isStateTimerRunning());
-            EXPECT_TRUE(roomPaths().isEmpty());
+            EXPECT_EQ(roomPaths(), kLookedUp);
+            EXPECT_EQ(h->child<BLLiveStateView>("stateView")->titleLabel()->text(), QStringLiteral("直播未开始"));
             host->send(BLRoomMessageTypeLiveStarted);
         }
         ASSERT_TRUE(bltest::waitUntil([&] { return screen->flow()->audioEntered(); }));
         settle();
-        EXPECT_EQ(roomPaths(), kCounted);
+        EXPECT_EQ(roomPaths(), kLookedUp + kCounted);
         EXPECT_EQ(screen->room().roomState(), BLRoom::Living);
         EXPECT_EQ(h->child<BLLiveStateView>("stateView")->titleLabel()->text(), QStringLiteral("直播中"));
         EXPECT_EQ(h->child<BLLiveLabel>("statrTimeLabel"), nullptr);

@@ -20,7 +20,6 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr int kLateEntryWaitMs = 30000;
-constexpr int kChatGroupNotFound = 10010;
 const QString kExitFailed = QStringLiteral("退出直播间失败");
 
 class RoomLateEntryTest : public TwoClientRoomTest {
@@ -67,10 +66,14 @@ TEST_F(StartNowRoomTest, AListenerWhoCameBeforeTheHostWentOnAirEntersOnceItIs)
 {
     ClientProcess& host = room->host;
     ClientProcess& listener = room->listener;
-    // The listener is first: neither of the host's rooms is there yet.
+    // The listener is first: neither of the host's rooms is there yet, and
+    // the live is not on air: the chat group only, which is missing.
     ASSERT_TRUE(room->openRoom(listener)) << room->transcripts();
-    ASSERT_TRUE(listener.waitFor({{"toast", "播主暂时不在"}}, kLateEntryWaitMs)) << describe(listener) << room->transcripts();
+    ASSERT_TRUE(waitForMissingChatGroup(listener))
+        << describe(listener) << room->transcripts();
     EXPECT_FALSE(inRoom(entry(listener)));
+    EXPECT_TRUE(listener.waitFor({{"text", QJsonObject{{"name", "titleLabel"}, {"equals", "直播未开始"}}}}, 1000))
+        << "not on air before its host's start";
 
     ASSERT_TRUE(room->openRoom(host)) << room->transcripts();
     ASSERT_TRUE(host.waitFor({{"text", QJsonObject{{"name", "titleLabel"}, {"equals", "直播中"}}}}, kLateEntryWaitMs))
@@ -88,7 +91,7 @@ TEST_F(RoomLateEntryTest, AListenerWhoOpenedAScheduledLiveBeforeItsHostEntersOnc
     // The listener is first: the host has not opened its room, so there is
     // no chat group yet.
     ASSERT_TRUE(room->openRoom(listener)) << room->transcripts();
-    ASSERT_TRUE(waitForEntry(listener, [](const QJsonObject& e) { return e.value("chatGroupCode").toInt() == kChatGroupNotFound; }))
+    ASSERT_TRUE(waitForMissingChatGroup(listener))
         << describe(listener) << room->transcripts();
 
     ASSERT_TRUE(room->openRoom(host)) << room->transcripts();

@@ -117,6 +117,12 @@ bool TwoClientRoomTest::inRoom(const QJsonObject& entry)
     return entry.value("stage").toString() == QLatin1String("InRoom") && entry.value("audioEntered").toBool();
 }
 
+bool TwoClientRoomTest::waitForMissingChatGroup(ClientProcess& listener)
+{
+    constexpr int kChatGroupNotFound = 10010;
+    return waitForEntry(listener, [](const QJsonObject& e) { return e.value("chatGroupCode").toInt() == kChatGroupNotFound; });
+}
+
 void TwoClientRoomTest::SetUpTestSuite()
 {
     int rtmpPort = 0;

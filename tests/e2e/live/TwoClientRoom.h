@@ -107,6 +107,9 @@ protected:
                              std::chrono::milliseconds timeout = std::chrono::seconds(30));
     // In the audio room and the chat group: the member hears the host.
     static bool inRoom(const QJsonObject& entry);
+    // A listener who opened the live before its host made the chat group
+    // was told the group is not there (10010).
+    static bool waitForMissingChatGroup(ClientProcess& listener);
     // Null when nginx with its RTMP module is not installed.
     static NginxRtmpServer* nginx() { return s_nginx.get(); }
 

@@ -1,226 +1,11 @@
 // The live room flow with a host and listeners on the in-process messaging
 // and audio fakes: entering by role and state, the entered and started
 // messages, who may send what, the end of the live, and leaving.
-#include "realtime/BLLiveRoomFlow.h"
-#include "realtime/BMSDKClient.h"
-
-#include "platform/Dispatch.h"
-#include "platform/ManualTime.h"
-#include "sdk/audio/FakeAVContext.h"
-#include "sdk/im/FakeIMClient.h"
-
-#include "support/TestSupport.h"
-
-#include <gtest/gtest.h>
-
-#include <QJsonDocument>
-#include <QTcpServer>
-
-namespace audio = sdk::audio;
-namespace im = sdk::im;
+#include "LiveRoomFlowFixture.h"
 
 namespace {
 
-using namespace std::chrono_literals;
-
-constexpr qint64 kRoomId = 42;
-const QString kFlowHostUid = QStringLiteral("7");
-const QString kFlowListenerUid = QStringLiteral("8");
-
-// The service as the flow sees it: answers arrive later on the main
-// thread, as the live service's do.
-class ScriptedEndpoints final : public BLLiveRoomEndpoints {
-public:
-    explicit ScriptedEndpoints(QString uid) : m_uid(std::move(uid)) {}
-
-    Account signedInUser() const override { return {m_uid, QStringLiteral("name-") + m_uid, QString()}; }
-    QString realtimeSign() const override { return QStringLiteral("sig-") + m_uid; }
-    void startLive(qint64 roomID, StartCallback callback) override
-    {
-        calls << QStringLiteral("/room/start %1").arg(roomID);
-        const bool success = startSucceeds;
-        const QString pushFlow = success ? startPushFlow : QString();
-        platform::dispatch::mainAsync([callback, success, pushFlow] {
-            callback({success, success ? QString() : QStringLiteral("没有权限"), pushFlow});
-        });
-    }
-    void enterLive(qint64 roomID) override { calls << QStringLiteral("/room/countwatcher %1").arg(roomID); }
-
-    QStringList calls;
-    bool startSucceeds = true;
-    // The push address a successful start answers.
-    QString startPushFlow;
-
-private:
-    QString m_uid;
-};
-
-// What reached the owner, in order, as short lines.
-class Recorder final : public BLLiveRoomFlowDelegate {
-public:
-    void loginLiveSDKFailed(int code) override { log << QStringLiteral("sign-in failed %1").arg(code); }
-    void enterChatRoomComplete(int code, bool hostAbsent) override
-    {
-        log << QStringLiteral("chat %1%2").arg(code).arg(hostAbsent ? " host absent" : "");
-    }
-    void anchorAbsent() override { log << QStringLiteral("host absent"); }
-    void enterRoomFailed(int code) override { log << QStringLiteral("enter failed %1").arg(code); }
-    void enterRoomSucceed() override { log << QStringLiteral("entered"); }
-    void liveStarted() override { log << QStringLiteral("started"); }
-    void startLiveFailed(const QString& message) override { log << QStringLiteral("start failed ") + message; }
-    void receivedRoomMessage(const BMIMMessage& received, const BLRoomMessage::Verdict& verdict) override
-    {
-        log << QStringLiteral("message %1 from %2").arg(verdict.message.type).arg(received.from);
-    }
-    void droppedRoomMessage(const BMIMMessage& received, const BLRoomMessage::Verdict& verdict) override
-    {
-        log << QStringLiteral("dropped %1 from %2: %3").arg(verdict.message.type).arg(received.from, verdict.reason);
-    }
-    void roomEnded(const QString& by) override { log << QStringLiteral("ended by ") + by; }
-    void loginEnded(const QString& reason) override { log << QStringLiteral("login ended: ") + reason; }
-    void audioRoomExited(int code) override { log << QStringLiteral("audio exit %1").arg(code); }
-
-    // What the flow reported but the room messages.
-    QStringList steps() const
-    {
-        QStringList lines;
-        for (const QString& line : log) {
-            if (!line.startsWith(QLatin1String("message")) && !line.startsWith(QLatin1String("dropped")))
-                lines << line;
-        }
-        return lines;
-    }
-
-    QStringList messagesAndEnds() const
-    {
-        QStringList lines;
-        for (const QString& line : log) {
-            if (line.startsWith(QLatin1String("message")) || line.startsWith(QLatin1String("dropped"))
-                || line.startsWith(QLatin1String("ended")))
-                lines << line;
-        }
-        return lines;
-    }
-
-    QStringList log;
-};
-
-BLLiveRoomFlow::Room roomOf(qint64 state, bool startNow, bool isHost)
-{
-    BLLiveRoomFlow::Room room;
-    room.roomID = kRoomId;
-    room.shortRoomID = 100000 + kRoomId;
-    room.anchorUid = kFlowHostUid;
-    room.roomState = state;
-    room.startNow = startNow;
-    room.isAnthor = isHost;
-    return room;
-}
-
-// One member: its own real-time client over the shared messaging service,
-// an audio context of its own, and its flow.
-struct Member {
-    Member(const std::shared_ptr<im::FakeIMService>& service, const QString& uid, BLLiveRoomFlow::Room room)
-        : imClient(std::make_shared<im::FakeIMClient>(service)),
-          client(std::make_unique<BMSDKClient>(factories(), settings())),
-          endpoints(uid),
-          flow(std::make_unique<BLLiveRoomFlow>(*client, endpoints, recorder, std::move(room)))
-    {
-    }
-
-    BMSDKFactories factories()
-    {
-        BMSDKFactories f;
-        f.imClient = [this] { return imClient; };
-        f.avContext = [this](const audio::ContextConfig& config) -> std::shared_ptr<audio::AVContext> {
-            context = std::make_shared<audio::FakeAVContext>(config);
-            if (nextEnterFailure != 0)
-                context->failNextEnter(nextEnterFailure);
-            return context;
-        };
-        return f;
-    }
-    static BMRealtimeSettings settings()
-    {
-        BMRealtimeSettings s;
-        s.appId = QStringLiteral("1400012345");
-        s.accountType = QStringLiteral("3162");
-        return s;
-    }
-    void settle()
-    {
-        imClient->waitIdle();
-        if (context)
-            context->waitIdle();
-        bltest::processEvents();
-    }
-
-    std::shared_ptr<im::FakeIMClient> imClient;
-    // Made at the sign-in.
-    std::shared_ptr<audio::FakeAVContext> context;
-    int nextEnterFailure = 0;
-    std::unique_ptr<BMSDKClient> client;
-    ScriptedEndpoints endpoints;
-    Recorder recorder;
-    std::unique_ptr<BLLiveRoomFlow> flow;
-};
-
-class BLLiveRoomFlowTest : public ::testing::Test {
-protected:
-    platform::ManualTime time;
-    std::shared_ptr<im::FakeIMService> service = std::make_shared<im::FakeIMService>();
-    std::vector<std::unique_ptr<Member>> members;
-
-    Member& join(const QString& uid, BLLiveRoomFlow::Room room)
-    {
-        members.push_back(std::make_unique<Member>(service, uid, std::move(room)));
-        Member& member = *members.back();
-        member.flow->loginLiveSDK();
-        settle();
-        return member;
-    }
-    // A host on air, in the audio room and the chat group.
-    Member& hostOnAir() { return join(kFlowHostUid, roomOf(BLLiveRoomFlow::kRoomLiving, false, true)); }
-
-    void settle()
-    {
-        for (int i = 0; i < 4; ++i) {
-            for (auto& member : members)
-                member->settle();
-        }
-    }
-    // Messages pass the IM manager's own queue on their way: waits until
-    // what a test expects has arrived.
-    static bool arrived(const std::function<bool()>& condition) { return bltest::waitUntil(condition); }
-    static std::function<bool()> logged(const Member& member, const QString& line)
-    {
-        return [&member, line] { return member.recorder.log.contains(line); };
-    }
-
-    // The service goes down and comes back: it forgets who was in the chat
-    // groups (not the groups), the audio rooms close, and every messaging
-    // link drops and signs in again.
-    void restartService(bool audioRoomsClose = true)
-    {
-        service->forgetMembers();
-        for (auto& member : members) {
-            if (audioRoomsClose && member->context)
-                member->context->simulateRoomClosed();
-            member->imClient->simulateLinkLost();
-        }
-        settle();
-        for (auto& member : members)
-            member->imClient->simulateReconnected();
-        settle();
-    }
-    static int enterCount(const Member& member) { return member.context ? member.context->enterCount() : 0; }
-
-    void TearDown() override
-    {
-        settle();
-        members.clear();
-    }
-};
+using namespace flowtest;
 
 TEST_F(BLLiveRoomFlowTest, AListenerOfALiveOnAirEntersBothRoomsCountsInAndAnnouncesItself)
 {
@@ -278,8 +63,7 @@ TEST_F(BLLiveRoomFlowTest, AHostWhoStartsNowGoesOnAirAndTellsTheRoom)
 
 TEST_F(BLLiveRoomFlowTest, AFailedStartLeavesTheLiveNotStarted)
 {
-    members.push_back(std::make_unique<Member>(service, kFlowHostUid, roomOf(BLLiveRoomFlow::kRoomNotStarted, true, true)));
-    Member& host = *members.back();
+    Member& host = add(kFlowHostUid, roomOf(BLLiveRoomFlow::kRoomNotStarted, true, true));
     host.endpoints.startSucceeds = false;
     host.flow->loginLiveSDK();
     settle();
@@ -293,8 +77,7 @@ TEST_F(BLLiveRoomFlowTest, AHostHandedNoPushAddressRelaysToTheOneTheStartAnswers
     probe.listen(QHostAddress::LocalHost, 0);
     const QString answered = QStringLiteral("rtmp://127.0.0.1:%1/live/none").arg(probe.serverPort());
     probe.close();
-    members.push_back(std::make_unique<Member>(service, kFlowHostUid, roomOf(BLLiveRoomFlow::kRoomNotStarted, true, true)));
-    Member& host = *members.back();
+    Member& host = add(kFlowHostUid, roomOf(BLLiveRoomFlow::kRoomNotStarted, true, true));
     host.endpoints.startPushFlow = answered;
     host.flow->loginLiveSDK();
     settle();
@@ -334,8 +117,7 @@ TEST_F(BLLiveRoomFlowTest, ARefusedStartLeavesTheHostInTheAudioRoomToStartAgainT
 TEST_F(BLLiveRoomFlowTest, AListenerWhoseHostIsAbsentWaitsInTheChatGroupForTheStart)
 {
     Member& host = join(kFlowHostUid, roomOf(BLLiveRoomFlow::kRoomNotStarted, false, true));
-    members.push_back(std::make_unique<Member>(service, kFlowListenerUid, roomOf(BLLiveRoomFlow::kRoomLiving, false, false)));
-    Member& listener = *members.back();
+    Member& listener = add(kFlowListenerUid, roomOf(BLLiveRoomFlow::kRoomLiving, false, false));
     listener.nextEnterFailure = audio::code::kHostAbsent;
     listener.flow->loginLiveSDK();
     settle();
@@ -575,12 +357,11 @@ TEST_F(BLLiveRoomFlowTest, AListenerWhoCameBeforeTheHostsRoomsEntersOnceTheyExis
 {
     // A live that starts now, opened by a listener during the host's
     // count-down: neither the audio room nor the chat group is there yet.
-    members.push_back(std::make_unique<Member>(service, kFlowListenerUid, roomOf(BLLiveRoomFlow::kRoomNotStarted, true, false)));
-    Member& listener = *members.back();
-    listener.nextEnterFailure = audio::code::kHostAbsent;
+    Member& listener = add(kFlowListenerUid, roomOf(BLLiveRoomFlow::kRoomNotStarted, true, false));
     listener.flow->loginLiveSDK();
     settle();
-    EXPECT_EQ(listener.recorder.steps(), (QStringList{"host absent", "chat 10010 host absent"}));
+    EXPECT_EQ(listener.recorder.steps(), QStringList{"chat 10010"}) << "not on air: the chat group only";
+    EXPECT_EQ(enterCount(listener), 0);
     EXPECT_TRUE(listener.flow->isWaitingForHost());
 
     Member& host = join(kFlowHostUid, roomOf(BLLiveRoomFlow::kRoomNotStarted, true, true));
@@ -591,28 +372,27 @@ TEST_F(BLLiveRoomFlowTest, AListenerWhoCameBeforeTheHostsRoomsEntersOnceTheyExis
     EXPECT_EQ(listener.flow->stage(), BLLiveRoomFlow::Stage::InRoom);
     EXPECT_TRUE(listener.flow->audioEntered());
     EXPECT_FALSE(listener.flow->isWaitingForHost());
-    EXPECT_EQ(listener.recorder.steps(), (QStringList{"host absent", "chat 10010 host absent", "entered"}))
-        << "told once that the host is away";
-    EXPECT_EQ(listener.endpoints.calls, QStringList{"/room/countwatcher 42"});
+    EXPECT_EQ(listener.recorder.steps(), (QStringList{"chat 10010", "chat 0", "on air", "entered"}))
+        << "the start went by before the listener was in the group: the service's room tells";
+    EXPECT_EQ(listener.endpoints.calls, (QStringList{"/room/queryById 42", "/room/countwatcher 42"}));
     EXPECT_TRUE(arrived(logged(host, QStringLiteral("message 101 from 8"))));
     host.flow->sendText(QStringLiteral("听得到吗"));
     EXPECT_TRUE(arrived(logged(listener, QStringLiteral("message 200 from 7"))));
 }
 
-// The host of a live that starts now opens it only minutes later (its
-// client died during the count-down, say): the listener keeps trying, less
-// often after the first half minute, and gets in once the host is there.
+// The host of a live on air comes back only minutes later (its client
+// died, say): the listener keeps trying, less often after the first half
+// minute, and gets in once the host is there.
 TEST_F(BLLiveRoomFlowTest, TheWaitForTheHostGoesOnLessOftenForAsLongAsTheFlowLivesAndEndsWithIt)
 {
-    const auto startNowListener = [this](const QString& uid) -> Member& {
-        members.push_back(std::make_unique<Member>(service, uid, roomOf(BLLiveRoomFlow::kRoomNotStarted, true, false)));
-        Member& listener = *members.back();
+    const auto onAirListener = [this](const QString& uid) -> Member& {
+        Member& listener = add(uid, roomOf(BLLiveRoomFlow::kRoomLiving, false, false));
         listener.nextEnterFailure = audio::code::kHostAbsent;
         listener.flow->loginLiveSDK();
         return listener;
     };
-    Member& patient = startNowListener(kFlowListenerUid);
-    Member& leaver = startNowListener(QStringLiteral("9"));
+    Member& patient = onAirListener(kFlowListenerUid);
+    Member& leaver = onAirListener(QStringLiteral("9"));
     settle();
     leaver.flow->close();
 
@@ -672,6 +452,7 @@ TEST_F(BLLiveRoomFlowTest, AListenerBeforeAScheduledLivesChatGroupJoinsItOnceItI
         SCOPED_TRACE(c.name);
         service = std::make_shared<im::FakeIMService>();
         members.clear();
+        live = std::make_shared<ServiceLive>();
         Member& listener = join(kFlowListenerUid, roomOf(BLLiveRoomFlow::kRoomNotStarted, false, false));
         EXPECT_EQ(listener.recorder.steps(), QStringList{"chat 10010"}) << "no word of a host away: it has not started";
         EXPECT_TRUE(listener.flow->isWaitingForHost());
@@ -682,27 +463,28 @@ TEST_F(BLLiveRoomFlowTest, AListenerBeforeAScheduledLivesChatGroupJoinsItOnceItI
             host.flow->startLiveNow();
             settle();
             ASSERT_TRUE(host.recorder.log.contains(QStringLiteral("started")));
-        } else {
-            listener.context->failNextEnter(audio::code::kHostAbsent);
         }
         time.advance(BLLiveRoomFlow::kLaterEntryInterval);
         settle();
         EXPECT_EQ(listener.recorder.steps().mid(0, 2), (QStringList{"chat 10010", "chat 0"}));
         ASSERT_TRUE(arrived(logged(host, QStringLiteral("message 101 from 8"))));
-        EXPECT_EQ(enterCount(listener), 1) << "one try of the audio room from the group";
+        EXPECT_EQ(listener.endpoints.calls.mid(0, 1), QStringList{"/room/queryById 42"}) << "one look-up from the group";
+        EXPECT_EQ(enterCount(listener), c.onAirBeforeTheJoin ? 1 : 0) << "the audio room only on air";
 
         if (!c.onAirBeforeTheJoin) {
             EXPECT_EQ(listener.flow->stage(), BLLiveRoomFlow::Stage::ChatOnly);
             time.advance(5min);
             settle();
-            EXPECT_EQ(enterCount(listener), 1) << "the group tells the start: no more tries";
+            EXPECT_EQ(enterCount(listener), 0) << "the group tells the start: no more tries";
+            EXPECT_EQ(listener.endpoints.calls.size(), 1);
             host.flow->startLiveNow();
             ASSERT_TRUE(arrived(logged(listener, QStringLiteral("entered"))));
         }
         EXPECT_EQ(listener.flow->stage(), BLLiveRoomFlow::Stage::InRoom);
         EXPECT_EQ(listener.flow->room().roomState, BLLiveRoomFlow::kRoomLiving);
         EXPECT_FALSE(listener.flow->isWaitingForHost());
-        EXPECT_EQ(listener.endpoints.calls, QStringList{"/room/countwatcher 42"});
+        EXPECT_EQ(listener.endpoints.calls, (QStringList{"/room/queryById 42", "/room/countwatcher 42"}));
+        EXPECT_TRUE(listener.recorder.log.contains(QStringLiteral("on air")));
         EXPECT_FALSE(listener.recorder.log.contains(QStringLiteral("host absent")));
         host.flow->sendText(QStringLiteral("开始了"));
         EXPECT_TRUE(arrived(logged(listener, QStringLiteral("message 200 from 7"))));
@@ -730,6 +512,7 @@ TEST_F(BLLiveRoomFlowTest, AListenerWhoLostTheAudioRoomEntersAgainWhenTheHostJoi
         SCOPED_TRACE(c.name);
         service = std::make_shared<im::FakeIMService>();
         members.clear();
+        live = std::make_shared<ServiceLive>();
         hostOnAir();
         Member& listener = join(kFlowListenerUid, roomOf(BLLiveRoomFlow::kRoomLiving, false, false));
         if (c.audioRoomClosed)
@@ -738,8 +521,10 @@ TEST_F(BLLiveRoomFlowTest, AListenerWhoLostTheAudioRoomEntersAgainWhenTheHostJoi
         listener.imClient->simulateMemberUpdate(QStringLiteral("42"), im::membertip::kJoin, {im::MemberInfo{c.joiner, 0, {}}});
         settle();
         EXPECT_EQ(enterCount(listener), c.entries);
-        EXPECT_EQ(listener.flow->audioEntered(), c.entries == 2 || !c.audioRoomClosed);
-        EXPECT_EQ(listener.flow->stage(), BLLiveRoomFlow::Stage::InRoom);
+        const bool heard = c.entries == 2 || !c.audioRoomClosed;
+        EXPECT_EQ(listener.flow->audioEntered(), heard);
+        EXPECT_EQ(listener.flow->stage(), heard ? BLLiveRoomFlow::Stage::InRoom : BLLiveRoomFlow::Stage::ChatOnly)
+            << "the chat group only, once the audio room closed";
     }
 }
 
