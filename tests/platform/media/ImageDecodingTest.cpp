@@ -1,6 +1,7 @@
 // Pictures decoded at the size their view shows, off the main thread: the
 // sizes asked for, the cache keyed by them, what is refused, and answers
 // that nobody may hear any more.
+#include "imageformat/PngInflation.h"
 #include "platform/ImageCache.h"
 #include "platform/ImageDecoder.h"
 #include "platform/ImageDownloader.h"
