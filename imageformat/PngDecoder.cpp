@@ -152,6 +152,9 @@ void readPng(PngRead& decode)
         for (int y = 0; y < int(height); ++y)
             png_read_row(png, image.scanLine(y), nullptr);
     }
+    // In place: scaling would make a premultiplied copy of it.
+    if (alpha)
+        image.convertTo(QImage::Format_ARGB32_Premultiplied);
     image.setColorSpace(colourSpaceOf(png, info));
 }
 

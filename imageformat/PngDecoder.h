@@ -44,7 +44,7 @@ public:
     };
 
     struct Result {
-        QImage image; // null on failure; ARGB32, or RGB32 without alpha
+        QImage image; // null on failure; ARGB32_Premultiplied, or RGB32 without alpha
         Failure failure = Failure::None;
         QSize sourceSize; // from the header, once read
     };
