@@ -185,27 +185,33 @@ inline QList<CraftedPicture> craftedPictures()
     constexpr qint64 kRunsOn = 64LL * 1024 * 1024;
     const QString tooMuch = QStringLiteral("too much image data");
     const QString notAnImage = QStringLiteral("not an image");
+    const auto refused = [](const QString& name, const QByteArray& bytes, const QString& error, int code) {
+        return CraftedPicture{name, bytes, QSize(), error, code, QSize(), 0, false};
+    };
     QList<CraftedPicture> rows = {
-        {"a PNG whose first IDAT is empty", pngWithEmptyFirstIdat(kRunsOn), {}, tooMuch, 413},
-        {"a PNG whose IDAT ends where 16 KiB are inflated", pngWithIdatEndingAt16KiB(kRunsOn), {}, tooMuch, 413},
-        {"a 65500 x 1832 JPEG", jpegClaiming(QSize(65500, 1832)), QSize(1242, 34), {}, 413},
-        {"a 16-bit RGBA PNG of 4096 x 4096", png16BitRgba(4096), QSize(2208, 2208), {}, 200, QSize(640, 640)},
-        {"an SVG", QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"64\">"
-                              "<rect width=\"64\" height=\"64\" fill=\"teal\"/></svg>"),
-         {}, notAnImage, 415},
-        {"a GIF", QByteArray::fromHex("47494638396101000100800000000000ffffff21f90401000000002c000000000100010000"
-                                      "02024401003b"),
-         {}, notAnImage, 415},
-        {"a BMP", encodedAs("BMP"), {}, notAnImage, 415},
+        refused("a PNG whose first IDAT is empty", pngWithEmptyFirstIdat(kRunsOn), tooMuch, 413),
+        refused("a PNG whose IDAT ends where 16 KiB are inflated", pngWithIdatEndingAt16KiB(kRunsOn), tooMuch, 413),
+        {"a 65500 x 1832 JPEG", jpegClaiming(QSize(65500, 1832)), QSize(1242, 34), {}, 413, QSize(), 0, false},
+        {"a 16-bit RGBA PNG of 4096 x 4096", png16BitRgba(4096), QSize(2208, 2208), {}, 200, QSize(640, 640), 0,
+         false},
+        refused("an SVG",
+                "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"64\">"
+                "<rect width=\"64\" height=\"64\" fill=\"teal\"/></svg>",
+                notAnImage, 415),
+        refused("a GIF",
+                QByteArray::fromHex("47494638396101000100800000000000ffffff21f90401000000002c00000000010001000002024401"
+                                    "003b"),
+                notAnImage, 415),
+        refused("a BMP", encodedAs("BMP"), notAnImage, 415),
         {"a Display P3 photo", jpegInDisplayP3(), QSize(48, 48), {}, 200, QSize(48, 48), 0, true},
     };
     for (const char* type : {"tEXt", "sPLT", "pCAL", "sCAL"}) {
-        rows.append({QStringLiteral("a 54-byte PNG whose %1 chunk says 2 GiB").arg(QLatin1String(type)),
-                     pngDeclaringAHugeChunk(type), {}, notAnImage, 415});
+        rows.append(refused(QStringLiteral("a 54-byte PNG whose %1 chunk says 2 GiB").arg(QLatin1String(type)),
+                            pngDeclaringAHugeChunk(type), notAnImage, 415));
     }
     for (int orientation = 1; orientation <= 8; ++orientation) {
         rows.append({QStringLiteral("a photo of orientation %1").arg(orientation), photoWithOrientation(orientation),
-                     QSize(64, 32), {}, 200, QSize(64, 32), orientation});
+                     QSize(64, 32), {}, 200, QSize(64, 32), orientation, false});
     }
     return rows;
 }
