@@ -9,6 +9,7 @@
 //     for (const bltest::CraftedPicture& row : bltest::craftedPictures()) ...
 //
 // Header-only; the largest is a 130 KB PNG of 4096 x 4096 16-bit pixels.
+#include "imageformat/PictureLimits.h"
 #include "support/CraftedJpeg.h"
 #include "support/CraftedPng.h"
 
@@ -20,6 +21,8 @@
 #include <QString>
 #include <QTransform>
 #include <QtEndian>
+
+#include <cstdlib>
 
 namespace bltest {
 
@@ -149,15 +152,36 @@ inline QByteArray jpegInDisplayP3()
     return jpegOf(image, false);
 }
 
-inline QByteArray encodedAs(const char* format)
+// A plain picture in any format Qt writes.
+inline QByteArray encoded(const QSize& size, const char* format)
 {
-    QImage image(16, 16, QImage::Format_RGB32);
+    QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, format);
     return bytes;
+}
+
+// The most a decode of any row may hold at its peak: what a decode may
+// make, and as much again for the copy at the size shown and the
+// libraries' own buffers.
+constexpr long kMostHeldKiB = 2 * imageformat::PictureLimits::kMaxDecodeBytes / 1024;
+
+// Whether the image shows uprightPhoto() as it should, its corners in
+// their colours (give or take what JPEG makes of them).
+inline bool showsUpright(const QImage& image)
+{
+    const auto near = [](QRgb pixel, QColor expected) {
+        const QColor found(pixel);
+        return std::abs(found.red() - expected.red()) < 48 && std::abs(found.green() - expected.green()) < 48
+            && std::abs(found.blue() - expected.blue()) < 48;
+    };
+    const int right = image.width() - 5;
+    const int bottom = image.height() - 5;
+    return near(image.pixel(4, 4), Qt::red) && near(image.pixel(right, 4), Qt::blue)
+        && near(image.pixel(4, bottom), Qt::green) && near(image.pixel(right, bottom), Qt::white);
 }
 
 struct CraftedPicture {
@@ -202,7 +226,7 @@ inline QList<CraftedPicture> craftedPictures()
                 QByteArray::fromHex("47494638396101000100800000000000ffffff21f90401000000002c00000000010001000002024401"
                                     "003b"),
                 notAnImage, 415),
-        refused("a BMP", encodedAs("BMP"), notAnImage, 415),
+        refused("a BMP", encoded(QSize(16, 16), "BMP"), notAnImage, 415),
         {"a Display P3 photo", jpegInDisplayP3(), QSize(48, 48), {}, 200, QSize(48, 48), 0, true},
     };
     for (const char* type : {"tEXt", "sPLT", "pCAL", "sCAL"}) {

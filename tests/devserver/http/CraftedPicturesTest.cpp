@@ -5,7 +5,6 @@
 // while it runs.
 #include "devserver/ApiError.h"
 #include "devserver/PictureCheck.h"
-#include "imageformat/PictureLimits.h"
 
 #include "support/CraftedPictures.h"
 #include "support/PeakMemory.h"
@@ -16,8 +15,6 @@
 using devserver::PictureCheck;
 
 namespace {
-
-constexpr long kMostHeldKiB = 2 * imageformat::PictureLimits::kMaxDecodeBytes / 1024;
 
 struct Stored {
     int code = 200;
@@ -38,13 +35,6 @@ Stored storedAsAvatar(const QByteArray& bytes)
     return stored;
 }
 
-bool near(QRgb pixel, QColor expected)
-{
-    const QColor found(pixel);
-    return std::abs(found.red() - expected.red()) < 48 && std::abs(found.green() - expected.green()) < 48
-        && std::abs(found.blue() - expected.blue()) < 48;
-}
-
 } // namespace
 
 TEST(CraftedPictures, EachAvatarIsRefusedOrStoredAsItsRowSaysWithinWhatADecodeMayHold)
@@ -53,18 +43,13 @@ TEST(CraftedPictures, EachAvatarIsRefusedOrStoredAsItsRowSaysWithinWhatADecodeMa
         SCOPED_TRACE(row.name.toStdString());
         const long before = bltest::restartPeakResident();
         const Stored stored = storedAsAvatar(row.bytes);
-        EXPECT_LT(bltest::peakResidentKiB() - before, kMostHeldKiB);
+        EXPECT_LT(bltest::peakResidentKiB() - before, bltest::kMostHeldKiB);
         EXPECT_EQ(stored.code, row.code);
         EXPECT_EQ(stored.avatar.isNull() ? QSize() : stored.avatar.size(), row.stored);
         if (stored.avatar.isNull())
             continue;
         EXPECT_EQ(stored.depth, 32) << "8 bits a channel";
-        if (row.orientation != 0) {
-            const QImage& image = stored.avatar;
-            EXPECT_TRUE(near(image.pixel(4, 4), Qt::red));
-            EXPECT_TRUE(near(image.pixel(image.width() - 5, 4), Qt::blue));
-            EXPECT_TRUE(near(image.pixel(4, image.height() - 5), Qt::green));
-        }
+        EXPECT_TRUE(row.orientation == 0 || bltest::showsUpright(stored.avatar));
         EXPECT_EQ(stored.avatar.colorSpace() == QColorSpace(QColorSpace::DisplayP3), row.displayP3);
     }
 }

@@ -10,6 +10,7 @@
 #include "platform/ui/ImageView.h"
 
 #include "support/CraftedJpeg.h"
+#include "support/CraftedPictures.h"
 #include "support/CraftedPng.h"
 #include "support/RoutedHttpServer.h"
 #include "support/TestSupport.h"
@@ -27,16 +28,7 @@ using platform::ImageDecodeSize;
 
 namespace {
 
-QByteArray encoded(const QSize& size, const char* format)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
+using bltest::encoded;
 
 quint32 crc32(const QByteArray& bytes)
 {
