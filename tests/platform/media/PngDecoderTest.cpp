@@ -118,3 +118,18 @@ TEST(PngDecoder, AColourProfileComesWithThePicture)
                                                       imageformat::PngDecoder::Limits());
     EXPECT_EQ(srgb.image.colorSpace(), QColorSpace(QColorSpace::SRgb));
 }
+
+// The image loader says stop once nobody waits for the picture any more:
+// the decode ends at its next read or row.
+TEST(PngDecoder, ADecodeToldToStopEndsAtItsNextReadOrRow)
+{
+    const QByteArray bytes = pngOf(6, 16, true);
+    for (const int stopAt : {1, 3, 20}) {
+        int asked = 0;
+        const auto stopped = imageformat::PngDecoder::decode(bytes, imageformat::PngDecoder::Limits(),
+                                                             [&] { return ++asked >= stopAt; });
+        EXPECT_EQ(stopped.failure, imageformat::PngDecoder::Failure::Stopped) << stopAt;
+        EXPECT_TRUE(stopped.image.isNull());
+        EXPECT_EQ(asked, stopAt) << "nothing more was read";
+    }
+}
