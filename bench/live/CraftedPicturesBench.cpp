@@ -8,6 +8,8 @@
 //
 //   crafted_pictures_bench
 //
+//   crafted_pictures_bench "run on"     only the rows whose name has the text
+//
 // Everything runs in this process; nothing touches the network.
 #include "devserver/ApiError.h"
 #include "devserver/PictureCheck.h"
@@ -81,9 +83,14 @@ int main(int argc, char** argv)
                  tooMuch, 413, {}, 0, false});
     rows.append({"a PNG whose IDAT ends where 16 KiB are inflated, run on for 5 GB",
                  bltest::pngWithIdatEndingAt16KiB(kFiveGB), {}, tooMuch, 413, {}, 0, false});
+    rows.append({"a 1 x 1 PNG whose rows run on for 5 GB", bltest::pngWithDataAfterItsRows(kFiveGB), {}, tooMuch,
+                 413, {}, 0, false});
+    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     std::printf("%-62s %9s | %-20s %9s %9s | %-16s %9s %9s\n", "picture", "KB", "client", "ms", "peak MiB",
                 "stand-in", "ms", "peak MiB");
     for (const bltest::CraftedPicture& row : rows) {
+        if (!row.name.contains(only))
+            continue;
         const Cost client = measure([&] { return onTheClient(row.bytes); });
         const Cost standIn = measure([&] { return atTheStandIn(row.bytes); });
         std::printf("%-62s %9.1f | %-20s %9.2f %9.1f | %-16s %9.2f %9.1f\n", qPrintable(row.name),
