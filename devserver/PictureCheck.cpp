@@ -3,14 +3,17 @@
 #include "devserver/ApiError.h"
 #include "imageformat/JpegDecoder.h"
 #include "imageformat/JpegScans.h"
+#include "imageformat/PngDecoder.h"
 #include "imageformat/PngInflation.h"
 
 #include <QBuffer>
-#include <QImageReader>
 
 namespace devserver {
 
 namespace {
+
+using imageformat::JpegDecoder;
+using imageformat::PngDecoder;
 
 constexpr int kJpegQuality = 85;
 
@@ -26,105 +29,116 @@ ApiError tooComplex()
     return ApiError(Code::TooLarge, QStringLiteral("图片过于复杂，请换一张图片"));
 }
 
-// The format the first bytes name; empty for any other.
-QByteArray formatOf(const QByteArray& data)
+ApiError tooManyPixels()
 {
-    if (data.startsWith(QByteArray::fromHex("ffd8ff")))
-        return "jpeg";
-    if (data.startsWith(QByteArray::fromHex("89504e470d0a1a0a")))
-        return "png";
-    return {};
+    return ApiError(Code::TooLarge, QStringLiteral("图片尺寸不能超过%1×%1").arg(PictureCheck::kMaxSide));
 }
 
+enum class Kind { Jpeg, Png };
+
 // Refuses bytes that are empty, too many or not a JPEG or PNG by their
-// first bytes, then opens them for reading as that kind.
-void openPicture(QImageReader& reader, QBuffer& buffer, const QByteArray& data)
+// first bytes, and the plain cases of too much work, before the header is
+// read: the scans the markers show (the decoder counts them again), the
+// text a PNG inflates to.
+Kind checkedKind(const QByteArray& data)
 {
     if (data.isEmpty())
         throw ApiError(Code::BadInput, QStringLiteral("图片为空"));
     if (data.size() > PictureCheck::kMaxBytes)
         throw ApiError(Code::TooLarge, QStringLiteral("图片不能超过5MB"));
-    const QByteArray format = formatOf(data);
-    if (format.isEmpty())
-        throw notAPicture();
-    // Quick refusals, before the header is read: the scans the markers show
-    // (the decoder counts them again), the text a PNG's header inflates.
-    if (format == "jpeg"
-        && imageformat::countJpegScans(data.constData(), std::size_t(data.size()), PictureCheck::kMaxJpegScans).scans
-            > PictureCheck::kMaxJpegScans)
-        throw tooComplex();
-    if (format == "png" && !imageformat::PngInflation::metadataIsBounded(data))
-        throw tooComplex();
-    buffer.setData(data);
-    buffer.open(QIODevice::ReadOnly);
-    reader.setDevice(&buffer);
-    reader.setFormat(format);
-    reader.setDecideFormatFromContent(false);
-    reader.setAutoTransform(true);
+    if (JpegDecoder::isJpeg(data)) {
+        const auto scans =
+            imageformat::countJpegScans(data.constData(), std::size_t(data.size()), PictureCheck::kMaxJpegScans);
+        if (scans.scans > PictureCheck::kMaxJpegScans)
+            throw tooComplex();
+        return Kind::Jpeg;
+    }
+    if (PngDecoder::isPng(data)) {
+        if (!imageformat::PngInflation::metadataIsBounded(data))
+            throw tooComplex();
+        return Kind::Png;
+    }
+    throw notAPicture();
 }
 
-// The size the header gives, refused when there is none or it is over the
-// limits; no pixel is read.
-QSize checkedHeaderSize(QImageReader& reader)
+// The size the header gives, as the picture shows, refused when there is
+// none or it is over the limits; no pixel is read.
+QSize checkedHeaderSize(Kind kind, const QByteArray& data)
 {
-    const QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty())
+    QSize size;
+    if (kind == Kind::Jpeg) {
+        const auto header = JpegDecoder::readHeader(data);
+        if (header.failure != JpegDecoder::Failure::None)
+            throw notAPicture();
+        size = header.sourceSize;
+    } else {
+        const auto header = PngDecoder::readHeader(data);
+        if (header.failure == PngDecoder::Failure::NotAPng)
+            throw notAPicture();
+        size = header.sourceSize;
+    }
+    if (size.isEmpty())
         throw notAPicture();
     if (size.width() > PictureCheck::kMaxSide || size.height() > PictureCheck::kMaxSide
         || qint64(size.width()) * size.height() > PictureCheck::kMaxPixels)
-        throw ApiError(Code::TooLarge, QStringLiteral("图片尺寸不能超过%1×%1").arg(PictureCheck::kMaxSide));
+        throw tooManyPixels();
     return size;
+}
+
+QImage scaledTo(const QImage& image, const QSize& target)
+{
+    return image.size() == target ? image : image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 } // namespace
 
 QSize PictureCheck::headerSize(const QByteArray& data)
 {
-    QBuffer buffer;
-    QImageReader reader;
-    openPicture(reader, buffer, data);
-    return checkedHeaderSize(reader);
+    return checkedHeaderSize(checkedKind(data), data);
 }
 
 // By libjpeg, which counts the scans as it reads them and stops past the
-// limit, however the bytes hide them from the markers' walk.
-QImage PictureCheck::decodeJpeg(const QByteArray& data, const QSize& target, QImageIOHandler::Transformations turn)
+// limit, however the bytes hide them from the markers' walk; upright, its
+// colour profile kept.
+QImage PictureCheck::decodeJpeg(const QByteArray& data, const QSize& target)
 {
-    imageformat::JpegDecoder::Limits limits;
+    JpegDecoder::Limits limits;
     limits.maxScans = kMaxJpegScans;
     limits.maxPixels = kMaxPixels;
-    const auto decoded = imageformat::JpegDecoder::decode(data, target, limits);
-    using Failure = imageformat::JpegDecoder::Failure;
+    const auto decoded = JpegDecoder::decode(data, target, limits);
+    using Failure = JpegDecoder::Failure;
     if (decoded.failure == Failure::TooManyScans || decoded.failure == Failure::TooLarge)
         throw tooComplex();
     if (decoded.image.isNull())
         throw notAPicture();
-    QImage image = decoded.image;
-    if (image.size() != target)
-        image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return imageformat::JpegDecoder::oriented(image, turn);
+    return scaledTo(decoded.image, target);
+}
+
+// By libpng, whole at 8 bits a channel, its colour profile kept.
+QImage PictureCheck::decodePng(const QByteArray& data, const QSize& target)
+{
+    PngDecoder::Limits limits;
+    limits.maxPixels = kMaxPixels;
+    const auto decoded = PngDecoder::decode(data, limits);
+    using Failure = PngDecoder::Failure;
+    if (decoded.failure == Failure::TooMuchData || decoded.failure == Failure::TooLarge)
+        throw tooComplex();
+    if (decoded.image.isNull())
+        throw notAPicture();
+    return scaledTo(decoded.image, target);
 }
 
 PictureCheck::Picture PictureCheck::decode(const QByteArray& data, int maxSide)
 {
-    QBuffer buffer;
-    QImageReader reader;
-    openPicture(reader, buffer, data);
-    const QSize size = checkedHeaderSize(reader);
+    const Kind kind = checkedKind(data);
+    const QSize size = checkedHeaderSize(kind, data);
     // Scaled while it is read: a large avatar is never held at its full size.
     QSize target = size;
     if (maxSide > 0 && (size.width() > maxSide || size.height() > maxSide))
         target = size.scaled(maxSide, maxSide, Qt::KeepAspectRatio);
-    if (reader.format() == "jpeg")
-        return {decodeJpeg(data, target, reader.transformation()), QStringLiteral("jpg")};
-    if (!imageformat::PngInflation::rowsAreBounded(data))
-        throw tooComplex();
-    if (target != size)
-        reader.setScaledSize(target);
-    Picture picture{reader.read(), QStringLiteral("png")};
-    if (picture.image.isNull())
-        throw notAPicture();
-    return picture;
+    if (kind == Kind::Jpeg)
+        return {decodeJpeg(data, target), QStringLiteral("jpg")};
+    return {decodePng(data, target), QStringLiteral("png")};
 }
 
 QByteArray PictureCheck::encode(const Picture& picture, int maxSide)

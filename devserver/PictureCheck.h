@@ -2,11 +2,15 @@
 // Reads uploaded pictures before anything is stored: the header first (a
 // picture whose size is over the limits is refused before a pixel is
 // decoded), then the whole picture, so only bytes that decode as the JPEG
-// or PNG they claim to be are kept. Avatars and covers are stored
-// re-encoded, no larger than the client shows them.
+// or PNG they claim to be are kept; anything else is unsupported media.
+// Each is decoded by its own library, every allocation bounded before it
+// is made (imageformat::PictureLimits). Avatars and covers are stored
+// re-encoded, no larger than the client shows them, upright as their EXIF
+// orientation says and with their colour profile.
+#include "imageformat/PictureLimits.h"
+
 #include <QByteArray>
 #include <QImage>
-#include <QImageIOHandler>
 #include <QSize>
 #include <QString>
 
@@ -17,6 +21,7 @@ public:
     static constexpr qsizetype kMaxBytes = 5 * 1024 * 1024;
     static constexpr int kMaxSide = 4096;
     static constexpr qint64 kMaxPixels = qint64(kMaxSide) * kMaxSide;
+    static_assert(kMaxPixels <= imageformat::PictureLimits::kMaxDecodePixels, "decoded whole to be checked");
     // The largest side of a stored avatar and of a stored cover.
     static constexpr int kAvatarSide = 640;
     static constexpr int kCoverSide = 1280;
@@ -36,8 +41,8 @@ public:
     // kMaxJpegScans scans (counted by the decoder) or of several scans and
     // too many samples (imageformat::JpegDecoder) or a PNG whose compressed
     // data runs past its picture (imageformat::PngInflation), unsupported
-    // media for
-    // anything that is not a JPEG or PNG that decodes. With a maxSide, a
+    // media for anything that is not a JPEG or PNG that decodes. With a
+    // maxSide, a
     // larger picture is decoded scaled down (shape kept) to at most that
     // many pixels a side.
     static Picture decode(const QByteArray& data, int maxSide = 0);
@@ -45,7 +50,8 @@ public:
     static QByteArray encode(const Picture& picture, int maxSide);
 
 private:
-    static QImage decodeJpeg(const QByteArray& data, const QSize& target, QImageIOHandler::Transformations turn);
+    static QImage decodeJpeg(const QByteArray& data, const QSize& target);
+    static QImage decodePng(const QByteArray& data, const QSize& target);
 };
 
 } // namespace devserver

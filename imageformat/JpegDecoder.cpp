@@ -1,12 +1,16 @@
 #include "imageformat/JpegDecoder.h"
 
+#include "imageformat/ExifOrientation.h"
+
+#include <QColorSpace>
 #include <QSysInfo>
-#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include <jpeglib.h>
 
@@ -28,8 +32,10 @@ struct Decode {
     std::jmp_buf jump{};
     const JpegDecoder::Limits* limits = nullptr;
     const std::function<bool()>* shouldStop = nullptr;
+    bool headerOnly = false;
     int scanLimit = INT_MAX;
-    QByteArray cmykRow;
+    QByteArray row;
+    QColorSpace colourSpace;
     JpegDecoder::Result result;
 };
 
@@ -72,23 +78,71 @@ qint64 coefficientSamples(const jpeg_decompress_struct& info)
     return samples;
 }
 
-// libjpeg scales by n/8 while it decodes; the smallest that still covers.
-void chooseScale(jpeg_decompress_struct& info, const QSize& atLeast)
+// The EXIF orientation and the colour profile, from the markers saved while
+// the header was read.
+void readMarkers(Decode& decode)
 {
-    if (atLeast.isEmpty())
+    for (jpeg_saved_marker_ptr marker = decode.info.marker_list; marker; marker = marker->next) {
+        if (marker->marker != JPEG_APP0 + 1)
+            continue;
+        decode.result.orientation = ExifOrientation::read(marker->data, marker->data_length);
+        if (decode.result.orientation != ExifOrientation::kAsStored)
+            break;
+    }
+    if (decode.headerOnly)
         return;
-    const double factor = std::min(double(info.image_width) / atLeast.width(),
-                                   double(info.image_height) / atLeast.height());
-    info.scale_num = std::clamp(int(std::ceil(8 / factor)), 1, 8);
-    info.scale_denom = 8;
+    JOCTET* profile = nullptr;
+    unsigned int length = 0;
+    if (jpeg_read_icc_profile(&decode.info, &profile, &length)) {
+        decode.colourSpace = QColorSpace::fromIccProfile(QByteArray(reinterpret_cast<const char*>(profile), int(length)));
+        std::free(profile);
+    }
 }
 
-// Adobe's CMYK, stored inverted, as photo editors write it.
-void cmykToRgb(const uchar* in, QRgb* out, int width)
+// libjpeg scales by n/8 while it decodes: the smallest that still covers,
+// or the largest whose pixels stay within the limit.
+void chooseScale(Decode& decode, const QSize& atLeast)
 {
-    for (int x = 0; x < width; ++x, in += 4) {
+    jpeg_decompress_struct& info = decode.info;
+    if (!atLeast.isEmpty()) {
+        const double factor = std::min(double(info.image_width) / atLeast.width(),
+                                       double(info.image_height) / atLeast.height());
+        info.scale_num = std::clamp(int(std::ceil(8 / factor)), 1, 8);
+        info.scale_denom = 8;
+    }
+    const auto made = [&info] {
+        jpeg_calc_output_dimensions(&info);
+        return qint64(info.output_width) * info.output_height;
+    };
+    while (made() > decode.limits->maxDecodedPixels && info.scale_num > 1) {
+        info.scale_num = std::min<unsigned>(info.scale_num, 8) - 1;
+        info.scale_denom = 8;
+    }
+    if (made() > decode.limits->maxDecodedPixels)
+        fail(decode, Failure::TooLarge);
+}
+
+// Adobe's CMYK, stored inverted, as photo editors write it. In place: each
+// pixel is read before it is written over.
+void cmykToRgb(uchar* row, int width)
+{
+    auto* out = reinterpret_cast<QRgb*>(row);
+    for (int x = 0; x < width; ++x) {
+        const uchar* in = row + 4 * x;
         const int k = in[3];
         out[x] = qRgb(k * in[0] / 255, k * in[1] / 255, k * in[2] / 255);
+    }
+}
+
+// A stored row put where its pixels show.
+void placeRow(QImage& image, const uchar* row, int y, const QSize& stored, int orientation)
+{
+    const int depth = image.depth() / 8;
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    for (int x = 0; x < stored.width(); ++x) {
+        const QPoint at = ExifOrientation::shownAt(x, y, stored, orientation);
+        std::memcpy(bits + at.y() * stride + qsizetype(at.x()) * depth, row + qsizetype(x) * depth, size_t(depth));
     }
 }
 
@@ -96,27 +150,45 @@ void readRows(Decode& decode)
 {
     jpeg_decompress_struct& info = decode.info;
     QImage& image = decode.result.image;
+    const int orientation = decode.result.orientation;
     const bool cmyk = info.out_color_space == JCS_CMYK;
-    if (cmyk)
-        decode.cmykRow.resize(qsizetype(info.output_width) * 4);
+    const bool direct = !cmyk && orientation == ExifOrientation::kAsStored;
+    const QSize stored(int(info.output_width), int(info.output_height));
+    if (!direct)
+        decode.row.resize(qsizetype(info.output_width) * info.output_components);
     while (info.output_scanline < info.output_height) {
         const int y = int(info.output_scanline);
-        JSAMPROW row = cmyk ? reinterpret_cast<JSAMPROW>(decode.cmykRow.data()) : image.scanLine(y);
+        JSAMPROW row = direct ? image.scanLine(y) : reinterpret_cast<JSAMPROW>(decode.row.data());
         if (jpeg_read_scanlines(&info, &row, 1) != 1)
             fail(decode, Failure::NotAJpeg);
         if (cmyk)
-            cmykToRgb(row, reinterpret_cast<QRgb*>(image.scanLine(y)), int(info.output_width));
+            cmykToRgb(row, stored.width());
+        if (!direct)
+            placeRow(image, row, y, stored, orientation);
     }
+}
+
+void readHeader(Decode& decode, const QByteArray& data)
+{
+    jpeg_decompress_struct& info = decode.info;
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(data.constData()), (unsigned long)data.size());
+    jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
+    if (!decode.headerOnly)
+        jpeg_save_markers(&info, JPEG_APP0 + 2, 0xFFFF);
+    jpeg_read_header(&info, TRUE);
+    readMarkers(decode);
+    decode.result.sourceSize =
+        ExifOrientation::shown(QSize(int(info.image_width), int(info.image_height)), decode.result.orientation);
 }
 
 // Returns through a long jump on every failure; `decode.result` says which.
 void run(Decode& decode, const QByteArray& data, const QSize& atLeast)
 {
+    readHeader(decode, data);
+    if (decode.headerOnly)
+        return;
     jpeg_decompress_struct& info = decode.info;
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(data.constData()), (unsigned long)data.size());
-    jpeg_read_header(&info, TRUE);
-    decode.result.sourceSize = QSize(int(info.image_width), int(info.image_height));
     const JpegDecoder::Limits& limits = *decode.limits;
     if (qint64(info.image_width) * info.image_height > limits.maxPixels)
         fail(decode, Failure::TooLarge);
@@ -125,7 +197,6 @@ void run(Decode& decode, const QByteArray& data, const QSize& atLeast)
     decode.scanLimit = std::min<qint64>(limits.maxScans, qint64(limits.maxScansPerComponent) * info.num_components);
     decode.progress.progress_monitor = onProgress;
     info.progress = &decode.progress;
-    chooseScale(info, atLeast);
 
     QImage::Format format = QImage::Format_RGB32;
     if (info.jpeg_color_space == JCS_GRAYSCALE) {
@@ -137,8 +208,10 @@ void run(Decode& decode, const QByteArray& data, const QSize& atLeast)
         // The bytes of a QRgb in memory, its alpha 0xFF.
         info.out_color_space = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? JCS_EXT_BGRA : JCS_EXT_ARGB;
     }
+    chooseScale(decode, ExifOrientation::shown(atLeast, decode.result.orientation));
     jpeg_start_decompress(&info); // a picture of several scans is read in whole here
-    decode.result.image = QImage(int(info.output_width), int(info.output_height), format);
+    const QSize stored(int(info.output_width), int(info.output_height));
+    decode.result.image = QImage(ExifOrientation::shown(stored, decode.result.orientation), format);
     if (decode.result.image.isNull())
         fail(decode, Failure::TooLarge);
     readRows(decode);
@@ -152,14 +225,8 @@ void runGuarded(Decode& decode, const QByteArray& data, const QSize& atLeast)
         run(decode, data, atLeast);
 }
 
-} // namespace
-
-JpegDecoder::Result JpegDecoder::decode(const QByteArray& data, const QSize& atLeast, const Limits& limits,
-                                        const std::function<bool()>& shouldStop)
+JpegDecoder::Result finished(Decode& decode, const QByteArray& data, const QSize& atLeast)
 {
-    Decode decode;
-    decode.limits = &limits;
-    decode.shouldStop = &shouldStop;
     decode.info.err = jpeg_std_error(&decode.errors);
     decode.errors.error_exit = onError;
     decode.errors.output_message = onMessage;
@@ -168,18 +235,27 @@ JpegDecoder::Result JpegDecoder::decode(const QByteArray& data, const QSize& atL
     jpeg_destroy_decompress(&decode.info); // nothing to free when its creation failed
     if (decode.result.failure != Failure::None)
         decode.result.image = QImage();
+    else if (decode.colourSpace.isValid())
+        decode.result.image.setColorSpace(decode.colourSpace);
     return decode.result;
 }
 
-QImage JpegDecoder::oriented(const QImage& image, QImageIOHandler::Transformations transformation)
+} // namespace
+
+JpegDecoder::Result JpegDecoder::decode(const QByteArray& data, const QSize& atLeast, const Limits& limits,
+                                        const std::function<bool()>& shouldStop)
 {
-    if (transformation == QImageIOHandler::TransformationNone)
-        return image;
-    QImage turned = image.mirrored(transformation.testFlag(QImageIOHandler::TransformationMirror),
-                                   transformation.testFlag(QImageIOHandler::TransformationFlip));
-    if (transformation.testFlag(QImageIOHandler::TransformationRotate90))
-        turned = turned.transformed(QTransform().rotate(90));
-    return turned;
+    Decode decode;
+    decode.limits = &limits;
+    decode.shouldStop = &shouldStop;
+    return finished(decode, data, atLeast);
+}
+
+JpegDecoder::Result JpegDecoder::readHeader(const QByteArray& data)
+{
+    Decode decode;
+    decode.headerOnly = true;
+    return finished(decode, data, QSize());
 }
 
 } // namespace imageformat

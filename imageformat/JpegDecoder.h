@@ -21,12 +21,19 @@
 // sample at the full size however small the decode, so such a picture gets
 // a lower limit in samples (pixels times the samples each keeps after
 // subsampling) than the pixel limit of a single-scan one, which libjpeg
-// decodes row by row.
+// decodes row by row. What the decode makes is within maxDecodedPixels
+// (PictureLimits.h), the scale chosen to fit it.
+//
+// The picture comes upright as its EXIF orientation says (each row is put
+// where it shows as it is read, so no turned copy is made) and tagged with
+// its colour profile, so that a re-encode keeps it. Sizes, asked and
+// answered, are as the picture shows.
 //
 // Shared by the client and the stand-in service. Pure and thread-safe.
+#include "imageformat/PictureLimits.h"
+
 #include <QByteArray>
 #include <QImage>
-#include <QImageIOHandler>
 #include <QSize>
 
 #include <climits>
@@ -36,17 +43,13 @@ namespace imageformat {
 
 class JpegDecoder {
 public:
-    // 64 Mi samples: 128 MiB of coefficients, a 4096 x 4096 picture of
-    // four full components or a colour photo of 40 megapixels subsampled
-    // as cameras do.
-    static constexpr qint64 kMaxProgressiveSamples = 64LL * 1024 * 1024;
-
     struct Limits {
         int maxScans = INT_MAX;
         // Of each colour component of the frame (a colour picture has three).
         int maxScansPerComponent = INT_MAX;
-        qint64 maxPixels = LLONG_MAX;
-        qint64 maxProgressiveSamples = kMaxProgressiveSamples;
+        qint64 maxPixels = PictureLimits::kMaxJpegPixels;
+        qint64 maxProgressiveSamples = PictureLimits::kMaxProgressiveSamples;
+        qint64 maxDecodedPixels = PictureLimits::kMaxDecodePixels;
     };
 
     enum class Failure {
@@ -60,19 +63,22 @@ public:
     struct Result {
         QImage image; // null on failure
         Failure failure = Failure::None;
-        QSize sourceSize; // from the frame header, once read
+        QSize sourceSize; // as it shows, from the frame header and EXIF, once read
+        int orientation = 1; // EXIF's, already applied to the image
         int scansRead = 0;
     };
 
+    // By its first bytes, as the service tells a JPEG upload.
+    static bool isJpeg(const QByteArray& data) { return data.startsWith("\xff\xd8\xff"); }
+
     // Decoded at the smallest of libjpeg's scales (1/8 steps) that still
-    // covers `atLeast` in both directions; whole when it is empty. Grey
-    // pictures come as Grayscale8, every other as RGB32.
+    // covers `atLeast` in both directions, or the largest within
+    // maxDecodedPixels; whole when it is empty. Grey pictures come as
+    // Grayscale8, every other as RGB32.
     static Result decode(const QByteArray& data, const QSize& atLeast, const Limits& limits,
                          const std::function<bool()>& shouldStop = {});
-
-    // The picture turned as its EXIF orientation says (QImageReader's
-    // transformation()), which libjpeg leaves to the caller.
-    static QImage oriented(const QImage& image, QImageIOHandler::Transformations transformation);
+    // The header alone: sourceSize and orientation, or NotAJpeg.
+    static Result readHeader(const QByteArray& data);
 };
 
 } // namespace imageformat

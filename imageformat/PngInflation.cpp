@@ -24,7 +24,11 @@ public:
     InflatedCount(const InflatedCount&) = delete;
     InflatedCount& operator=(const InflatedCount&) = delete;
 
-    // False once the stream has inflated past the budget. An empty piece
+    // False once the stream has inflated past the budget. Each piece is
+    // inflated until zlib wants more input (it has taken the whole piece
+    // and left room in the scratch buffer: an empty piece, or one that
+    // ends just as the buffer fills, is no end), the stream ends, or it is
+    // broken (the decoder says what is wrong). An empty piece at the end
     // drains what zlib still holds.
     bool feed(const uchar* bytes, quint32 size)
     {
@@ -39,12 +43,16 @@ public:
             m_inflated += qint64(sizeof m_scratch - m_stream.avail_out);
             if (m_inflated > m_budget)
                 return false;
-            if (status != Z_OK) { // its end, or broken: the decoder says what is wrong
+            if (status != Z_OK && status != Z_BUF_ERROR) { // ended, or broken
                 m_done = true;
                 return true;
             }
             if (m_stream.avail_in == 0 && m_stream.avail_out != 0)
+                return true; // wants more input
+            if (status == Z_BUF_ERROR && m_stream.avail_out == sizeof m_scratch) { // no way on
+                m_done = true;
                 return true;
+            }
         }
     }
     qint64 inflated() const { return m_inflated; }

@@ -3,34 +3,37 @@
 // checked before it is decoded:
 //
 //     if (!imageformat::PngInflation::metadataIsBounded(bytes))
-//         refuse(); // before its header is read: libpng inflates text there
+//         refuse(); // a quick refusal of compressed text out of proportion
 //     ... header read, size within the pixel limit ...
 //     if (!imageformat::PngInflation::rowsAreBounded(bytes))
 //         refuse(); // data after the image: it would inflate for seconds
 //
 // A PNG's rows are one zlib stream, and libpng inflates that stream to its
 // end even past the last row: a 1 x 1 picture whose stream runs on for a
-// few megabytes inflates gigabytes before the decode ends. Compressed text
-// and colour profiles are inflated by libpng as well, with no limit set by
-// Qt. So the stream is inflated here, into a small scratch buffer, no
-// further than the rows the header describes (filter bytes and Adam7
-// passes counted), and the compressed metadata no further than
-// kMaxMetadataBytes in all: past either, the picture is refused before a
-// byte of it is decoded. The cost is one more inflate of an honest
-// picture's rows, small beside its decode.
+// few megabytes inflates gigabytes before the decode ends. So the stream
+// is inflated here, into a small scratch buffer, no further than the rows
+// the header describes (filter bytes and Adam7 passes counted), and the
+// compressed metadata no further than kMaxMetadataBytes in all: past
+// either, the picture is refused before a byte of it is decoded
+// (PngDecoder asks both). The stream is followed across its chunks as
+// libpng follows it: an empty chunk, or one that ends just where the
+// scratch buffer fills, is no end of it. The cost is one more inflate of
+// an honest picture's rows, small beside its decode.
 //
 // Anything that is not a PNG, or is cut or broken, is left for the decoder
 // to refuse: only what would inflate too much is judged here. Pure and
 // thread-safe.
+#include "imageformat/PictureLimits.h"
+
 #include <QByteArray>
 
 namespace imageformat {
 
 class PngInflation {
 public:
-    // Text and colour profiles, inflated, in all: a camera's profile takes
-    // a few KiB, the largest printing profiles about a megabyte.
-    static constexpr qint64 kMaxMetadataBytes = 2 * 1024 * 1024;
+    // Text and colour profiles, inflated, in all: as much as libpng reads
+    // of one chunk.
+    static constexpr qint64 kMaxMetadataBytes = PictureLimits::kMaxPngChunkBytes;
 
     // False when the compressed metadata inflates to more than
     // kMaxMetadataBytes. Cheap: check it before the header is read, which

@@ -1,5 +1,6 @@
 #include "platform/ImageCache.h"
 
+#include "platform/ImageDecoder.h"
 #include "platform/Profile.h"
 
 #include <QBuffer>
@@ -106,7 +107,9 @@ QImage ImageCache::imageFromDiskCache(const QString& key)
 {
     if (key.isEmpty())
         return {};
-    QImage image(defaultCachePathForKey(key));
+    // By the decoders of downloaded pictures, within their bounds: the
+    // file holds the bytes of a download.
+    const QImage image = ImageDecoder::decode(dataFromDiskCache(key)).image;
     if (!image.isNull()) {
         std::lock_guard lock(m_mutex);
         m_memory.insert(key, new QImage(image), costOf(image));

@@ -37,7 +37,8 @@ public:
     // keys are refused (false).
     bool storeImage(const QImage& image, const QString& key, bool toDisk, const QByteArray& data = QByteArray());
     QImage imageFromMemoryCache(const QString& key) const;
-    // Read from disk; a hit is kept in memory too.
+    // Read from disk and decoded whole as a download is (ImageDecoder: JPEG
+    // and PNG, within the bounds of a decode); a hit is kept in memory too.
     QImage imageFromDiskCache(const QString& key);
     // The bytes alone, kept on disk only or read back (empty when there are
     // none), for callers that decode them at a size of their own.

@@ -7,20 +7,25 @@
 //     const auto decoded = ImageDecoder::decode(bytes, {QSize(750, 1334)});
 //     if (decoded.image.isNull()) log(decoded.error);
 //
-// A picture whose header promises more pixels than we accept is refused
-// before any pixel is decoded. A JPEG made of far more scans than a
-// picture needs (each scan of a progressive JPEG walks every block of the
-// picture again, so a few bytes a scan can hold a decoder for minutes) is
-// refused from its markers when they show it, and stopped by libjpeg
-// itself at the limit when they do not; one of several scans gets a lower
-// limit (imageformat::JpegDecoder). A PNG whose compressed rows run on past
-// its picture is refused before it is inflated (imageformat::PngInflation).
-// A decode can be dropped half-way: it asks `shouldStop` each time it reads
-// more of the bytes and, for JPEG, before each row of blocks. Pure and
-// thread-safe: the image loader runs it on worker threads.
+// Only what the service stores is decoded: JPEG and PNG, each by its own
+// library with every allocation bounded before it is made
+// (imageformat::PictureLimits states the bounds for both ends). Anything
+// else, whatever Qt could read of it, is no picture. A picture whose
+// header promises more pixels than we accept is refused before any pixel
+// is decoded. A JPEG made of far more scans than a picture needs (each
+// scan of a progressive JPEG walks every block of the picture again, so a
+// few bytes a scan can hold a decoder for minutes) is refused from its
+// markers when they show it, and stopped by libjpeg itself at the limit
+// when they do not; one of several scans gets a lower limit
+// (imageformat::JpegDecoder). A PNG whose compressed data runs on past its
+// picture is refused before it is inflated (imageformat::PngDecoder).
+// Photos come upright as their EXIF orientation says, tagged with their
+// colour profile. A decode can be dropped half-way: it asks `shouldStop`
+// before each row of blocks of a JPEG and each read and row of a PNG.
+// Pure and thread-safe: the image loader runs it on worker threads.
 #include "imageformat/JpegDecoder.h"
 #include "imageformat/JpegScans.h"
-#include "imageformat/PngInflation.h"
+#include "imageformat/PictureLimits.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -33,9 +38,15 @@ namespace platform {
 
 // The size to decode at: at most `pixels`, shape kept, either inside them
 // (Qt::KeepAspectRatio) or covering them (Qt::KeepAspectRatioByExpanding,
-// for views that crop). Smaller pictures are never enlarged. An empty size
-// decodes the picture whole.
+// for views that crop). Smaller pictures are never enlarged, and a picture
+// shorter than the covering size on one side is decoded at the size that
+// fits inside, not whole. An empty size decodes the picture whole, within
+// the pixels a decode may make.
 struct ImageDecodeSize {
+    // A covering decode holds at most this many times the pixels asked for:
+    // a 16:9 photo covering a phone's screen holds 3.2 times.
+    static constexpr int kMaxCoverExcess = 4;
+
     QSize pixels;
     Qt::AspectRatioMode mode = Qt::KeepAspectRatio;
 
@@ -49,28 +60,26 @@ struct ImageDecodeSize {
 class ImageDecoder {
 public:
     // JPEG pictures, which the codec shrinks while decoding, are read up to
-    // this many pixels; every other kind is decoded whole before it is
-    // scaled (and the whole picture dropped), so it gets less: 4096 x 4096
-    // is 64 MiB while it is decoded. A JPEG of several scans holds all its
-    // coefficients however small the decode, so it gets less as well
-    // (imageformat::JpegDecoder::kMaxProgressiveSamples).
-    static constexpr qint64 kMaxScaledPixels = 120LL * 1000 * 1000;
-    static constexpr qint64 kMaxWholePixels = 4096LL * 4096;
+    // this many pixels; a PNG is decoded whole before it is scaled, so it
+    // gets what a decode may make. A JPEG of several scans holds all its
+    // coefficients however small the decode, so it gets less as well.
+    static constexpr qint64 kMaxScaledPixels = imageformat::PictureLimits::kMaxJpegPixels;
+    static constexpr qint64 kMaxWholePixels = imageformat::PictureLimits::kMaxPngPixels;
     // A progressive JPEG refines each colour component in a handful of
     // scans (libjpeg writes ten for a colour picture in all); more than
     // this many per component is a picture made to keep decoders busy.
     static constexpr int kMaxScansPerComponent = 32;
 
-    // Asked between reads of the picture's bytes; true drops the decode.
+    // Asked as the decode goes on; true drops it.
     using ShouldStop = std::function<bool()>;
 
-    // Whether pictures of the reader's format are shrunk while decoded.
+    // Whether pictures of the format are shrunk while decoded.
     static bool decodesScaled(const QByteArray& format);
 
     struct Result {
         QImage image;     // null on failure
         QString error;    // empty on success
-        QSize sourceSize; // as the picture's header says
+        QSize sourceSize; // as the picture's header says, turned as it shows
     };
 
     static Result decode(const QByteArray& data, const ImageDecodeSize& size = {},
@@ -82,7 +91,8 @@ public:
     static JpegScans jpegScans(const QByteArray& data);
 
 private:
-    static Result decodeJpeg(const QByteArray& data, const QSize& target, Result result, const ShouldStop& shouldStop);
+    static Result decodeJpeg(const QByteArray& data, const ImageDecodeSize& size, const ShouldStop& shouldStop);
+    static Result decodePng(const QByteArray& data, const ImageDecodeSize& size, const ShouldStop& shouldStop);
 };
 
 } // namespace platform

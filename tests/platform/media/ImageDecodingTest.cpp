@@ -1,6 +1,7 @@
 // Pictures decoded at the size their view shows, off the main thread: the
 // sizes asked for, the cache keyed by them, what is refused, and answers
 // that nobody may hear any more.
+#include "imageformat/PngInflation.h"
 #include "platform/ImageCache.h"
 #include "platform/ImageDecoder.h"
 #include "platform/ImageDownloader.h"
@@ -9,6 +10,7 @@
 #include "platform/ui/ImageView.h"
 
 #include "support/CraftedJpeg.h"
+#include "support/CraftedPictures.h"
 #include "support/CraftedPng.h"
 #include "support/RoutedHttpServer.h"
 #include "support/TestSupport.h"
@@ -26,16 +28,7 @@ using platform::ImageDecodeSize;
 
 namespace {
 
-QByteArray encoded(const QSize& size, const char* format)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
+using bltest::encoded;
 
 quint32 crc32(const QByteArray& bytes)
 {

@@ -1,0 +1,101 @@
+// What each crafted picture (tests/support/CraftedPictures.h) costs on
+// both ends: the client's decode for a screen of 1242 x 2208 covered, as
+// the image loader asks for a picture shown without a size, and the
+// stand-in service's check and store of it as an avatar. For each row:
+// refused or shown, the time, and the peak of resident memory over what
+// was resident before. Two rows more run the PNGs' streams on for 5 GB
+// (5 MB to download), as a hostile server or user would send them.
+//
+//   crafted_pictures_bench
+//
+//   crafted_pictures_bench "run on"     only the rows whose name has the text
+//
+// Everything runs in this process; nothing touches the network.
+#include "devserver/ApiError.h"
+#include "devserver/PictureCheck.h"
+#include "platform/ImageDecoder.h"
+
+#include "support/CraftedPictures.h"
+#include "support/PeakMemory.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr int kRuns = 3;
+
+struct Cost {
+    double ms = 0;       // the quickest run
+    double peakMiB = 0;  // the largest
+    QString outcome;
+};
+
+Cost measure(const std::function<QString()>& run)
+{
+    Cost cost;
+    cost.ms = 1e12;
+    for (int i = 0; i < kRuns; ++i) {
+        const long before = bltest::restartPeakResident();
+        QElapsedTimer clock;
+        clock.start();
+        cost.outcome = run();
+        cost.ms = std::min(cost.ms, double(clock.nsecsElapsed()) / 1e6);
+        cost.peakMiB = std::max(cost.peakMiB, double(bltest::peakResidentKiB() - before) / 1024);
+    }
+    return cost;
+}
+
+QString onTheClient(const QByteArray& bytes)
+{
+    const platform::ImageDecodeSize screen{bltest::screenCovered(), Qt::KeepAspectRatioByExpanding};
+    const auto decoded = platform::ImageDecoder::decode(bytes, screen);
+    if (decoded.image.isNull())
+        return decoded.error;
+    return QStringLiteral("%1x%2").arg(decoded.image.width()).arg(decoded.image.height());
+}
+
+QString atTheStandIn(const QByteArray& bytes)
+{
+    using devserver::PictureCheck;
+    try {
+        const auto picture = PictureCheck::decode(bytes, PictureCheck::kAvatarSide);
+        const QByteArray stored = PictureCheck::encode(picture, PictureCheck::kAvatarSide);
+        return QStringLiteral("200 %1 bytes").arg(stored.size());
+    } catch (const devserver::ApiError& error) {
+        return QString::number(error.code());
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QList<bltest::CraftedPicture> rows = bltest::craftedPictures();
+    constexpr qint64 kFiveGB = 5000LL * 1000 * 1000;
+    const QString tooMuch = QStringLiteral("too much image data");
+    rows.append({"a PNG whose first IDAT is empty, run on for 5 GB", bltest::pngWithEmptyFirstIdat(kFiveGB), {},
+                 tooMuch, 413, {}, 0, false});
+    rows.append({"a PNG whose IDAT ends where 16 KiB are inflated, run on for 5 GB",
+                 bltest::pngWithIdatEndingAt16KiB(kFiveGB), {}, tooMuch, 413, {}, 0, false});
+    rows.append({"a 1 x 1 PNG whose rows run on for 5 GB", bltest::pngWithDataAfterItsRows(kFiveGB), {}, tooMuch,
+                 413, {}, 0, false});
+    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    std::printf("%-62s %9s | %-20s %9s %9s | %-16s %9s %9s\n", "picture", "KB", "client", "ms", "peak MiB",
+                "stand-in", "ms", "peak MiB");
+    for (const bltest::CraftedPicture& row : rows) {
+        if (!row.name.contains(only))
+            continue;
+        const Cost client = measure([&] { return onTheClient(row.bytes); });
+        const Cost standIn = measure([&] { return atTheStandIn(row.bytes); });
+        std::printf("%-62s %9.1f | %-20s %9.2f %9.1f | %-16s %9.2f %9.1f\n", qPrintable(row.name),
+                    double(row.bytes.size()) / 1e3, qPrintable(client.outcome), client.ms, client.peakMiB,
+                    qPrintable(standIn.outcome), standIn.ms, standIn.peakMiB);
+    }
+    return 0;
+}

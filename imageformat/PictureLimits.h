@@ -1,0 +1,62 @@
+#pragma once
+// What decoding one picture may hold, for the client and the stand-in
+// service alike: the one place these bounds are stated.
+//
+// A decode makes its pixels at 8 bits a channel, four bytes a pixel
+// (16-bit PNGs are reduced while they are read), and never more of them
+// than kMaxDecodePixels: 64 MiB, a 4096 x 4096 picture. What it keeps is
+// no larger than what it is shown at, and within the same bound. Besides
+// its pixels, a progressive JPEG holds its coefficients (two bytes a
+// sample, kMaxProgressiveSamples of them), and a PNG the chunks libpng
+// reads (a colour profile, a palette), each within kMaxPngChunkBytes.
+//
+// JPEG is shrunk by libjpeg while it decodes, so its source may have more
+// pixels than a decode makes; a PNG is decoded whole before it is shrunk,
+// so its source has no more than a decode may make.
+//
+// Constants only; read from any thread.
+#include <QSize>
+#include <QtGlobal>
+
+#include <algorithm>
+#include <cmath>
+
+namespace imageformat {
+
+struct PictureLimits {
+    static constexpr int kBytesPerPixel = 4;
+    static constexpr qint64 kMaxDecodeBytes = 64LL * 1024 * 1024;
+    static constexpr qint64 kMaxDecodePixels = kMaxDecodeBytes / kBytesPerPixel;
+
+    // Pixels of a JPEG source: at the smallest of libjpeg's scales (1/8)
+    // 120 megapixels make under 2 megapixels.
+    static constexpr qint64 kMaxJpegPixels = 120LL * 1000 * 1000;
+    // A progressive JPEG's coefficients, two bytes a sample: 128 MiB, a
+    // 4096 x 4096 picture of four full components or a 40-megapixel photo
+    // subsampled as cameras do.
+    static constexpr qint64 kMaxProgressiveSamples = 64LL * 1024 * 1024;
+    static constexpr qint64 kMaxPngPixels = kMaxDecodePixels;
+    // A PNG's side, as a JPEG's at most: libpng holds two of its rows as
+    // stored, up to 8 bytes a pixel.
+    static constexpr int kMaxPngSide = 65535;
+    // A chunk libpng reads (a palette, a colour profile compressed or
+    // inflated; text and the other chunks nobody shows are skipped unread,
+    // but their length is checked all the same): a camera's profile takes
+    // a few KiB, the largest printing profiles about a megabyte. libpng's
+    // own default.
+    static constexpr qint64 kMaxPngChunkBytes = 8LL * 1000 * 1000;
+    // Chunks of any one kind libpng keeps.
+    static constexpr int kMaxPngChunks = 64;
+
+    // The size shape kept, shrunk to hold at most `pixels` (never enlarged).
+    static QSize within(const QSize& size, qint64 pixels = kMaxDecodePixels)
+    {
+        const qint64 has = qint64(size.width()) * size.height();
+        if (has <= pixels || has <= 0)
+            return size;
+        const double factor = std::sqrt(double(pixels) / double(has));
+        return QSize(std::max(1, int(size.width() * factor)), std::max(1, int(size.height() * factor)));
+    }
+};
+
+} // namespace imageformat

@@ -1,0 +1,243 @@
+#pragma once
+// The pictures both ends are tried with, made here rather than stored:
+// PNGs and JPEGs made to make a decoder allocate or work far more than
+// their picture needs, pictures of kinds the service does not store, and
+// honest photos (every EXIF orientation, a Display P3 one). Each row says
+// what the client shows of it and what the stand-in service answers to it
+// as an avatar.
+//
+//     for (const bltest::CraftedPicture& row : bltest::craftedPictures()) ...
+//
+// Header-only; the largest is a 130 KB PNG of 4096 x 4096 16-bit pixels.
+#include "imageformat/PictureLimits.h"
+#include "support/CraftedJpeg.h"
+#include "support/CraftedPng.h"
+
+#include <QBuffer>
+#include <QColorSpace>
+#include <QImage>
+#include <QList>
+#include <QPainter>
+#include <QString>
+#include <QTransform>
+#include <QtEndian>
+
+#include <cstdlib>
+
+namespace bltest {
+
+// A PNG whose header says width x height of the given depth and colour
+// type, over the given IDAT chunks.
+inline QByteArray pngOfChunks(quint32 width, quint32 height, quint8 bitDepth, quint8 colourType,
+                              const QList<QByteArray>& idats)
+{
+    QByteArray header;
+    QDataStream out(&header, QIODevice::WriteOnly);
+    out << width << height << bitDepth << colourType << quint8(0) << quint8(0) << quint8(0);
+    QByteArray png = QByteArray::fromHex("89504e470d0a1a0a") + pngChunk("IHDR", header);
+    for (const QByteArray& idat : idats)
+        png += pngChunk("IDAT", idat);
+    return png + pngChunk("IEND", {});
+}
+
+// A 1 x 1 grey picture whose rows' stream runs on for `extra` zero bytes,
+// after an empty IDAT chunk.
+inline QByteArray pngWithEmptyFirstIdat(qint64 extra)
+{
+    return pngOfChunks(1, 1, 8, 0, {QByteArray(), zlibOfZeros(2 + extra)});
+}
+
+// A 128 x 128 grey picture whose rows' stream runs on for `extra` zero
+// bytes, its first IDAT chunk ending just as 16 KiB have been inflated: a
+// zlib header and one stored block of 16384 zeros.
+inline QByteArray pngWithIdatEndingAt16KiB(qint64 extra)
+{
+    constexpr quint16 kStored = 16384;
+    QByteArray first("\x78\x01\x00", 3);
+    first += char(kStored & 0xff);
+    first += char(kStored >> 8);
+    first += char(~kStored & 0xff);
+    first += char((~kStored >> 8) & 0xff);
+    first += QByteArray(kStored, '\0');
+    const qint64 rows = 128 * (128 + 1);
+    const qint64 rest = rows - kStored + extra;
+    // The rest: the pieces of zlibOfZeros, without its header, and the
+    // check of every zero.
+    QByteArray second = zlibOfZeros(rest).mid(2);
+    second.chop(4);
+    QByteArray check;
+    QDataStream(&check, QIODevice::WriteOnly) << (quint32((rows + extra) % 65521) << 16 | 1u);
+    return pngOfChunks(128, 128, 8, 0, {first, second + check});
+}
+
+// 54 bytes: a 1 x 1 picture's header, then a chunk of the given type that
+// says it holds 0x7FFFFFFF bytes and holds thirteen.
+inline QByteArray pngDeclaringAHugeChunk(const char* type)
+{
+    const QByteArray png = craftedPng(1, 1);
+    QByteArray chunk;
+    QDataStream(&chunk, QIODevice::WriteOnly) << quint32(0x7fffffff);
+    chunk += QByteArray(type, 4) + QByteArray("Comment\0words", 13);
+    return png.left(8 + 25) + chunk;
+}
+
+// RGBA at 16 bits a channel, every pixel zero: 8 bytes a pixel decoded.
+inline QByteArray png16BitRgba(quint32 side)
+{
+    const qint64 rows = qint64(side) * (1 + qint64(side) * 8);
+    return pngOfChunks(side, side, 16, 6, {zlibOfZeros(rows)});
+}
+
+// A small baseline JPEG whose frame header says `size`: what a decoder
+// sets its buffers up from.
+inline QByteArray jpegClaiming(const QSize& size)
+{
+    QImage small(64, 48, QImage::Format_RGB32);
+    small.fill(Qt::darkCyan);
+    QByteArray jpeg = jpegOf(small, false);
+    const qsizetype frame = jpeg.indexOf(QByteArray("\xff\xc0", 2));
+    // Marker (2), length (2), precision (1), then height and width.
+    qToBigEndian<quint16>(quint16(size.height()), jpeg.data() + frame + 5);
+    qToBigEndian<quint16>(quint16(size.width()), jpeg.data() + frame + 7);
+    return jpeg;
+}
+
+// 64 x 32 as it should show: red at the top left, blue at the top right,
+// green at the bottom left, white at the bottom right.
+inline QImage uprightPhoto()
+{
+    QImage image(64, 32, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.fillRect(0, 0, 32, 16, Qt::red);
+    painter.fillRect(32, 0, 32, 16, Qt::blue);
+    painter.fillRect(0, 16, 32, 16, Qt::green);
+    painter.fillRect(32, 16, 32, 16, Qt::white);
+    return image;
+}
+
+// The photo stored as a camera turned `orientation` (EXIF's 1 to 8) stores
+// it, and that orientation in an EXIF block after the start of the JPEG.
+inline QByteArray photoWithOrientation(int orientation)
+{
+    const QImage upright = uprightPhoto();
+    const QTransform quarter = QTransform().rotate(90);
+    QImage stored;
+    switch (orientation) {
+    case 2: stored = upright.mirrored(true, false); break;
+    case 3: stored = upright.mirrored(true, true); break;
+    case 4: stored = upright.mirrored(false, true); break;
+    case 5: stored = upright.transformed(quarter).mirrored(true, false); break; // transposed
+    case 6: stored = upright.transformed(quarter.inverted()); break; // shown turned a quarter clockwise
+    case 7: stored = upright.transformed(quarter).mirrored(false, true); break; // transversed
+    case 8: stored = upright.transformed(quarter); break;
+    default: stored = upright; break;
+    }
+    // "Exif\0\0", a big-endian TIFF header, one directory of one entry:
+    // the orientation, a short.
+    QByteArray exif("Exif\0\0MM\0\x2a\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01", 24);
+    exif += char(0);
+    exif += char(orientation);
+    exif += QByteArray(2 + 4, '\0');
+    QByteArray marker("\xff\xe1", 2);
+    marker += char((exif.size() + 2) >> 8);
+    marker += char((exif.size() + 2) & 0xff);
+    return jpegOf(stored, false).insert(2, marker + exif);
+}
+
+inline QByteArray jpegInDisplayP3()
+{
+    QImage image(48, 48, QImage::Format_RGB32);
+    image.fill(QColor(200, 40, 60));
+    image.setColorSpace(QColorSpace::DisplayP3);
+    return jpegOf(image, false);
+}
+
+// A plain picture in any format Qt writes.
+inline QByteArray encoded(const QSize& size, const char* format)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+// The most a decode of any row may hold at its peak: what a decode may
+// make, and as much again for the copy at the size shown and the
+// libraries' own buffers.
+constexpr long kMostHeldKiB = 2 * imageformat::PictureLimits::kMaxDecodeBytes / 1024;
+
+// Whether the image shows uprightPhoto() as it should, its corners in
+// their colours (give or take what JPEG makes of them).
+inline bool showsUpright(const QImage& image)
+{
+    const auto near = [](QRgb pixel, QColor expected) {
+        const QColor found(pixel);
+        return std::abs(found.red() - expected.red()) < 48 && std::abs(found.green() - expected.green()) < 48
+            && std::abs(found.blue() - expected.blue()) < 48;
+    };
+    const int right = image.width() - 5;
+    const int bottom = image.height() - 5;
+    return near(image.pixel(4, 4), Qt::red) && near(image.pixel(right, 4), Qt::blue)
+        && near(image.pixel(4, bottom), Qt::green) && near(image.pixel(right, bottom), Qt::white);
+}
+
+struct CraftedPicture {
+    QString name;
+    QByteArray bytes;
+    // The client's decode for a screen of 1242 x 2208 pixels, covered, as
+    // the image loader asks for a picture shown without a size: the size
+    // shown, or the error of a failed load.
+    QSize shown;
+    QString error;
+    // The stand-in's answer to it as an avatar, and the avatar stored.
+    int code = 200;
+    QSize stored;
+    int orientation = 0; // of an honest photo, shown upright
+    bool displayP3 = false;
+};
+
+inline QSize screenCovered()
+{
+    return QSize(1242, 2208);
+}
+
+inline QList<CraftedPicture> craftedPictures()
+{
+    constexpr qint64 kRunsOn = 64LL * 1024 * 1024;
+    const QString tooMuch = QStringLiteral("too much image data");
+    const QString notAnImage = QStringLiteral("not an image");
+    const auto refused = [](const QString& name, const QByteArray& bytes, const QString& error, int code) {
+        return CraftedPicture{name, bytes, QSize(), error, code, QSize(), 0, false};
+    };
+    QList<CraftedPicture> rows = {
+        refused("a PNG whose first IDAT is empty", pngWithEmptyFirstIdat(kRunsOn), tooMuch, 413),
+        refused("a PNG whose IDAT ends where 16 KiB are inflated", pngWithIdatEndingAt16KiB(kRunsOn), tooMuch, 413),
+        {"a 65500 x 1832 JPEG", jpegClaiming(QSize(65500, 1832)), QSize(1242, 34), {}, 413, QSize(), 0, false},
+        {"a 16-bit RGBA PNG of 4096 x 4096", png16BitRgba(4096), QSize(2208, 2208), {}, 200, QSize(640, 640), 0,
+         false},
+        refused("an SVG",
+                "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"64\">"
+                "<rect width=\"64\" height=\"64\" fill=\"teal\"/></svg>",
+                notAnImage, 415),
+        refused("a GIF",
+                QByteArray::fromHex("47494638396101000100800000000000ffffff21f90401000000002c00000000010001000002024401"
+                                    "003b"),
+                notAnImage, 415),
+        refused("a BMP", encoded(QSize(16, 16), "BMP"), notAnImage, 415),
+        {"a Display P3 photo", jpegInDisplayP3(), QSize(48, 48), {}, 200, QSize(48, 48), 0, true},
+    };
+    for (const char* type : {"tEXt", "sPLT", "pCAL", "sCAL"}) {
+        rows.append(refused(QStringLiteral("a 54-byte PNG whose %1 chunk says 2 GiB").arg(QLatin1String(type)),
+                            pngDeclaringAHugeChunk(type), notAnImage, 415));
+    }
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        rows.append({QStringLiteral("a photo of orientation %1").arg(orientation), photoWithOrientation(orientation),
+                     QSize(64, 32), {}, 200, QSize(64, 32), orientation, false});
+    }
+    return rows;
+}
+
+} // namespace bltest
