@@ -184,7 +184,9 @@ TEST_F(HomeFeed, HeaderAndFirstPageApplyInEitherOrder)
     screen->refreshHeader()->endRefreshing();
     screen->startPullDownRefresh();
     ASSERT_TRUE(timelineAnswered(2, harness));
-    EXPECT_EQ(rows(screen), 3);
+    // The first page's request, held and then stopped by the pull-down,
+    // still counts as held: wait for the rows themselves.
+    EXPECT_TRUE(bltest::waitUntil([&] { return rows(screen) == 3; })) << rows(screen);
     EXPECT_DOUBLE_EQ(screen->tableView()->rectForRowAtIndexPath({0, 0}).top(), bannerHeight);
 }
 
