@@ -260,7 +260,7 @@ TEST_F(OwnTab, AnotherUsersLateAnswerIsNeitherShownNorStoredForTheSignedInUser)
         else
             ASSERT_TRUE(waitFor(harness, [&] { return goldText(tab) == QStringLiteral("500\n金币"); }));
 
-        usertest::switchUser(8, QStringLiteral("token-8"), usertest::counts(77, 0));
+        usertest::switchUser(8, QStringLiteral("token-8"));
         ASSERT_TRUE(waitFor(harness, [&] { return goldText(tab) == QStringLiteral("77\n金币"); }));
         if (c.lateProfile)
             release();

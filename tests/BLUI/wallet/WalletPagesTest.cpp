@@ -306,7 +306,10 @@ TEST_P(WalletPagesTest, AnotherUsersBalanceArrivingAfterASignInIsNeverShown)
                 usertest::switchUser(8, QStringLiteral("token-8"), usertest::counts(77, 33));
                 release();
             } else {
-                ASSERT_TRUE(bltest::waitUntil([&] { return amount() == QStringLiteral(" 77"); }));
+                // B's read answered first: the page shows the count B's
+                // record knew even before it.
+                ASSERT_TRUE(bltest::waitUntil([] { return BLHttpRequestManager::instance().runningRequestCount() == 0; }));
+                ASSERT_EQ(amount(), QStringLiteral(" 77"));
                 usertest::postCharge(usertest::chargeOf(7, 560));
             }
             bltest::waitUntil([] { return BLHttpRequestManager::instance().runningRequestCount() == 0; });

@@ -249,7 +249,7 @@ TEST_F(WalletTest, AChargeSettledAfterItsBuyerSignedOutNeverShowsAsTheNextUsersG
         << "A's purchase is A's";
     // The notice is handled on the client's next turns.
     client.call(QStringLiteral("wait"), {{"until", QJsonObject{{"toast", "never shown"}}}, {"timeout_ms", 1500}}, 10s);
-    EXPECT_EQ(ownGold(), QStringLiteral("77\n金币"));
+    EXPECT_EQ(ownGold().toStdString(), "77\n金币");
 
     ASSERT_EQ(world.api()
                   .post(QStringLiteral("/dev/fault"), {{"path", "/account/balance"}, {"code", "1"}, {"msg", "余额查询失败"}})
@@ -258,7 +258,7 @@ TEST_F(WalletTest, AChargeSettledAfterItsBuyerSignedOutNeverShowsAsTheNextUsersG
     client.call(QStringLiteral("tap"), {{"name", "glodButton"}});
     ASSERT_TRUE(waitFor({{"top", "BLChargeViewController"}})) << client.transcript();
     EXPECT_TRUE(waitFor({{"toast", "余额查询失败"}})) << "B's read fails";
-    EXPECT_EQ(amount(), QStringLiteral(" 77"));
+    EXPECT_EQ(amount().toStdString(), " 77");
 }
 
 } // namespace
