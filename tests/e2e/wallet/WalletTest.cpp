@@ -68,6 +68,18 @@ protected:
     }
     QString amount() { return textOf(client, QStringLiteral("themeAmountLabel")); }
     QString ownGold() { return textOf(client, QStringLiteral("glodButtonTitleLabel")); }
+    // Opens the gold page from the own tab with the balance read failing;
+    // whether the page came and said so.
+    bool openGoldPageWhoseReadFails()
+    {
+        if (world.api()
+                .post(QStringLiteral("/dev/fault"), {{"path", "/account/balance"}, {"code", "1"}, {"msg", "余额查询失败"}})
+                .code
+            != 200)
+            return false;
+        client.call(QStringLiteral("tap"), {{"name", "glodButton"}});
+        return waitFor({{"top", "BLChargeViewController"}}) && waitFor({{"toast", "余额查询失败"}});
+    }
     // Signs out through the settings of the own tab, as a user does.
     bool signOut()
     {
@@ -176,9 +188,6 @@ TEST_F(WalletTest, TheGoldPageShowsTheCountTheSessionKnewWhileItsReadIsSlowOrFai
     ASSERT_TRUE(waitFor({{"top", "BLMeViewController"}})) << client.transcript();
     ASSERT_TRUE(waitFor({{"text", QJsonObject{{"name", "glodButtonTitleLabel"}, {"equals", "500\n金币"}}}}))
         << client.transcript();
-    const auto amount = [&] {
-        return client.call(QStringLiteral("get"), {{"name", "themeAmountLabel"}}).value("text").toString();
-    };
 
     ASSERT_EQ(world.api().post(QStringLiteral("/dev/fault"), {{"path", "/account/balance"}, {"delay", "2500"}}).code, 200);
     client.call(QStringLiteral("tap"), {{"name", "glodButton"}});
@@ -190,13 +199,7 @@ TEST_F(WalletTest, TheGoldPageShowsTheCountTheSessionKnewWhileItsReadIsSlowOrFai
 
     client.call(QStringLiteral("tap"), {{"name", "backButton"}});
     ASSERT_TRUE(waitFor({{"top", "BLMeViewController"}}));
-    ASSERT_EQ(world.api()
-                  .post(QStringLiteral("/dev/fault"), {{"path", "/account/balance"}, {"code", "1"}, {"msg", "余额查询失败"}})
-                  .code,
-              200);
-    client.call(QStringLiteral("tap"), {{"name", "glodButton"}});
-    ASSERT_TRUE(waitFor({{"top", "BLChargeViewController"}})) << client.transcript();
-    EXPECT_TRUE(waitFor({{"toast", "余额查询失败"}})) << "a failed read says so";
+    EXPECT_TRUE(openGoldPageWhoseReadFails()) << "a failed read says so: " << client.transcript();
     EXPECT_EQ(amount(), QStringLiteral(" 500"));
 }
 
@@ -251,13 +254,7 @@ TEST_F(WalletTest, AChargeSettledAfterItsBuyerSignedOutNeverShowsAsTheNextUsersG
     client.call(QStringLiteral("wait"), {{"until", QJsonObject{{"toast", "never shown"}}}, {"timeout_ms", 1500}}, 10s);
     EXPECT_EQ(ownGold().toStdString(), "77\n金币");
 
-    ASSERT_EQ(world.api()
-                  .post(QStringLiteral("/dev/fault"), {{"path", "/account/balance"}, {"code", "1"}, {"msg", "余额查询失败"}})
-                  .code,
-              200);
-    client.call(QStringLiteral("tap"), {{"name", "glodButton"}});
-    ASSERT_TRUE(waitFor({{"top", "BLChargeViewController"}})) << client.transcript();
-    EXPECT_TRUE(waitFor({{"toast", "余额查询失败"}})) << "B's read fails";
+    EXPECT_TRUE(openGoldPageWhoseReadFails()) << "B's read fails: " << client.transcript();
     EXPECT_EQ(amount().toStdString(), " 77");
 }
 
