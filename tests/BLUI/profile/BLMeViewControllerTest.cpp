@@ -287,6 +287,36 @@ TEST_F(OwnTab, AnotherUsersLateAnswerIsNeitherShownNorStoredForTheSignedInUser)
     }
 }
 
+// User A's live is deleted, the answer held back while A signs out and user
+// B signs in: B's live count, shown and stored, stays B's.
+TEST_F(OwnTab, ADeletionAnsweredAfterAnotherUserSignedInLeavesThatUsersCount)
+{
+    answer(QStringLiteral("/room/liveList"), pageBody(rooms(1, 301)));
+    handlers.insert(QStringLiteral("/user/queryUserInfo"), [](const bltest::RecordedRequest& request) {
+        const bool forA = request.field(QStringLiteral("uid")) == QStringLiteral("7");
+        const QJsonObject user = forA ? userJson(7, QStringLiteral("甲"), 2, 5) : userJson(8, QStringLiteral("乙"), 1, 3);
+        return Reply::envelope(200, QStringLiteral("ok"), QJsonDocument(user).toJson(QJsonDocument::Compact));
+    });
+    std::function<void()> release;
+    Reply held = Reply::envelope(200);
+    held.heldBack = [&](std::function<void()> answer) { release = std::move(answer); };
+    replies.insert(QStringLiteral("/room/delete"), held);
+    bltest::ScreenHarness harness("320x480@2");
+    auto* tab = showTab(harness);
+    pressRow(harness, tab, 0);
+    harness.tap(shownAlert(harness)->buttonAtIndex(1));
+    ASSERT_TRUE(waitFor(harness, [&] { return bool(release); }));
+
+    answer(QStringLiteral("/room/liveList"), pageBody(rooms(1, 401)));
+    usertest::switchUser(8, QStringLiteral("token-8"));
+    ASSERT_TRUE(waitFor(harness, [&] { return tab->liveLabel()->text() == QStringLiteral("我的直播 3"); }));
+    release();
+    bltest::waitUntil([] { return BLHttpRequestManager::instance().runningRequestCount() == 0; });
+    harness.settle();
+    EXPECT_EQ(tab->liveLabel()->text(), QStringLiteral("我的直播 3"));
+    EXPECT_EQ(BLUserInfo::user().statisticInfo().value_or(BLStatisticInfo()).room(), 3) << "B's stored record";
+}
+
 // The wallet pages load the balance themselves: until it answers they show
 // the counts the own tab showed last (kept in the session's record of the
 // user), never a 0 they were not told.
