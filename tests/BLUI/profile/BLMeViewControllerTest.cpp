@@ -55,6 +55,19 @@ protected:
     {
         longPress(harness, visibleCell(tab->tableView(), index));
     }
+    // Shows the tab and deletes its first live, the answer held back until
+    // the test runs `release`.
+    BLMeViewController* deleteFirstLiveHeldBack(bltest::ScreenHarness& harness, std::function<void()>& release)
+    {
+        Reply held = Reply::envelope(200);
+        held.heldBack = [&release](std::function<void()> answer) { release = std::move(answer); };
+        replies.insert(QStringLiteral("/room/delete"), held);
+        auto* tab = showTab(harness);
+        pressRow(harness, tab, 0);
+        harness.tap(shownAlert(harness)->buttonAtIndex(1));
+        waitFor(harness, [&] { return bool(release); });
+        return tab;
+    }
     static QString goldText(BLMeViewController* tab)
     {
         return tab->glodButton()->findChild<platform::AttributedLabel*>(QStringLiteral("glodButtonTitleLabel"))->text();
@@ -298,14 +311,9 @@ TEST_F(OwnTab, ADeletionAnsweredAfterAnotherUserSignedInLeavesThatUsersCount)
         return Reply::envelope(200, QStringLiteral("ok"), QJsonDocument(user).toJson(QJsonDocument::Compact));
     });
     std::function<void()> release;
-    Reply held = Reply::envelope(200);
-    held.heldBack = [&](std::function<void()> answer) { release = std::move(answer); };
-    replies.insert(QStringLiteral("/room/delete"), held);
     bltest::ScreenHarness harness("320x480@2");
-    auto* tab = showTab(harness);
-    pressRow(harness, tab, 0);
-    harness.tap(shownAlert(harness)->buttonAtIndex(1));
-    ASSERT_TRUE(waitFor(harness, [&] { return bool(release); }));
+    auto* tab = deleteFirstLiveHeldBack(harness, release);
+    ASSERT_TRUE(release);
 
     answer(QStringLiteral("/room/liveList"), pageBody(rooms(1, 401)));
     usertest::switchUser(8, QStringLiteral("token-8"));
@@ -360,14 +368,9 @@ TEST_F(OwnTab, ALiveBeingDeletedIsNotDeletedAgain)
     lives.append(roomJson(301, 10));
     answer(QStringLiteral("/room/liveList"), pageBody(lives));
     std::function<void()> release;
-    Reply held = Reply::envelope(200);
-    held.heldBack = [&](std::function<void()> answer) { release = std::move(answer); };
-    replies.insert(QStringLiteral("/room/delete"), held);
     bltest::ScreenHarness harness("320x480@2");
-    auto* tab = showTab(harness);
-    pressRow(harness, tab, 0);
-    harness.tap(shownAlert(harness)->buttonAtIndex(1));
-    ASSERT_TRUE(waitFor(harness, [&] { return bool(release); }));
+    auto* tab = deleteFirstLiveHeldBack(harness, release);
+    ASSERT_TRUE(release);
     pressRow(harness, tab, 0);
     EXPECT_EQ(shownAlert(harness), nullptr) << "nothing to ask while the deletion is on its way";
     if (auto* alert = shownAlert(harness))
