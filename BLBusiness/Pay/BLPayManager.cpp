@@ -146,7 +146,7 @@ void BLPayManager::completPurchase(bool purchased, platform::PaymentQueue& queue
     queue.finishTransaction(transaction);
     if (m_iapCallback)
         m_iapCallback(true, std::nullopt);
-    sendCharge(*goodsId, record.receipt, record.transactionId);
+    sendCharge(*goodsId, record.receipt, record.transactionId, record.uid.toLongLong());
 }
 
 bool BLPayManager::settles(const BLAPIResult& result)
@@ -160,9 +160,9 @@ bool BLPayManager::settles(const BLAPIResult& result)
     return payStatus == 0 || payStatus == -1;
 }
 
-void BLPayManager::announceCharge(const BLAPIResult& result)
+void BLPayManager::announceCharge(const BLAPIResult& result, qint64 buyer)
 {
-    QVariantMap userInfo;
+    QVariantMap userInfo{{QString::fromLatin1(kChargedUserKey), buyer}};
     const QJsonValue gold = result.data().toObject().value(QLatin1String(kChargedGoldKey));
     if (gold.isDouble() && gold.toDouble() >= 0 && gold.toDouble() == double(gold.toInteger()))
         userInfo.insert(QString::fromLatin1(kChargedGoldKey), gold.toInteger());
@@ -180,12 +180,25 @@ std::optional<qint64> BLPayManager::chargedGold(const platform::Notification& no
     return gold.toLongLong();
 }
 
-void BLPayManager::sendCharge(qint64 goodsId, const QString& receipt, const QString& transactionId)
+std::optional<qint64> BLPayManager::chargedUser(const platform::Notification& notification)
 {
-    BLAPIManager::createOrderForChargeWithGoodsID(goodsId, receipt, [transactionId](const BLAPIResult& result) {
+    const QVariant uid = notification.userInfo.value(QString::fromLatin1(kChargedUserKey));
+    if (!uid.isValid())
+        return std::nullopt;
+    return uid.toLongLong();
+}
+
+bool BLPayManager::isChargeOf(const platform::Notification& notification, qint64 uid)
+{
+    return uid > 0 && chargedUser(notification) == uid;
+}
+
+void BLPayManager::sendCharge(qint64 goodsId, const QString& receipt, const QString& transactionId, qint64 buyer)
+{
+    BLAPIManager::createOrderForChargeWithGoodsID(goodsId, receipt, [transactionId, buyer](const BLAPIResult& result) {
         if (settles(result)) {
             BLPendingPurchases::remove(transactionId);
-            announceCharge(result);
+            announceCharge(result, buyer);
         } else {
             spdlog::info("【内购】charge of transaction {} not settled: code {}", transactionId.toStdString(),
                          result.code());
@@ -203,7 +216,7 @@ void BLPayManager::timerSubmitMethod()
             if (!goodsId || record.receipt.isEmpty()
                 || !BLPendingPurchases::belongsToSession(record, token, uid))
                 continue;
-            sendCharge(*goodsId, record.receipt, record.transactionId);
+            sendCharge(*goodsId, record.receipt, record.transactionId, uid);
         }
     });
 }

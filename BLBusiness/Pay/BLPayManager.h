@@ -47,12 +47,17 @@ public:
 
     static constexpr const char* kAlipayReturnHost = "safepay";
     static constexpr double kVerifyReceiptInterval = 30.0;
-    // Posted on the main thread when a charge order settles: the wallet
-    // holds the new gold from then on (the store's approval comes earlier).
-    // When the answer carries the balance, the notification's user info
-    // holds it under "gold" (read it with chargedGold()).
+    // Posted on the main thread when a charge order settles: the buyer's
+    // wallet holds the new gold from then on (the store's approval comes
+    // earlier). The notification's user info names the buyer under "uid":
+    // the user signed in when the order was sent, whose wallet the service
+    // credited (read it with chargedUser()). When the answer carries the
+    // balance, it is under "gold" (chargedGold()). The buyer may have
+    // signed out meanwhile: a screen takes the notice only for its own
+    // user (isChargeOf()).
     static constexpr const char* kGoldChargedNotification = "gold_charged";
     static constexpr const char* kChargedGoldKey = "gold";
+    static constexpr const char* kChargedUserKey = "uid";
     // The largest store receipt sent: a receipt lists every purchase made
     // with the store account and grows with each; 8 MiB of it in Base64
     // still fits the service's 12 MiB request.
@@ -89,12 +94,19 @@ public:
     static bool settles(const BLAPIResult& result);
     // The balance a gold-charged notification carries, if any.
     static std::optional<qint64> chargedGold(const platform::Notification& notification);
+    // The buyer a gold-charged notification names, if any.
+    static std::optional<qint64> chargedUser(const platform::Notification& notification);
+    // Whether the notification tells of a charge of that user (an id
+    // above 0); one that names nobody is nobody's.
+    static bool isChargeOf(const platform::Notification& notification, qint64 uid);
 
 private:
     void completPurchase(bool purchased, platform::PaymentQueue& queue, const platform::PaymentTransaction& transaction);
-    void sendCharge(qint64 goodsId, const QString& receipt, const QString& transactionId);
+    // The buyer is the user signed in as the order goes out: the service
+    // credits the session the request carries.
+    void sendCharge(qint64 goodsId, const QString& receipt, const QString& transactionId, qint64 buyer);
     static void showProgress(bool finished, const std::optional<QString>& message);
-    static void announceCharge(const BLAPIResult& result);
+    static void announceCharge(const BLAPIResult& result, qint64 buyer);
 
     std::unique_ptr<platform::SerialQueue> m_iapQueue;
     std::unique_ptr<platform::Timer> m_verifyReceiptTimer;

@@ -2,6 +2,7 @@
 
 #include "BLBusiness/API/BLAPIManager.h"
 #include "BLBusiness/Services/BLServiceSupport.h"
+#include "BLBusiness/Session/BLUserInfo.h"
 
 QString BLGoodsService::fetchGiftDataWithForce(bool force, GoodsCallback callback)
 {
@@ -31,7 +32,8 @@ QString BLGoodsService::fetchDataWithType(qint64 type, bool force, GoodsCallback
 
 QString BLGoodsService::fetchWalletBalanceWithCallback(BalanceCallback callback)
 {
-    return BLAPIManager::fetchWalletBalanceWithCallback([callback = std::move(callback)](const BLAPIResult& result) {
+    const qint64 asker = BLUserInfo::uid();
+    return BLAPIManager::fetchWalletBalanceWithCallback([asker, callback = std::move(callback)](const BLAPIResult& result) {
         if (!callback)
             return;
         const std::optional<QJsonObject> body = BLServiceSupport::dictionaryBody(result);
@@ -40,6 +42,7 @@ QString BLGoodsService::fetchWalletBalanceWithCallback(BalanceCallback callback)
             return;
         }
         callback(BLServiceSupport::valueAnswer(Balance{BLDictionary::longlongForKey(*body, QStringLiteral("gold")),
-                                                       BLDictionary::longlongForKey(*body, QStringLiteral("diamond"))}));
+                                                       BLDictionary::longlongForKey(*body, QStringLiteral("diamond")),
+                                                       asker}));
     });
 }

@@ -20,6 +20,10 @@ public:
     struct Balance {
         qint64 gold = 0;
         qint64 diamond = 0;
+        // Whose balance it is: the user signed in when the read was asked,
+        // whose session the request carried. An answer may come after that
+        // user signed out and another signed in.
+        qint64 uid = 0;
     };
     using BalanceCallback = BLAnswerCallback<Balance>;
 

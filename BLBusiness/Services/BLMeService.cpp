@@ -23,8 +23,9 @@ QString BLMeService::fetchUserInfoWithUser(qint64 uid, UserCallback callback)
 
 QString BLMeService::updateUserInfo(const BLUser& user, UpdateCallback callback)
 {
+    const qint64 asker = BLUserInfo::uid();
     return own(BLAPIManager::updateUserInfo(
-        user, answerFor<BLMeService>(this, [callback = std::move(callback)](BLMeService*, const BLAPIResult& result) {
+        user, answerFor<BLMeService>(this, [asker, callback = std::move(callback)](BLMeService*, const BLAPIResult& result) {
             const std::optional<QJsonObject> body = dictionaryBody(result);
             if (!body) {
                 if (callback)
@@ -32,7 +33,10 @@ QString BLMeService::updateUserInfo(const BLUser& user, UpdateCallback callback)
                 return;
             }
             BLUser updated = BLUser::parse(*body);
-            BLUserInfo::saveUser(updated);
+            // The asker may have signed out and another user signed in
+            // meanwhile: the record stored is the signed-in user's own.
+            if (asker > 0 && updated.uid() == asker && BLUserInfo::uid() == asker)
+                BLUserInfo::saveUser(updated);
             if (callback)
                 callback(BLServiceSupport::valueAnswer(updated, result.message()));
         })));

@@ -12,6 +12,7 @@
 #include "BLUI/Live/BLSendGiftView.h"
 #include "BLUI/Common/BLFormatText.h"
 #include "BLUI/Wallet/BLChargeViewController.h"
+#include "BLUI/Wallet/BLWalletBalance.h"
 #include "platform/Dispatch.h"
 #include "platform/ui/ConstraintLayout.h"
 #include "platform/ui/NavigationController.h"
@@ -112,8 +113,10 @@ void BLLiveGifts::setupGiftView(QWidget* parent)
 void BLLiveGifts::observeCharges()
 {
     m_goldChargedObserver = platform::ObserverToken(platform::NotificationCenter::defaultCenter().addObserver(
-        QString::fromLatin1(BLPayManager::kGoldChargedNotification),
-        [this](const platform::Notification&) { fetchWalletBalance(); }));
+        QString::fromLatin1(BLPayManager::kGoldChargedNotification), [this](const platform::Notification& charged) {
+            if (BLPayManager::isChargeOf(charged, BLUserInfo::uid()))
+                fetchWalletBalance();
+        }));
 }
 
 void BLLiveGifts::close()
@@ -153,11 +156,11 @@ void BLLiveGifts::fetchWalletBalance()
     QPointer<BLLiveGifts> self(this);
     BLGoodsService::fetchWalletBalanceWithCallback([self](const BLAnswer<BLGoodsService::Balance>& answer) {
         // A failed answer leaves the last known balance.
-        if (!answer.succeeded())
+        if (!answer.succeeded() || !answer.value)
             return;
-        const qint64 gold = answer.value ? answer.value->gold : 0;
-        platform::dispatch::onMain([self, gold] {
-            if (!self)
+        const BLGoodsService::Balance balance = *answer.value;
+        platform::dispatch::onMain([self, gold = balance.gold, uid = balance.uid] {
+            if (!self || !BLWalletBalance::isSignedInUsers(uid))
                 return;
             self->m_goldCount = gold;
             if (self->m_giftView)

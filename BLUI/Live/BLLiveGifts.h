@@ -41,7 +41,8 @@ public:
     void setupGiftView(QWidget* parent);
     void setCountLabel(platform::Label* label) { m_diamondCountLabel = label; }
     // Gold bought on the charge page reaches the wallet after the page has
-    // closed: the panel shows the balance that follows.
+    // closed: the panel shows the balance that follows. Only the signed-in
+    // user's charges and balances reach it.
     void observeCharges();
     // The room closes down: the strip stops and no charge is observed.
     void close();

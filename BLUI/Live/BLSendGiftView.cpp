@@ -14,6 +14,7 @@
 #include "BLUI/Live/BLLiveCornerMask.h"
 #include "BLUI/Common/BLFormatText.h"
 #include "BLUI/Shell/BLLoginViewController.h"
+#include "BLUI/Wallet/BLWalletBalance.h"
 #include "platform/Dispatch.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
@@ -260,11 +261,10 @@ void BLSendGiftView::updateWallet()
     QPointer<BLSendGiftView> self(this);
     BLGoodsService::fetchWalletBalanceWithCallback([self](const BLAnswer<BLGoodsService::Balance>& answer) {
         // A failed answer keeps the title as it is.
-        if (!answer.succeeded())
+        if (!answer.succeeded() || !answer.value)
             return;
-        const qint64 gold = answer.value ? answer.value->gold : 0;
-        platform::dispatch::onMain([self, gold] {
-            if (self)
+        platform::dispatch::onMain([self, gold = answer.value->gold, uid = answer.value->uid] {
+            if (self && BLWalletBalance::isSignedInUsers(uid))
                 self->updateWalletWith(gold);
         });
     });

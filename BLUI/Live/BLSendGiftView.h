@@ -19,7 +19,8 @@
 // Lifetime and threads: main thread. From creation until it is destroyed
 // the panel observes "kBLLoginSuccessedNotificationKey" and asks for the
 // wallet balance then; the answer may come on another thread and is
-// applied on the main thread while the panel exists.
+// applied on the main thread while the panel exists and its user is still
+// the one signed in.
 #include "BLUI/Live/BLSendGiftViewDelegate.h"
 #include "platform/NotificationCenter.h"
 #include "platform/WeakDelegate.h"

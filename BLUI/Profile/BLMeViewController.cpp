@@ -59,6 +59,10 @@ void BLMeViewController::viewDidLoad()
 
 void BLMeViewController::showChargedGold(const platform::Notification& charged)
 {
+    // A purchase of the user signed in before, settled after another signed
+    // in, is neither shown to nor stored for the one signed in now.
+    if (!BLPayManager::isChargeOf(charged, uid()) || BLUserInfo::uid() != uid())
+        return;
     const std::optional<qint64> gold = BLPayManager::chargedGold(charged);
     std::optional<BLUser>& user = mutableUser();
     if (!gold || !user) {
@@ -213,12 +217,16 @@ void BLMeViewController::deleteRow(const BLLiveListRowNodePtr& node)
     if (m_deletingRooms.contains(node->roomID()))
         return;
     m_deletingRooms.insert(node->roomID());
-    liveService()->deleteRoom(node->roomID(), [this, node](const BLAnswer<>& answer) {
+    liveService()->deleteRoom(node->roomID(), [this, node, owner = uid()](const BLAnswer<>& answer) {
         m_deletingRooms.remove(node->roomID());
         if (!answer.succeeded()) {
             BLToast::showToast(answer.message);
             return;
         }
+        // The live was another user's, who has signed out since: the page
+        // shows the one signed in now, whose count did not change.
+        if (owner != uid())
+            return;
         const BLTableData& data = tableViewModel().data();
         if (data->isEmpty())
             return;

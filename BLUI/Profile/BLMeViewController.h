@@ -6,9 +6,11 @@
 //
 // The user comes from the session store at load and again on every
 // login-success notification, for the whole life of the page; the profile
-// answers replace it as on every user page. A settled gold charge brings
-// the new balance to the gold count at once (the charge page closes at
-// the store's approval, before the service has credited the gold).
+// answers replace it as on every user page. A settled gold charge of the
+// user shown, while that user is signed in, brings the new balance to the
+// gold count at once (the charge page closes at the store's approval,
+// before the service has credited the gold); another user's, settled
+// after a sign-out, is neither shown nor stored.
 #include "BLUI/Profile/BLUserViewController.h"
 
 #include "platform/NotificationCenter.h"

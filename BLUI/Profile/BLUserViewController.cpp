@@ -289,8 +289,10 @@ QWidget* BLUserViewController::emptyView(bool own)
 
 void BLUserViewController::fetchUserInfo()
 {
-    m_meService->fetchUserInfoWithUser(m_uid, [this](const BLAnswer<BLUser>& answer) {
-        if (!answer.succeeded() || !answer.value)
+    m_meService->fetchUserInfoWithUser(m_uid, [this, asked = m_uid](const BLAnswer<BLUser>& answer) {
+        // The page shows another user since it asked (the own tab after a
+        // sign-in): the answer is not that user's profile.
+        if (!answer.succeeded() || !answer.value || asked != m_uid)
             return;
         m_user = answer.value;
         setupUserInfo();

@@ -229,14 +229,18 @@ void BLEnterInviteCodeViewController::checkInviteCode()
     // Kept: the answer must come (and hide the progress) also when the page
     // has gone meanwhile.
     QPointer<BLEnterInviteCodeViewController> self(this);
-    keepAlive(m_inviteCodeService)->checkInviteCode(code, [self](const BLAnswer<>& answer) {
+    keepAlive(m_inviteCodeService)->checkInviteCode(code, [self, asker = BLUserInfo::uid()](const BLAnswer<>& answer) {
         BLToast::hideProgress();
         if (self)
             self->m_isChecking = false;
         if (answer.succeeded()) {
+            // Only the user who entered the code becomes a host, not one
+            // who signed in after that user signed out.
             BLUser user = BLUserInfo::user();
-            user.setAnchor(true);
-            BLUserInfo::saveUser(user);
+            if (user.uid() == asker) {
+                user.setAnchor(true);
+                BLUserInfo::saveUser(user);
+            }
         } else if (answer.code != BLInviteCodeService::kCodeAlreadyAnthor) {
             BLToast::showToast(answer.message);
             return;

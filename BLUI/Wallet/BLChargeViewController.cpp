@@ -2,6 +2,7 @@
 
 #include "BLBusiness/Pay/BLPayManager.h"
 #include "BLBusiness/Services/BLGoodsService.h"
+#include "BLBusiness/Session/BLUserInfo.h"
 #include "BLCore/BLLocalization.h"
 #include "BLCore/BLToast.h"
 #include "BLUI/Common/BLColors.h"
@@ -114,6 +115,8 @@ void BLChargeViewController::requestResouceData()
             BLWalletBalance::showFailure(answer.message);
             return;
         }
+        if (!BLWalletBalance::isSignedInUsers(answer.value->uid))
+            return;
         page->setGoldCount(answer.value->gold);
         page->showHeader();
     });
@@ -122,9 +125,12 @@ void BLChargeViewController::requestResouceData()
 void BLChargeViewController::observeCharges()
 {
     // A purchase settled while the page is open (sent again from an earlier
-    // run, say) brings the balance that follows it.
+    // run, say) brings the balance that follows it; another user's is not
+    // this page's business.
     m_goldChargedObserver = platform::ObserverToken(platform::NotificationCenter::defaultCenter().addObserver(
         QString::fromLatin1(BLPayManager::kGoldChargedNotification), [this](const platform::Notification& charged) {
+            if (!BLPayManager::isChargeOf(charged, BLUserInfo::uid()))
+                return;
             if (const std::optional<qint64> gold = BLPayManager::chargedGold(charged)) {
                 setGoldCount(*gold);
                 showHeader();

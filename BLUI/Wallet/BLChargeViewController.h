@@ -2,7 +2,8 @@
 // The gold page: the balance in the red header (the opener's count at once,
 // else the session's record of the signed-in user, else no figure; the
 // service's when it answers; a failed read keeps what is shown and toasts
-// the answer's message), the gold packages with their price buttons, and a
+// the answer's message; a read or a settled charge of a user who is not
+// signed in any more is not shown), the gold packages with their price buttons, and a
 // footer with the feedback address. A price button buys the package through the payment manager;
 // the page closes itself once the purchase is reported, and stays as it is
 // after a failure or a cancel (the manager's toasts say what happened).

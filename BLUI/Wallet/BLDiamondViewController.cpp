@@ -87,6 +87,8 @@ void BLDiamondViewController::requestResouceData()
             BLWalletBalance::showFailure(answer.message);
             return;
         }
+        if (!BLWalletBalance::isSignedInUsers(answer.value->uid))
+            return;
         page->setDiamondCount(answer.value->diamond);
         page->showHeader();
     });

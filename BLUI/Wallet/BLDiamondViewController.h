@@ -1,9 +1,9 @@
 #pragma once
 // The diamond page: how many diamonds the user has received, in the red
 // header (the opener's count, else the session's record of the signed-in
-// user, else no figure; then the service's; a failed read keeps what is
-// shown and toasts the answer's message), with the feedback address under
-// it.
+// user, else no figure; then the service's, when the user who asked is
+// still signed in; a failed read keeps what is shown and toasts the
+// answer's message), with the feedback address under it.
 #include "BLUI/Common/BLViewController.h"
 
 #include <QPointer>

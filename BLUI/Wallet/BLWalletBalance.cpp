@@ -12,6 +12,11 @@ BLWalletBalance::Counts BLWalletBalance::lastKnown()
     return {user.statisticInfo()->gold(), user.statisticInfo()->diamond()};
 }
 
+bool BLWalletBalance::isSignedInUsers(qint64 uid)
+{
+    return uid > 0 && uid == BLUserInfo::uid();
+}
+
 void BLWalletBalance::showFailure(const QString& message)
 {
     BLToast::showToast(message.isEmpty() ? BLAPIResult::dataTypeErrorString() : message);

@@ -5,6 +5,10 @@
 // user (the counts the own tab showed last), or no figure when the record
 // has none; a failed read keeps what is shown and says why in the
 // answer's own message, as the package list does.
+//
+// A balance belongs to a user: a read or a settled charge may be answered
+// after its user signed out and another signed in, and no screen shows or
+// stores one that is not the signed-in user's.
 #include <QString>
 #include <QtGlobal>
 
@@ -19,6 +23,8 @@ public:
 
     // The counts of the signed-in user's stored record; none without one.
     static Counts lastKnown();
+    // Whether a balance of that user may be shown: the user is signed in.
+    static bool isSignedInUsers(qint64 uid);
 
     // Toasts the failed read's message.
     static void showFailure(const QString& message);

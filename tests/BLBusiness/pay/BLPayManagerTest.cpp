@@ -383,6 +383,51 @@ TEST_F(BLPayManagerTest, ASettledChargeAnnouncesTheBalanceTheServiceAnswered)
     }
 }
 
+// The answer to a charge may come after its buyer signed out and another
+// user signed in: the notice names the buyer, whose wallet the service
+// credited, for a purchase and for one sent again by the timer alike.
+TEST_F(BLPayManagerTest, ASettledChargeNamesItsBuyerAlsoWhenAnotherUserSignedInBeforeItsAnswer)
+{
+    ScopedCatalogue catalogue({QStringLiteral("101")});
+    const struct {
+        const char* name;
+        bool sentAgain;
+    } cases[] = {{"a purchase", false}, {"a purchase sent again", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BLUserDefaultsUtil::removeLocalDataForKey(QString::fromLatin1(BLPendingPurchases::kStorageKey));
+        signIn(7, QStringLiteral("token-7"));
+        std::function<void()> release;
+        CannedReply reply = CannedReply::envelope(200, QStringLiteral("充值成功"), R"({"payStatus": 0, "gold": 560})");
+        reply.heldBack = [&](std::function<void()> answer) { release = std::move(answer); };
+        answerOrders(reply);
+        std::optional<ManualTime> time;
+        if (c.sentAgain)
+            time.emplace();
+        BLPayManager manager;
+        std::optional<platform::Notification> announced;
+        const platform::ObserverToken observer(platform::NotificationCenter::defaultCenter().addObserver(
+            QString::fromLatin1(BLPayManager::kGoldChargedNotification),
+            [&](const platform::Notification& notification) { announced = notification; }));
+        if (c.sentAgain) {
+            BLPendingPurchases::store(record(QStringLiteral("mine"), QStringLiteral("token-7"), QStringLiteral("7")));
+            time->advance(30s);
+        } else {
+            manager.buyGold(101, {});
+        }
+        ASSERT_TRUE(waitUntil([&] { return bool(release); }));
+
+        signIn(8, QStringLiteral("token-8"));
+        release();
+        ASSERT_TRUE(waitUntil([&] { return announced.has_value(); }));
+        EXPECT_EQ(BLPayManager::chargedUser(*announced), 7);
+        EXPECT_EQ(BLPayManager::chargedGold(*announced), 560);
+        EXPECT_TRUE(BLPayManager::isChargeOf(*announced, 7));
+        EXPECT_FALSE(BLPayManager::isChargeOf(*announced, 8)) << "the user signed in now did not buy it";
+        settle();
+    }
+}
+
 // A purchase the store has charged but the manager cannot send is not
 // left in silence: an error in the log, and the user is told whom to ask.
 // A receipt of many purchases is still sent.

@@ -81,6 +81,40 @@ TEST_F(BLAccountServicesTest, AKeptProfileUpdateIsStoredAndHeardAfterItsServiceW
     EXPECT_EQ(BLUserInfo::userName(), QStringLiteral("新名字"));
 }
 
+// User A's profile update (an avatar takes its time) is answered after A
+// signed out and user B signed in: the answer, A's record with A's counts,
+// is not stored as the session's user; the caller still hears of it.
+TEST_F(BLAccountServicesTest, AProfileUpdateAnsweredAfterAnotherUserSignedInStoresNothing)
+{
+    CannedReply reply = CannedReply::envelope(
+        200, QStringLiteral("修改成功"), R"({"id": 7, "nickname": "甲", "statisticInfo": {"gold": 560, "diamondNumber": 9}})");
+    std::function<void()> release;
+    reply.heldBack = [&](std::function<void()> answer) { release = std::move(answer); };
+    answer(reply);
+    BLMeService service;
+    BLUser changed = BLUserInfo::user();
+    changed.setName(QStringLiteral("甲"));
+    Calls<const BLAnswer<BLUser>&> calls;
+    service.updateUserInfo(changed, calls.block());
+    ASSERT_TRUE(waitUntil([&] { return bool(release); }));
+
+    BLStatisticInfo counts;
+    counts.setGold(77);
+    BLUser b;
+    b.setUid(8);
+    b.setName(QStringLiteral("乙"));
+    b.setStatisticInfo(counts);
+    signIn(8, QStringLiteral("tok-8"));
+    BLUserInfo::saveUser(b);
+    release();
+    ASSERT_TRUE(waitFor(calls));
+    EXPECT_TRUE(calls.arg<0>().succeeded());
+    const BLUser stored = BLUserInfo::user();
+    EXPECT_EQ(stored.uid(), 8);
+    EXPECT_EQ(stored.name(), QStringLiteral("乙"));
+    EXPECT_EQ(stored.statisticInfo().value_or(BLStatisticInfo()).gold(), 77);
+}
+
 TEST_F(BLAccountServicesTest, AProfileUpdateWithoutAUserInTheAnswerStoresNothing)
 {
     for (const QByteArray& body : {QByteArray("{}"), QByteArray("null")}) {

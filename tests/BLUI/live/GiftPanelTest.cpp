@@ -2,6 +2,7 @@
 // sending and charging through its delegate, the balance title, the page
 // dots following the grid.
 #include "BLBusiness/Models/BLGoods.h"
+#include "BLBusiness/Session/BLUserInfo.h"
 #include "BLCore/BLHttpSettings.h"
 #include "BLUI/Live/BLGiftCell.h"
 #include "BLUI/Live/BLSendGiftView.h"
@@ -288,6 +289,11 @@ TEST_F(GiftPanel, ALoginAsksForTheBalanceAgain)
     });
     const QString login = QString::fromLatin1(BLLoginViewController::kBLLoginSuccessedNotificationKey);
     auto& center = platform::NotificationCenter::defaultCenter();
+    // Signed in, as before every login notification: the balance is the
+    // signed-in user's.
+    BLUser user;
+    user.setUid(8);
+    BLUserInfo::saveUser(user);
 
     panel->updateWalletWith(3);
     center.post(login);
@@ -306,4 +312,5 @@ TEST_F(GiftPanel, ALoginAsksForTheBalanceAgain)
     ASSERT_TRUE(bltest::waitUntil([&] { return asked == 3; }));
     h.settle();
     BLHttpSettings::setApiRoot(QString());
+    BLUserInfo::removeUser();
 }

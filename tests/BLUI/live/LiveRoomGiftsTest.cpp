@@ -9,6 +9,7 @@
 #include "BLUI/Live/BLReceiveGiftView.h"
 #include "BLUI/Live/BLSendGiftView.h"
 #include "BLUI/Wallet/BLChargeViewController.h"
+#include "BLUI/wallet/UserSwitchSupport.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
@@ -169,13 +170,39 @@ TEST_F(RoomGiftsTest, GoldChargedWhileInTheRoomReachesThePanelAndPaysTheNextGift
     EXPECT_EQ(screen->giftView()->purchaseButton()->currentTitle(), QStringLiteral("充值：0金币"));
 
     setGold(60);
-    platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(BLPayManager::kGoldChargedNotification));
+    usertest::postCharge({{QString::fromLatin1(BLPayManager::kChargedUserKey), kListenerUid}});
     ASSERT_TRUE(bltest::waitUntil([&] { return screen->gifts().goldCount() == 60; }));
     EXPECT_EQ(screen->giftView()->purchaseButton()->currentTitle(), QStringLiteral("充值：60金币"));
     screen->sendButtonClikedWithGift(giftNamed(screen, QStringLiteral("咖啡")));
     settle();
     EXPECT_FALSE(alert());
     EXPECT_EQ(orders(), 1);
+}
+
+// A purchase of user A settles after A signed out and user B signed in
+// (A's balance then 560): the panel neither asks for nor shows a balance
+// then. B's own settled purchase still brings B's new balance.
+TEST_F(RoomGiftsTest, AnotherUsersSettledChargeArrivingAfterASignInIsNotThePanels)
+{
+    constexpr qint64 kUserA = 21;
+    Peer host;
+    setGold(77);
+    BLLiveViewController* screen = openAsListener();
+    openPanel(screen);
+    ASSERT_EQ(screen->giftView()->purchaseButton()->currentTitle(), QStringLiteral("充值：77金币"));
+    api.paths.clear();
+
+    setGold(560);
+    usertest::postCharge(usertest::chargeOf(kUserA, 560));
+    settle();
+    EXPECT_EQ(api.paths.count(QStringLiteral("/account/balance")), 0);
+    EXPECT_EQ(screen->gifts().goldCount(), 77);
+    EXPECT_EQ(screen->giftView()->purchaseButton()->currentTitle(), QStringLiteral("充值：77金币"));
+
+    setGold(137);
+    usertest::postCharge(usertest::chargeOf(kListenerUid, 137));
+    ASSERT_TRUE(bltest::waitUntil([&] { return screen->gifts().goldCount() == 137; }));
+    EXPECT_EQ(screen->giftView()->purchaseButton()->currentTitle(), QStringLiteral("充值：137金币"));
 }
 
 // Closed down when the live ended, the room lies under the finish page:
@@ -190,7 +217,7 @@ TEST_F(RoomGiftsTest, AClosedDownRoomNoLongerFollowsChargedGold)
     ASSERT_EQ(topScreenName(), QStringLiteral("BLFinishLiveViewController"));
     api.paths.clear();
     setGold(60);
-    platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(BLPayManager::kGoldChargedNotification));
+    usertest::postCharge({{QString::fromLatin1(BLPayManager::kChargedUserKey), kListenerUid}});
     settle();
     EXPECT_EQ(api.paths.count(QStringLiteral("/account/balance")), 0);
     EXPECT_EQ(screen->gifts().goldCount(), 0);

@@ -2,6 +2,7 @@
 // invite-code row, lives reloaded on every appearance, deleting a free
 // live by a long press, and the stored user re-read on every login.
 #include "BLBusiness/Pay/BLPayManager.h"
+#include "BLCore/BLHttpRequestManager.h"
 #include "BLUI/Common/BLTableTarget.h"
 #include "BLUI/Profile/BLFriendViewController.h"
 #include "BLUI/Profile/BLStandInViewController.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 
+#include "BLUI/wallet/UserSwitchSupport.h"
 #include "ProfileTestSupport.h"
 
 // Inside the fixture's namespace rather than using it: a using-directive
@@ -52,6 +54,19 @@ protected:
     void pressRow(bltest::ScreenHarness& harness, BLMeViewController* tab, int index)
     {
         longPress(harness, visibleCell(tab->tableView(), index));
+    }
+    // Shows the tab and deletes its first live, the answer held back until
+    // the test runs `release`.
+    BLMeViewController* deleteFirstLiveHeldBack(bltest::ScreenHarness& harness, std::function<void()>& release)
+    {
+        Reply held = Reply::envelope(200);
+        held.heldBack = [&release](std::function<void()> answer) { release = std::move(answer); };
+        replies.insert(QStringLiteral("/room/delete"), held);
+        auto* tab = showTab(harness);
+        pressRow(harness, tab, 0);
+        harness.tap(shownAlert(harness)->buttonAtIndex(1));
+        waitFor(harness, [&] { return bool(release); });
+        return tab;
     }
     static QString goldText(BLMeViewController* tab)
     {
@@ -203,8 +218,8 @@ TEST_F(OwnTab, ASettledChargeShowsTheNewGoldAtOnce)
         const char* name;
         QVariantMap userInfo;
     } cases[] = {
-        {"the balance comes with the settlement", {{QString::fromLatin1(BLPayManager::kChargedGoldKey), 830}}},
-        {"the profile is asked again", {}},
+        {"the balance comes with the settlement", usertest::chargeOf(kSignedInUid, 830)},
+        {"the profile is asked again", {{QString::fromLatin1(BLPayManager::kChargedUserKey), kSignedInUid}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -222,6 +237,92 @@ TEST_F(OwnTab, ASettledChargeShowsTheNewGoldAtOnce)
                                                            nullptr, c.userInfo);
         EXPECT_TRUE(waitFor(harness, [&] { return goldText(tab) == QStringLiteral("830\n金币"); })) << goldText(tab).toStdString();
     }
+}
+
+// User A's answers may come after A signed out and user B (77 gold) signed
+// in: A's settled charge of 60 gold, A's balance then 560, and A's profile
+// asked before the sign-out. B's tab shows B's counts, B's stored record
+// keeps them, and B's gold page, its read failing, shows B's 77.
+TEST_F(OwnTab, AnotherUsersLateAnswerIsNeitherShownNorStoredForTheSignedInUser)
+{
+    const struct {
+        const char* name;
+        bool lateProfile; // else A's charge settles late
+    } cases[] = {{"A's charge settles", false}, {"A's profile answers", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::function<void()> release;
+        handlers.insert(QStringLiteral("/user/queryUserInfo"), [&](const bltest::RecordedRequest& request) {
+            const bool forA = request.field(QStringLiteral("uid")) == QStringLiteral("7");
+            QJsonObject user = forA ? userJson(7, QStringLiteral("甲"), 2, 5) : userJson(8, QStringLiteral("乙"), 1, 0);
+            QJsonObject counts = user.value(QStringLiteral("statisticInfo")).toObject();
+            counts.insert(QStringLiteral("gold"), forA ? (c.lateProfile ? 560 : 500) : 77);
+            user.insert(QStringLiteral("statisticInfo"), counts);
+            Reply reply = Reply::envelope(200, QStringLiteral("ok"), QJsonDocument(user).toJson(QJsonDocument::Compact));
+            if (forA && c.lateProfile && !release)
+                reply.heldBack = [&](std::function<void()> answer) { release = std::move(answer); };
+            return reply;
+        });
+        fail(QStringLiteral("/account/balance"), QStringLiteral("余额查询失败"));
+        answer(QStringLiteral("/goods/list"), R"({"list": []})");
+        usertest::switchUser(7, QStringLiteral("token-7"));
+        bltest::ScreenHarness harness("375x667@2");
+        auto* tab = harness.show<BLMeViewController>();
+        if (c.lateProfile)
+            ASSERT_TRUE(waitFor(harness, [&] { return bool(release); }));
+        else
+            ASSERT_TRUE(waitFor(harness, [&] { return goldText(tab) == QStringLiteral("500\n金币"); }));
+
+        usertest::switchUser(8, QStringLiteral("token-8"));
+        ASSERT_TRUE(waitFor(harness, [&] { return goldText(tab) == QStringLiteral("77\n金币"); }));
+        if (c.lateProfile)
+            release();
+        else
+            usertest::postCharge(usertest::chargeOf(7, 560));
+        bltest::waitUntil([] { return BLHttpRequestManager::instance().runningRequestCount() == 0; });
+        harness.settle();
+        EXPECT_EQ(goldText(tab), QStringLiteral("77\n金币"));
+        EXPECT_EQ(tab->user()->uid(), 8);
+        EXPECT_EQ(BLUserInfo::user().statisticInfo().value_or(BLStatisticInfo()).gold(), 77) << "B's stored record";
+
+        harness.tap(QStringLiteral("glodButton"));
+        harness.settle();
+        auto* navigation = harness.navigationController();
+        ASSERT_EQ(navigation->viewControllers().size(), 2);
+        ASSERT_TRUE(waitFor(harness, [&] {
+            return requestCount(QStringLiteral("/account/balance")) >= 1
+                && BLHttpRequestManager::instance().runningRequestCount() == 0;
+        }));
+        const auto* amount =
+            navigation->topViewController()->view()->findChild<platform::Label*>(QStringLiteral("themeAmountLabel"));
+        ASSERT_NE(amount, nullptr);
+        EXPECT_EQ(amount->text(), QStringLiteral(" 77"));
+    }
+}
+
+// User A's live is deleted, the answer held back while A signs out and user
+// B signs in: B's live count, shown and stored, stays B's.
+TEST_F(OwnTab, ADeletionAnsweredAfterAnotherUserSignedInLeavesThatUsersCount)
+{
+    answer(QStringLiteral("/room/liveList"), pageBody(rooms(1, 301)));
+    handlers.insert(QStringLiteral("/user/queryUserInfo"), [](const bltest::RecordedRequest& request) {
+        const bool forA = request.field(QStringLiteral("uid")) == QStringLiteral("7");
+        const QJsonObject user = forA ? userJson(7, QStringLiteral("甲"), 2, 5) : userJson(8, QStringLiteral("乙"), 1, 3);
+        return Reply::envelope(200, QStringLiteral("ok"), QJsonDocument(user).toJson(QJsonDocument::Compact));
+    });
+    std::function<void()> release;
+    bltest::ScreenHarness harness("320x480@2");
+    auto* tab = deleteFirstLiveHeldBack(harness, release);
+    ASSERT_TRUE(release);
+
+    answer(QStringLiteral("/room/liveList"), pageBody(rooms(1, 401)));
+    usertest::switchUser(8, QStringLiteral("token-8"));
+    ASSERT_TRUE(waitFor(harness, [&] { return tab->liveLabel()->text() == QStringLiteral("我的直播 3"); }));
+    release();
+    bltest::waitUntil([] { return BLHttpRequestManager::instance().runningRequestCount() == 0; });
+    harness.settle();
+    EXPECT_EQ(tab->liveLabel()->text(), QStringLiteral("我的直播 3"));
+    EXPECT_EQ(BLUserInfo::user().statisticInfo().value_or(BLStatisticInfo()).room(), 3) << "B's stored record";
 }
 
 // The wallet pages load the balance themselves: until it answers they show
@@ -267,14 +368,9 @@ TEST_F(OwnTab, ALiveBeingDeletedIsNotDeletedAgain)
     lives.append(roomJson(301, 10));
     answer(QStringLiteral("/room/liveList"), pageBody(lives));
     std::function<void()> release;
-    Reply held = Reply::envelope(200);
-    held.heldBack = [&](std::function<void()> answer) { release = std::move(answer); };
-    replies.insert(QStringLiteral("/room/delete"), held);
     bltest::ScreenHarness harness("320x480@2");
-    auto* tab = showTab(harness);
-    pressRow(harness, tab, 0);
-    harness.tap(shownAlert(harness)->buttonAtIndex(1));
-    ASSERT_TRUE(waitFor(harness, [&] { return bool(release); }));
+    auto* tab = deleteFirstLiveHeldBack(harness, release);
+    ASSERT_TRUE(release);
     pressRow(harness, tab, 0);
     EXPECT_EQ(shownAlert(harness), nullptr) << "nothing to ask while the deletion is on its way";
     if (auto* alert = shownAlert(harness))

@@ -136,6 +136,30 @@ TEST_F(EnterInviteCode, AnAcceptedCodeMarksTheHostAndPushesThePublishPage)
     EXPECT_EQ(focused(), 0) << "the keyboard closed";
 }
 
+// The code's check is answered after its user signed out and another
+// signed in: the one signed in now is not made a host.
+TEST_F(EnterInviteCode, AnAcceptedCodeOfAUserWhoSignedOutMarksNobodyElse)
+{
+    std::function<void()> release;
+    answer = [&](const bltest::RecordedRequest&) {
+        bltest::CannedReply reply = bltest::CannedReply::envelope(200);
+        reply.heldBack = [&](std::function<void()> send) { release = std::move(send); };
+        return reply;
+    };
+    open();
+    fill(QStringLiteral("A7K2"));
+    harness->tap(page->okButton());
+    ASSERT_TRUE(bltest::waitUntil([&] { return bool(release); }));
+    BLUser other;
+    other.setUid(BLUserInfo::uid() + 1);
+    other.setName(QStringLiteral("乙"));
+    BLUserInfo::saveUser(other);
+    release();
+    waitForAnswers();
+    EXPECT_EQ(BLUserInfo::user().uid(), other.uid());
+    EXPECT_FALSE(BLUserInfo::user().isAnchor());
+}
+
 TEST_F(EnterInviteCode, AHostAlreadyGoesOnWithoutBeingMarked)
 {
     answer = [](const bltest::RecordedRequest&) { return bltest::CannedReply::envelope(1025, QStringLiteral("已是播主")); };

@@ -17,6 +17,8 @@
 #include "platform/ui/Label.h"
 
 #include "BLBusiness/pay/PayTestSupport.h"
+#include "BLCore/BLHttpRequest.h"
+#include "BLUI/wallet/UserSwitchSupport.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/ScopedEnv.h"
 #include "support/ScreenHarness.h"
@@ -247,21 +249,79 @@ TEST_P(WalletPagesTest, ASettledChargeWhileThePageIsOpenShowsTheNewBalance)
     ASSERT_EQ(h.child<platform::Label>("themeAmountLabel")->text(), QStringLiteral(" 500"));
     auto& center = platform::NotificationCenter::defaultCenter();
     const QString charged = QString::fromLatin1(BLPayManager::kGoldChargedNotification);
-    center.post(charged, nullptr, {{QString::fromLatin1(BLPayManager::kChargedGoldKey), 830}});
+    center.post(charged, nullptr, usertest::chargeOf(7, 830));
     EXPECT_EQ(h.child<platform::Label>("themeAmountLabel")->text(), QStringLiteral(" 830"));
     balance = CannedReply::envelope(200, QStringLiteral("ok"), R"({"gold": 1160, "diamond": 42})");
-    center.post(charged);
+    const QVariantMap withoutBalance{{QString::fromLatin1(BLPayManager::kChargedUserKey), 7}};
+    center.post(charged, nullptr, withoutBalance);
     EXPECT_TRUE(bltest::waitUntil(
         [&] { return h.child<platform::Label>("themeAmountLabel")->text() == QStringLiteral(" 1160"); }));
 
     // A read that fails right after a settled purchase keeps what was shown.
     balance = CannedReply::envelope(500, QStringLiteral("服务器内部错误"));
     const qsizetype asked = server.requests().size();
-    center.post(charged);
+    center.post(charged, nullptr, withoutBalance);
     ASSERT_TRUE(bltest::waitUntil([&] { return server.requests().size() > asked; }));
     ASSERT_TRUE(bltest::waitUntil([] { return BLHttpRequestManager::instance().runningRequestCount() == 0; }));
     h.settle();
     EXPECT_EQ(h.child<platform::Label>("themeAmountLabel")->text(), QStringLiteral(" 1160"));
+}
+
+// User A's answers may come after A signed out and user B signed in (B has
+// 77 gold and 33 diamonds): A's balance read, asked by a page opened for A,
+// and A's settled charge of 60 gold, its balance then 560. Neither is
+// shown, and B's own settled charge still is.
+TEST_P(WalletPagesTest, AnotherUsersBalanceArrivingAfterASignInIsNeverShown)
+{
+    struct Case {
+        const char* page;
+        bool lateRead; // else A's charge settles while B's page is open
+        const char* shown;
+    };
+    const Case cases[] = {{"charge", true, " --"}, {"diamond", true, " --"}, {"charge", false, " 77"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.page) + (c.lateRead ? ", A's read answered late" : ", A's charge settled late"));
+        usertest::switchUser(7, QStringLiteral("token-7"));
+        std::function<void()> release;
+        server.setHandler([&](const RecordedRequest& request) {
+            if (request.path.endsWith(QLatin1String("/goods/list")))
+                return goods;
+            if (request.header(BLHttpRequest::kAuthTokenHeader) == "token-8")
+                return CannedReply::envelope(200, QStringLiteral("ok"), R"({"gold": 77, "diamond": 33})");
+            CannedReply late = CannedReply::envelope(200, QStringLiteral("ok"), R"({"gold": 560, "diamond": 900})");
+            late.heldBack = [&](std::function<void()> answer) { release = std::move(answer); };
+            return late;
+        });
+        if (!c.lateRead)
+            usertest::switchUser(8, QStringLiteral("token-8"), usertest::counts(77, 33));
+        {
+            bltest::ScreenHarness h(QString::fromLatin1(GetParam()));
+            if (QLatin1String(c.page) == QLatin1String("charge"))
+                h.show<BLChargeViewController>();
+            else
+                h.show<BLDiamondViewController>();
+            const auto amount = [&] { return h.child<platform::Label>("themeAmountLabel")->text(); };
+            if (c.lateRead) {
+                ASSERT_TRUE(bltest::waitUntil([&] { return bool(release); }));
+                usertest::switchUser(8, QStringLiteral("token-8"), usertest::counts(77, 33));
+                release();
+            } else {
+                // B's read answered first: the page shows the count B's
+                // record knew even before it.
+                ASSERT_TRUE(bltest::waitUntil([] { return BLHttpRequestManager::instance().runningRequestCount() == 0; }));
+                ASSERT_EQ(amount(), QStringLiteral(" 77"));
+                usertest::postCharge(usertest::chargeOf(7, 560));
+            }
+            bltest::waitUntil([] { return BLHttpRequestManager::instance().runningRequestCount() == 0; });
+            h.settle();
+            EXPECT_EQ(amount(), QString::fromLatin1(c.shown));
+            if (!c.lateRead) {
+                usertest::postCharge(usertest::chargeOf(8, 137));
+                EXPECT_EQ(amount(), QStringLiteral(" 137")) << "B's own charge";
+            }
+        }
+        bltest::waitUntil([] { return BLHttpRequestManager::instance().runningRequestCount() == 0; });
+    }
 }
 
 TEST_P(WalletPagesTest, AHeaderWithoutTitleOrAmountShowsDashes)

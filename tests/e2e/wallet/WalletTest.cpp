@@ -1,9 +1,11 @@
 // A listener buys gold in the real client: the charge page closes, the
 // stand-in service credits the package once, and a purchase the store
 // delivers again after a relaunch is not credited a second time. The gold
-// page opened from the own tab never shows a balance it could not read.
+// page opened from the own tab never shows a balance it could not read,
+// nor the balance of a user who signed out before the purchase settled.
 #include "BLBusiness/Pay/BLPendingPurchases.h"
 #include "BLBusiness/Session/BLUserInfo.h"
+#include "e2e/support/ClientActions.h"
 #include "e2e/support/ClientProcess.h"
 #include "e2e/support/RoomWorld.h"
 #include "e2e/support/StoredSession.h"
@@ -29,7 +31,7 @@ protected:
         SharedWorldTest::SetUp();
         if (HasFatalFailure())
             return;
-        const StoredSession session = e2etest::storeSession(world, profile.path(), RoomWorld::listenerMobile(2));
+        const StoredSession session = e2etest::storeSession(world, profile.path(), buyerMobile());
         token = session.token;
         uid = session.uid;
         package = world.api().get("/goods/list", {{"typeId", "2"}}).list("list").first().toObject();
@@ -43,6 +45,8 @@ protected:
         qunsetenv("BL_DEV_STORE_SECRET");
     }
 
+    // The signed-in listener of every test.
+    static QString buyerMobile() { return RoomWorld::listenerMobile(2); }
     void launch()
     {
         ClientOptions options;
@@ -54,6 +58,39 @@ protected:
     bool waitFor(const QJsonObject& until)
     {
         return client.call(QStringLiteral("wait"), {{"until", until}, {"timeout_ms", 15000}}, 20s).value("ok").toBool();
+    }
+    bool setGold(const QString& uidText, qint64 count)
+    {
+        return world.api()
+                   .post(QStringLiteral("/dev/user/gold"), {{"uid", uidText}, {"gold", QString::number(count)}})
+                   .code
+            == 200;
+    }
+    QString amount() { return textOf(client, QStringLiteral("themeAmountLabel")); }
+    QString ownGold() { return textOf(client, QStringLiteral("glodButtonTitleLabel")); }
+    // Opens the gold page from the own tab with the balance read failing;
+    // whether the page came and said so.
+    bool openGoldPageWhoseReadFails()
+    {
+        if (world.api()
+                .post(QStringLiteral("/dev/fault"), {{"path", "/account/balance"}, {"code", "1"}, {"msg", "余额查询失败"}})
+                .code
+            != 200)
+            return false;
+        client.call(QStringLiteral("tap"), {{"name", "glodButton"}});
+        return waitFor({{"top", "BLChargeViewController"}}) && waitFor({{"toast", "余额查询失败"}});
+    }
+    // Signs out through the settings of the own tab, as a user does.
+    bool signOut()
+    {
+        client.call(QStringLiteral("tap"), {{"name", "settingButton"}});
+        if (!waitFor({{"top", "BLSettingViewController"}}))
+            return false;
+        client.call(QStringLiteral("tap"), {{"name", "setttingTitleLabel"}, {"index", 1}});
+        if (!waitFor({{"alert", true}}))
+            return false;
+        client.call(QStringLiteral("alertTap"), {{"button", 1}});
+        return waitFor({{"top", "BLLoginViewController"}});
     }
     QJsonObject hook(const QString& name, const QJsonObject& args)
     {
@@ -79,9 +116,13 @@ protected:
             return {};
         return QJsonDocument::fromJson(file.readAll()).object();
     }
+    bool pendingPurchaseStored() const
+    {
+        return profileJson("defaults.json").contains(QLatin1String(BLPendingPurchases::kStorageKey));
+    }
     bool settledEverywhere() const
     {
-        return !profileJson("defaults.json").contains(QLatin1String(BLPendingPurchases::kStorageKey))
+        return !pendingPurchaseStored()
             && profileJson("store/transactions.json").value("unfinished").toArray().isEmpty();
     }
 
@@ -147,9 +188,6 @@ TEST_F(WalletTest, TheGoldPageShowsTheCountTheSessionKnewWhileItsReadIsSlowOrFai
     ASSERT_TRUE(waitFor({{"top", "BLMeViewController"}})) << client.transcript();
     ASSERT_TRUE(waitFor({{"text", QJsonObject{{"name", "glodButtonTitleLabel"}, {"equals", "500\n金币"}}}}))
         << client.transcript();
-    const auto amount = [&] {
-        return client.call(QStringLiteral("get"), {{"name", "themeAmountLabel"}}).value("text").toString();
-    };
 
     ASSERT_EQ(world.api().post(QStringLiteral("/dev/fault"), {{"path", "/account/balance"}, {"delay", "2500"}}).code, 200);
     client.call(QStringLiteral("tap"), {{"name", "glodButton"}});
@@ -161,14 +199,63 @@ TEST_F(WalletTest, TheGoldPageShowsTheCountTheSessionKnewWhileItsReadIsSlowOrFai
 
     client.call(QStringLiteral("tap"), {{"name", "backButton"}});
     ASSERT_TRUE(waitFor({{"top", "BLMeViewController"}}));
-    ASSERT_EQ(world.api()
-                  .post(QStringLiteral("/dev/fault"), {{"path", "/account/balance"}, {"code", "1"}, {"msg", "余额查询失败"}})
-                  .code,
-              200);
+    EXPECT_TRUE(openGoldPageWhoseReadFails()) << "a failed read says so: " << client.transcript();
+    EXPECT_EQ(amount(), QStringLiteral(" 500"));
+}
+
+// User A buys a package; the answer that settles it is held back while A
+// signs out and user B, who has 77 gold, signs in. When A's answer comes,
+// B's own tab keeps B's 77, and B's gold page, its read failing, shows the
+// 77 the session knew: A's new balance is nowhere.
+TEST_F(WalletTest, AChargeSettledAfterItsBuyerSignedOutNeverShowsAsTheNextUsersGold)
+{
+    constexpr int kHoldMs = 8000;
+    const QString mobileB = RoomWorld::listenerMobile(1);
+    const Account b = world.account(mobileB);
+    ASSERT_FALSE(b.uid.isEmpty());
+    ASSERT_TRUE(setGold(QString::number(uid), 500));
+    ASSERT_TRUE(setGold(b.uid, 77));
+    const qint64 golds = package.value("golds").toInteger() + package.value("addGolds").toInteger();
+    launch();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(tapUntil(client, QStringLiteral("meButton"), {{"top", "BLMeViewController"}})) << client.transcript();
+    ASSERT_TRUE(waitFor({{"text", QJsonObject{{"name", "glodButtonTitleLabel"}, {"equals", "500\n金币"}}}}))
+        << client.transcript();
+
     client.call(QStringLiteral("tap"), {{"name", "glodButton"}});
     ASSERT_TRUE(waitFor({{"top", "BLChargeViewController"}})) << client.transcript();
-    EXPECT_TRUE(waitFor({{"toast", "余额查询失败"}})) << "a failed read says so";
-    EXPECT_EQ(amount(), QStringLiteral(" 500"));
+    ASSERT_TRUE(waitFor({{"rows", QJsonObject{{"name", "tableView"}, {"atLeast", 1}}}})) << client.transcript();
+    // Held back: the charge and, should the re-submission timer tick while
+    // it waits, its second sending.
+    ASSERT_EQ(world.api()
+                  .post(QStringLiteral("/dev/fault"),
+                        {{"path", "/order/create"}, {"delay", QString::number(kHoldMs)}, {"count", "2"}})
+                  .code,
+              200);
+    EXPECT_TRUE(hook("store", {{"next", "approve"}}).value("ok").toBool());
+    client.call(QStringLiteral("tap"), {{"name", "buyButton"}});
+    ASSERT_TRUE(waitFor({{"top", "BLMeViewController"}})) << "the page pops at the store's approval";
+
+    ASSERT_TRUE(signOut()) << client.transcript();
+    ASSERT_TRUE(client.signInByPhone(mobileB, QString::fromLatin1(RoomWorld::kSmsCode))) << client.transcript();
+    ASSERT_TRUE(pendingPurchaseStored()) << "A's answer must come after B signed in; it came earlier";
+    ASSERT_TRUE(tapUntil(client, QStringLiteral("meButton"), {{"top", "BLMeViewController"}})) << client.transcript();
+    ASSERT_TRUE(waitFor({{"text", QJsonObject{{"name", "glodButtonTitleLabel"}, {"equals", "77\n金币"}}}}))
+        << ownGold().toStdString();
+
+    ASSERT_TRUE(bltest::waitUntil([&] { return settledEverywhere(); }, 30s)) << "A's answer comes";
+    const devservertest::Answer signedInA =
+        world.api().login(buyerMobile(), QString::fromLatin1(RoomWorld::kSmsCode));
+    EXPECT_EQ(world.api().get("/account/balance", {}, signedInA.header("x-auth-token")).object().value("gold").toInteger(),
+              500 + golds)
+        << "A's purchase is A's";
+    // The notice is handled on the client's next turns.
+    client.call(QStringLiteral("wait"), {{"until", QJsonObject{{"toast", "never shown"}}}, {"timeout_ms", 1500}}, 10s);
+    EXPECT_EQ(ownGold().toStdString(), "77\n金币");
+
+    EXPECT_TRUE(openGoldPageWhoseReadFails()) << "B's read fails: " << client.transcript();
+    EXPECT_EQ(amount().toStdString(), " 77");
 }
 
 } // namespace
