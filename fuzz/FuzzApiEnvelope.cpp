@@ -56,7 +56,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
     // Parsed once, as an arriving answer is, for the log and the decoding.
     const QJsonDocument document = QJsonDocument::fromJson(bytes);
-    (void)BLHttpLog::answerBody(bytes, document);
     (void)BLHttpLog::answerBody(bytes);
     checkReadInPlace(bytes, document);
     const std::optional<QJsonObject> json = BLHttpRequestManager::jsonObjectFromDocument(document);

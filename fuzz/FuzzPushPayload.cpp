@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     BLUser user;
     user.setUid(1);
     BLUserInfo::saveUser(user);
-    BLRemoteNotificationMananger::setEnvironment({nullptr, [] { return g_state; }, [](const BLRemoteNotification& remote) {
+    BLRemoteNotificationMananger::setEnvironment({nullptr, [] { return g_state; }, [](const BLRemoteNotification& remote, platform::ViewController*) {
                                                       (void)remote.content();
                                                       if (remote.room())
                                                           (void)remote.room()->roomID();
