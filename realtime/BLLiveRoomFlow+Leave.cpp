@@ -34,6 +34,7 @@ void BLLiveRoomFlow::endRoom(const QString& by)
     if (m_stage == Stage::Closing)
         return;
     m_stage = Stage::Closing;
+    m_wait.stop();
     m_delegate.roomEnded(by);
 }
 
@@ -42,6 +43,7 @@ void BLLiveRoomFlow::tokenErrorAction(const QString& reason)
     if (m_stage == Stage::Closing)
         return;
     m_stage = Stage::Closing;
+    m_wait.stop();
     m_delegate.loginEnded(reason);
 }
 

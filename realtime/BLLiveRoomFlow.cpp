@@ -203,8 +203,17 @@ void BLLiveRoomFlow::chatGroupAnswered(int code, bool hostAbsent)
     // The owner may close the flow, or let it go, on the answer.
     QPointer<BLLiveRoomFlow> self(this);
     m_delegate.enterChatRoomComplete(code, hostAbsent);
-    if (!self || isAnchor() || m_stage == Stage::Closing)
+    if (!self || m_stage == Stage::Closing)
         return;
+    if (isAnchor()) {
+        // The host tapped 开始 while its group was being joined: the start
+        // waited for this answer, and goes on with the audio room.
+        if (m_chatJoined && m_room.startNow && !isOnAir()) {
+            m_stage = Stage::Entering;
+            enterAudioRoom();
+        }
+        return;
+    }
     using State = BLListenerWait::State;
     if (code == sdk::im::code::kGroupNotFound)
         return m_wait.moveTo(State::ForChatGroup);
@@ -235,13 +244,13 @@ void BLLiveRoomFlow::enterAudioRoom()
     m_enteredAnything = true;
     auto manager = m_client.multiLiveManager();
     const auto shortId = quint32(m_room.shortRoomID);
-    if (isAnchor()) {
-        // Nobody hears the host before its live is on air.
-        manager->setMicOnEntry(isOnAir());
+    // Nobody hears the host before its live is on air; a listener's entry
+    // is as it always was, whatever a host's flow left before it.
+    manager->setMicOnEntry(!isAnchor() || isOnAir());
+    if (isAnchor())
         manager->createRoom(shortId, chatRoomId());
-    } else {
+    else
         manager->enterRoom(shortId, chatRoomId());
-    }
 }
 
 void BLLiveRoomFlow::enterRoomComplete(int code)
@@ -310,6 +319,10 @@ void BLLiveRoomFlow::enterRoomSucceed()
     // In: a later absence of the host is told again.
     m_hostAbsentNoted = false;
     m_wait.end();
+    // The microphone was set as the audio room answered; a start answered
+    // between that and this entry's end set it too late for this entry.
+    if (isAnchor())
+        openMicrophone(isOnAir());
     startRelay();
     if (isAnchor() && m_room.roomState == kRoomNotStarted && m_room.startNow && !m_startingLive)
         timeToStartLive();
@@ -625,7 +638,7 @@ void BLLiveRoomFlow::onAirStateAnswered(std::optional<qint64> state)
         spdlog::warn("【直播间】the room's state was not answered; asking again later");
         return;
     }
-    if (*state != kRoomLiving) {
+    if (*state != kRoomLiving && *state != kRoomLivingAgain) {
         // Not started (or over: its end reaches the group as 103 or the
         // dismissal): the host's start tells.
         return m_wait.moveTo(State::ForStart);

@@ -103,6 +103,7 @@ public:
     };
     static constexpr qint64 kRoomNotStarted = 1;
     static constexpr qint64 kRoomLiving = 4;
+    static constexpr qint64 kRoomLivingAgain = 11;
 
     // Bounds on waiting for what a peer that went away may never answer.
     // The audio-room manager's delayed exit runs 0.1 s after exitRoom.

@@ -78,6 +78,9 @@ public:
         settle();
     }
     void nextEntryAnswers(int code) { listener->context->failNextEnter(code); }
+    // The service counts the live as on air again (a host who ended and
+    // went on air once more).
+    void serviceSaysOnAirAgain() { live->state = BLLiveRoomFlow::kRoomLivingAgain; }
     // The host's start is answered while it enters again (an activation
     // after 1005), and that entry fails.
     void startAnsweredDuringAFailedEntry(bool succeeds)
@@ -227,6 +230,9 @@ const Row kRows[] = {
     {"waiting for the group", "group appears on air (105 missed)", waitingForTheGroup,
         [](auto& t) { t.openHost(), t.start(), t.tick(); }, Stage::InRoom, Wait::None, true, true,
         {"chat 0", "on air", "entered"}, {kLookUp, kCount, "101"}},
+    {"waiting for the group", "group appears on air again (105 missed)", waitingForTheGroup,
+        [](auto& t) { t.openHost(), t.start(), t.serviceSaysOnAirAgain(), t.tick(); }, Stage::InRoom, Wait::None, true,
+        true, {"chat 0", "on air", "entered"}, {kLookUp, kCount, "101"}},
     {"waiting for the group", "on air, the try from the group 1006", waitingForTheGroup,
         [](auto& t) { t.openHost(), t.start(), t.nextEntryAnswers(1006), t.tick(); }, Stage::ChatOnly, Wait::ForHost,
         true, false, {"chat 0", "on air"}, {kLookUp, "101"}},
@@ -430,6 +436,26 @@ TEST_F(FlowStatesTable, TheHostIsHeardOnlyFromASuccessfulStartOn)
         EXPECT_EQ(outcome(host->flow->stage(), "-", host->flow->room().roomState == kLiving, micOpen, seen, sent),
             outcome(row.stage, "-", row.onAir, row.micOpen, row.seen, row.sent));
     }
+}
+
+// The host taps 开始 while its first entry, the chat group of a live not
+// started, is on its way: the start waits for that entry and goes on.
+TEST_F(FlowStatesTable, AStartTappedWhileTheHostsGroupIsJoinedGoesOnAir)
+{
+    // A host signed in to the real-time services already (an earlier room
+    // of this run) enters at once: its group's answer is still to come.
+    Member& member = openHost();
+    member.flow = std::make_unique<BLLiveRoomFlow>(*member.client, member.endpoints, member.recorder,
+                                                   roomOf(BLLiveRoomFlow::kRoomNotStarted, false, true));
+    settle();
+    host->flow->loginLiveSDK();
+    ASSERT_EQ(host->flow->stage(), Stage::Entering);
+    host->flow->startLiveNow();
+    settle();
+    EXPECT_EQ(host->flow->stage(), Stage::InRoom);
+    EXPECT_EQ(host->flow->room().roomState, kLiving);
+    EXPECT_TRUE(host->context && host->context->micOn());
+    EXPECT_TRUE(host->endpoints.calls.contains(QStringLiteral("/room/start %1").arg(kRoomId)));
 }
 
 } // namespace
