@@ -85,9 +85,13 @@ QSize checkedHeaderSize(Kind kind, const QByteArray& data)
     return size;
 }
 
+// Shrunk to the target, never enlarged: a decode the pixel limit made
+// smaller stays as it came.
 QImage scaledTo(const QImage& image, const QSize& target)
 {
-    return image.size() == target ? image : image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const bool shrinks = image.width() >= target.width() && image.height() >= target.height();
+    return image.size() == target || !shrinks ? image
+                                              : image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 } // namespace

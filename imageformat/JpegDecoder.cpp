@@ -104,11 +104,14 @@ void readMarkers(Decode& decode)
 void chooseScale(Decode& decode, const QSize& atLeast)
 {
     jpeg_decompress_struct& info = decode.info;
+    // Whole unless a size is asked for; either way in eighths, so that the
+    // limit below can step down from it.
+    info.scale_num = 8;
+    info.scale_denom = 8;
     if (!atLeast.isEmpty()) {
         const double factor = std::min(double(info.image_width) / atLeast.width(),
                                        double(info.image_height) / atLeast.height());
         info.scale_num = std::clamp(int(std::ceil(8 / factor)), 1, 8);
-        info.scale_denom = 8;
     }
     const auto made = [&info] {
         jpeg_calc_output_dimensions(&info);

@@ -46,10 +46,13 @@ QString pngError(imageformat::PngDecoder::Failure failure)
     return notAnImage();
 }
 
-// Only the copy at the size shown outlives the decode.
+// Only the copy at the size shown outlives the decode. Never enlarged: a
+// decode the pixel limit made smaller than the target stays as it came.
 void scaleTo(ImageDecoder::Result& result, const QSize& target)
 {
-    if (!result.image.isNull() && result.image.size() != target)
+    const QSize made = result.image.size();
+    if (!result.image.isNull() && made != target && made.width() >= target.width()
+        && made.height() >= target.height())
         result.image = result.image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 

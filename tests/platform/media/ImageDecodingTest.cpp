@@ -92,6 +92,9 @@ TEST(ImageDecoder, DecodesNoLargerThanAskedAndNeverEnlarges)
         {"PNG", {400, 300}, {{100, 100}, Qt::KeepAspectRatioByExpanding}, {133, 100}},
         {"PNG", {400, 300}, {{800, 800}, Qt::KeepAspectRatio}, {400, 300}},
         {"PNG", {400, 300}, {}, {400, 300}},
+        // Whole, past the pixels a decode may make: libjpeg's largest
+        // scale within them (7/8), not enlarged again to the exact bound.
+        {"JPEG", {5000, 4000}, {}, {4375, 3500}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.format << " " << c.source.width() << "x" << c.source.height());
