@@ -321,17 +321,20 @@ void LinkGuard::writeRefusal()
         bytes.insert(bytes.indexOf("\r\n\r\n") + 2, m_refusal.headers);
     m_socket->write(bytes);
     m_socket->flush();
+    // However steadily the client takes them, as long as a whole request.
+    m_farewellCap.setRemainingTime(qint64(m_timeoutMs) * kRequestTimeouts);
     connect(m_socket, &QTcpSocket::bytesWritten, this, &LinkGuard::refusalGoingOut);
     refusalGoingOut();
 }
 
 // Qt may still hold earlier answers the client has not taken: the sending
 // side is shut only once they and the refusal are all out, as long as the
-// client goes on taking them (a link timeout each time).
+// client goes on taking them (a link timeout each time), within the time
+// of a whole request.
 void LinkGuard::refusalGoingOut()
 {
     if (m_socket->bytesToWrite() > 0)
-        m_timer.start(m_timeoutMs);
+        m_timer.start(int(std::min<qint64>(m_timeoutMs, m_farewellCap.remainingTime())));
     else
         refusalSent();
 }

@@ -70,8 +70,12 @@ public:
     void setAnswering(bool answering);
     // The link holds its descriptor (lingering after a refusal too).
     bool isOpen() const { return !m_closed; }
-    // Its refusal out, the link waits for the client to stop sending.
-    bool isLingering() const { return m_refusal.step == RefusalStep::Lingering && !m_closed; }
+    // Its refusal written, the link waits for the client to take it and
+    // to stop sending: the first to go when links run short.
+    bool isLingering() const
+    {
+        return (m_refusal.step == RefusalStep::Sending || m_refusal.step == RefusalStep::Lingering) && !m_closed;
+    }
     // Since when the request whose head is still arriving began; -1 when
     // no head is arriving.
     qint64 headSinceMs() const;

@@ -67,19 +67,28 @@ bool BoundedReply::takePiece()
         stop(Refusal::NotClaimed);
         return false;
     }
-    // One allocation for an answer of announced length within the bound,
-    // rather than one per doubling. What is reserved and not yet written
-    // costs no memory: the claim counts the bytes that came.
-    if (m_body.isEmpty()) {
-        const qint64 announced = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-        if (announced > 0 && announced <= m_maxBytes)
-            m_body.reserve(qsizetype(announced));
-    }
+    makeRoom(at + qsizetype(piece));
     // Straight into the body: one copy of each byte, and never a long one.
     m_body.resize(at + qsizetype(piece));
     const qint64 read = m_reply->read(m_body.data() + at, piece);
     m_body.resize(at + qsizetype(std::max<qint64>(read, 0)));
     return true;
+}
+
+// Unclaimed, an answer of announced length within the bound gets it in
+// one allocation. Claimed, the body doubles as bytes come, never past the
+// length announced: an answer that announces much and sends little holds
+// about what it sent, which is what its claim counts.
+void BoundedReply::makeRoom(qsizetype needed)
+{
+    if (needed <= m_body.capacity())
+        return;
+    const qint64 announced = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+    const bool lengthKnown = announced >= needed && announced <= m_maxBytes;
+    qint64 room = std::max<qint64>(needed, 2 * qint64(m_body.capacity()));
+    if (lengthKnown)
+        room = m_claim ? std::min(room, announced) : announced;
+    m_body.reserve(qsizetype(room));
 }
 
 void BoundedReply::replyFinished()

@@ -70,6 +70,7 @@ private:
     // once the reply has finished and nothing waits.
     void readOn();
     bool takePiece();
+    void makeRoom(qsizetype needed);
     void replyFinished();
     // The bytes received, and the length the answer announced; past the
     // bound the reading stops, and false.

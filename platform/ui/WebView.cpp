@@ -92,7 +92,10 @@ void WebView::stopLoading()
     if (m_reply) {
         QNetworkReply* reply = m_reply;
         m_reply = nullptr;
+        // The page is answered by the reply's reader: neither says more.
         reply->disconnect(this);
+        if (auto* answer = reply->findChild<BoundedReply*>())
+            answer->disconnect(this);
         reply->abort();
         reply->deleteLater();
     }
