@@ -49,9 +49,11 @@ void SecretScan::addLogFolder(const QString& source, const QString& folder)
 
 QStringList SecretScan::findings() const
 {
-    // The code alone as a number (not inside a longer one); a receipt is a
+    // The code alone as a number (not inside a longer one, nor inside a
+    // hex digest or key, where four digits come by chance); a receipt is a
     // long base64 text near the word.
-    const QRegularExpression code(QStringLiteral("(?<![0-9])%1(?![0-9])").arg(QRegularExpression::escape(m_smsCode)));
+    const QRegularExpression code(
+        QStringLiteral("(?<![0-9A-Za-z])%1(?![0-9A-Za-z])").arg(QRegularExpression::escape(m_smsCode)));
     // The logs name the signature but show only its presence and digest.
     const QRegularExpression signature(QStringLiteral("txSign[\"']?\\s*[:=]\\s*[\"']?(?!<present)[^\\s\"',}]"));
     const QRegularExpression receipt(QStringLiteral("receipt.{0,24}[A-Za-z0-9+/=]{40,}"),
