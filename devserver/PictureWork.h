@@ -47,9 +47,9 @@ public:
     // The bytes of the uploads waiting or decoding, of all users together.
     static constexpr qint64 kDefaultMaxWaitingBytes = 128LL * 1024 * 1024;
     // The processor time one picture's decode may take: the largest honest
-    // picture (4096 x 4096 progressive, at the scan limit) takes a few
-    // seconds.
-    static constexpr std::chrono::milliseconds kDefaultMaxDecodeTime{20000};
+    // picture (4096 x 4096 progressive, at the scan limit) takes about a
+    // second.
+    static constexpr std::chrono::milliseconds kMaxDecodeTime{10000};
     // Whose uploads share no user's bound (work of the service's own).
     static constexpr qint64 kNoUser = 0;
 
@@ -67,7 +67,7 @@ public:
     using ReadHeader = std::function<QSize(const QByteArray&)>;
 
     explicit PictureWork(qint64 maxWaitingBytes = kDefaultMaxWaitingBytes,
-                         std::chrono::milliseconds maxDecodeTime = kDefaultMaxDecodeTime, QObject* parent = nullptr);
+                         std::chrono::milliseconds maxDecodeTime = kMaxDecodeTime, QObject* parent = nullptr);
     ~PictureWork() override;
 
     // PictureCheck::headerSize unless set; tests stand in a read they hold.

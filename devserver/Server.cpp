@@ -112,8 +112,7 @@ bool Server::start(QString* error)
         });
     }
     m_inviteTries = std::make_unique<RateLimiter>(UserEndpoints::kMaxInviteTriesPerHour, UserEndpoints::kInviteWindowMs);
-    m_pictures = std::make_unique<PictureWork>(qint64(m_options.maxPictureMemoryMib) * 1024 * 1024,
-                                               std::chrono::seconds(m_options.maxPictureSeconds));
+    m_pictures = std::make_unique<PictureWork>(qint64(m_options.maxPictureMemoryMib) * 1024 * 1024);
     m_context.reset(new ServerContext{*m_db, *m_router, *m_sessions, *m_sms, *m_txSign, *m_receipts, *m_files,
                                       *m_urls, *m_users, *m_rooms, *m_faults, *m_recording, *m_inviteTries, *m_paySign,
                                       *m_pictures});

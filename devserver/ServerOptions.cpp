@@ -66,13 +66,10 @@ std::optional<ServerOptions> ServerOptions::parse(const QStringList& arguments, 
     const QCommandLineOption pictureMemory("max-picture-memory",
                                            "MiB the uploaded pictures waiting for their decode may hold in all.", "MiB",
                                            "128");
-    const QCommandLineOption pictureSeconds("max-picture-seconds",
-                                            "Seconds of processor time one picture's decode may take.", "seconds",
-                                            "20");
     const QCommandLineOption pushAppId("push-app-id", "Application id the push hub accepts.", "id");
     const QCommandLineOption pushAppKey("push-app-key", "Application key the push hub accepts.", "key");
     parser.addOptions({listen, data, seed, sms, dev, rtmp, record, sign, store, pay, payNotify, rtmpSecret, verbose, timeout,
-                       bodyMemory, pictureMemory, pictureSeconds, pushAppId, pushAppKey});
+                       bodyMemory, pictureMemory, pushAppId, pushAppKey});
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
         return std::nullopt;
@@ -145,11 +142,6 @@ std::optional<ServerOptions> ServerOptions::parse(const QStringList& arguments, 
     options.maxPictureMemoryMib = parser.value(pictureMemory).toInt(&ok);
     if (!ok || options.maxPictureMemoryMib < 1 || options.maxPictureMemoryMib > 4096) {
         *error = QStringLiteral("--max-picture-memory must be 1 to 4096 MiB");
-        return std::nullopt;
-    }
-    options.maxPictureSeconds = parser.value(pictureSeconds).toInt(&ok);
-    if (!ok || options.maxPictureSeconds < 1 || options.maxPictureSeconds > 3600) {
-        *error = QStringLiteral("--max-picture-seconds must be 1 to 3600");
         return std::nullopt;
     }
     if (parser.isSet(pushAppId))

@@ -36,8 +36,6 @@ struct ServerOptions {
     int maxBodyMemoryMib = 64;
     // What the uploaded pictures waiting for their decode may hold in all, in MiB.
     int maxPictureMemoryMib = 128;
-    // The processor time one picture's decode may take, in seconds.
-    int maxPictureSeconds = 20;
     // The one application the push hub knows; the client's development
     // settings by default.
     QString pushAppId = QStringLiteral("Bm7LiveDevPushAppId21");

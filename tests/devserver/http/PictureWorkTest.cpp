@@ -1,6 +1,7 @@
 // The service's thread reads no picture: an upload's header is read where
 // its pixels are decoded, so however long it takes, the service goes on
-// serving and other users' uploads are answered meanwhile.
+// serving and other users' uploads are answered meanwhile. And no decode
+// holds a thread for longer than its time, whatever the picture is for.
 #include "devserver/PictureCheck.h"
 #include "devserver/PictureWork.h"
 #include "devserver/support/ApiClient.h"
@@ -50,13 +51,22 @@ private:
     std::atomic<bool> m_reading{false};
 };
 
-// An avatar's upload whose answer lands in `answer`.
-void upload(PictureWork& work, qint64 user, const QByteArray& picture, std::optional<ApiReply>& answer)
+// An upload whose answer lands in `answer`.
+void upload(PictureWork& work, qint64 user, const QByteArray& picture, std::optional<ApiReply>& answer,
+            FileStore::ImageUse use = FileStore::Avatar)
 {
-    ApiReply reply = work.prepare(user, {picture}, FileStore::Avatar, [](const QList<FileStore::Prepared>&) {
+    ApiReply reply = work.prepare(user, {picture}, use, [](const QList<FileStore::Prepared>&) {
         return ApiReply(QJsonObject{{"stored", true}});
     });
     reply.later([&answer](ApiReply done) { answer = std::move(done); });
+}
+
+ApiReply answerTo(PictureWork& work, const QByteArray& picture, FileStore::ImageUse use)
+{
+    std::optional<ApiReply> answer;
+    upload(work, 1, picture, answer, use);
+    EXPECT_TRUE(bltest::waitUntil([&] { return answer.has_value(); }, std::chrono::seconds(60)));
+    return answer.value_or(ApiReply());
 }
 
 } // namespace
@@ -81,4 +91,22 @@ TEST(PictureWork, AnotherUsersUploadIsAnsweredWhileAHeaderIsStillBeingRead)
     held.letGo();
     ASSERT_TRUE(bltest::waitUntil([&] { return slowAnswer.has_value(); }, std::chrono::seconds(20)));
     EXPECT_EQ(slowAnswer->code, 200) << "held, not refused";
+}
+
+// A decode that works past its time is stopped and refused as too complex,
+// a board picture's as an avatar's; a picture decoded well within it is
+// taken. Here the time is cut to a sliver of what the heavy picture takes
+// (a 4096 x 4096 progressive JPEG of sixty scans, within every other limit).
+TEST(PictureWork, ADecodePastItsTimeIsRefusedAsTooComplexWhateverThePictureIsFor)
+{
+    PictureWork work(PictureWork::kDefaultMaxWaitingBytes, std::chrono::milliseconds(50));
+    const QByteArray heavy = devservertest::progressiveJpeg(4096, 50);
+    const QByteArray light = devservertest::jpegBytes(64, 5);
+    for (const FileStore::ImageUse use : {FileStore::Picture, FileStore::Avatar, FileStore::Cover}) {
+        SCOPED_TRACE(int(use));
+        const ApiReply refused = answerTo(work, heavy, use);
+        EXPECT_EQ(refused.code, 413);
+        EXPECT_EQ(refused.message, QStringLiteral("图片过于复杂，请换一张图片"));
+        EXPECT_EQ(answerTo(work, light, use).code, 200);
+    }
 }

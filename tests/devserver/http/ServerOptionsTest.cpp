@@ -59,8 +59,7 @@ TEST(ServerOptions, ReadsEverySetting)
     const auto options = ServerOptions::parse({"devserver", "--listen", "127.0.0.1:9000", "--data", "/tmp/x", "--seed",
                                                "demo", "--sms-code", "0042", "--dev-controls", "--rtmp-port", "19350",
                                                "--sign-secret", "s1", "--store-secret", "s2", "--pay-secret", "s3",
-                                               "--pay-notify-secret", "s4", "--rtmp-secret", "s5", "--max-picture-memory", "32",
-                                               "--max-picture-seconds", "5"},
+                                               "--pay-notify-secret", "s4", "--rtmp-secret", "s5", "--max-picture-memory", "32"},
                                               &error);
     ASSERT_TRUE(options) << error.toStdString();
     EXPECT_EQ(options->port, 9000);
@@ -75,7 +74,6 @@ TEST(ServerOptions, ReadsEverySetting)
     EXPECT_EQ(options->payNotifySecret, "s4");
     EXPECT_EQ(options->rtmpSecret, "s5");
     EXPECT_EQ(options->maxPictureMemoryMib, 32);
-    EXPECT_EQ(options->maxPictureSeconds, 5);
 }
 
 class ServerOptionsRefused : public ::testing::TestWithParam<QStringList> {};
@@ -92,6 +90,5 @@ INSTANTIATE_TEST_SUITE_P(CommandLines, ServerOptionsRefused,
                                            QStringList{"--sms-code", "12345"}, QStringList{"--sms-code", "12a4"},
                                            QStringList{"--rtmp-port", "0"}, QStringList{"--sign-secret", ""},
                                            QStringList{"--pay-notify-secret", ""}, QStringList{"--rtmp-secret", ""},
-                                           QStringList{"--max-picture-memory", "0"},
-                                           QStringList{"--max-picture-seconds", "0"}, QStringList{"--unknown"},
+                                           QStringList{"--max-picture-memory", "0"}, QStringList{"--unknown"},
                                            QStringList{"stray"}));
