@@ -71,12 +71,13 @@ QString FileStore::storeImage(const QByteArray& data, ImageUse use)
     return storeFile(prepared.bytes, prepared.extension);
 }
 
-FileStore::Prepared FileStore::prepareImage(const QByteArray& data, ImageUse use)
+FileStore::Prepared FileStore::prepareImage(const QByteArray& data, ImageUse use,
+                                            const std::function<bool()>& shouldStop)
 {
     if (use == Picture)
-        return {data, PictureCheck::decode(data).extension};
+        return {data, PictureCheck::decode(data, 0, shouldStop).extension};
     const int maxSide = use == Avatar ? PictureCheck::kAvatarSide : PictureCheck::kCoverSide;
-    const PictureCheck::Picture picture = PictureCheck::decode(data, maxSide);
+    const PictureCheck::Picture picture = PictureCheck::decode(data, maxSide, shouldStop);
     return {PictureCheck::encode(picture, maxSide), picture.extension};
 }
 

@@ -25,12 +25,13 @@ public:
     // re-encoded form; the stored name. Throws ApiError otherwise.
     QString storeImage(const QByteArray& data, ImageUse use = Picture);
     // The bytes storeImage() would store and their extension, without
-    // storing them; safe on any thread. Throws as storeImage() does.
+    // storing them; safe on any thread. Throws as storeImage() does, and
+    // as too complex once shouldStop says so (PictureCheck::decode).
     struct Prepared {
         QByteArray bytes;
         QString extension;
     };
-    static Prepared prepareImage(const QByteArray& data, ImageUse use);
+    static Prepared prepareImage(const QByteArray& data, ImageUse use, const std::function<bool()>& shouldStop = {});
     // Stores trusted bytes (seeded media, checked pictures) with one of the
     // served extensions.
     QString storeFile(const QByteArray& data, const QString& extension);

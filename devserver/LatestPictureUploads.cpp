@@ -14,7 +14,7 @@ LatestPictureUploads::LatestPictureUploads(PictureWork& work, FileStore& files, 
 
 ApiReply LatestPictureUploads::upload(qint64 user, qint64 thing, const QByteArray& picture, Store store, Answer answer)
 {
-    PictureCheck::headerSize(picture);
+    PictureCheck::checkBytes(picture);
     // Known once the upload is accepted, which is after this returns.
     auto number = std::make_shared<quint64>(0);
     const auto finish = [this, thing, number, store = std::move(store),

@@ -5,8 +5,9 @@
 // in.
 //
 // An upload takes its place in that order only once PictureWork has taken
-// it into its queue: one refused at once (its header, a full queue)
-// displaces nothing, and neither does one whose decode then fails. An
+// it into its queue: one refused at once (its first bytes, a full queue)
+// displaces nothing, and neither does one whose header or decode then
+// fails. An
 // upload answered as a success was stored: it is the picture, or a newer
 // accepted upload was stored after it, just as if the two had come one
 // after the other.
@@ -33,8 +34,9 @@ public:
 
     LatestPictureUploads(PictureWork& work, FileStore& files, FileStore::ImageUse use);
 
-    // The picture's header is checked now (refused by a throw), its pixels
-    // off the service's thread; its answer comes once they are decoded:
+    // The picture's first bytes are checked now (refused by a throw), its
+    // header and pixels off the service's thread; its answer comes once
+    // they are decoded:
     // answer's, after store's for the picture when no newer upload for the
     // same thing was stored meanwhile, or the refusal of the decode.
     ApiReply upload(qint64 user, qint64 thing, const QByteArray& picture, Store store, Answer answer);

@@ -42,10 +42,7 @@ enum class Kind { Jpeg, Png };
 // text a PNG inflates to.
 Kind checkedKind(const QByteArray& data)
 {
-    if (data.isEmpty())
-        throw ApiError(Code::BadInput, QStringLiteral("图片为空"));
-    if (data.size() > PictureCheck::kMaxBytes)
-        throw ApiError(Code::TooLarge, QStringLiteral("图片不能超过5MB"));
+    PictureCheck::checkBytes(data);
     if (JpegDecoder::isJpeg(data)) {
         const auto scans =
             imageformat::countJpegScans(data.constData(), std::size_t(data.size()), PictureCheck::kMaxJpegScans);
@@ -96,6 +93,16 @@ QImage scaledTo(const QImage& image, const QSize& target)
 
 } // namespace
 
+void PictureCheck::checkBytes(const QByteArray& data)
+{
+    if (data.isEmpty())
+        throw ApiError(Code::BadInput, QStringLiteral("图片为空"));
+    if (data.size() > kMaxBytes)
+        throw ApiError(Code::TooLarge, QStringLiteral("图片不能超过5MB"));
+    if (!JpegDecoder::isJpeg(data) && !PngDecoder::isPng(data))
+        throw notAPicture();
+}
+
 QSize PictureCheck::headerSize(const QByteArray& data)
 {
     return checkedHeaderSize(checkedKind(data), data);
@@ -103,15 +110,17 @@ QSize PictureCheck::headerSize(const QByteArray& data)
 
 // By libjpeg, which counts the scans as it reads them and stops past the
 // limit, however the bytes hide them from the markers' walk; upright, its
-// colour profile kept.
-QImage PictureCheck::decodeJpeg(const QByteArray& data, const QSize& target)
+// colour profile kept. A decode stopped has worked too long for its picture.
+QImage PictureCheck::decodeJpeg(const QByteArray& data, const QSize& target,
+                                const std::function<bool()>& shouldStop)
 {
     JpegDecoder::Limits limits;
     limits.maxScans = kMaxJpegScans;
     limits.maxPixels = kMaxPixels;
-    const auto decoded = JpegDecoder::decode(data, target, limits);
+    const auto decoded = JpegDecoder::decode(data, target, limits, shouldStop);
     using Failure = JpegDecoder::Failure;
-    if (decoded.failure == Failure::TooManyScans || decoded.failure == Failure::TooLarge)
+    if (decoded.failure == Failure::TooManyScans || decoded.failure == Failure::TooLarge
+        || decoded.failure == Failure::Stopped)
         throw tooComplex();
     if (decoded.image.isNull())
         throw notAPicture();
@@ -132,7 +141,8 @@ QImage PictureCheck::decodePng(const QByteArray& data, const QSize& target)
     return scaledTo(decoded.image, target);
 }
 
-PictureCheck::Picture PictureCheck::decode(const QByteArray& data, int maxSide)
+PictureCheck::Picture PictureCheck::decode(const QByteArray& data, int maxSide,
+                                           const std::function<bool()>& shouldStop)
 {
     const Kind kind = checkedKind(data);
     const QSize size = checkedHeaderSize(kind, data);
@@ -141,7 +151,7 @@ PictureCheck::Picture PictureCheck::decode(const QByteArray& data, int maxSide)
     if (maxSide > 0 && (size.width() > maxSide || size.height() > maxSide))
         target = size.scaled(maxSide, maxSide, Qt::KeepAspectRatio);
     if (kind == Kind::Jpeg)
-        return {decodeJpeg(data, target), QStringLiteral("jpg")};
+        return {decodeJpeg(data, target, shouldStop), QStringLiteral("jpg")};
     return {decodePng(data, target), QStringLiteral("png")};
 }
 

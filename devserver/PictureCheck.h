@@ -7,12 +7,18 @@
 // is made (imageformat::PictureLimits). Avatars and covers are stored
 // re-encoded, no larger than the client shows them, upright as their EXIF
 // orientation says and with their colour profile.
+//
+// Only checkBytes() reads no more than a picture's first bytes; everything
+// else reads the picture and runs where the decodes run (PictureWork), as
+// a header alone may take long to read. Pure and thread-safe.
 #include "imageformat/PictureLimits.h"
 
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
 #include <QString>
+
+#include <functional>
 
 namespace devserver {
 
@@ -33,6 +39,9 @@ public:
         QString extension; // "jpg" or "png"
     };
 
+    // Without reading the picture: throws ApiError as decode() does for no
+    // bytes, too many, or bytes that do not start as a JPEG or PNG.
+    static void checkBytes(const QByteArray& data);
     // The size the header gives, read without decoding a pixel. Throws as
     // decode() does, but for pixels that would not decode.
     static QSize headerSize(const QByteArray& data);
@@ -44,13 +53,14 @@ public:
     // media for anything that is not a JPEG or PNG that decodes. With a
     // maxSide, a
     // larger picture is decoded scaled down (shape kept) to at most that
-    // many pixels a side.
-    static Picture decode(const QByteArray& data, int maxSide = 0);
+    // many pixels a side. A JPEG's decode asks shouldStop as it goes and,
+    // told to stop, is refused as too complex: it has worked too long.
+    static Picture decode(const QByteArray& data, int maxSide = 0, const std::function<bool()>& shouldStop = {});
     // The picture no larger than maxSide a side, encoded in its own format.
     static QByteArray encode(const Picture& picture, int maxSide);
 
 private:
-    static QImage decodeJpeg(const QByteArray& data, const QSize& target);
+    static QImage decodeJpeg(const QByteArray& data, const QSize& target, const std::function<bool()>& shouldStop);
     static QImage decodePng(const QByteArray& data, const QSize& target);
 };
 

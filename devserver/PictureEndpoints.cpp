@@ -34,6 +34,18 @@ qint64 PictureEndpoints::heldPictures(qint64 roomId, Kind kind)
     return ctx.db.integer("SELECT COUNT(*) FROM room_pictures WHERE room_id = ? AND kind = ?", {roomId, int(kind)});
 }
 
+void PictureEndpoints::checkPixelsInAll(const QList<QSize>& sizes)
+{
+    qint64 pixels = 0;
+    for (const QSize& size : sizes)
+        pixels += qint64(size.width()) * size.height();
+    if (pixels > kMaxPixelsPerUpload)
+        throw ApiError(Code::TooLarge,
+                       QStringLiteral("一次上传的图片合计不能超过%1张%2×%2")
+                           .arg(kMaxPixelsPerUpload / PictureCheck::kMaxPixels)
+                           .arg(PictureCheck::kMaxSide));
+}
+
 ApiReply PictureEndpoints::store(qint64 uid, qint64 roomId, Kind kind, const QList<MultipartPart>& parts,
                                 const std::function<ApiReply(const QStringList& urls)>& respond)
 {
@@ -43,23 +55,15 @@ ApiReply PictureEndpoints::store(qint64 uid, qint64 roomId, Kind kind, const QLi
         throw ApiError(Code::BadInput, QStringLiteral("一次最多上传%1张图片").arg(kMaxPerUpload));
     if (heldPictures(roomId, kind) + parts.size() > kMaxPerRoom)
         throw ApiError(Code::Conflict, QStringLiteral("图片数量已达上限"));
-    // Every part is checked before any is kept; the headers first, so an
-    // upload too large in all is refused before a pixel is decoded.
-    qint64 pixels = 0;
-    for (const MultipartPart& part : parts) {
-        const QSize size = PictureCheck::headerSize(part.data);
-        pixels += qint64(size.width()) * size.height();
-    }
-    if (pixels > kMaxPixelsPerUpload)
-        throw ApiError(Code::TooLarge,
-                       QStringLiteral("一次上传的图片合计不能超过%1张%2×%2")
-                           .arg(kMaxPixelsPerUpload / PictureCheck::kMaxPixels)
-                           .arg(PictureCheck::kMaxSide));
+    // Every part is checked before any is kept; the headers first (off
+    // this thread, as a header alone may take long to read), so an upload
+    // too large in all is refused before a pixel is decoded.
     QList<QByteArray> pictures;
-    for (const MultipartPart& part : parts)
+    for (const MultipartPart& part : parts) {
+        PictureCheck::checkBytes(part.data);
         pictures.append(part.data);
-    return ctx.pictures.prepare(uid, pictures, FileStore::Picture, [this, uid, roomId, kind, respond](
-                                                                  const QList<FileStore::Prepared>& prepared) {
+    }
+    const auto finish = [this, uid, roomId, kind, respond](const QList<FileStore::Prepared>& prepared) {
         QStringList urls;
         ctx.db.transaction([&] {
             // The room may have been deleted while these decoded.
@@ -75,7 +79,8 @@ ApiReply PictureEndpoints::store(qint64 uid, qint64 roomId, Kind kind, const QLi
             }
         });
         return respond(urls);
-    });
+    };
+    return ctx.pictures.prepare(uid, pictures, FileStore::Picture, finish, {}, checkPixelsInAll);
 }
 
 ApiReply PictureEndpoints::pubPic(ApiRequest& request)

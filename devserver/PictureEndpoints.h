@@ -30,6 +30,8 @@ private:
     // their addresses. The uploader must still host the room then.
     ApiReply store(qint64 uid, qint64 roomId, Kind kind, const QList<MultipartPart>& parts,
                    const std::function<ApiReply(const QStringList& urls)>& respond);
+    // Refuses an upload whose pictures' headers say too many pixels in all.
+    static void checkPixelsInAll(const QList<QSize>& sizes);
     QJsonArray addresses(qint64 roomId, Kind kind);
     qint64 heldPictures(qint64 roomId, Kind kind);
 };

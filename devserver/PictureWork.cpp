@@ -1,12 +1,23 @@
 #include "devserver/PictureWork.h"
 
 #include "devserver/ApiError.h"
+#include "devserver/PictureCheck.h"
 
 #include <QJsonValue>
+
+#include <ctime>
 
 namespace devserver {
 
 namespace {
+
+// The processor time the calling thread has taken.
+std::chrono::nanoseconds threadTime()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
 
 ApiReply refusal(int code, const QString& message)
 {
@@ -27,6 +38,7 @@ struct PictureWork::Upload {
     qint64 bytes = 0; // of the pictures, held until the answer
     FileStore::ImageUse use = FileStore::Picture;
     Finish finish;
+    CheckSizes checkSizes;
     std::function<void(ApiReply)> answer;
     QList<FileStore::Prepared> prepared;
     int settled = 0;    // pictures decoded, refused or skipped
@@ -35,8 +47,11 @@ struct PictureWork::Upload {
     QString message;
 };
 
-PictureWork::PictureWork(qint64 maxWaitingBytes, QObject* parent)
-    : QObject(parent), m_maxWaitingBytes(maxWaitingBytes)
+PictureWork::PictureWork(qint64 maxWaitingBytes, std::chrono::milliseconds maxDecodeTime, QObject* parent)
+    : QObject(parent),
+      m_maxWaitingBytes(maxWaitingBytes),
+      m_maxDecodeTime(maxDecodeTime),
+      m_readHeader(PictureCheck::headerSize)
 {
     m_pool.setMaxThreadCount(kThreads);
 }
@@ -53,7 +68,7 @@ ApiReply PictureWork::prepare(QList<QByteArray> pictures, FileStore::ImageUse us
 }
 
 ApiReply PictureWork::prepare(qint64 user, QList<QByteArray> pictures, FileStore::ImageUse use, Finish finish,
-                              Accepted accepted)
+                              Accepted accepted, CheckSizes checkSizes)
 {
     auto upload = std::make_shared<Upload>();
     upload->user = user;
@@ -62,6 +77,7 @@ ApiReply PictureWork::prepare(qint64 user, QList<QByteArray> pictures, FileStore
         upload->bytes += picture.size();
     upload->use = use;
     upload->finish = std::move(finish);
+    upload->checkSizes = std::move(checkSizes);
     upload->prepared.resize(upload->pictures.size());
     ApiReply reply;
     reply.later = [this, upload, accepted = std::move(accepted)](std::function<void(ApiReply)> answer) {
@@ -88,9 +104,7 @@ void PictureWork::enqueue(const std::shared_ptr<Upload>& upload)
     m_waitingBytes += upload->bytes;
     if (upload->pictures.isEmpty())
         return answerWhenDone(upload);
-    QList<Piece>& waiting = m_waiting[upload->user];
-    for (int i = 0; i < upload->pictures.size(); ++i)
-        waiting.append(Piece{upload, i});
+    m_waiting[upload->user].append(Piece{upload, kHeaders});
     if (!m_turns.contains(upload->user))
         m_turns.append(upload->user);
     startWaiting();
@@ -124,12 +138,22 @@ void PictureWork::startWaiting()
         }
         ++m_running;
         ++m_decoding[user];
-        m_pool.start([this, piece, picture = piece.upload->pictures.at(piece.index), use = piece.upload->use] {
-            const Decoded decoded = decodeOne(picture, use);
+        m_pool.start([this, piece] {
+            const Decoded decoded = work(piece);
             QMetaObject::invokeMethod(
                 this, [this, piece, decoded] { pieceDone(piece, decoded); }, Qt::QueuedConnection);
         });
     }
+}
+
+// Reads only what the pool's tasks may: the pictures, which no one changes
+// once the upload is taken, and what is fixed at construction.
+PictureWork::Decoded PictureWork::work(const Piece& piece) const
+{
+    const Upload& upload = *piece.upload;
+    if (piece.index == kHeaders)
+        return readHeaders(upload.pictures, m_readHeader);
+    return decodeOne(upload.pictures.at(piece.index), upload.use, m_maxDecodeTime);
 }
 
 void PictureWork::pieceDone(const Piece& piece, const Decoded& decoded)
@@ -138,16 +162,50 @@ void PictureWork::pieceDone(const Piece& piece, const Decoded& decoded)
     Upload& upload = *piece.upload;
     if (--m_decoding[upload.user] == 0)
         m_decoding.remove(upload.user);
-    if (decoded.refusal == 0) {
-        upload.prepared[piece.index] = decoded.picture;
-    } else if (upload.refusedAt < 0 || piece.index < upload.refusedAt) {
-        upload.refusedAt = piece.index;
-        upload.refusal = decoded.refusal;
-        upload.message = decoded.message;
+    if (piece.index == kHeaders) {
+        headersDone(piece.upload, decoded);
+    } else {
+        if (decoded.refusal == 0)
+            upload.prepared[piece.index] = decoded.picture;
+        else
+            refuse(upload, piece.index, decoded);
+        ++upload.settled;
+        answerWhenDone(piece.upload);
     }
-    ++upload.settled;
-    answerWhenDone(piece.upload);
     startWaiting();
+}
+
+void PictureWork::headersDone(const std::shared_ptr<Upload>& upload, Decoded decoded)
+{
+    if (decoded.refusal == 0 && upload->checkSizes) {
+        try {
+            upload->checkSizes(decoded.sizes);
+        } catch (const ApiError& error) {
+            decoded.refusal = error.code();
+            decoded.message = error.message();
+        }
+    }
+    if (decoded.refusal != 0) {
+        refuse(*upload, 0, decoded);
+        upload->settled = upload->pictures.size();
+        return answerWhenDone(upload);
+    }
+    // Ahead of the user's later uploads, in their order.
+    QList<Piece>& waiting = m_waiting[upload->user];
+    for (int i = upload->pictures.size() - 1; i >= 0; --i)
+        waiting.prepend(Piece{upload, i});
+    if (!m_turns.contains(upload->user))
+        m_turns.append(upload->user);
+}
+
+// The first picture's refusal is the upload's.
+void PictureWork::refuse(Upload& upload, int index, const Decoded& decoded)
+{
+    if (upload.refusedAt >= 0 && upload.refusedAt <= index)
+        return;
+    upload.refusedAt = index;
+    upload.refusal = decoded.refusal;
+    upload.message = decoded.message;
 }
 
 void PictureWork::answerWhenDone(const std::shared_ptr<Upload>& upload)
@@ -160,11 +218,33 @@ void PictureWork::answerWhenDone(const std::shared_ptr<Upload>& upload)
     upload->answer(finished(*upload));
 }
 
-PictureWork::Decoded PictureWork::decodeOne(const QByteArray& picture, FileStore::ImageUse use)
+PictureWork::Decoded PictureWork::readHeaders(const QList<QByteArray>& pictures, const ReadHeader& readHeader)
 {
     Decoded decoded;
     try {
-        decoded.picture = FileStore::prepareImage(picture, use);
+        for (const QByteArray& picture : pictures)
+            decoded.sizes.append(readHeader(picture));
+    } catch (const ApiError& error) {
+        decoded.refusal = error.code();
+        decoded.message = error.message();
+    } catch (const std::exception& error) {
+        qWarning("devserver: a picture's header failed to read: %s", error.what());
+        decoded.refusal = Code::Internal;
+        decoded.message = QStringLiteral("服务器内部错误");
+    }
+    return decoded;
+}
+
+// A decode past its time is refused as too complex: no honest picture
+// within the limits takes it.
+PictureWork::Decoded PictureWork::decodeOne(const QByteArray& picture, FileStore::ImageUse use,
+                                            std::chrono::milliseconds maxDecodeTime)
+{
+    const auto started = threadTime();
+    const auto tooLong = [&] { return threadTime() - started > maxDecodeTime; };
+    Decoded decoded;
+    try {
+        decoded.picture = FileStore::prepareImage(picture, use, tooLong);
     } catch (const ApiError& error) {
         decoded.refusal = error.code();
         decoded.message = error.message();

@@ -36,7 +36,7 @@ std::optional<QByteArray> RoomEndpoints::coverOf(const ApiRequest& request)
         throw ApiError(Code::BadInput, QStringLiteral("只能上传一张封面"));
     if (covers.isEmpty())
         return std::nullopt;
-    PictureCheck::headerSize(covers.first().data);
+    PictureCheck::checkBytes(covers.first().data);
     return covers.first().data;
 }
 

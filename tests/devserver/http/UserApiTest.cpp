@@ -81,6 +81,9 @@ struct ProfileRefusal {
     Fields fields;
     QList<FilePart> files;
     int code;
+    // An avatar refused once its header is read, off the service's thread,
+    // is refused as one that fails to decode: the text fields stay.
+    bool textsStay = false;
 };
 
 class UserProfileRefusal : public ::testing::TestWithParam<ProfileRefusal> {};
@@ -93,7 +96,8 @@ TEST_P(UserProfileRefusal, WritesNothing)
     const Answer answer = api().upload("/user/setUserInfo", GetParam().fields, GetParam().files, user.token);
     EXPECT_EQ(answer.code, GetParam().code) << GetParam().what << answer.raw.toStdString();
     const QJsonObject after = profile(user, user.uid);
-    EXPECT_EQ(after.value("nickname").toString(), QString::fromUtf8("不变")) << GetParam().what;
+    EXPECT_EQ(after.value("nickname").toString(), QString::fromUtf8(GetParam().textsStay ? "ok" : "不变"))
+        << GetParam().what;
     EXPECT_EQ(after.value("gender").toInt(), 0) << GetParam().what;
     EXPECT_EQ(after.value("headPortraitUrl").toString(), QString()) << GetParam().what;
     EXPECT_EQ(server.storedFileCount(), filesBefore) << GetParam().what;
@@ -113,11 +117,13 @@ INSTANTIATE_TEST_SUITE_P(
         ProfileRefusal{"a page behind a PNG signature as avatar",
                        {{"nickname", "ok"}},
                        {{"multipartFile", "head.png", "image/png", QByteArray("\x89PNG\r\n\x1a\n<html></html>")}},
-                       415},
+                       415,
+                       true},
         ProfileRefusal{"an avatar of 60000 x 60000",
                        {{"nickname", "ok"}},
                        {{"multipartFile", "head.png", "image/png", craftedPng(60000, 60000, QByteArray("x"))}},
-                       413},
+                       413,
+                       true},
         ProfileRefusal{"an oversized avatar",
                        {{"nickname", "ok"}},
                        {{"multipartFile", "head.png", "image/jpeg", QByteArray("\xff\xd8\xff") + QByteArray(5 * 1024 * 1024, 'x')}},

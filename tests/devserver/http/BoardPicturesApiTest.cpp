@@ -1,0 +1,35 @@
+// Board pictures pass the same checks as avatars before they are kept:
+// every crafted picture (support/CraftedPictures.h) uploaded to a room's
+// board gets the answer it gets as an avatar, the one its row says, and
+// one taken is kept as it came (the board and the listeners' pages show it
+// at full size).
+#include "devserver/support/SharedServer.h"
+#include "support/CraftedPictures.h"
+
+#include <gtest/gtest.h>
+
+using namespace devservertest;
+
+TEST(BoardPictures, EachCraftedPictureGetsTheAnswerAnAvatarGetsAndOneTakenIsKeptAsItCame)
+{
+    SharedServer& server = SharedServer::get();
+    const Session host = server.makeHost();
+    const qint64 roomId = server.createRoom(host).value("roomId").toInteger();
+    for (const bltest::CraftedPicture& row : bltest::craftedPictures()) {
+        SCOPED_TRACE(row.name.toStdString());
+        const Answer avatar = api().upload("/user/setUserInfo", {},
+                                           {{"multipartFile", "head.bin", "image/jpeg", row.bytes}}, host.token);
+        const int filesBefore = server.storedFileCount();
+        const Answer board = api().upload("/room/uploadBackgroundPics", {{"roomId", text(roomId)}},
+                                          {{"picFiles", "board.bin", "image/jpeg", row.bytes}}, host.token);
+        EXPECT_EQ(avatar.code, row.code) << avatar.raw.toStdString();
+        EXPECT_EQ(board.code, row.code) << board.raw.toStdString();
+        if (row.code != 200) {
+            EXPECT_EQ(board.msg, avatar.msg);
+            EXPECT_EQ(server.storedFileCount(), filesBefore) << "nothing kept";
+            continue;
+        }
+        const QString address = board.list("picUrls").first().toString();
+        EXPECT_EQ(api().get(address.mid(address.indexOf("/files/"))).raw, row.bytes);
+    }
+}
