@@ -8,7 +8,7 @@
 //
 //     for (const bltest::CraftedPicture& row : bltest::craftedPictures()) ...
 //
-// Header-only; the largest is a 130 KB PNG of 4096 x 4096 16-bit pixels.
+// Header-only; the largest are 2 MiB of markers before a small photo.
 #include "imageformat/PictureLimits.h"
 #include "support/CraftedJpeg.h"
 #include "support/CraftedPng.h"
@@ -22,6 +22,8 @@
 #include <QTransform>
 #include <QtEndian>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace bltest {
@@ -152,6 +154,45 @@ inline QByteArray jpegInDisplayP3()
     return jpegOf(image, false);
 }
 
+// The JPEG with `bytes` of copies of one marker segment (the marker, its
+// length and its data) after its start of image, before its own markers.
+inline QByteArray jpegLedBy(const QByteArray& segment, qint64 bytes, const QByteArray& jpeg)
+{
+    return jpeg.left(2) + segment.repeated(bytes / segment.size()) + jpeg.mid(2);
+}
+
+// An APPn marker holding nothing (FF En 00 02), four bytes: the smallest a
+// decoder that keeps them must still keep.
+inline QByteArray emptyAppMarker(int n)
+{
+    QByteArray marker("\xff\xe0\x00\x02", 4);
+    marker[1] = char(0xe0 + n);
+    return marker;
+}
+
+// A square photo of random pixels, of about `bytes`: honest bytes that a
+// decode cannot skip over, every one of them decoded.
+inline QByteArray noisyJpegOfAbout(qint64 bytes)
+{
+    const auto ofSide = [](int side) {
+        QImage image(side, side, QImage::Format_RGB32);
+        quint32 state = 69;
+        for (int y = 0; y < side; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < side; ++x) {
+                state = state * 1664525u + 1013904223u;
+                line[x] = QRgb(state >> 8) | 0xff000000u;
+            }
+        }
+        return jpegOf(image, false);
+    };
+    // Noise takes some 0.6 bytes a pixel at the writer's quality; one more
+    // try corrects the guess.
+    const int guess = int(std::sqrt(double(bytes) / 0.6));
+    const double error = double(bytes) / double(ofSide(guess).size());
+    return ofSide(std::max(8, int(guess * std::sqrt(error))));
+}
+
 // A plain picture in any format Qt writes.
 inline QByteArray encoded(const QSize& size, const char* format)
 {
@@ -237,6 +278,16 @@ inline QList<CraftedPicture> craftedPictures()
         rows.append({QStringLiteral("a photo of orientation %1").arg(orientation), photoWithOrientation(orientation),
                      QSize(64, 32), {}, 200, QSize(64, 32), orientation, false});
     }
+    // Floods of the markers a decode reads (APP1 for the orientation, APP2
+    // for the colour profile) before the ones that count: each kept, they
+    // held a decode for a quarter of an hour.
+    constexpr qint64 kFlood = 2 * 1024 * 1024;
+    rows.append({"a photo of orientation 6 led by 2 MiB of empty APP1 markers",
+                 jpegLedBy(emptyAppMarker(1), kFlood, photoWithOrientation(6)), QSize(64, 32), {}, 200,
+                 QSize(64, 32), 6, false});
+    rows.append({"a Display P3 photo led by 2 MiB of empty APP2 markers",
+                 jpegLedBy(emptyAppMarker(2), kFlood, jpegInDisplayP3()), QSize(48, 48), {}, 200, QSize(48, 48), 0,
+                 true});
     return rows;
 }
 
