@@ -1,7 +1,7 @@
 #pragma once
 // The pictures both ends are tried with, made here rather than stored:
 // PNGs and JPEGs made to make a decoder allocate or work far more than
-// their picture needs, pictures of kinds the service does not store, and
+// their picture needs (floods of markers among them), pictures of kinds the service does not store, and
 // honest photos (every EXIF orientation, a Display P3 one). Each row says
 // what the client shows of it and what the stand-in service answers to it
 // as an avatar.
@@ -170,6 +170,31 @@ inline QByteArray emptyAppMarker(int n)
     return marker;
 }
 
+// An APPn marker holding `data`.
+inline QByteArray appMarker(int n, const QByteArray& data)
+{
+    QByteArray marker = emptyAppMarker(n);
+    qToBigEndian<quint16>(quint16(data.size() + 2), marker.data() + 2);
+    return marker + data;
+}
+
+// The JPEG with a colour profile in three APP2 pieces after its start, as
+// ICC numbers them, among APP2 markers of other kinds, and an XMP block
+// in an APP1 marker before them all.
+inline QByteArray withProfileInPieces(const QByteArray& jpeg, const QByteArray& profile)
+{
+    const qsizetype third = profile.size() / 3 + 1;
+    QByteArray markers = appMarker(1, "http://ns.adobe.com/xap/1.0/\0<x:xmpmeta/>") + emptyAppMarker(2);
+    for (int piece = 0; piece < 3; ++piece) {
+        QByteArray data("ICC_PROFILE\0", 12);
+        data += char(piece + 1);
+        data += char(3);
+        markers += appMarker(2, data + profile.mid(piece * third, third));
+        markers += appMarker(2, QByteArray("MPF\0II*\0", 8));
+    }
+    return jpeg.left(2) + markers + jpeg.mid(2);
+}
+
 // A square photo of random pixels, of about `bytes`: honest bytes that a
 // decode cannot skip over, every one of them decoded.
 inline QByteArray noisyJpegOfAbout(qint64 bytes)
@@ -280,7 +305,7 @@ inline QList<CraftedPicture> craftedPictures()
     }
     // Floods of the markers a decode reads (APP1 for the orientation, APP2
     // for the colour profile) before the ones that count: each kept, they
-    // held a decode for a quarter of an hour.
+    // held a decode for minutes.
     constexpr qint64 kFlood = 2 * 1024 * 1024;
     rows.append({"a photo of orientation 6 led by 2 MiB of empty APP1 markers",
                  jpegLedBy(emptyAppMarker(1), kFlood, photoWithOrientation(6)), QSize(64, 32), {}, 200,
@@ -288,6 +313,10 @@ inline QList<CraftedPicture> craftedPictures()
     rows.append({"a Display P3 photo led by 2 MiB of empty APP2 markers",
                  jpegLedBy(emptyAppMarker(2), kFlood, jpegInDisplayP3()), QSize(48, 48), {}, 200, QSize(48, 48), 0,
                  true});
+    // What a decode keeps of them still finds what counts among others.
+    rows.append({"a photo of orientation 6, its EXIF after XMP, its Display P3 profile in pieces",
+                 withProfileInPieces(photoWithOrientation(6), QColorSpace(QColorSpace::DisplayP3).iccProfile()),
+                 QSize(64, 32), {}, 200, QSize(64, 32), 6, true});
     return rows;
 }
 
