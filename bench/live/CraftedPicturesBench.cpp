@@ -4,7 +4,9 @@
 // stand-in service's check and store of it as an avatar. For each row:
 // refused or shown, the time, and the peak of resident memory over what
 // was resident before. Two rows more run the PNGs' streams on for 5 GB
-// (5 MB to download), as a hostile server or user would send them.
+// (5 MB to download), as a hostile server or user would send them, and
+// more lead a photo with 256 KiB to 4 MiB of one marker, beside honest
+// photos of as many bytes: time in step with the bytes, whatever they hold.
 //
 //   crafted_pictures_bench
 //
@@ -82,7 +84,7 @@ QList<bltest::CraftedPicture> markerFloods()
         const char* name;
         QByteArray segment;
     };
-    QByteArray table(64, '\1');
+    const QByteArray table(64, '\1');
     const QList<Flood> floods = {
         {"empty APP1 markers", bltest::emptyAppMarker(1)},
         {"empty APP2 markers", bltest::emptyAppMarker(2)},
@@ -92,6 +94,8 @@ QList<bltest::CraftedPicture> markerFloods()
         {"quantisation tables", QByteArray("\xff\xdb\x00\x43\x00", 5) + table},
         {"empty Huffman tables", QByteArray("\xff\xc4\x00\x13\x00", 5) + QByteArray(16, '\0')},
         {"restart intervals", QByteArray("\xff\xdd\x00\x04\x00\x00", 6)},
+        {"fill bytes", QByteArray("\xff")},
+        {"junk (FF 00)", QByteArray("\xff\x00", 2)},
     };
     const QByteArray photo = bltest::photoWithOrientation(6);
     QList<bltest::CraftedPicture> rows;
