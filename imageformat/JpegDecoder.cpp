@@ -1,6 +1,8 @@
 #include "imageformat/JpegDecoder.h"
 
 #include "imageformat/ExifOrientation.h"
+#include "imageformat/JpegMarkers.h"
+#include "imageformat/JpegSource.h"
 
 #include <QColorSpace>
 #include <QSysInfo>
@@ -11,8 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-#include <jpeglib.h>
 
 namespace imageformat {
 
@@ -26,12 +26,16 @@ using Failure = JpegDecoder::Failure;
 // skips hold nothing that needs releasing (the image and the row buffer
 // are released with this).
 struct Decode {
+    Decode(const QByteArray& data, const std::function<bool()>& shouldStop);
+
     jpeg_decompress_struct info{};
     jpeg_error_mgr errors{};
     jpeg_progress_mgr progress{};
+    JpegSource source;
+    JpegMarkers markers;
     std::jmp_buf jump{};
     const JpegDecoder::Limits* limits = nullptr;
-    const std::function<bool()>* shouldStop = nullptr;
+    const std::function<bool()>& shouldStop;
     bool headerOnly = false;
     int scanLimit = INT_MAX;
     QByteArray row;
@@ -55,6 +59,29 @@ void onError(j_common_ptr common)
     fail(decodeOf(common), Failure::NotAJpeg);
 }
 
+void stopIfAsked(Decode& decode)
+{
+    if (decode.shouldStop && decode.shouldStop())
+        fail(decode, Failure::Stopped);
+}
+
+// Before each piece of the picture libjpeg reads, in whatever part of it.
+void onSourcePiece(j_decompress_ptr info)
+{
+    stopIfAsked(decodeOf(reinterpret_cast<j_common_ptr>(info)));
+}
+
+boolean onKeptKindOfMarker(j_decompress_ptr info)
+{
+    decodeOf(reinterpret_cast<j_common_ptr>(info)).markers.read(info);
+    return TRUE;
+}
+
+Decode::Decode(const QByteArray& data, const std::function<bool()>& shouldStop)
+    : source(data, onSourcePiece), shouldStop(shouldStop)
+{
+}
+
 // Warnings (junk before a marker, a cut end) are for libjpeg to mend.
 void onMessage(j_common_ptr) {}
 
@@ -65,8 +92,7 @@ void onProgress(j_common_ptr common)
     decode.result.scansRead = decode.info.input_scan_number;
     if (decode.info.input_scan_number > decode.scanLimit)
         fail(decode, Failure::TooManyScans);
-    if (*decode.shouldStop && (*decode.shouldStop)())
-        fail(decode, Failure::Stopped);
+    stopIfAsked(decode);
 }
 
 // What libjpeg keeps of every sample while the scans come in.
@@ -78,7 +104,7 @@ qint64 coefficientSamples(const jpeg_decompress_struct& info)
     return samples;
 }
 
-// The EXIF orientation and the colour profile, from the markers saved while
+// The EXIF orientation and the colour profile, from the markers kept while
 // the header was read.
 void readMarkers(Decode& decode)
 {
@@ -171,14 +197,14 @@ void readRows(Decode& decode)
     }
 }
 
-void readHeader(Decode& decode, const QByteArray& data)
+void readHeader(Decode& decode)
 {
     jpeg_decompress_struct& info = decode.info;
     jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(data.constData()), (unsigned long)data.size());
-    jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
+    decode.source.install(&info);
+    jpeg_set_marker_processor(&info, JPEG_APP0 + 1, onKeptKindOfMarker);
     if (!decode.headerOnly)
-        jpeg_save_markers(&info, JPEG_APP0 + 2, 0xFFFF);
+        jpeg_set_marker_processor(&info, JPEG_APP0 + 2, onKeptKindOfMarker);
     jpeg_read_header(&info, TRUE);
     readMarkers(decode);
     decode.result.sourceSize =
@@ -186,9 +212,9 @@ void readHeader(Decode& decode, const QByteArray& data)
 }
 
 // Returns through a long jump on every failure; `decode.result` says which.
-void run(Decode& decode, const QByteArray& data, const QSize& atLeast)
+void run(Decode& decode, const QSize& atLeast)
 {
-    readHeader(decode, data);
+    readHeader(decode);
     if (decode.headerOnly)
         return;
     jpeg_decompress_struct& info = decode.info;
@@ -222,19 +248,19 @@ void run(Decode& decode, const QByteArray& data, const QSize& atLeast)
 
 // The one frame that calls setjmp: it changes none of its own objects, so
 // none is left undefined by the jump back.
-void runGuarded(Decode& decode, const QByteArray& data, const QSize& atLeast)
+void runGuarded(Decode& decode, const QSize& atLeast)
 {
     if (setjmp(decode.jump) == 0)
-        run(decode, data, atLeast);
+        run(decode, atLeast);
 }
 
-JpegDecoder::Result finished(Decode& decode, const QByteArray& data, const QSize& atLeast)
+JpegDecoder::Result finished(Decode& decode, const QSize& atLeast)
 {
     decode.info.err = jpeg_std_error(&decode.errors);
     decode.errors.error_exit = onError;
     decode.errors.output_message = onMessage;
     decode.info.client_data = &decode;
-    runGuarded(decode, data, atLeast);
+    runGuarded(decode, atLeast);
     jpeg_destroy_decompress(&decode.info); // nothing to free when its creation failed
     if (decode.result.failure != Failure::None)
         decode.result.image = QImage();
@@ -248,17 +274,16 @@ JpegDecoder::Result finished(Decode& decode, const QByteArray& data, const QSize
 JpegDecoder::Result JpegDecoder::decode(const QByteArray& data, const QSize& atLeast, const Limits& limits,
                                         const std::function<bool()>& shouldStop)
 {
-    Decode decode;
+    Decode decode(data, shouldStop);
     decode.limits = &limits;
-    decode.shouldStop = &shouldStop;
-    return finished(decode, data, atLeast);
+    return finished(decode, atLeast);
 }
 
-JpegDecoder::Result JpegDecoder::readHeader(const QByteArray& data)
+JpegDecoder::Result JpegDecoder::readHeader(const QByteArray& data, const std::function<bool()>& shouldStop)
 {
-    Decode decode;
+    Decode decode(data, shouldStop);
     decode.headerOnly = true;
-    return finished(decode, data, QSize());
+    return finished(decode, QSize());
 }
 
 } // namespace imageformat

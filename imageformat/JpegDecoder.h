@@ -14,8 +14,13 @@
 // quickly, but what libjpeg reads is only known while libjpeg reads it:
 // its progress monitor, called before each row of blocks and each scan it
 // takes in, sees the scans it has met and stops the decode past the limit.
-// The same call asks `shouldStop`, so a decode nobody waits for any more
-// ends within a row of blocks.
+// The same call asks `shouldStop`, and so does each piece of the bytes
+// libjpeg reads (JpegSource), the header's included: a decode nobody waits
+// for any more ends within a row of blocks or a piece.
+//
+// Of the markers, only the first EXIF block and the colour profile's
+// pieces are kept (JpegMarkers): a picture of any number of markers costs
+// time in step with its bytes.
 //
 // A JPEG of several scans holds its whole coefficient buffer, two bytes a
 // sample at the full size however small the decode, so such a picture gets
@@ -77,8 +82,9 @@ public:
     // Grayscale8, every other as RGB32.
     static Result decode(const QByteArray& data, const QSize& atLeast, const Limits& limits,
                          const std::function<bool()>& shouldStop = {});
-    // The header alone: sourceSize and orientation, or NotAJpeg.
-    static Result readHeader(const QByteArray& data);
+    // The header alone: sourceSize and orientation, or NotAJpeg (Stopped
+    // when shouldStop said so).
+    static Result readHeader(const QByteArray& data, const std::function<bool()>& shouldStop = {});
 };
 
 } // namespace imageformat

@@ -12,7 +12,8 @@
 //
 // JPEG is shrunk by libjpeg while it decodes, so its source may have more
 // pixels than a decode makes; a PNG is decoded whole before it is shrunk,
-// so its source has no more than a decode may make.
+// so its source has no more than a decode may make. What a decode keeps
+// of a picture's markers is bounded too, and with it the time they take.
 //
 // Constants only; read from any thread.
 #include <QSize>
@@ -47,6 +48,12 @@ struct PictureLimits {
     static constexpr qint64 kMaxPngChunkBytes = 8LL * 1000 * 1000;
     // Chunks of any one kind libpng keeps.
     static constexpr int kMaxPngChunks = 64;
+    // Of a JPEG's APP1 and APP2 markers a decode keeps the first EXIF block
+    // and the pieces of the colour profile, at most as many as ICC numbers
+    // them in a byte; it reads every other and drops it (JpegMarkers). A
+    // picture may hold any number of markers: kept, each one more cost
+    // libjpeg a walk over all it kept.
+    static constexpr int kMaxJpegProfilePieces = 255;
 
     // The size shape kept, shrunk to hold at most `pixels` (never enlarged).
     static QSize within(const QSize& size, qint64 pixels = kMaxDecodePixels)

@@ -213,8 +213,10 @@ PngDecoder::Result PngDecoder::decode(const QByteArray& data, const Limits& limi
         decode.result.failure = PngFailure::TooLarge;
         return decode.result;
     }
-    if (!PngInflation::metadataIsBounded(data) || !PngInflation::rowsAreBounded(data)) {
-        decode.result.failure = PngFailure::TooMuchData;
+    const PngInflation::Verdict rows =
+        PngInflation::metadataIsBounded(data) ? PngInflation::checkRows(data, shouldStop) : PngInflation::Verdict::TooMuch;
+    if (rows != PngInflation::Verdict::Bounded) {
+        decode.result.failure = rows == PngInflation::Verdict::Stopped ? PngFailure::Stopped : PngFailure::TooMuchData;
         return decode.result;
     }
     decode.data = &data;

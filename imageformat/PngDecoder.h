@@ -15,8 +15,9 @@
 //
 // libpng inflates the rows' stream to its end, even past the last row, and
 // compressed metadata as it comes: PngInflation refuses before decoding
-// what would inflate past the picture. A decode asks `shouldStop` at each
-// read of the bytes and after each row, and ends there when told.
+// what would inflate past the picture. A decode asks `shouldStop` as that
+// check inflates, at each read of the bytes and after each row, and ends
+// there when told.
 //
 // Shared by the client and the stand-in service. Pure and thread-safe.
 #include "imageformat/PictureLimits.h"

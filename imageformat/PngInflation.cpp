@@ -16,15 +16,19 @@ quint32 bigEndian32(const uchar* bytes)
 }
 
 // Counts what a zlib stream inflates to, fed piece by piece, and stops
-// once past a budget.
+// once past a budget, or when told to (asked before each scratch buffer).
 class InflatedCount {
 public:
-    explicit InflatedCount(qint64 budget) : m_budget(budget) { m_ready = inflateInit(&m_stream) == Z_OK; }
+    InflatedCount(qint64 budget, const std::function<bool()>& shouldStop) : m_budget(budget), m_shouldStop(shouldStop)
+    {
+        m_ready = inflateInit(&m_stream) == Z_OK;
+    }
     ~InflatedCount() { inflateEnd(&m_stream); }
     InflatedCount(const InflatedCount&) = delete;
     InflatedCount& operator=(const InflatedCount&) = delete;
 
-    // False once the stream has inflated past the budget. Each piece is
+    // False once the stream has inflated past the budget, or once told to
+    // stop (stopped() says which). Each piece is
     // inflated until zlib wants more input (it has taken the whole piece
     // and left room in the scratch buffer: an empty piece, or one that
     // ends just as the buffer fills, is no end), the stream ends, or it is
@@ -37,6 +41,10 @@ public:
         m_stream.next_in = const_cast<Bytef*>(bytes);
         m_stream.avail_in = size;
         for (;;) {
+            if (m_shouldStop && m_shouldStop()) {
+                m_stopped = true;
+                return false;
+            }
             m_stream.next_out = m_scratch;
             m_stream.avail_out = sizeof m_scratch;
             const int status = inflate(&m_stream, Z_NO_FLUSH);
@@ -56,12 +64,15 @@ public:
         }
     }
     qint64 inflated() const { return m_inflated; }
+    bool stopped() const { return m_stopped; }
 
 private:
     z_stream m_stream{};
     bool m_ready = false;
     bool m_done = false;
+    bool m_stopped = false;
     qint64 m_budget;
+    const std::function<bool()>& m_shouldStop;
     qint64 m_inflated = 0;
     Bytef m_scratch[16 * 1024];
 };
@@ -87,6 +98,11 @@ quint32 compressedStart(const char* type, const uchar* data, quint32 size)
         pos = quint32(end - data) + 1;
     }
     return pos;
+}
+
+PngInflation::Verdict verdictOf(const InflatedCount& count)
+{
+    return count.stopped() ? PngInflation::Verdict::Stopped : PngInflation::Verdict::TooMuch;
 }
 
 bool isCompressedMetadata(const char* type)
@@ -132,21 +148,21 @@ qint64 PngInflation::rowBytes(quint32 width, quint32 height, int bitDepth, int c
 
 bool PngInflation::metadataIsBounded(const QByteArray& png)
 {
-    return isBounded(png, Part::Metadata);
+    return check(png, Part::Metadata, {}) == Verdict::Bounded;
 }
 
-bool PngInflation::rowsAreBounded(const QByteArray& png)
+PngInflation::Verdict PngInflation::checkRows(const QByteArray& png, const std::function<bool()>& shouldStop)
 {
-    return isBounded(png, Part::Rows);
+    return check(png, Part::Rows, shouldStop);
 }
 
-bool PngInflation::isBounded(const QByteArray& png, Part part)
+PngInflation::Verdict PngInflation::check(const QByteArray& png, Part part, const std::function<bool()>& shouldStop)
 {
     static const char kSignature[] = "\x89PNG\r\n\x1a\n";
     const auto* bytes = reinterpret_cast<const uchar*>(png.constData());
     const quint64 size = quint64(png.size());
     if (size < 8 || std::memcmp(bytes, kSignature, 8) != 0)
-        return true;
+        return Verdict::Bounded;
     std::optional<InflatedCount> rows;
     // libpng inflates one run of IDAT chunks; later ones are refused or skipped.
     bool rowsStarted = false;
@@ -160,27 +176,27 @@ bool PngInflation::isBounded(const QByteArray& png, Part part)
         if (part == Part::Rows && std::memcmp(type, "IHDR", 4) == 0 && length >= 13 && !rows) {
             const qint64 expected = rowBytes(bigEndian32(data), bigEndian32(data + 4), data[8], data[9], data[12] == 1);
             if (expected < 0)
-                return true;
-            rows.emplace(expected);
+                return Verdict::Bounded;
+            rows.emplace(expected, shouldStop);
         } else if (isRows && rows && !rowsEnded) {
             rowsStarted = true;
             if (!rows->feed(data, length))
-                return false;
+                return verdictOf(*rows);
         } else if (rowsStarted && !isRows) {
             rowsEnded = true;
         }
         if (part == Part::Metadata && isCompressedMetadata(type)) {
             const quint32 start = compressedStart(type, data, length);
-            InflatedCount metadata(metadataLeft);
+            InflatedCount metadata(metadataLeft, shouldStop);
             if (start < length && !metadata.feed(data + start, length - start))
-                return false;
+                return verdictOf(metadata);
             metadataLeft -= metadata.inflated();
         }
         if (std::memcmp(type, "IEND", 4) == 0)
             break;
         pos += 12 + quint64(length);
     }
-    return !rows || rows->feed(nullptr, 0);
+    return !rows || rows->feed(nullptr, 0) ? Verdict::Bounded : verdictOf(*rows);
 }
 
 } // namespace imageformat

@@ -5,7 +5,7 @@
 //     if (!imageformat::PngInflation::metadataIsBounded(bytes))
 //         refuse(); // a quick refusal of compressed text out of proportion
 //     ... header read, size within the pixel limit ...
-//     if (!imageformat::PngInflation::rowsAreBounded(bytes))
+//     if (imageformat::PngInflation::checkRows(bytes, shouldStop) != PngInflation::Verdict::Bounded)
 //         refuse(); // data after the image: it would inflate for seconds
 //
 // A PNG's rows are one zlib stream, and libpng inflates that stream to its
@@ -18,7 +18,9 @@
 // (PngDecoder asks both). The stream is followed across its chunks as
 // libpng follows it: an empty chunk, or one that ends just where the
 // scratch buffer fills, is no end of it. The cost is one more inflate of
-// an honest picture's rows, small beside its decode.
+// an honest picture's rows, small beside its decode (a quarter of the
+// time of 4096 x 4096 at 16 bits), and like the decode it asks whether to
+// go on as it inflates.
 //
 // Anything that is not a PNG, or is cut or broken, is left for the decoder
 // to refuse: only what would inflate too much is judged here. Pure and
@@ -26,6 +28,8 @@
 #include "imageformat/PictureLimits.h"
 
 #include <QByteArray>
+
+#include <functional>
 
 namespace imageformat {
 
@@ -39,9 +43,15 @@ public:
     // kMaxMetadataBytes. Cheap: check it before the header is read, which
     // inflates the metadata that comes before the rows.
     static bool metadataIsBounded(const QByteArray& png);
-    // False when the rows' stream inflates to more than the rows. As costly
-    // as inflating them: check it once the size passed the pixel limit.
-    static bool rowsAreBounded(const QByteArray& png);
+    enum class Verdict {
+        Bounded,
+        TooMuch, // inflates past its bound
+        Stopped, // shouldStop said so
+    };
+    // TooMuch when the rows' stream inflates to more than the rows. As
+    // costly as inflating them: check it once the size passed the pixel
+    // limit. Asks `shouldStop` before each 16 KiB it inflates.
+    static Verdict checkRows(const QByteArray& png, const std::function<bool()>& shouldStop = {});
 
     // The inflated bytes of the rows of a picture as its header describes
     // it: a filter byte and the packed pixels of each row of each pass;
@@ -50,7 +60,7 @@ public:
 
 private:
     enum class Part { Metadata, Rows };
-    static bool isBounded(const QByteArray& png, Part part);
+    static Verdict check(const QByteArray& png, Part part, const std::function<bool()>& shouldStop);
 };
 
 } // namespace imageformat

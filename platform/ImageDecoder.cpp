@@ -104,10 +104,11 @@ ImageDecoder::Result ImageDecoder::decodeJpeg(const QByteArray& data, const Imag
                                               const ShouldStop& shouldStop)
 {
     Result result;
-    const auto header = imageformat::JpegDecoder::readHeader(data);
+    const auto header = imageformat::JpegDecoder::readHeader(data, shouldStop);
     result.sourceSize = header.sourceSize;
     if (header.failure != imageformat::JpegDecoder::Failure::None || result.sourceSize.isEmpty()) {
-        result.error = notAnImage();
+        result.error = header.failure == imageformat::JpegDecoder::Failure::Stopped ? jpegError(header.failure)
+                                                                                    : notAnImage();
         return result;
     }
     if (qint64(result.sourceSize.width()) * result.sourceSize.height() > kMaxScaledPixels) {

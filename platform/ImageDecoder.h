@@ -20,8 +20,11 @@
 // (imageformat::JpegDecoder). A PNG whose compressed data runs on past its
 // picture is refused before it is inflated (imageformat::PngDecoder).
 // Photos come upright as their EXIF orientation says, tagged with their
-// colour profile. A decode can be dropped half-way: it asks `shouldStop`
-// before each row of blocks of a JPEG and each read and row of a PNG.
+// colour profile. A JPEG of any number of markers costs time in step with
+// its bytes: only those a decode reads are kept. A decode can be dropped
+// half-way: it asks `shouldStop` before each row of blocks and each piece
+// of the bytes of a JPEG, its header's included, and each read and row of
+// a PNG.
 // Pure and thread-safe: the image loader runs it on worker threads.
 #include "imageformat/JpegDecoder.h"
 #include "imageformat/JpegScans.h"

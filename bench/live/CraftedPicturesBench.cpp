@@ -4,7 +4,9 @@
 // stand-in service's check and store of it as an avatar. For each row:
 // refused or shown, the time, and the peak of resident memory over what
 // was resident before. Two rows more run the PNGs' streams on for 5 GB
-// (5 MB to download), as a hostile server or user would send them.
+// (5 MB to download), as a hostile server or user would send them, and
+// more lead a photo with 256 KiB to 4 MiB of one marker, beside honest
+// photos of as many bytes: time in step with the bytes, whatever they hold.
 //
 //   crafted_pictures_bench
 //
@@ -71,6 +73,43 @@ QString atTheStandIn(const QByteArray& bytes)
     }
 }
 
+// Floods of one marker after the start of a small photo, each beside an
+// honest photo of about as many bytes: a decode's time grows with its
+// bytes alike, whatever marker makes them. libjpeg skips most markers;
+// those it keeps (APP1 for the orientation, APP2 for the colour profile)
+// once cost time growing with the square of their count.
+QList<bltest::CraftedPicture> markerFloods()
+{
+    struct Flood {
+        const char* name;
+        QByteArray segment;
+    };
+    const QByteArray table(64, '\1');
+    const QList<Flood> floods = {
+        {"empty APP1 markers", bltest::emptyAppMarker(1)},
+        {"empty APP2 markers", bltest::emptyAppMarker(2)},
+        {"empty APP0 markers", bltest::emptyAppMarker(0)},
+        {"empty APP14 markers", bltest::emptyAppMarker(14)},
+        {"empty comments", QByteArray("\xff\xfe\x00\x02", 4)},
+        {"quantisation tables", QByteArray("\xff\xdb\x00\x43\x00", 5) + table},
+        {"empty Huffman tables", QByteArray("\xff\xc4\x00\x13\x00", 5) + QByteArray(16, '\0')},
+        {"restart intervals", QByteArray("\xff\xdd\x00\x04\x00\x00", 6)},
+        {"fill bytes", QByteArray("\xff")},
+        {"junk (FF 00)", QByteArray("\xff\x00", 2)},
+    };
+    const QByteArray photo = bltest::photoWithOrientation(6);
+    QList<bltest::CraftedPicture> rows;
+    for (const int kib : {256, 1024, 4096}) {
+        for (const Flood& flood : floods) {
+            rows.append({QStringLiteral("a photo led by %1 KiB of %2").arg(kib).arg(QLatin1String(flood.name)),
+                         bltest::jpegLedBy(flood.segment, kib * 1024LL, photo), {}, {}, 200, {}, 0, false});
+        }
+        rows.append({QStringLiteral("an honest photo of about %1 KiB").arg(kib),
+                     bltest::noisyJpegOfAbout(kib * 1024LL), {}, {}, 200, {}, 0, false});
+    }
+    return rows;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -85,6 +124,7 @@ int main(int argc, char** argv)
                  bltest::pngWithIdatEndingAt16KiB(kFiveGB), {}, tooMuch, 413, {}, 0, false});
     rows.append({"a 1 x 1 PNG whose rows run on for 5 GB", bltest::pngWithDataAfterItsRows(kFiveGB), {}, tooMuch,
                  413, {}, 0, false});
+    rows += markerFloods();
     const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     std::printf("%-62s %9s | %-20s %9s %9s | %-16s %9s %9s\n", "picture", "KB", "client", "ms", "peak MiB",
                 "stand-in", "ms", "peak MiB");

@@ -1,14 +1,14 @@
 #pragma once
 // The pictures both ends are tried with, made here rather than stored:
 // PNGs and JPEGs made to make a decoder allocate or work far more than
-// their picture needs, pictures of kinds the service does not store, and
+// their picture needs (floods of markers among them), pictures of kinds the service does not store, and
 // honest photos (every EXIF orientation, a Display P3 one). Each row says
 // what the client shows of it and what the stand-in service answers to it
 // as an avatar.
 //
 //     for (const bltest::CraftedPicture& row : bltest::craftedPictures()) ...
 //
-// Header-only; the largest is a 130 KB PNG of 4096 x 4096 16-bit pixels.
+// Header-only; the largest are 2 MiB of markers before a small photo.
 #include "imageformat/PictureLimits.h"
 #include "support/CraftedJpeg.h"
 #include "support/CraftedPng.h"
@@ -22,6 +22,8 @@
 #include <QTransform>
 #include <QtEndian>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace bltest {
@@ -152,6 +154,70 @@ inline QByteArray jpegInDisplayP3()
     return jpegOf(image, false);
 }
 
+// The JPEG with `bytes` of copies of one marker segment (the marker, its
+// length and its data) after its start of image, before its own markers.
+inline QByteArray jpegLedBy(const QByteArray& segment, qint64 bytes, const QByteArray& jpeg)
+{
+    return jpeg.left(2) + segment.repeated(bytes / segment.size()) + jpeg.mid(2);
+}
+
+// An APPn marker holding nothing (FF En 00 02), four bytes: the smallest a
+// decoder that keeps them must still keep.
+inline QByteArray emptyAppMarker(int n)
+{
+    QByteArray marker("\xff\xe0\x00\x02", 4);
+    marker[1] = char(0xe0 + n);
+    return marker;
+}
+
+// An APPn marker holding `data`.
+inline QByteArray appMarker(int n, const QByteArray& data)
+{
+    QByteArray marker = emptyAppMarker(n);
+    qToBigEndian<quint16>(quint16(data.size() + 2), marker.data() + 2);
+    return marker + data;
+}
+
+// The JPEG with a colour profile in three APP2 pieces after its start, as
+// ICC numbers them, among APP2 markers of other kinds, and an XMP block
+// in an APP1 marker before them all.
+inline QByteArray withProfileInPieces(const QByteArray& jpeg, const QByteArray& profile)
+{
+    const qsizetype third = profile.size() / 3 + 1;
+    QByteArray markers = appMarker(1, "http://ns.adobe.com/xap/1.0/\0<x:xmpmeta/>") + emptyAppMarker(2);
+    for (int piece = 0; piece < 3; ++piece) {
+        QByteArray data("ICC_PROFILE\0", 12);
+        data += char(piece + 1);
+        data += char(3);
+        markers += appMarker(2, data + profile.mid(piece * third, third));
+        markers += appMarker(2, QByteArray("MPF\0II*\0", 8));
+    }
+    return jpeg.left(2) + markers + jpeg.mid(2);
+}
+
+// A square photo of random pixels, of about `bytes`: honest bytes that a
+// decode cannot skip over, every one of them decoded.
+inline QByteArray noisyJpegOfAbout(qint64 bytes)
+{
+    const auto ofSide = [](int side) {
+        QImage image(side, side, QImage::Format_RGB32);
+        quint32 state = 69;
+        for (int y = 0; y < side; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < side; ++x) {
+                state = state * 1664525u + 1013904223u;
+                line[x] = QRgb(state >> 8) | 0xff000000u;
+            }
+        }
+        return jpegOf(image, false);
+    };
+    // Noise takes some 0.6 bytes a pixel at the writer's quality; one more
+    // try corrects the guess.
+    const int guess = int(std::sqrt(double(bytes) / 0.6));
+    const double error = double(bytes) / double(ofSide(guess).size());
+    return ofSide(std::max(8, int(guess * std::sqrt(error))));
+}
+
 // A plain picture in any format Qt writes.
 inline QByteArray encoded(const QSize& size, const char* format)
 {
@@ -237,6 +303,20 @@ inline QList<CraftedPicture> craftedPictures()
         rows.append({QStringLiteral("a photo of orientation %1").arg(orientation), photoWithOrientation(orientation),
                      QSize(64, 32), {}, 200, QSize(64, 32), orientation, false});
     }
+    // Floods of the markers a decode reads (APP1 for the orientation, APP2
+    // for the colour profile) before the ones that count: each kept, they
+    // held a decode for minutes.
+    constexpr qint64 kFlood = 2 * 1024 * 1024;
+    rows.append({"a photo of orientation 6 led by 2 MiB of empty APP1 markers",
+                 jpegLedBy(emptyAppMarker(1), kFlood, photoWithOrientation(6)), QSize(64, 32), {}, 200,
+                 QSize(64, 32), 6, false});
+    rows.append({"a Display P3 photo led by 2 MiB of empty APP2 markers",
+                 jpegLedBy(emptyAppMarker(2), kFlood, jpegInDisplayP3()), QSize(48, 48), {}, 200, QSize(48, 48), 0,
+                 true});
+    // What a decode keeps of them still finds what counts among others.
+    rows.append({"a photo of orientation 6, its EXIF after XMP, its Display P3 profile in pieces",
+                 withProfileInPieces(photoWithOrientation(6), QColorSpace(QColorSpace::DisplayP3).iccProfile()),
+                 QSize(64, 32), {}, 200, QSize(64, 32), 6, true});
     return rows;
 }
 
