@@ -127,14 +127,16 @@ QImage PictureCheck::decodeJpeg(const QByteArray& data, const QSize& target,
     return scaledTo(decoded.image, target);
 }
 
-// By libpng, whole at 8 bits a channel, its colour profile kept.
-QImage PictureCheck::decodePng(const QByteArray& data, const QSize& target)
+// By libpng, whole at 8 bits a channel, its colour profile kept; stopped,
+// as a JPEG's, it has worked too long for its picture.
+QImage PictureCheck::decodePng(const QByteArray& data, const QSize& target, const std::function<bool()>& shouldStop)
 {
     PngDecoder::Limits limits;
     limits.maxPixels = kMaxPixels;
-    const auto decoded = PngDecoder::decode(data, limits);
+    const auto decoded = PngDecoder::decode(data, limits, shouldStop);
     using Failure = PngDecoder::Failure;
-    if (decoded.failure == Failure::TooMuchData || decoded.failure == Failure::TooLarge)
+    if (decoded.failure == Failure::TooMuchData || decoded.failure == Failure::TooLarge
+        || decoded.failure == Failure::Stopped)
         throw tooComplex();
     if (decoded.image.isNull())
         throw notAPicture();
@@ -152,7 +154,7 @@ PictureCheck::Picture PictureCheck::decode(const QByteArray& data, int maxSide,
         target = size.scaled(maxSide, maxSide, Qt::KeepAspectRatio);
     if (kind == Kind::Jpeg)
         return {decodeJpeg(data, target, shouldStop), QStringLiteral("jpg")};
-    return {decodePng(data, target), QStringLiteral("png")};
+    return {decodePng(data, target, shouldStop), QStringLiteral("png")};
 }
 
 QByteArray PictureCheck::encode(const Picture& picture, int maxSide)

@@ -51,17 +51,16 @@ public:
     // too many samples (imageformat::JpegDecoder) or a PNG whose compressed
     // data runs past its picture (imageformat::PngInflation), unsupported
     // media for anything that is not a JPEG or PNG that decodes. With a
-    // maxSide, a
-    // larger picture is decoded scaled down (shape kept) to at most that
-    // many pixels a side. A JPEG's decode asks shouldStop as it goes and,
-    // told to stop, is refused as too complex: it has worked too long.
+    // maxSide, a larger picture is decoded scaled down (shape kept) to at
+    // most that many pixels a side. The decode asks shouldStop as it goes
+    // and, told to stop, is refused as too complex: it has worked too long.
     static Picture decode(const QByteArray& data, int maxSide = 0, const std::function<bool()>& shouldStop = {});
     // The picture no larger than maxSide a side, encoded in its own format.
     static QByteArray encode(const Picture& picture, int maxSide);
 
 private:
     static QImage decodeJpeg(const QByteArray& data, const QSize& target, const std::function<bool()>& shouldStop);
-    static QImage decodePng(const QByteArray& data, const QSize& target);
+    static QImage decodePng(const QByteArray& data, const QSize& target, const std::function<bool()>& shouldStop);
 };
 
 } // namespace devserver
