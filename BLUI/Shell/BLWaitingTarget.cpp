@@ -30,7 +30,7 @@ void BLWaitingTarget::wait(platform::ViewController* cover, const QString& targe
 
 BLWaitingTarget::BLWaitingTarget(platform::ViewController* cover, const QString& target, Ask ask)
     : QObject(cover), m_cover(cover), m_presenter(cover->presentingViewController()), m_target(target),
-      m_ask(std::move(ask))
+      m_ask(std::move(ask)), m_roomOnTheCoverAtTheAsk(BLOneLiveRoom::holdsRoomScreen(cover))
 {
     if (m_presenter)
         connect(m_presenter, &platform::ViewController::presentedViewControllerDismissed, this,
@@ -71,7 +71,7 @@ void BLWaitingTarget::coverDismissed(platform::ViewController* dismissed)
 {
     if (!m_ask)
         return;
-    if (dismissed && BLOneLiveRoom::holdsRoomScreen(dismissed)) {
+    if (!m_roomOnTheCoverAtTheAsk && dismissed && BLOneLiveRoom::holdsRoomScreen(dismissed)) {
         drop("a room was opened over the tabs since");
         return;
     }

@@ -10,9 +10,9 @@
 // - it is dismissed from over the tabs: the ask is made again at the next
 //   turn, once what the dismissal's completion presented in its place is
 //   there (the ask then finds that page and waits again). A page that
-//   closes with a room screen on it (the host's own live, opened on the
-//   publish page) took the user to that room, later than the ask: nothing
-//   is asked again;
+//   closes with a room screen on it that came after the ask (the host's
+//   own live, opened on the publish page) took the user to that room,
+//   later than the ask: nothing is asked again;
 // - it is done without closing, its end replacing the root (the first-login
 //   page's save): it says so through coveringPageDone, and the ask is made
 //   again at the next turn, under the new tabs.
@@ -70,4 +70,8 @@ private:
     QPointer<platform::ViewController> m_presenter;
     QString m_target;
     Ask m_ask;
+    // A room screen on the cover already (a host's own live, not on air,
+    // on the publish page) was there before the ask, not the user's later
+    // choice.
+    bool m_roomOnTheCoverAtTheAsk = false;
 };

@@ -357,7 +357,8 @@ TEST_F(WaitingRoomTest, ARoomOpensByItsStateWhenTheCoveringPageGoes)
 }
 
 // Not only rooms wait: a web page or a user page asked for under a covering
-// page opens when it closes.
+// page opens when it closes, also when a room screen was on that page
+// before the ask.
 TEST_F(WaitingRoomTest, AWebPageOrAUserPageAskedForUnderACoveringPageOpensWhenItCloses)
 {
     const QString address = QStringLiteral("https://example.org/news");
@@ -371,6 +372,7 @@ TEST_F(WaitingRoomTest, AWebPageOrAUserPageAskedForUnderACoveringPageOpensWhenIt
         const char* name;
         std::function<void()> ask;
         QString opened;
+        bool ownLiveOnThePage = false;
     };
     const QList<Case> cases{
         {"a pushed web page", [&] { tapWebPush(address); }, "web " + address},
@@ -379,13 +381,21 @@ TEST_F(WaitingRoomTest, AWebPageOrAUserPageAskedForUnderACoveringPageOpensWhenIt
         {"a user page", [] { BLJumpUtil::jumpUserDetailViewController(89); }, "userPage 89"},
         {"a room, then a web page", [&] { tapPush(512); settle(); tapWebPush(address); }, "web " + address},
         {"a web page, then a room", [&] { tapWebPush(address); tapPush(512); }, "liveRoom 512"},
+        {"a web page over the host's own live on the page", [&] { tapWebPush(address); }, "web " + address,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         BLJumpUtil::popToRootViewController();
         settle();
         made.clear();
-        presentPage();
+        BLNavigationController* page = presentPage();
+        if (c.ownLiveOnThePage) {
+            auto* ownLive = new StandInScreen;
+            ownLive->room = roomOf(513, BLRoom::NotStarted);
+            page->pushViewController(ownLive, false);
+            settle();
+        }
         c.ask();
         settle();
         EXPECT_TRUE(made.isEmpty());
