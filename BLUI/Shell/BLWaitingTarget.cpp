@@ -39,9 +39,9 @@ BLWaitingTarget::BLWaitingTarget(platform::ViewController* cover, const QString&
 
 BLWaitingTarget::~BLWaitingTarget()
 {
+    // The page went with the root it covered: a sign-out, or the quit.
     if (m_ask)
-        spdlog::info("【路由】the page over the tabs went without closing (signed out): {} does not open",
-                     m_target.toStdString());
+        spdlog::info("【路由】the page over the tabs went without closing: {} does not open", m_target.toStdString());
 }
 
 void BLWaitingTarget::coveringPageDone(platform::ViewController* page)
@@ -54,25 +54,13 @@ void BLWaitingTarget::coveringPageDone(platform::ViewController* page)
         waiting->askAgainLater("the page over the tabs is done", false);
 }
 
-void BLWaitingTarget::drop(const char* why)
-{
-    if (BLWaitingTarget* waiting = current()) {
-        spdlog::info("【路由】{}: {} does not open", why, waiting->m_target.toStdString());
-        waiting->end();
-    }
-}
-
-QString BLWaitingTarget::waitingTarget()
-{
-    return current() ? current()->m_target : QString();
-}
-
 void BLWaitingTarget::coverDismissed(platform::ViewController* dismissed)
 {
     if (!m_ask)
         return;
     if (!m_roomOnTheCoverAtTheAsk && dismissed && BLOneLiveRoom::holdsRoomScreen(dismissed)) {
-        drop("a room was opened over the tabs since");
+        spdlog::info("【路由】a room was opened over the tabs since: {} does not open", m_target.toStdString());
+        end();
         return;
     }
     askAgainLater("the page over the tabs closed", true);

@@ -25,7 +25,8 @@
 //
 // Lifetime: each waiting target is a child of the page that covers, made by
 // wait() and ended when its ask is made again, when a later target takes
-// its place, by drop(), or with that page (a sign-out). Main thread only.
+// its place, when it is dropped, or with that page (a sign-out). Main
+// thread only.
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -47,9 +48,6 @@ public:
     // The page is done and its end replaced the root: what waits under it
     // (under the page itself or the stack that holds it) is asked again.
     static void coveringPageDone(platform::ViewController* page);
-    static void drop(const char* why);
-    // The target waiting now, empty when none.
-    static QString waitingTarget();
 
     ~BLWaitingTarget() override;
 
