@@ -154,8 +154,8 @@ TEST_F(WaitingRoomTest, OfRoomsAskedOverAPresentedPageOnlyTheLastAskedOpens)
         qint64 second;
         QStringList opened;
     };
-    // 402 waits; 403 also waits; 404 is still looked up when the page
-    // closes; 405's look-up fails.
+    // 402 waits; 403 also waits; 404's look-up is slow (it runs once the
+    // page closes); 405's look-up fails.
     roomDelayMs = {{404, 400}};
     const QList<Case> cases{{"both wait", 403, {"liveRoom 403"}},
                             {"the later one still looked up", 404, {"liveRoom 404"}},
