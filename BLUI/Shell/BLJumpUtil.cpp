@@ -9,8 +9,12 @@
 #include "BLUI/Shell/BLApplicationDelegate.h"
 #include "BLUI/Shell/BLOneLiveRoom.h"
 #include "BLUI/Shell/BLScreenMakers.h"
+#include "BLUI/Shell/BLSetUserInfoForFirstViewController.h"
 #include "BLUI/Shell/BLTabBarController.h"
-#include "platform/Dispatch.h"
+#include "BLUI/Shell/BLWaitingTarget.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -74,6 +78,46 @@ qint64& lastAskedRoom()
     return roomID;
 }
 
+bool isLastAskedRoom(qint64 roomID)
+{
+    if (roomID == lastAskedRoom())
+        return true;
+    spdlog::info("【路由】room {} was asked for before room {}: it does not open", roomID, lastAskedRoom());
+    return false;
+}
+
+QString roomTarget(qint64 roomID)
+{
+    return QStringLiteral("room %1").arg(roomID);
+}
+
+// The first-login page, when the sign-in ends on it with the login stack
+// as the root (after a phone login of a user without a nickname).
+platform::ViewController* firstLoginPageAsRoot()
+{
+    platform::Window* window = platform::Application::shared().keyWindow();
+    auto* stack = window ? qobject_cast<platform::NavigationController*>(window->rootViewController()) : nullptr;
+    return stack ? qobject_cast<BLSetUserInfoForFirstViewController*>(stack->topViewController()) : nullptr;
+}
+
+enum class Target { Room, Page };
+
+// The page that keeps the tabs out of a signed-in user's sight now: the
+// page presented over the root tab bar, or the first-login page the sign-in
+// ends on. Null when the tabs are in sight, and when nobody is signed in.
+// A presented page that holds a room screen keeps no room out of sight:
+// that screen makes way for it (BLOneLiveRoom).
+platform::ViewController* coveringPage(Target target)
+{
+    BLTabBarController* tabs = BLJumpUtil::currentTabBarController();
+    if (!tabs || !tabs->window())
+        return firstLoginPageAsRoot();
+    platform::ViewController* presented = tabs->presentedViewController();
+    if (presented && target == Target::Room && BLOneLiveRoom::holdsRoomScreen(presented))
+        return nullptr;
+    return presented;
+}
+
 // One opening of a room, carried through its look-ups.
 struct RoomJump {
     BLRoom room;
@@ -123,10 +167,27 @@ void pushScreen(BLTabBarController* askingTabs, const char* kind, const std::fun
     stack->pushViewController(screen, true);
 }
 
-void waitForTabsInSight(RoomJump jump);
+// The room is asked for again once the covering page goes: looked up anew,
+// with the host and close callback of this ask. A failed look-up then
+// answers as the ask's own would, or with the push's text.
+void waitUnder(platform::ViewController* cover, const RoomJump& jump)
+{
+    BLJumpUtil::RequestRoomBlock failed = jump.requestRoom;
+    if (!failed)
+        failed = [](const QString&) {
+            BLToast::showToast(BLLocalizedString(QString::fromUtf8(BLJumpUtil::kRoomLoadFailedToast)));
+        };
+    BLWaitingTarget::wait(cover, roomTarget(jump.room.roomID()),
+                          [room = jump.room, user = jump.user, paid = jump.paid, closeBlock = jump.closeBlock,
+                           failed = std::move(failed)] {
+        if (isLastAskedRoom(room.roomID()))
+            BLJumpUtil::jumpLiveRoom(room, user, paid, closeBlock, true, failed);
+    });
+}
 
 // The room screen for the jump, live room or replay, where one may open:
-// pushed when the way is made, kept for later while a page covers the tabs.
+// pushed when the way is made, asked for again later while a page covers
+// the tabs.
 void openRoomScreen(const RoomJump& jump, const char* kind, const BLScreenMakers::LiveRoomMaker& maker)
 {
     if (!tabBarIsRoot(jump.tabs))
@@ -135,76 +196,13 @@ void openRoomScreen(const RoomJump& jump, const char* kind, const BLScreenMakers
     case BLOneLiveRoom::Way::BroughtBack:
         return;
     case BLOneLiveRoom::Way::Covered:
-        waitForTabsInSight(jump);
+        waitUnder(jump.tabs->presentedViewController(), jump);
         return;
     case BLOneLiveRoom::Way::Made:
         break;
     }
     pushScreen(jump.tabs, kind, [&]() -> platform::ViewController* {
         return maker ? maker(jump.room, jump.user, true, jump.closeBlock) : nullptr;
-    });
-}
-
-void openByState(const RoomJump& jump);
-
-// The room asked for while a page was presented over the tabs (the publish
-// or invite-code page, the first profile page, a picture picker): it opens
-// once that page closes, if it is still the room asked for last, the tab
-// bar that was root at the ask still is, and nothing else covers the tabs
-// then (else it waits on). One at most: a later one takes its place.
-struct WaitingRoom {
-    std::optional<RoomJump> jump;
-    QMetaObject::Connection closed;
-};
-
-WaitingRoom& waitingRoom()
-{
-    // Never destroyed: the connection may still be there while statics go.
-    static auto* waiting = new WaitingRoom;
-    return *waiting;
-}
-
-void dropWaitingRoom(const char* why)
-{
-    WaitingRoom& waiting = waitingRoom();
-    QObject::disconnect(waiting.closed);
-    if (waiting.jump)
-        spdlog::info("【路由】{}: room {} does not open", why, waiting.jump->room.roomID());
-    waiting.jump.reset();
-}
-
-void openWaitingRoom()
-{
-    WaitingRoom& waiting = waitingRoom();
-    QObject::disconnect(waiting.closed);
-    std::optional<RoomJump> jump = std::exchange(waiting.jump, std::nullopt);
-    if (!jump)
-        return;
-    spdlog::info("【路由】the page over the tabs closed: room {} is asked for again", jump->room.roomID());
-    openByState(*jump);
-}
-
-void waitForTabsInSight(RoomJump jump)
-{
-    WaitingRoom& waiting = waitingRoom();
-    QObject::disconnect(waiting.closed);
-    spdlog::info("【路由】room {} opens once the page over the tabs closes", jump.room.roomID());
-    // No longer looked up: a new ask of the room looks it up again.
-    jump.pending.reset();
-    BLTabBarController* tabs = jump.tabs;
-    waiting.jump = std::move(jump);
-    waiting.closed = QObject::connect(tabs, &platform::ViewController::presentedViewControllerDismissed, tabs,
-                                      [tabs](platform::ViewController* page) {
-        // A room screen opened on the page since (the host's own live,
-        // from the publish page) is the room the user went to last.
-        if (BLOneLiveRoom::holdsRoomScreen(page)) {
-            dropWaitingRoom("a room was opened over the tabs since");
-            return;
-        }
-        // At the next turn: a sign-out closes the page and switches the
-        // root in one go, and the room must not open under the tabs it
-        // leaves.
-        platform::dispatch::mainAsync(tabs, [] { openWaitingRoom(); });
     });
 }
 
@@ -234,11 +232,8 @@ int waitingLookUps(const BLCoreService* service)
 
 void openByState(const RoomJump& jump)
 {
-    if (jump.room.roomID() != lastAskedRoom()) {
-        spdlog::info("【路由】room {} was asked for before room {}: it does not open", jump.room.roomID(),
-                     lastAskedRoom());
+    if (!isLastAskedRoom(jump.room.roomID()))
         return;
-    }
     switch (jump.room.roomState()) {
     case BLRoom::NotStarted:
     case BLRoom::Living:
@@ -300,6 +295,36 @@ void lookUpRoom(RoomJump jump)
     });
 }
 
+// A pushed room: looked up under the progress indicator, then opened with
+// its host as a card's room is. Asked under a covering page, the push waits
+// whole and is asked again, indicator and all, once the page goes.
+void openPushedRoom(qint64 roomID)
+{
+    if (platform::ViewController* cover = coveringPage(Target::Room)) {
+        BLWaitingTarget::wait(cover, roomTarget(roomID), [roomID] {
+            if (isLastAskedRoom(roomID))
+                openPushedRoom(roomID);
+        });
+        return;
+    }
+    BLToast::showProgress(BLLocalizedString(QString::fromUtf8(BLJumpUtil::kRoomLoadingProgress)));
+    QPointer<BLTabBarController> askingTabs = BLJumpUtil::currentTabBarController();
+    lookUps<BLLiveService>()->queryRoomWithID(roomID, [askingTabs, roomID](const BLAnswer<BLRoom>& answer) {
+        BLToast::hideProgress();
+        const std::optional<BLRoom>& fresh = answer.value;
+        if (!answer.succeeded() || !fresh) {
+            BLToast::showToast(BLLocalizedString(QString::fromUtf8(BLJumpUtil::kRoomLoadFailedToast)));
+            return;
+        }
+        if (askingTabs != BLJumpUtil::currentTabBarController()) {
+            logSkip("the tab bar was replaced during the push look-up: nothing opens");
+            return;
+        }
+        if (isLastAskedRoom(roomID))
+            BLJumpUtil::jumpLiveRoom(fresh, std::nullopt, fresh->isPaid());
+    });
+}
+
 } // namespace
 
 void BLJumpUtil::jumpLiveRoom(const std::optional<BLRoom>& room, const std::optional<BLUser>& user, bool paid,
@@ -311,6 +336,10 @@ void BLJumpUtil::jumpLiveRoom(const std::optional<BLRoom>& room, const std::opti
     }
     lastAskedRoom() = room->roomID();
     RoomJump jump{*room, user, paid, std::move(closeBlock), std::move(requestRoom), currentTabBarController(), {}};
+    if (platform::ViewController* cover = coveringPage(Target::Room)) {
+        waitUnder(cover, jump);
+        return;
+    }
     if (!isForceRequstRoom && user) {
         openByState(jump);
         return;
@@ -369,28 +398,8 @@ void BLJumpUtil::jumpWithRemote(const std::optional<BLRemoteNotification>& notif
     }
     // The tap on the notification is the user's latest ask, as a card's
     // tap is: a card tapped while this look-up runs is asked for later.
-    const qint64 roomID = room->roomID();
-    lastAskedRoom() = roomID;
-    BLToast::showProgress(BLLocalizedString(QString::fromUtf8(kRoomLoadingProgress)));
-    QPointer<BLTabBarController> askingTabs = currentTabBarController();
-    lookUps<BLLiveService>()->queryRoomWithID(roomID, [askingTabs, roomID](const BLAnswer<BLRoom>& answer) {
-        BLToast::hideProgress();
-        const std::optional<BLRoom>& fresh = answer.value;
-        if (!answer.succeeded() || !fresh) {
-            BLToast::showToast(BLLocalizedString(QString::fromUtf8(kRoomLoadFailedToast)));
-            return;
-        }
-        if (askingTabs != currentTabBarController()) {
-            logSkip("the tab bar was replaced during the push look-up: nothing opens");
-            return;
-        }
-        if (roomID != lastAskedRoom()) {
-            spdlog::info("【路由】room {} of a push was asked for before room {}: it does not open", roomID,
-                         lastAskedRoom());
-            return;
-        }
-        jumpLiveRoom(fresh, std::nullopt, fresh->isPaid());
-    });
+    lastAskedRoom() = room->roomID();
+    openPushedRoom(room->roomID());
 }
 
 void BLJumpUtil::jumpPageByAdInfo(const std::optional<BLAd>& ad)
@@ -427,6 +436,11 @@ void BLJumpUtil::jumpWebViewController(const QString& urlString)
                      urlString.size());
         return;
     }
+    if (platform::ViewController* cover = coveringPage(Target::Page)) {
+        // Addresses from outside are not logged.
+        BLWaitingTarget::wait(cover, QStringLiteral("a web page"), [urlString] { jumpWebViewController(urlString); });
+        return;
+    }
     pushScreen(currentTabBarController(), "a web page", [&]() -> platform::ViewController* {
         auto* page = new BLWebViewController;
         page->setUrlString(urlString);
@@ -438,6 +452,10 @@ void BLJumpUtil::jumpUserDetailViewController(qint64 uid)
 {
     if (uid <= 0) {
         spdlog::info("【路由】user page for id {}: nothing opens", uid);
+        return;
+    }
+    if (platform::ViewController* cover = coveringPage(Target::Page)) {
+        BLWaitingTarget::wait(cover, QStringLiteral("user page %1").arg(uid), [uid] { jumpUserDetailViewController(uid); });
         return;
     }
     pushScreen(currentTabBarController(), "a user page", [uid]() -> platform::ViewController* {

@@ -8,13 +8,15 @@
 //                              [](const QString& message) { BLToast::showToast(message); });
 //
 // Every page is pushed, animated, on the selected tab's stack, and only
-// where the user sees it: nothing opens while the login stack is the root
-// or while a page is presented over the tabs. A room asked for while such
-// a page is presented opens once that page closes, unless another room
-// was asked for since or opened on that page (a host's own live); a
-// sign-out in between (the tab bar no longer root) drops it, and a page
-// presented in place of the closed one keeps it waiting. Screens are made through BLScreenMakers. Only one room screen,
-// live room or replay, is open at a time (see makeWayForLiveRoom).
+// where the user sees it. What the user asks for (a room, a web page, a
+// user page) while a page covers the tabs (a page presented over them, or
+// the first-login page the sign-in ends on) waits for that page to go
+// (BLWaitingTarget): the ask is kept, not its answer, and made again then,
+// so a room opens by its state at that time. A room whose look-up answers
+// under such a page waits the same way. A sign-out drops what waits;
+// nothing opens while the login stack is the root otherwise. Screens are
+// made through BLScreenMakers. Only one room screen, live room or replay,
+// is open at a time (see makeWayForLiveRoom).
 //
 // Look-ups: the router keeps one service of each kind (room, host), made
 // on first use and kept until the application quits, which stops the
@@ -25,7 +27,8 @@
 // nothing (a double tap opens one screen). Of the rooms asked for before
 // their look-ups answer, only the one asked for last opens (one room
 // screen, the user's latest tap); a tapped notification asks for its room
-// at the tap, as a tapped card does.
+// at the tap, as a tapped card does. A room that waits under a covering
+// page is asked for again only while it is the room asked for last.
 //
 // Main thread only; services answer there too.
 #include "BLBusiness/Models/BLAd.h"

@@ -15,6 +15,7 @@
 #include "BLUI/Common/UILabel+BL.h"
 #include "BLUI/Common/UIViewController+ImagePicker.h"
 #include "BLUI/Shell/BLApplicationDelegate.h"
+#include "BLUI/Shell/BLWaitingTarget.h"
 #include "BLUI/Common/BLRoundedImage.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
@@ -283,6 +284,9 @@ void BLSetUserInfoForFirstViewController::openDiscoveryViewController()
 {
     if (BLApplicationDelegate* app = BLApplicationDelegate::shared())
         app->restoreRootViewController();
+    // The page never closes: its end is the new root. What the user asked
+    // for while it covered the tabs opens there.
+    BLWaitingTarget::coveringPageDone(this);
 }
 
 // ---- Keyboard --------------------------------------------------------------

@@ -4,7 +4,8 @@
 // then enters the application (a new tab bar as the window's root). It is
 // pushed on the login stack after a phone login, or presented over the tab
 // bar at a signed-in start; it offers no way back. A failed save keeps
-// what was typed and picked.
+// what was typed and picked. What the user asked the router for while the
+// page showed (a tapped push) opens under the new tabs once it is saved.
 #include "BLBusiness/Models/BLUser.h"
 #include "BLUI/Common/BLViewController.h"
 #include "BLUI/Shell/BLKeyboardObserver.h"

@@ -103,8 +103,9 @@ TEST_F(OneLiveRoomTest, APresentedPageWithoutARoomKeepsTheRoomFromOpeningOutOfSi
         EXPECT_EQ(stack(0)->topViewController(), open.data());
         EXPECT_EQ(delegate.tabs->presentedViewController(), picker);
 
-        // Once the page is gone the room opens, in place of the other,
-        // without being asked again.
+        // Once the page is gone the room is looked up again and opens, by
+        // its state then, in place of the other.
+        roomState = state;
         delegate.tabs->dismissViewController(false);
         settle();
         EXPECT_EQ(made, (QStringList{"left 7", QStringLiteral("%1 8").arg(state == BLRoom::Living ? "liveRoom" : "playBack")}));

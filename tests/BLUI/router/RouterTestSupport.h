@@ -26,6 +26,7 @@ namespace routertest {
 
 inline const QString kRoomLookUp = QStringLiteral("/room/queryById");
 inline const QString kHostLookUp = QStringLiteral("/user/queryUserInfo");
+inline const QString kProfileSave = QStringLiteral("/user/setUserInfo");
 
 // A screen the makers hand out: what it was made with, and for a room
 // screen, the one-room interface.
@@ -79,8 +80,14 @@ public:
 
     QPointer<BLTabBarController> tabs;
     bool fromNotificationBar = false;
+    // What the end of a login does (the first-login page's save).
+    std::function<void()> onRestoreRoot;
 
-    void restoreRootViewController() override {}
+    void restoreRootViewController() override
+    {
+        if (onRestoreRoot)
+            onRestoreRoot();
+    }
     void logout() override {}
     BLTabBarController* tabBarController() const override { return tabs; }
     bool openFromNotificationBar() const override { return fromNotificationBar; }
@@ -180,10 +187,12 @@ protected:
         return seen;
     }
 
-    // Waits until all look-ups but `unanswered` have answered, then lets
-    // transitions end.
+    // Lets work queued for the next turn start its look-ups (a room asked
+    // for again once a covering page went), waits until all look-ups but
+    // `unanswered` have answered, then lets transitions end.
     void settle(int unanswered = 0)
     {
+        bltest::processEvents();
         EXPECT_TRUE(bltest::waitUntil([unanswered] { return BLJumpUtil::lookUpsInFlight() <= unanswered; }));
         bltest::processEvents();
         window.finishTransitions();
@@ -206,6 +215,8 @@ protected:
                 return *hostReply;
             return bltest::CannedReply::envelope(200, QStringLiteral("ok"), QByteArrayLiteral("{\"id\":77,\"nickName\":\"host\"}"));
         }
+        if (request.path.endsWith(kProfileSave))
+            return bltest::CannedReply::envelope(200, QStringLiteral("ok"), QByteArrayLiteral("{\"id\":31,\"nickName\":\"new\"}"));
         return bltest::CannedReply::envelope(200);
     }
 
