@@ -28,7 +28,14 @@ ImageCache& ImageCache::shared()
 }
 
 ImageCache::ImageCache(QString diskPath)
+    : ImageCache(std::move(diskPath), kDefaultMaxDiskBytes, kDefaultMaxDiskAge)
+{
+}
+
+ImageCache::ImageCache(QString diskPath, qint64 maxDiskBytes, std::chrono::milliseconds maxDiskAge)
     : m_diskPath(std::move(diskPath))
+    , m_maxDiskBytes(maxDiskBytes)
+    , m_maxDiskAge(maxDiskAge)
 {
     m_memory.setMaxCost(int(kDefaultMaxMemoryCost / 1024));
 }

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QString>
 
+#include <chrono>
 #include <mutex>
 
 namespace platform {
@@ -19,12 +20,17 @@ public:
     // score of screen-sized pictures, or thousands of avatars.
     static constexpr qint64 kDefaultMaxMemoryCost = 32LL * 1024 * 1024;
     static constexpr const char* kFolderName = "images";
+    // The disk keeps a few of the largest downloads allowed, and a week's
+    // pictures at most.
+    static constexpr qint64 kDefaultMaxDiskBytes = 64LL * 1024 * 1024;
+    static constexpr std::chrono::milliseconds kDefaultMaxDiskAge = std::chrono::hours(24 * 7);
 
     // The cache in <profile>/Caches/images.
     static ImageCache& shared();
 
     // A cache on its own folder (tests, benchmarks).
     explicit ImageCache(QString diskPath = QString());
+    ImageCache(QString diskPath, qint64 maxDiskBytes, std::chrono::milliseconds maxDiskAge);
 
     QString diskCachePath() const;
     // The folder for a name, beside the images: <caches>/<name>.
@@ -56,6 +62,8 @@ public:
 
 private:
     QString m_diskPath;
+    qint64 m_maxDiskBytes;
+    std::chrono::milliseconds m_maxDiskAge;
     mutable std::mutex m_mutex;
     // QCache counts cost in its own units: we use kibibytes.
     QCache<QString, QImage> m_memory;

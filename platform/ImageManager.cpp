@@ -35,10 +35,11 @@ ImageManager& ImageManager::shared()
     return manager;
 }
 
-ImageManager::ImageManager(ImageCache& cache, ImageDownloader& downloader, const QSize& largestDecode)
+ImageManager::ImageManager(ImageCache& cache, ImageDownloader& downloader, const QSize& largestDecode, Decode decode)
     : m_cache(cache)
     , m_downloader(downloader)
     , m_largestDecode{largestDecode, Qt::KeepAspectRatioByExpanding}
+    , m_decode(std::move(decode))
     , m_self(std::make_shared<ImageManager*>(this))
 {
     m_decoders.setMaxThreadCount(kDecodeThreads);
@@ -158,8 +159,9 @@ void ImageManager::readFromDisk(const QString& key)
     ImageCache* cache = &m_cache;
     std::weak_ptr<ImageManager*> weak = m_self;
     ++m_decodeCount;
-    m_decoders.start([weak, cache, key, serial, diskKey, size, stop = stopWhen(m_stopping, job.cancelled)] {
-        const ImageDecoder::Result decoded = ImageDecoder::decode(cache->dataFromDiskCache(diskKey), size, stop);
+    m_decoders.start([weak, cache, key, serial, diskKey, size, decodeBytes = m_decode,
+                      stop = stopWhen(m_stopping, job.cancelled)] {
+        const ImageDecoder::Result decoded = decodeBytes(cache->dataFromDiskCache(diskKey), size, stop);
         onManager(weak, [key, serial, decoded](ImageManager& manager) {
             if (!manager.currentJob(key, serial))
                 return;
@@ -181,8 +183,9 @@ void ImageManager::decode(const QString& key, const QByteArray& data)
     ImageCache* cache = &m_cache;
     std::weak_ptr<ImageManager*> weak = m_self;
     ++m_decodeCount;
-    m_decoders.start([weak, cache, key, serial, data, diskKey, size, stop = stopWhen(m_stopping, job.cancelled)] {
-        const ImageDecoder::Result decoded = ImageDecoder::decode(data, size, stop);
+    m_decoders.start([weak, cache, key, serial, data, diskKey, size, decodeBytes = m_decode,
+                      stop = stopWhen(m_stopping, job.cancelled)] {
+        const ImageDecoder::Result decoded = decodeBytes(data, size, stop);
         // Only bytes that decode are kept; writing them is no work for the
         // main thread either.
         if (!decoded.image.isNull())

@@ -40,12 +40,21 @@ public:
                                           CacheType cacheType, bool finished)>;
 
     static constexpr int kDecodeThreads = 2;
+    // The downloaded bytes that decodes waiting for a thread hold in all,
+    // with the downloads under way counted at the most they may bring.
+    static constexpr qint64 kMaxBytesAhead = 4 * ImageDownloader::kMaxBytes;
+
+    // Turns downloaded bytes into a picture on a worker thread
+    // (ImageDecoder::decode; tests give one of their own).
+    using Decode = std::function<ImageDecoder::Result(const QByteArray& data, const ImageDecodeSize& size,
+                                                      const ImageDecoder::ShouldStop& shouldStop)>;
 
     static ImageManager& shared();
     // `largestDecode`: the pixels a request that names no size is decoded
     // to cover at most (the shared manager's: the device screen's); none
     // decodes such requests whole.
-    ImageManager(ImageCache& cache, ImageDownloader& downloader, const QSize& largestDecode = QSize());
+    ImageManager(ImageCache& cache, ImageDownloader& downloader, const QSize& largestDecode = QSize(),
+                 Decode decode = &ImageDecoder::decode);
     ~ImageManager();
 
     ImageCache& cache() const { return m_cache; }
@@ -107,6 +116,7 @@ private:
     Token m_lastToken = 0;
     quint64 m_lastJobSerial = 0;
     ImageDecodeSize m_largestDecode;
+    Decode m_decode;
     int m_decodeCount = 0;
     // Answers from the workers reach the manager through this, and only
     // while it lives.
