@@ -2,8 +2,12 @@
 // The shared image cache of the image loader: a memory level (bounded by
 // the bytes of the decoded images, least recently used going first) and a
 // disk level in the profile's Caches folder, one file per key named by the
-// key's MD5 digest, so nothing from outside becomes a path. Keys are texts
-// (an image's address, as a rule). Safe from any thread.
+// key's MD5 digest, so nothing from outside becomes a path. The disk level
+// is bounded in bytes and in age, as a phone's image loaders keep theirs:
+// past its age a file goes, and past its bytes the oldest files go first
+// (by the time they were written, on the shared clock), on each write and
+// when the cache is made. Keys are texts (an image's address, as a rule).
+// Safe from any thread.
 #include <QByteArray>
 #include <QCache>
 #include <QImage>
@@ -55,12 +59,18 @@ public:
 
     void clearMemory();
     void clearDisk();
+    // Drops what is past the disk's age, then the oldest files while the
+    // rest passes its bytes.
+    void trimDisk();
 
     qint64 memoryCost() const;
     int memoryCount() const;
     void setMaxMemoryCost(qint64 bytes);
 
 private:
+    // Writes, trims and removals on disk, one at a time, so that a trim never
+    // counts a file half written.
+    mutable std::mutex m_diskMutex;
     QString m_diskPath;
     qint64 m_maxDiskBytes;
     std::chrono::milliseconds m_maxDiskAge;
