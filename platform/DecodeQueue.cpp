@@ -12,25 +12,39 @@
 namespace platform {
 
 struct DecodeQueue::Threads {
-    mutable std::mutex mutex;
-    mutable std::condition_variable changed;
-    int count = 0;
+    std::mutex mutex;
+    std::condition_variable changed;
+    // Never more than the threads: the queue hands a task over only when
+    // one of them is free.
+    std::deque<Task> handed;
+    int running = 0;
+    bool closing = false;
 
-    void began()
+    // One thread's life: the tasks handed over, one after another, until
+    // the queue goes. Each end is told to the queue on the main thread.
+    static void work(const std::shared_ptr<Threads>& threads, const std::weak_ptr<DecodeQueue*>& queue)
     {
-        std::lock_guard lock(mutex);
-        ++count;
-    }
-    void ended()
-    {
-        std::lock_guard lock(mutex);
-        --count;
-        changed.notify_all();
-    }
-    bool waitForNone(std::chrono::milliseconds atMost) const
-    {
-        std::unique_lock lock(mutex);
-        return changed.wait_for(lock, atMost, [this] { return count == 0; });
+        std::unique_lock lock(threads->mutex);
+        for (;;) {
+            threads->changed.wait(lock, [&] { return threads->closing || !threads->handed.empty(); });
+            if (threads->closing)
+                return;
+            Task task = std::move(threads->handed.front());
+            threads->handed.pop_front();
+            ++threads->running;
+            lock.unlock();
+            task();
+            // What the task holds goes here, on its thread: it may be the
+            // last hold on a large download.
+            task = nullptr;
+            dispatch::mainAsync([queue] {
+                if (auto self = queue.lock())
+                    (**self).taskEnded();
+            });
+            lock.lock();
+            --threads->running;
+            threads->changed.notify_all();
+        }
     }
 };
 
@@ -41,7 +55,16 @@ DecodeQueue::DecodeQueue(int threads)
 {
 }
 
-DecodeQueue::~DecodeQueue() = default;
+DecodeQueue::~DecodeQueue()
+{
+    std::deque<Task> unbegun;
+    {
+        std::lock_guard lock(m_alive->mutex);
+        m_alive->closing = true;
+        unbegun.swap(m_alive->handed);
+    }
+    m_alive->changed.notify_all();
+}
 
 void DecodeQueue::add(quint64 id, qint64 bytes, Task task)
 {
@@ -67,36 +90,33 @@ void DecodeQueue::clear()
 
 bool DecodeQueue::waitForRunning(std::chrono::milliseconds atMost) const
 {
-    return m_alive->waitForNone(atMost);
+    std::unique_lock lock(m_alive->mutex);
+    return m_alive->changed.wait_for(lock, atMost,
+                                     [this] { return m_alive->running == 0 && m_alive->handed.empty(); });
 }
 
 void DecodeQueue::startWaiting()
 {
-    while (m_running < m_threads && !m_waiting.empty()) {
-        Waiting next = std::move(m_waiting.front());
-        m_waiting.pop_front();
-        m_waitingBytes -= next.bytes;
-        run(std::move(next.task));
+    if (m_running >= m_threads || m_waiting.empty())
+        return;
+    if (!m_threadsMade) {
+        m_threadsMade = true;
+        for (int i = 0; i < m_threads; ++i) {
+            std::thread thread(&Threads::work, m_alive, std::weak_ptr<DecodeQueue*>(m_self));
+            pthread_setname_np(thread.native_handle(), "image decode");
+            thread.detach();
+        }
     }
-}
-
-void DecodeQueue::run(Task task)
-{
-    ++m_running;
-    m_alive->began();
-    std::thread thread([alive = m_alive, weak = std::weak_ptr<DecodeQueue*>(m_self), task = std::move(task)]() mutable {
-        task();
-        // What the task holds goes here, on its thread, before it counts as
-        // ended: it may be the last hold on a large download.
-        task = nullptr;
-        alive->ended();
-        dispatch::mainAsync([weak] {
-            if (auto self = weak.lock())
-                (**self).taskEnded();
-        });
-    });
-    pthread_setname_np(thread.native_handle(), "image decode");
-    thread.detach();
+    {
+        std::lock_guard lock(m_alive->mutex);
+        while (m_running < m_threads && !m_waiting.empty()) {
+            m_waitingBytes -= m_waiting.front().bytes;
+            m_alive->handed.push_back(std::move(m_waiting.front().task));
+            m_waiting.pop_front();
+            ++m_running;
+        }
+    }
+    m_alive->changed.notify_all();
 }
 
 void DecodeQueue::taskEnded()
