@@ -53,10 +53,10 @@ public:
 
     static constexpr int kDecodeThreads = 2;
     // The downloaded bytes that decodes waiting for a thread hold in all,
-    // each download under way counted at the most it may bring: four of the
-    // largest pictures, or any number of avatars. A download starts only
-    // while it fits.
-    static constexpr qint64 kMaxBytesAhead = 4 * ImageDownloader::kMaxBytes;
+    // each download under way counted at the most it may bring. A download
+    // starts only while it fits: with nothing waiting, six run at once, as
+    // many as Qt runs to one host anyway.
+    static constexpr qint64 kMaxBytesAhead = 6 * ImageDownloader::kMaxBytes;
     // How long the close-down lets decodes told to stop end before it
     // leaves them behind.
     static constexpr std::chrono::milliseconds kCloseDownWait{500};

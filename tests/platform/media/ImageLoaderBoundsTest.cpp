@@ -99,7 +99,7 @@ private:
 TEST(ImageLoaderBounds, DecodesWaitingHoldTheirBytesWithinTheBoundAndTheRestWaitUndownloaded)
 {
     constexpr int kPictures = 12;
-    const QByteArray picture(6 * 1024 * 1024, 'j');
+    const QByteArray picture(8 * 1024 * 1024, 'j');
     bltest::RoutedHttpServer server;
     for (int i = 0; i < kPictures; ++i)
         server.route(QStringLiteral("/%1.jpg").arg(i), {200, "image/jpeg", picture});
