@@ -6,7 +6,8 @@
 // is bounded in bytes and in age, as a phone's image loaders keep theirs:
 // past its age a file goes, and past its bytes the oldest files go first
 // (by the time they were written, on the shared clock), on each write and
-// when the cache is made. Keys are texts (an image's address, as a rule).
+// when the cache is made; a memory warning empties both levels (the
+// application delegate). Keys are texts (an image's address, as a rule).
 // Safe from any thread.
 #include <QByteArray>
 #include <QCache>
@@ -32,7 +33,8 @@ public:
     // The cache in <profile>/Caches/images.
     static ImageCache& shared();
 
-    // A cache on its own folder (tests, benchmarks).
+    // A cache on its own folder (tests, benchmarks), with the default disk
+    // bounds or its own.
     explicit ImageCache(QString diskPath = QString());
     ImageCache(QString diskPath, qint64 maxDiskBytes, std::chrono::milliseconds maxDiskAge);
 
