@@ -1,10 +1,12 @@
 #include "platform/ImageCache.h"
 
+#include "platform/Clock.h"
 #include "platform/ImageDecoder.h"
 #include "platform/Profile.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,6 +21,24 @@ int costOf(const QImage& image)
 {
     return std::max(1, int(image.sizeInBytes() / 1024));
 }
+
+// Every file of the folder counts, a write left half done by a crash too.
+void trimFolder(const QString& path, qint64 maxBytes, std::chrono::milliseconds maxAge)
+{
+    const QFileInfoList oldestFirst = QDir(path).entryInfoList(QDir::Files | QDir::Hidden | QDir::System,
+                                                               QDir::Time | QDir::Reversed);
+    qint64 bytes = 0;
+    for (const QFileInfo& file : oldestFirst)
+        bytes += file.size();
+    const qint64 oldestKept = Clock::shared().nowMs() - maxAge.count();
+    for (const QFileInfo& file : oldestFirst) {
+        // Those after it are newer, and all of them fit.
+        if (file.lastModified().toMSecsSinceEpoch() >= oldestKept && bytes <= maxBytes)
+            return;
+        if (QFile::remove(file.filePath()))
+            bytes -= file.size();
+    }
+}
 } // namespace
 
 ImageCache& ImageCache::shared()
@@ -28,9 +48,17 @@ ImageCache& ImageCache::shared()
 }
 
 ImageCache::ImageCache(QString diskPath)
+    : ImageCache(std::move(diskPath), kDefaultMaxDiskBytes, kDefaultMaxDiskAge)
+{
+}
+
+ImageCache::ImageCache(QString diskPath, qint64 maxDiskBytes, std::chrono::milliseconds maxDiskAge)
     : m_diskPath(std::move(diskPath))
+    , m_maxDiskBytes(maxDiskBytes)
+    , m_maxDiskAge(maxDiskAge)
 {
     m_memory.setMaxCost(int(kDefaultMaxMemoryCost / 1024));
+    trimDisk();
 }
 
 QString ImageCache::diskCachePath() const
@@ -77,13 +105,22 @@ bool ImageCache::storeImage(const QImage& image, const QString& key, bool toDisk
 
 bool ImageCache::storeDataToDisk(const QByteArray& data, const QString& key)
 {
-    if (data.isEmpty() || key.isEmpty() || !Profile::ensureDirectory(diskCachePath()))
+    if (data.isEmpty() || key.isEmpty())
+        return false;
+    std::lock_guard lock(m_diskMutex);
+    if (!Profile::ensureDirectory(diskCachePath()))
         return false;
     QSaveFile file(defaultCachePathForKey(key));
     if (!file.open(QIODevice::WriteOnly))
         return false;
     file.write(data);
-    return file.commit();
+    // Its age is counted on the shared clock, which tests move.
+    file.flush();
+    file.setFileTime(Clock::shared().now(), QFileDevice::FileModificationTime);
+    if (!file.commit())
+        return false;
+    trimFolder(diskCachePath(), m_maxDiskBytes, m_maxDiskAge);
+    return true;
 }
 
 QByteArray ImageCache::dataFromDiskCache(const QString& key) const
@@ -130,8 +167,10 @@ void ImageCache::removeImage(const QString& key, bool fromDisk)
         std::lock_guard lock(m_mutex);
         m_memory.remove(key);
     }
-    if (fromDisk)
+    if (fromDisk) {
+        std::lock_guard lock(m_diskMutex);
         QFile::remove(defaultCachePathForKey(key));
+    }
 }
 
 void ImageCache::clearMemory()
@@ -142,7 +181,14 @@ void ImageCache::clearMemory()
 
 void ImageCache::clearDisk()
 {
+    std::lock_guard lock(m_diskMutex);
     QDir(diskCachePath()).removeRecursively();
+}
+
+void ImageCache::trimDisk()
+{
+    std::lock_guard lock(m_diskMutex);
+    trimFolder(diskCachePath(), m_maxDiskBytes, m_maxDiskAge);
 }
 
 qint64 ImageCache::memoryCost() const

@@ -2,13 +2,19 @@
 // The shared image cache of the image loader: a memory level (bounded by
 // the bytes of the decoded images, least recently used going first) and a
 // disk level in the profile's Caches folder, one file per key named by the
-// key's MD5 digest, so nothing from outside becomes a path. Keys are texts
-// (an image's address, as a rule). Safe from any thread.
+// key's MD5 digest, so nothing from outside becomes a path. The disk level
+// is bounded in bytes and in age, as a phone's image loaders keep theirs:
+// past its age a file goes, and past its bytes the oldest files go first
+// (by the time they were written, on the shared clock), on each write and
+// when the cache is made; a memory warning empties both levels (the
+// application delegate). Keys are texts (an image's address, as a rule).
+// Safe from any thread.
 #include <QByteArray>
 #include <QCache>
 #include <QImage>
 #include <QString>
 
+#include <chrono>
 #include <mutex>
 
 namespace platform {
@@ -19,12 +25,18 @@ public:
     // score of screen-sized pictures, or thousands of avatars.
     static constexpr qint64 kDefaultMaxMemoryCost = 32LL * 1024 * 1024;
     static constexpr const char* kFolderName = "images";
+    // The disk keeps a few of the largest downloads allowed, and a week's
+    // pictures at most.
+    static constexpr qint64 kDefaultMaxDiskBytes = 64LL * 1024 * 1024;
+    static constexpr std::chrono::milliseconds kDefaultMaxDiskAge = std::chrono::hours(24 * 7);
 
     // The cache in <profile>/Caches/images.
     static ImageCache& shared();
 
-    // A cache on its own folder (tests, benchmarks).
+    // A cache on its own folder (tests, benchmarks), with the default disk
+    // bounds or its own.
     explicit ImageCache(QString diskPath = QString());
+    ImageCache(QString diskPath, qint64 maxDiskBytes, std::chrono::milliseconds maxDiskAge);
 
     QString diskCachePath() const;
     // The folder for a name, beside the images: <caches>/<name>.
@@ -49,13 +61,21 @@ public:
 
     void clearMemory();
     void clearDisk();
+    // Drops what is past the disk's age, then the oldest files while the
+    // rest passes its bytes.
+    void trimDisk();
 
     qint64 memoryCost() const;
     int memoryCount() const;
     void setMaxMemoryCost(qint64 bytes);
 
 private:
+    // Writes, trims and removals on disk, one at a time, so that a trim never
+    // counts a file half written.
+    mutable std::mutex m_diskMutex;
     QString m_diskPath;
+    qint64 m_maxDiskBytes;
+    std::chrono::milliseconds m_maxDiskAge;
     mutable std::mutex m_mutex;
     // QCache counts cost in its own units: we use kibibytes.
     QCache<QString, QImage> m_memory;

@@ -6,7 +6,35 @@
 
 #include <QCoreApplication>
 
+#include <mutex>
+
 namespace platform {
+
+// A decode reads and writes the cache through this while it holds the lock,
+// and finds no cache once the manager has gone: a decode left behind at the
+// close-down may end long after, when the cache is gone as well. The
+// close-down so waits for a file being read or written, never for a
+// decode.
+struct ImageManager::CacheLink {
+    std::mutex mutex;
+    ImageCache* cache;
+
+    explicit CacheLink(ImageCache& cache)
+        : cache(&cache)
+    {
+    }
+    void use(const std::function<void(ImageCache&)>& work)
+    {
+        std::lock_guard lock(mutex);
+        if (cache)
+            work(*cache);
+    }
+    void cut()
+    {
+        std::lock_guard lock(mutex);
+        cache = nullptr;
+    }
+};
 
 namespace {
 
@@ -35,16 +63,19 @@ ImageManager& ImageManager::shared()
     return manager;
 }
 
-ImageManager::ImageManager(ImageCache& cache, ImageDownloader& downloader, const QSize& largestDecode)
+ImageManager::ImageManager(ImageCache& cache, ImageDownloader& downloader, const QSize& largestDecode, Decode decode)
     : m_cache(cache)
     , m_downloader(downloader)
     , m_largestDecode{largestDecode, Qt::KeepAspectRatioByExpanding}
+    , m_decode(std::move(decode))
     , m_self(std::make_shared<ImageManager*>(this))
+    , m_cacheLink(std::make_shared<CacheLink>(cache))
 {
-    m_decoders.setMaxThreadCount(kDecodeThreads);
+    // A decode begun makes room for a download.
+    m_decodes.setTaskEnded([this] { startDownloads(); });
     if (auto* application = QCoreApplication::instance()) {
         m_quitWatch = QObject::connect(application, &QCoreApplication::aboutToQuit, application,
-                                       [stopping = m_stopping] { stopping->store(true); });
+                                       [this] { stopDecoding(); });
     }
 }
 
@@ -52,16 +83,20 @@ ImageManager::~ImageManager()
 {
     QObject::disconnect(m_quitWatch);
     m_self.reset();
-    for (const Job& job : std::as_const(m_jobs))
-        m_downloader.cancel(job.download);
+    for (const Job& job : std::as_const(m_jobs)) {
+        if (job.download)
+            m_downloader.cancel(job.download);
+    }
     stopDecoding();
-    m_decoders.waitForDone();
+    if (!m_decodes.waitForRunning(kCloseDownWait))
+        qWarning("image loader: a decode that does not stop is left to end by itself");
+    m_cacheLink->cut();
 }
 
 void ImageManager::stopDecoding()
 {
     m_stopping->store(true);
-    m_decoders.clear();
+    m_decodes.clear();
 }
 
 QString ImageManager::cacheKeyForURL(const QUrl& url)
@@ -123,8 +158,11 @@ void ImageManager::cancel(Token token)
     if (job->waiting.isEmpty()) {
         if (job->download)
             m_downloader.cancel(job->download);
+        m_downloadQueue.removeOne(JobRef{key, job->serial});
+        m_decodes.remove(job->serial);
         job->cancelled->store(true);
         m_jobs.erase(job);
+        startDownloads();
     }
 }
 
@@ -136,6 +174,29 @@ ImageManager::Job* ImageManager::currentJob(const QString& key, quint64 serial)
 
 void ImageManager::download(const QString& key)
 {
+    m_downloadQueue.append(JobRef{key, m_jobs[key].serial});
+    startDownloads();
+}
+
+qint64 ImageManager::bytesAhead() const
+{
+    qint64 downloads = 0;
+    for (const Job& job : m_jobs)
+        downloads += job.download ? 1 : 0;
+    return downloads * ImageDownloader::kMaxBytes + m_decodes.waitingBytes();
+}
+
+void ImageManager::startDownloads()
+{
+    while (!m_downloadQueue.isEmpty() && bytesAhead() + ImageDownloader::kMaxBytes <= kMaxBytesAhead) {
+        const JobRef next = m_downloadQueue.takeFirst();
+        if (currentJob(next.key, next.serial))
+            startDownload(next.key);
+    }
+}
+
+void ImageManager::startDownload(const QString& key)
+{
     Job& job = m_jobs[key];
     const quint64 serial = job.serial;
     job.download = m_downloader.download(job.url, [this, key, serial](const QByteArray& data, const QString& error) {
@@ -143,9 +204,12 @@ void ImageManager::download(const QString& key)
         if (!found)
             return;
         found->download = 0;
-        if (!error.isEmpty())
-            return finish(key, serial, {QImage(), error, QSize()}, QByteArray(), CacheType::None);
-        decode(key, data);
+        if (error.isEmpty())
+            decode(key, data);
+        else
+            finish(key, serial, {QImage(), error, QSize()}, QByteArray(), CacheType::None);
+        // Its bytes are counted as they are now, no longer at the most.
+        startDownloads();
     });
 }
 
@@ -155,11 +219,13 @@ void ImageManager::readFromDisk(const QString& key)
     const QString diskKey = cacheKeyForURL(job.url);
     const ImageDecodeSize size = job.size;
     const quint64 serial = job.serial;
-    ImageCache* cache = &m_cache;
     std::weak_ptr<ImageManager*> weak = m_self;
     ++m_decodeCount;
-    m_decoders.start([weak, cache, key, serial, diskKey, size, stop = stopWhen(m_stopping, job.cancelled)] {
-        const ImageDecoder::Result decoded = ImageDecoder::decode(cache->dataFromDiskCache(diskKey), size, stop);
+    m_decodes.add(serial, 0, [weak, link = m_cacheLink, key, serial, diskKey, size, decodeBytes = m_decode,
+                              stop = stopWhen(m_stopping, job.cancelled)] {
+        QByteArray data;
+        link->use([&](ImageCache& cache) { data = cache.dataFromDiskCache(diskKey); });
+        const ImageDecoder::Result decoded = decodeBytes(data, size, stop);
         onManager(weak, [key, serial, decoded](ImageManager& manager) {
             if (!manager.currentJob(key, serial))
                 return;
@@ -178,15 +244,15 @@ void ImageManager::decode(const QString& key, const QByteArray& data)
     const ImageDecodeSize size = job.size;
     const QString diskKey = cacheKeyForURL(job.url);
     const quint64 serial = job.serial;
-    ImageCache* cache = &m_cache;
     std::weak_ptr<ImageManager*> weak = m_self;
     ++m_decodeCount;
-    m_decoders.start([weak, cache, key, serial, data, diskKey, size, stop = stopWhen(m_stopping, job.cancelled)] {
-        const ImageDecoder::Result decoded = ImageDecoder::decode(data, size, stop);
+    m_decodes.add(serial, data.size(), [weak, link = m_cacheLink, key, serial, data, diskKey, size,
+                                        decodeBytes = m_decode, stop = stopWhen(m_stopping, job.cancelled)] {
+        const ImageDecoder::Result decoded = decodeBytes(data, size, stop);
         // Only bytes that decode are kept; writing them is no work for the
         // main thread either.
         if (!decoded.image.isNull())
-            cache->storeDataToDisk(data, diskKey);
+            link->use([&](ImageCache& cache) { cache.storeDataToDisk(data, diskKey); });
         onManager(weak, [key, serial, decoded, data](ImageManager& manager) {
             manager.finish(key, serial, decoded, data, CacheType::None);
         });

@@ -16,16 +16,28 @@
 // screen: no view shows more, and a full-size copy
 // of a large picture would stay in memory for as long as the view shows
 // it. A failed download is answered once and kept nowhere. A load that
-// nobody waits for any more stops its decode. Main thread only.
+// nobody waits for any more stops its decode.
+//
+// Decodes run kDecodeThreads at a time; downloaded bytes waiting for one
+// are bounded (kMaxBytesAhead): a load past the bound waits, in order and
+// un-downloaded, until decodes move on, however slowly its service's
+// pictures decode. Quitting never waits on a decode: those under way are
+// told to stop, and the close-down leaves behind, after kCloseDownWait, one
+// that does not (it ends by itself, and reaches neither the manager nor
+// its cache).
+//
+// Main thread only.
+#include "platform/DecodeQueue.h"
 #include "platform/ImageDecoder.h"
 #include "platform/ImageDownloader.h"
 
 #include <QHash>
 #include <QImage>
-#include <QThreadPool>
+#include <QList>
 #include <QUrl>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 
 namespace platform {
@@ -40,12 +52,26 @@ public:
                                           CacheType cacheType, bool finished)>;
 
     static constexpr int kDecodeThreads = 2;
+    // The downloaded bytes that decodes waiting for a thread hold in all,
+    // each download under way counted at the most it may bring. A download
+    // starts only while it fits: with nothing waiting, six run at once, as
+    // many as Qt runs to one host anyway.
+    static constexpr qint64 kMaxBytesAhead = 6 * ImageDownloader::kMaxBytes;
+    // How long the close-down lets decodes told to stop end before it
+    // leaves them behind.
+    static constexpr std::chrono::milliseconds kCloseDownWait{500};
+
+    // Turns downloaded bytes into a picture on a worker thread
+    // (ImageDecoder::decode; tests give one of their own).
+    using Decode = std::function<ImageDecoder::Result(const QByteArray& data, const ImageDecodeSize& size,
+                                                      const ImageDecoder::ShouldStop& shouldStop)>;
 
     static ImageManager& shared();
     // `largestDecode`: the pixels a request that names no size is decoded
     // to cover at most (the shared manager's: the device screen's); none
     // decodes such requests whole.
-    ImageManager(ImageCache& cache, ImageDownloader& downloader, const QSize& largestDecode = QSize());
+    ImageManager(ImageCache& cache, ImageDownloader& downloader, const QSize& largestDecode = QSize(),
+                 Decode decode = &ImageDecoder::decode);
     ~ImageManager();
 
     ImageCache& cache() const { return m_cache; }
@@ -90,9 +116,23 @@ private:
         // Read by its decode, which stops once nobody waits.
         std::shared_ptr<std::atomic_bool> cancelled = std::make_shared<std::atomic_bool>(false);
     };
+    struct JobRef {
+        QString key;
+        quint64 serial = 0;
+        bool operator==(const JobRef&) const = default;
+    };
+    // How the workers reach the cache; cut at the close-down.
+    struct CacheLink;
+
     // The job for the key while it is the one numbered `serial`.
     Job* currentJob(const QString& key, quint64 serial);
+    // Queues the job's download, which starts once there is room.
     void download(const QString& key);
+    void startDownloads();
+    void startDownload(const QString& key);
+    // Downloads under way at the most they may bring, and the bytes of the
+    // decodes waiting.
+    qint64 bytesAhead() const;
     // Decodes downloaded bytes on a worker; the answer comes back to
     // finish().
     void decode(const QString& key, const QByteArray& data);
@@ -104,17 +144,21 @@ private:
     ImageDownloader& m_downloader;
     QHash<Token, Request> m_requests;
     QHash<QString, Job> m_jobs;
+    // Jobs whose download waits for room, in the order they came.
+    QList<JobRef> m_downloadQueue;
     Token m_lastToken = 0;
     quint64 m_lastJobSerial = 0;
     ImageDecodeSize m_largestDecode;
+    Decode m_decode;
     int m_decodeCount = 0;
     // Answers from the workers reach the manager through this, and only
     // while it lives.
     std::shared_ptr<ImageManager*> m_self;
-    // Read by the workers' decodes; outlives the manager in the quit watch.
+    // Read by the workers' decodes, which may outlive the manager.
     std::shared_ptr<std::atomic_bool> m_stopping = std::make_shared<std::atomic_bool>(false);
+    std::shared_ptr<CacheLink> m_cacheLink;
     QMetaObject::Connection m_quitWatch;
-    QThreadPool m_decoders;
+    DecodeQueue m_decodes{kDecodeThreads};
 };
 
 } // namespace platform
