@@ -14,6 +14,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -236,8 +238,13 @@ TEST_F(PictureBoard, ADeletionReindexesLowersTheCountAndReportsTheOldIndex)
     settle();
     EXPECT_EQ(progressTexts(), QStringList{"图片删除中..."});
     EXPECT_FALSE(hud.progressShown);
-    const auto request = server.server.requests().last();
-    EXPECT_EQ(request.field(QStringLiteral("picNames")), server.pictureUrl(2));
+    // The deletion's own request: a picture's download may come in after it.
+    const auto requests = server.server.requests();
+    const auto deletion = std::find_if(requests.rbegin(), requests.rend(), [](const auto& request) {
+        return request.path.endsWith(QStringLiteral("/room/deleteBackgroundPics"));
+    });
+    ASSERT_NE(deletion, requests.rend());
+    EXPECT_EQ(deletion->field(QStringLiteral("picNames")), server.pictureUrl(2));
     ASSERT_EQ(events.size(), 1);
     EXPECT_EQ(events[0].kind, 1);
     EXPECT_EQ(events[0].picture->imageURL(), server.pictureUrl(2));
