@@ -2,6 +2,7 @@
 
 #include "BLBusiness/API/BLAPIManager.h"
 #include "BLBusiness/Pay/BLAlipayManager.h"
+#include "BLBusiness/Pay/BLBalanceAnswer.h"
 #include "BLBusiness/Pay/BLInAppPurchase.h"
 #include "BLBusiness/Pay/BLPendingPurchases.h"
 #include "BLBusiness/Pay/BLWalletSettings.h"
@@ -166,7 +167,10 @@ void BLPayManager::announceCharge(const BLAPIResult& result, qint64 buyer)
     const QJsonValue gold = result.data().toObject().value(QLatin1String(kChargedGoldKey));
     if (gold.isDouble() && gold.toDouble() >= 0 && gold.toDouble() == double(gold.toInteger()))
         userInfo.insert(QString::fromLatin1(kChargedGoldKey), gold.toInteger());
-    platform::dispatch::onMain([userInfo] {
+    platform::dispatch::onMain([userInfo, buyer] {
+        // Before the notice: a read sent in answer to it comes after the
+        // charge, and a read sent before it no longer brings gold.
+        BLBalanceAnswer::chargeCredited(buyer);
         platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(kGoldChargedNotification), nullptr,
                                                            userInfo);
     });

@@ -54,7 +54,8 @@ public:
     // credited (read it with chargedUser()). When the answer carries the
     // balance, it is under "gold" (chargedGold()). The buyer may have
     // signed out meanwhile: a screen takes the notice only for its own
-    // user (isChargeOf()).
+    // user (isChargeOf()). The notice is newer than every read of the
+    // balance sent before it (BLBalanceAnswer).
     static constexpr const char* kGoldChargedNotification = "gold_charged";
     static constexpr const char* kChargedGoldKey = "gold";
     static constexpr const char* kChargedUserKey = "uid";

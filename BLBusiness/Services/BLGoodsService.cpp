@@ -33,7 +33,9 @@ QString BLGoodsService::fetchDataWithType(qint64 type, bool force, GoodsCallback
 QString BLGoodsService::fetchWalletBalanceWithCallback(BalanceCallback callback)
 {
     const qint64 asker = BLUserInfo::uid();
-    return BLAPIManager::fetchWalletBalanceWithCallback([asker, callback = std::move(callback)](const BLAPIResult& result) {
+    const BLBalanceAnswer::Moment sent = BLBalanceAnswer::readSent();
+    return BLAPIManager::fetchWalletBalanceWithCallback([asker, sent, callback = std::move(callback)](
+                                                            const BLAPIResult& result) {
         if (!callback)
             return;
         const std::optional<QJsonObject> body = BLServiceSupport::dictionaryBody(result);
@@ -43,6 +45,6 @@ QString BLGoodsService::fetchWalletBalanceWithCallback(BalanceCallback callback)
         }
         callback(BLServiceSupport::valueAnswer(Balance{BLDictionary::longlongForKey(*body, QStringLiteral("gold")),
                                                        BLDictionary::longlongForKey(*body, QStringLiteral("diamond")),
-                                                       asker}));
+                                                       asker, sent}));
     });
 }

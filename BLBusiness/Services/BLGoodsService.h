@@ -13,6 +13,7 @@
 #include "BLBusiness/API/BLAnswer.h"
 #include "BLBusiness/API/BLCoreService.h"
 #include "BLBusiness/Models/BLGoods.h"
+#include "BLBusiness/Pay/BLBalanceAnswer.h"
 
 class BLGoodsService : public BLCoreService {
 public:
@@ -24,6 +25,9 @@ public:
         // whose session the request carried. An answer may come after that
         // user signed out and another signed in.
         qint64 uid = 0;
+        // When the read was sent: its gold is taken only while it is
+        // current (BLBalanceAnswer::isCurrent()); its diamonds always.
+        BLBalanceAnswer::Moment sent = 0;
     };
     using BalanceCallback = BLAnswerCallback<Balance>;
 

@@ -1,6 +1,7 @@
 #include "BLBusiness/Services/BLMeService.h"
 
 #include "BLBusiness/API/BLAPIManager.h"
+#include "BLBusiness/Pay/BLBalanceAnswer.h"
 #include "BLBusiness/Services/BLServiceSupport.h"
 #include "BLBusiness/Session/BLUserInfo.h"
 
@@ -24,15 +25,19 @@ QString BLMeService::fetchUserInfoWithUser(qint64 uid, UserCallback callback)
 QString BLMeService::updateUserInfo(const BLUser& user, UpdateCallback callback)
 {
     const qint64 asker = BLUserInfo::uid();
+    const BLBalanceAnswer::Moment sent = BLBalanceAnswer::readSent();
     return own(BLAPIManager::updateUserInfo(
-        user, answerFor<BLMeService>(this, [asker, callback = std::move(callback)](BLMeService*, const BLAPIResult& result) {
+        user, answerFor<BLMeService>(this, [asker, sent, callback = std::move(callback)](BLMeService*,
+                                                                                          const BLAPIResult& result) {
             const std::optional<QJsonObject> body = dictionaryBody(result);
             if (!body) {
                 if (callback)
                     callback(BLServiceSupport::unusableAnswer<BLUser>(result));
                 return;
             }
-            BLUser updated = BLUser::parse(*body);
+            // The answer's counts are as they were when the save arrived:
+            // a charge credited since then keeps the gold it brought.
+            BLUser updated = BLBalanceAnswer::taken(BLUserInfo::user(), BLUser::parse(*body), sent);
             // The asker may have signed out and another user signed in
             // meanwhile: the record stored is the signed-in user's own.
             if (asker > 0 && updated.uid() == asker && BLUserInfo::uid() == asker)

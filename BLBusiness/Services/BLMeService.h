@@ -23,9 +23,10 @@ public:
     QString fetchUserInfoWithUser(qint64 uid, UserCallback callback);
     // With the user's avatar data when it has some. The answered user is
     // stored in the session store before the caller hears of it, when it
-    // is the user who asked and still signed in; a failed update stores
-    // nothing. A page that may go before the answer keeps the
-    // request (`keepAlive(service)->updateUserInfo(...)`), so that the store
-    // still takes it.
+    // is the user who asked and still signed in, with the gold stored when
+    // a charge was credited after the save went out (BLBalanceAnswer); a
+    // failed update stores nothing. A page that may go before the answer
+    // keeps the request (`keepAlive(service)->updateUserInfo(...)`), so
+    // that the store still takes it.
     QString updateUserInfo(const BLUser& user, UpdateCallback callback);
 };

@@ -114,7 +114,11 @@ void BLLiveGifts::observeCharges()
 {
     m_goldChargedObserver = platform::ObserverToken(platform::NotificationCenter::defaultCenter().addObserver(
         QString::fromLatin1(BLPayManager::kGoldChargedNotification), [this](const platform::Notification& charged) {
-            if (BLPayManager::isChargeOf(charged, BLUserInfo::uid()))
+            if (!BLPayManager::isChargeOf(charged, BLUserInfo::uid()))
+                return;
+            if (const std::optional<qint64> gold = BLPayManager::chargedGold(charged))
+                showGold(*gold);
+            else
                 fetchWalletBalance();
         }));
 }
@@ -158,15 +162,19 @@ void BLLiveGifts::fetchWalletBalance()
         // A failed answer leaves the last known balance.
         if (!answer.succeeded() || !answer.value)
             return;
-        const BLGoodsService::Balance balance = *answer.value;
-        platform::dispatch::onMain([self, gold = balance.gold, uid = balance.uid] {
-            if (!self || !BLWalletBalance::isSignedInUsers(uid))
-                return;
-            self->m_goldCount = gold;
-            if (self->m_giftView)
-                self->m_giftView->updateWalletWith(gold);
+        platform::dispatch::onMain([self, balance = *answer.value] {
+            // Taken on the main thread, in order with the charge notices.
+            if (const std::optional<qint64> gold = BLWalletBalance::goldToShow(balance); self && gold)
+                self->showGold(*gold);
         });
     });
+}
+
+void BLLiveGifts::showGold(qint64 gold)
+{
+    m_goldCount = gold;
+    if (m_giftView)
+        m_giftView->updateWalletWith(gold);
 }
 
 // ---- The panel ----------------------------------------------------------------------------
@@ -258,9 +266,7 @@ void BLLiveGifts::giftBought(BLGoods gift)
     } else {
         spdlog::info("【直播间】gift {} has no name or picture; not announced", gift.ID());
     }
-    m_goldCount -= gift.price();
-    if (m_giftView)
-        m_giftView->updateWalletWith(m_goldCount);
+    showGold(m_goldCount - gift.price());
 }
 
 void BLLiveGifts::goToChargeView()

@@ -41,8 +41,9 @@ public:
     void setupGiftView(QWidget* parent);
     void setCountLabel(platform::Label* label) { m_diamondCountLabel = label; }
     // Gold bought on the charge page reaches the wallet after the page has
-    // closed: the panel shows the balance that follows. Only the signed-in
-    // user's charges and balances reach it.
+    // closed: the panel shows the balance the charge brings (or reads it
+    // again), and a read sent before the charge no longer moves it back.
+    // Only the signed-in user's charges and balances reach it.
     void observeCharges();
     // The room closes down: the strip stops and no charge is observed.
     void close();
@@ -73,6 +74,8 @@ signals:
 private:
     void loadGifts(std::function<void()> then);
     void fetchWalletBalance();
+    // The balance known, in the check and on the panel's charge button.
+    void showGold(qint64 gold);
     void showChargeAlert();
     void giftBought(BLGoods gift);
 

@@ -263,9 +263,11 @@ void BLSendGiftView::updateWallet()
         // A failed answer keeps the title as it is.
         if (!answer.succeeded() || !answer.value)
             return;
-        platform::dispatch::onMain([self, gold = answer.value->gold, uid = answer.value->uid] {
-            if (self && BLWalletBalance::isSignedInUsers(uid))
-                self->updateWalletWith(gold);
+        platform::dispatch::onMain([self, balance = *answer.value] {
+            // Taken on the main thread, in order with the charge notices.
+            const std::optional<qint64> gold = BLWalletBalance::goldToShow(balance);
+            if (self && gold)
+                self->updateWalletWith(*gold);
         });
     });
 }

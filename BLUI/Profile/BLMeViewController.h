@@ -10,7 +10,9 @@
 // user shown, while that user is signed in, brings the new balance to the
 // gold count at once (the charge page closes at the store's approval,
 // before the service has credited the gold); another user's, settled
-// after a sign-out, is neither shown nor stored.
+// after a sign-out, is neither shown nor stored. A profile read sent before
+// that charge, answered after it, leaves the gold as the charge set it,
+// shown and stored (BLBalanceAnswer).
 #include "BLUI/Profile/BLUserViewController.h"
 
 #include "platform/NotificationCenter.h"

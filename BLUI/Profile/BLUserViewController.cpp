@@ -1,5 +1,6 @@
 #include "BLUI/Profile/BLUserViewController.h"
 
+#include "BLBusiness/Pay/BLBalanceAnswer.h"
 #include "BLBusiness/Services/BLLiveListService.h"
 #include "BLBusiness/Services/BLMeService.h"
 #include "BLCore/BLClick.h"
@@ -289,12 +290,14 @@ QWidget* BLUserViewController::emptyView(bool own)
 
 void BLUserViewController::fetchUserInfo()
 {
-    m_meService->fetchUserInfoWithUser(m_uid, [this, asked = m_uid](const BLAnswer<BLUser>& answer) {
+    const BLBalanceAnswer::Moment sent = BLBalanceAnswer::readSent();
+    m_meService->fetchUserInfoWithUser(m_uid, [this, asked = m_uid, sent](const BLAnswer<BLUser>& answer) {
         // The page shows another user since it asked (the own tab after a
         // sign-in): the answer is not that user's profile.
         if (!answer.succeeded() || !answer.value || asked != m_uid)
             return;
-        m_user = answer.value;
+        // A charge credited since the read went out brought newer gold.
+        m_user = BLBalanceAnswer::taken(m_user, *answer.value, sent);
         setupUserInfo();
         setupStatisticInfo();
     });

@@ -5,7 +5,8 @@
 // user's profile, counts and a title over the user's lives, arranged by
 // the subclass from the blocks built here; its rows are the lives, paged
 // by a pull-up footer (the common BLPagedList). The profile is asked again
-// on every appearance.
+// on every appearance; an answer to a read sent before a charge of that
+// user was credited brings everything but its gold (BLBalanceAnswer).
 //
 // Lifetime: the page owns its services (children), so their answers never
 // reach a page that is gone. Main thread only.

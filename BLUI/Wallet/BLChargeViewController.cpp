@@ -115,9 +115,11 @@ void BLChargeViewController::requestResouceData()
             BLWalletBalance::showFailure(answer.message);
             return;
         }
-        if (!BLWalletBalance::isSignedInUsers(answer.value->uid))
+        // Another user's, or older than a charge the page has shown.
+        const std::optional<qint64> gold = BLWalletBalance::goldToShow(*answer.value);
+        if (!gold)
             return;
-        page->setGoldCount(answer.value->gold);
+        page->setGoldCount(*gold);
         page->showHeader();
     });
 }

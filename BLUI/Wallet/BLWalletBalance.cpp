@@ -1,6 +1,7 @@
 #include "BLUI/Wallet/BLWalletBalance.h"
 
 #include "BLBusiness/API/BLAPIResult.h"
+#include "BLBusiness/Pay/BLBalanceAnswer.h"
 #include "BLBusiness/Session/BLUserInfo.h"
 #include "BLCore/BLToast.h"
 
@@ -15,6 +16,13 @@ BLWalletBalance::Counts BLWalletBalance::lastKnown()
 bool BLWalletBalance::isSignedInUsers(qint64 uid)
 {
     return uid > 0 && uid == BLUserInfo::uid();
+}
+
+std::optional<qint64> BLWalletBalance::goldToShow(const BLGoodsService::Balance& balance)
+{
+    if (!isSignedInUsers(balance.uid) || !BLBalanceAnswer::isCurrent(balance.sent, balance.uid))
+        return std::nullopt;
+    return balance.gold;
 }
 
 void BLWalletBalance::showFailure(const QString& message)

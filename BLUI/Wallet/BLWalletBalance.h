@@ -8,7 +8,11 @@
 //
 // A balance belongs to a user: a read or a settled charge may be answered
 // after its user signed out and another signed in, and no screen shows or
-// stores one that is not the signed-in user's.
+// stores one that is not the signed-in user's. And a read's gold is older
+// than a charge credited after the read was sent (BLBalanceAnswer): a
+// screen that took the charge keeps its gold.
+#include "BLBusiness/Services/BLGoodsService.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -25,6 +29,10 @@ public:
     static Counts lastKnown();
     // Whether a balance of that user may be shown: the user is signed in.
     static bool isSignedInUsers(qint64 uid);
+    // The gold of a read that a screen may show: the signed-in user's,
+    // read after that user's last charge; none otherwise. Asked on the
+    // main thread as the answer is taken, in order with the notices.
+    static std::optional<qint64> goldToShow(const BLGoodsService::Balance& balance);
 
     // Toasts the failed read's message.
     static void showFailure(const QString& message);

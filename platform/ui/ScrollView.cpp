@@ -107,7 +107,9 @@ void ScrollView::setContentInset(const EdgeInsets& inset)
     if (inset == m_inset)
         return;
     m_inset = inset;
-    if (m_scroller && m_scroller->state() != QScroller::Inactive)
+    if (m_scroller && m_scroller->state() == QScroller::Scrolling)
+        endKineticScroll();
+    else if (m_scroller && m_scroller->state() != QScroller::Inactive)
         m_scroller->resendPrepareEvent();
     emit contentInsetChanged();
     layoutContent();
@@ -215,6 +217,17 @@ void ScrollView::keepFlickWithinOnePage()
     m_scroller->scrollTo(clampedOffset(QPointF(allowed * page, final.y())), int(kAnimationDuration * 1000));
 }
 
+// A fling or a bounce under way was aimed at the edges as they were (a
+// refresh opening or closing its room moves them): it ends where the
+// content is, without the scroller's last step, and the content settles
+// within the edges as they are now (the scroller's Inactive state).
+void ScrollView::endKineticScroll()
+{
+    m_endingKineticScroll = true;
+    m_scroller->stop();
+    m_endingKineticScroll = false;
+}
+
 void ScrollView::scrollerStateChanged(int state)
 {
     switch (QScroller::State(state)) {
@@ -272,6 +285,8 @@ bool ScrollView::event(QEvent* event)
         return true;
     }
     case QEvent::Scroll: {
+        if (m_endingKineticScroll)
+            return true;
         auto* scroll = static_cast<QScrollEvent*>(event);
         applyOffset(scroll->contentPos() + scroll->overshootDistance());
         return true;

@@ -63,6 +63,9 @@ public:
     QSizeF contentSize() const { return m_contentSize; }
     void setContentSize(const QSizeF& size);
     EdgeInsets contentInset() const { return m_inset; }
+    // A new inset ends a fling or a bounce under way (it was aimed at the
+    // old edges); the content then settles within the new ones. A finger
+    // still on the content drags on within them.
     void setContentInset(const EdgeInsets& inset);
 
     // The offsets the content rests between, inset included.
@@ -134,6 +137,7 @@ private:
     void startGlide(const QPointF& target, bool followClamp, bool decelerating);
     void glideStep();
     void scrollerStateChanged(int state);
+    void endKineticScroll();
     void keepFlickWithinOnePage();
 
     QWidget* m_contentView = nullptr;
@@ -166,6 +170,7 @@ private:
     ScheduledTask m_endDeceleration;
     QPointer<QScroller> m_scroller;
     bool m_scrollerDriving = false;
+    bool m_endingKineticScroll = false;
     // Where the finger's drag began (a flick pages from there).
     QPointF m_dragStartOffset;
 };

@@ -1,6 +1,7 @@
 // Gold purchases through the store stand-in, the pending purchases they
 // leave, their settlement and re-submission, and gift orders, against a
 // scripted loopback server.
+#include "BLBusiness/Pay/BLBalanceAnswer.h"
 #include "BLBusiness/Pay/BLPayManager.h"
 #include "BLBusiness/Pay/BLPendingPurchases.h"
 #include "BLBusiness/core/BusinessTestSupport.h"
@@ -381,6 +382,30 @@ TEST_F(BLPayManagerTest, ASettledChargeAnnouncesTheBalanceTheServiceAnswered)
         ASSERT_TRUE(waitUntil([&] { return announced.has_value(); })) << c.body;
         EXPECT_EQ(BLPayManager::chargedGold(*announced), c.gold) << c.body;
     }
+}
+
+// A settled charge is newer than every read of the buyer's balance sent
+// before it; a read sent in answer to its notice comes after it.
+TEST_F(BLPayManagerTest, ASettledChargeIsNewerThanTheReadsSentBeforeItsNotice)
+{
+    signIn(7, QStringLiteral("token-7"));
+    ManualTime time;
+    BLPayManager manager;
+    const BLBalanceAnswer::Moment before = BLBalanceAnswer::readSent();
+    std::optional<bool> earlierReadCurrent;
+    std::optional<bool> answeringReadCurrent;
+    const platform::ObserverToken observer(platform::NotificationCenter::defaultCenter().addObserver(
+        QString::fromLatin1(BLPayManager::kGoldChargedNotification), [&](const platform::Notification&) {
+            earlierReadCurrent = BLBalanceAnswer::isCurrent(before, 7);
+            answeringReadCurrent = BLBalanceAnswer::isCurrent(BLBalanceAnswer::readSent(), 7);
+        }));
+    BLPendingPurchases::store(record(QStringLiteral("mine"), QStringLiteral("token-7"), QStringLiteral("7")));
+    answerOrders(CannedReply::envelope(200, QStringLiteral("充值成功"), R"({"payStatus": 0, "gold": 560})"));
+    time.advance(30s);
+    ASSERT_TRUE(waitUntil([&] { return earlierReadCurrent.has_value(); }));
+    EXPECT_FALSE(*earlierReadCurrent);
+    EXPECT_TRUE(*answeringReadCurrent);
+    EXPECT_TRUE(BLBalanceAnswer::isCurrent(before, 8)) << "another user's balance";
 }
 
 // The answer to a charge may come after its buyer signed out and another

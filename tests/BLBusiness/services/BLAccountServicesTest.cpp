@@ -1,5 +1,6 @@
 // Profiles, invite codes, goods, the wallet and the configuration request.
 #include "BLBusiness/API/BLAPIFilter.h"
+#include "BLBusiness/Pay/BLBalanceAnswer.h"
 #include "BLBusiness/Services/BLConfigService.h"
 #include "BLBusiness/Services/BLGoodsService.h"
 #include "BLBusiness/Services/BLInviteCodeService.h"
@@ -113,6 +114,49 @@ TEST_F(BLAccountServicesTest, AProfileUpdateAnsweredAfterAnotherUserSignedInStor
     EXPECT_EQ(stored.uid(), 8);
     EXPECT_EQ(stored.name(), QStringLiteral("乙"));
     EXPECT_EQ(stored.statisticInfo().value_or(BLStatisticInfo()).gold(), 77);
+}
+
+// A profile save goes out before a purchase is credited and answers after
+// the charge, with the counts from before: the stored record takes the
+// saved profile and keeps the charged gold. A save sent after the charge
+// stores the answer's gold.
+TEST_F(BLAccountServicesTest, AProfileUpdateSentBeforeAChargeKeepsTheChargedGoldStored)
+{
+    const auto storeGold = [](qint64 gold) {
+        BLUser user = BLUserInfo::user();
+        BLStatisticInfo counts;
+        counts.setGold(gold);
+        user.setStatisticInfo(counts);
+        BLUserInfo::saveUser(user);
+    };
+    const auto storedGold = [] { return BLUserInfo::user().statisticInfo().value_or(BLStatisticInfo()).gold(); };
+    storeGold(500);
+    CannedReply reply = CannedReply::envelope(
+        200, QStringLiteral("修改成功"), R"({"id": 7, "nickname": "甲", "statisticInfo": {"gold": 500, "diamondNumber": 9}})");
+    std::function<void()> release;
+    reply.heldBack = [&](std::function<void()> answer) { release = std::move(answer); };
+    answer(reply);
+    BLMeService service;
+    BLUser changed = BLUserInfo::user();
+    changed.setName(QStringLiteral("甲"));
+    Calls<const BLAnswer<BLUser>&> late;
+    service.updateUserInfo(changed, late.block());
+    ASSERT_TRUE(waitUntil([&] { return bool(release); }));
+
+    // The charge is credited, and the own tab stores its gold.
+    BLBalanceAnswer::chargeCredited(7);
+    storeGold(560);
+    release();
+    ASSERT_TRUE(waitFor(late));
+    EXPECT_EQ(BLUserInfo::userName(), QStringLiteral("甲"));
+    EXPECT_EQ(storedGold(), 560);
+    EXPECT_EQ(BLUserInfo::user().statisticInfo().value_or(BLStatisticInfo()).diamond(), 9);
+
+    answer(200, QStringLiteral("修改成功"), R"({"id": 7, "nickname": "乙", "statisticInfo": {"gold": 540}})");
+    Calls<const BLAnswer<BLUser>&> after;
+    service.updateUserInfo(changed, after.block());
+    ASSERT_TRUE(waitFor(after));
+    EXPECT_EQ(storedGold(), 540);
 }
 
 TEST_F(BLAccountServicesTest, AProfileUpdateWithoutAUserInTheAnswerStoresNothing)

@@ -15,6 +15,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/automation/SyntheticTouch.h"
 #include "platform/ui/Refresh.h"
 #include "sdk/analytics/RecordingAnalyticsClient.h"
 
@@ -22,7 +23,9 @@
 
 #include "DiscoveryFixture.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
+#include <QScroller>
 
 namespace {
 
@@ -408,3 +411,70 @@ INSTANTIATE_TEST_SUITE_P(HomeFeed, HomeFeedSizes,
                          ::testing::Values(QStringLiteral("320x480@2"), QStringLiteral("320x568@2"),
                                            QStringLiteral("375x667@2"), QStringLiteral("414x736@3")),
                          [](const auto& info) { return info.param.section(QLatin1Char('@'), 0, 0).toStdString(); });
+
+// A finger pulls the feed down and lets go; the page answers while the feed
+// still bounces back (a quick answer) or once it came to rest (a slow
+// one). While it refreshes the feed rests with the header's room open;
+// once the refresh has ended it rests at its top, the banner whole under
+// the bar, and is still there 8 s later.
+TEST_F(HomeFeed, APullDownByAFingerRestsAtTheTopOnceThePageCame)
+{
+    const struct {
+        const char* screen;
+        bool quick;
+    } cases[] = {
+        {"320x480@2", true},
+        {"320x480@2", false},
+        {"414x736@3", true},
+        {"414x736@3", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.screen) + (c.quick ? ", a quick answer" : ", a slow answer"));
+        answer(kTimeline, feed(cards(20)));
+        answer(kHomepage, bltest::CannedReply::envelope(200, QStringLiteral("ok"), header(3, 4, 2)));
+        bltest::ScreenHarness harness(QString::fromLatin1(c.screen));
+        auto* screen = show(harness);
+        const int asked = requestCount(kTimeline) + 1;
+        ASSERT_TRUE(timelineAnswered(asked, harness));
+        harness.settle();
+        platform::TableView* table = screen->tableView();
+        ASSERT_DOUBLE_EQ(table->contentOffset().y(), -64);
+        // The finger's bounce runs on the real clock: the shared clock runs
+        // alongside it, as on a phone, until the content is at rest.
+        QScroller* scroller = QScroller::scroller(table);
+        const auto atRest = [&] {
+            QElapsedTimer real;
+            real.start();
+            const bool still = bltest::waitUntil([&] {
+                harness.time.advance(std::chrono::milliseconds(real.restart()));
+                return scroller->state() == QScroller::Inactive;
+            });
+            harness.settle();
+            return still;
+        };
+
+        std::function<void()> release;
+        bltest::CannedReply page = feed(cards(20, 100));
+        if (!c.quick)
+            page.heldBack = [&release](std::function<void()> answer) { release = std::move(answer); };
+        answer(kTimeline, page);
+        bool lifted = false;
+        const QPointF from = table->mapTo(&harness.window(), QPointF(table->width() / 2, 150));
+        platform::SyntheticTouch::drag(&harness.window(), from, from + QPointF(0, 250), 300, [&](bool) { lifted = true; });
+        ASSERT_TRUE(bltest::waitUntil([&] { return lifted && requestCount(kTimeline) == asked + 1; }));
+        if (!c.quick) {
+            ASSERT_TRUE(atRest());
+            EXPECT_DOUBLE_EQ(table->contentOffset().y(), -64 - BLDiscoveryHeaderView::kRefreshingHeight)
+                << "the header's room shows while the feed refreshes";
+            ASSERT_TRUE(bltest::waitUntil([&] { return bool(release); }));
+            release();
+        }
+        ASSERT_TRUE(timelineAnswered(asked + 1, harness));
+        ASSERT_TRUE(atRest());
+        ASSERT_EQ(firstTitle(screen), QStringLiteral("房间100"));
+        harness.settle(std::chrono::seconds(8));
+        EXPECT_DOUBLE_EQ(table->contentOffset().y(), -64);
+        EXPECT_DOUBLE_EQ(screen->tableHeaderView()->mapTo(&harness.window(), QPointF(0, 0)).y(), 64)
+            << "the banner starts under the bar";
+    }
+}

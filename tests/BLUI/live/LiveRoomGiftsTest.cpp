@@ -179,6 +179,39 @@ TEST_F(RoomGiftsTest, GoldChargedWhileInTheRoomReachesThePanelAndPaysTheNextGift
     EXPECT_EQ(orders(), 1);
 }
 
+// The panel's balance read goes out before a purchase is credited and
+// answers after the charge notice, with the count from before: the panel
+// keeps the charged balance, on its button and in the check. A read sent
+// after a notice that brings no balance is taken as it comes.
+TEST_F(RoomGiftsTest, ABalanceReadSentBeforeAChargeDoesNotUndoIt)
+{
+    Peer host;
+    BLLiveViewController* screen = openAsListener();
+    std::function<void()> release;
+    bltest::CannedReply late = bltest::CannedReply::envelope(200, QStringLiteral("ok"), R"({"gold": 0, "diamond": 0})");
+    late.heldBack = [&release](std::function<void()> answer) { release = std::move(answer); };
+    api.answers["/account/balance"] = late;
+    screen->showSendGiftView();
+    // The panel asks once it is up.
+    ASSERT_TRUE(bltest::waitUntil([&] {
+        h->time.advance(50ms);
+        return bool(release);
+    }));
+    setGold(60);
+
+    usertest::postCharge(usertest::chargeOf(kListenerUid, 60));
+    EXPECT_EQ(screen->gifts().goldCount(), 60) << "the notice's balance, at once";
+    release();
+    settle(1000ms);
+    EXPECT_EQ(screen->gifts().goldCount(), 60);
+    EXPECT_EQ(screen->giftView()->purchaseButton()->currentTitle(), QStringLiteral("充值：60金币"));
+
+    setGold(75);
+    usertest::postCharge({{QString::fromLatin1(BLPayManager::kChargedUserKey), kListenerUid}});
+    ASSERT_TRUE(bltest::waitUntil([&] { return screen->gifts().goldCount() == 75; }));
+    EXPECT_EQ(screen->giftView()->purchaseButton()->currentTitle(), QStringLiteral("充值：75金币"));
+}
+
 // A purchase of user A settles after A signed out and user B signed in
 // (A's balance then 560): the panel neither asks for nor shows a balance
 // then. B's own settled purchase still brings B's new balance.

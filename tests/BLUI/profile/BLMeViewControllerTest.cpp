@@ -20,6 +20,8 @@
 #include "BLUI/wallet/UserSwitchSupport.h"
 #include "ProfileTestSupport.h"
 
+#include <atomic>
+
 // Inside the fixture's namespace rather than using it: a using-directive
 // would reach the files after this one in a unity batch.
 namespace profiletest {
@@ -298,6 +300,71 @@ TEST_F(OwnTab, AnotherUsersLateAnswerIsNeitherShownNorStoredForTheSignedInUser)
         ASSERT_NE(amount, nullptr);
         EXPECT_EQ(amount->text(), QStringLiteral(" 77"));
     }
+}
+
+// A purchase of 60 gold on a slow network: the gold page closes at the
+// store's approval and the own tab, shown again, asks for the profile; the
+// service credits the gold and the charge notice brings 560; then the
+// profile read, sent before the credit, answers with the 500 from before.
+// The tab keeps 560, shown and stored, and the gold page, its own read
+// failing, shows it too. A read sent after the charge is taken as it
+// comes, gold included.
+TEST_F(OwnTab, APurchasesGoldIsNotUndoneByAProfileReadSentBeforeItsCharge)
+{
+    std::atomic<qint64> serviceGold = 500;
+    std::atomic<bool> holdNext = false;
+    std::function<void()> release;
+    handlers.insert(QStringLiteral("/user/queryUserInfo"), [&](const bltest::RecordedRequest&) {
+        QJsonObject user = userJson(kSignedInUid, QStringLiteral("自己"), 2, 5);
+        QJsonObject counts = user.value(QStringLiteral("statisticInfo")).toObject();
+        counts.insert(QStringLiteral("gold"), serviceGold.load());
+        user.insert(QStringLiteral("statisticInfo"), counts);
+        user.insert(QStringLiteral("introduction"), QStringLiteral("读到%1").arg(serviceGold.load()));
+        Reply reply = Reply::envelope(200, QStringLiteral("ok"), QJsonDocument(user).toJson(QJsonDocument::Compact));
+        if (holdNext.exchange(false))
+            reply.heldBack = [&](std::function<void()> answer) { release = std::move(answer); };
+        return reply;
+    });
+    fail(QStringLiteral("/account/balance"), QStringLiteral("余额查询失败"));
+    answer(QStringLiteral("/goods/list"), R"({"list": []})");
+    bltest::ScreenHarness harness("375x667@2");
+    auto* tab = showTab(harness);
+    ASSERT_TRUE(waitFor(harness, [&] { return goldText(tab) == QStringLiteral("500\n金币"); }));
+    auto* navigation = harness.navigationController();
+    const auto goldPageShows = [&] {
+        harness.tap(QStringLiteral("glodButton"));
+        harness.settle();
+        EXPECT_EQ(navigation->viewControllers().size(), 2);
+        EXPECT_TRUE(waitFor(harness, [&] { return BLHttpRequestManager::instance().runningRequestCount() == 0; }));
+        const auto* amount =
+            navigation->topViewController()->view()->findChild<platform::Label*>(QStringLiteral("themeAmountLabel"));
+        const QString shown = amount ? amount->text() : QString();
+        navigation->popToViewController(tab, false);
+        return shown;
+    };
+    const auto storedGold = [] { return BLUserInfo::user().statisticInfo().value_or(BLStatisticInfo()).gold(); };
+
+    // The store approves: the gold page closes and the tab asks again.
+    holdNext = true;
+    EXPECT_EQ(goldPageShows(), QStringLiteral(" 500"));
+    ASSERT_TRUE(waitFor(harness, [&] { return bool(release); }));
+    serviceGold = 560;
+    usertest::postCharge(usertest::chargeOf(kSignedInUid, 560));
+    EXPECT_EQ(goldText(tab), QStringLiteral("560\n金币"));
+    release();
+    bltest::waitUntil([] { return BLHttpRequestManager::instance().runningRequestCount() == 0; });
+    harness.settle();
+    EXPECT_EQ(tab->summaryLabel()->text(), QStringLiteral("读到500")) << "the rest of the late read is taken";
+    EXPECT_EQ(goldText(tab), QStringLiteral("560\n金币"));
+    EXPECT_EQ(storedGold(), 560) << "the stored record";
+    EXPECT_EQ(goldPageShows(), QStringLiteral(" 560"));
+
+    // A read sent after the charge: the service's count, whatever it is.
+    serviceGold = 540;
+    harness.show<BLViewController>();
+    navigation->popToViewController(tab, false);
+    ASSERT_TRUE(waitFor(harness, [&] { return goldText(tab) == QStringLiteral("540\n金币"); }));
+    EXPECT_EQ(storedGold(), 540);
 }
 
 // User A's live is deleted, the answer held back while A signs out and user

@@ -8,6 +8,7 @@
 //   usertest::switchUser(8, QStringLiteral("token-8"), usertest::counts(77, 33));
 //   center.post(charged, nullptr, usertest::chargeOf(7, 560));
 #include "BLBusiness/Models/BLStatisticInfo.h"
+#include "BLBusiness/Pay/BLBalanceAnswer.h"
 #include "BLBusiness/Pay/BLPayManager.h"
 #include "BLBusiness/Session/BLUserInfo.h"
 #include "BLUI/Shell/BLLoginViewController.h"
@@ -48,8 +49,13 @@ inline QVariantMap chargeOf(qint64 buyer, qint64 gold)
             {QString::fromLatin1(BLPayManager::kChargedGoldKey), gold}};
 }
 
+// Posted as the payment manager posts it: the charge is credited first,
+// so that the reads sent before it are older.
 inline void postCharge(const QVariantMap& userInfo)
 {
+    const QVariant buyer = userInfo.value(QString::fromLatin1(BLPayManager::kChargedUserKey));
+    if (buyer.isValid())
+        BLBalanceAnswer::chargeCredited(buyer.toLongLong());
     platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(BLPayManager::kGoldChargedNotification),
                                                        nullptr, userInfo);
 }

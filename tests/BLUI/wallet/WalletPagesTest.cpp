@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 namespace {
 
 using bltest::CannedReply;
@@ -265,6 +267,39 @@ TEST_P(WalletPagesTest, ASettledChargeWhileThePageIsOpenShowsTheNewBalance)
     ASSERT_TRUE(bltest::waitUntil([] { return BLHttpRequestManager::instance().runningRequestCount() == 0; }));
     h.settle();
     EXPECT_EQ(h.child<platform::Label>("themeAmountLabel")->text(), QStringLiteral(" 1160"));
+}
+
+// The page's balance read goes out before a purchase is credited and
+// answers after the charge notice, with the count from before: the header
+// keeps the charged balance. A read sent after the notice (one that brings
+// no balance) is shown as it comes.
+TEST_P(WalletPagesTest, ABalanceReadSentBeforeAChargeDoesNotUndoIt)
+{
+    std::function<void()> release;
+    std::atomic<int> reads = 0;
+    server.setHandler([&](const RecordedRequest& request) {
+        if (request.path.endsWith(QLatin1String("/goods/list")))
+            return goods;
+        if (reads++ > 0)
+            return CannedReply::envelope(200, QStringLiteral("ok"), R"({"gold": 620, "diamond": 42})");
+        CannedReply late = CannedReply::envelope(200, QStringLiteral("ok"), R"({"gold": 500, "diamond": 42})");
+        late.heldBack = [&](std::function<void()> answer) { release = std::move(answer); };
+        return late;
+    });
+    bltest::ScreenHarness h(QString::fromLatin1(GetParam()));
+    h.show<BLViewController>();
+    h.show<BLChargeViewController>();
+    const auto amount = [&] { return h.child<platform::Label>("themeAmountLabel")->text(); };
+    ASSERT_TRUE(bltest::waitUntil([&] { return bool(release); }));
+    usertest::postCharge(usertest::chargeOf(7, 560));
+    EXPECT_EQ(amount(), QStringLiteral(" 560"));
+    release();
+    bltest::waitUntil([] { return BLHttpRequestManager::instance().runningRequestCount() == 0; });
+    h.settle();
+    EXPECT_EQ(amount(), QStringLiteral(" 560"));
+
+    usertest::postCharge({{QString::fromLatin1(BLPayManager::kChargedUserKey), 7}});
+    EXPECT_TRUE(bltest::waitUntil([&] { return amount() == QStringLiteral(" 620"); })) << amount().toStdString();
 }
 
 // User A's answers may come after A signed out and user B signed in (B has

@@ -1,4 +1,5 @@
 #include "platform/ManualTime.h"
+#include "platform/automation/SyntheticTouch.h"
 #include "platform/ui/Refresh.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/ImageView.h"
@@ -6,6 +7,9 @@
 #include "platform/ui/Window.h"
 
 #include "support/TestSupport.h"
+
+#include <QElapsedTimer>
+#include <QScroller>
 
 #include <gtest/gtest.h>
 
@@ -153,4 +157,62 @@ TEST_F(Refreshing, GifHeaderPlaysItsFramesOnlyWhileRefreshing)
     EXPECT_EQ(gif->stateLabel()->text(), gif->title(State::Refreshing));
     gif->endRefreshing();
     EXPECT_FALSE(gif->gifView()->isAnimating());
+}
+
+// A finger pulls the content past its edge and lets go while the content
+// bounces back; the refresh that starts ends at once (a quick answer) or
+// once the content came to rest (a slow one). While refreshing the content
+// rests with the component's room open; once the refresh ended it rests at
+// its edge again: the bounce, aimed at the edges as they were, ends when
+// the refresh moves them, and the content settles within the new ones.
+TEST_F(Refreshing, AFingersPullRestsAtTheEdgeOnceTheRefreshEnds)
+{
+    const double bottom = 1000 - 600;
+    const struct {
+        const char* name;
+        bool header;
+        bool endsAtOnce;
+    } cases[] = {
+        {"pull-down, a quick answer", true, true},
+        {"pull-down, a slow answer", true, false},
+        {"pull-up, a quick answer", false, true},
+        {"pull-up, a slow answer", false, false},
+    };
+    // The finger's bounce runs on the real clock: the shared clock runs
+    // alongside it, as on a phone, until the content is at rest.
+    QScroller* scroller = QScroller::scroller(view);
+    const auto atRest = [&] {
+        QElapsedTimer real;
+        real.start();
+        const bool still = bltest::waitUntil([&] {
+            time.advance(std::chrono::milliseconds(real.restart()));
+            return scroller->state() == QScroller::Inactive;
+        });
+        time.advance(1s);
+        return still;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::RefreshComponent* component = c.header ? static_cast<platform::RefreshComponent*>(header) : footer;
+        int& calls = c.header ? pulledDown : pulledUp;
+        const int callsBefore = calls;
+        const double edge = c.header ? -64 : bottom;
+        const double refreshing = c.header ? edge - platform::RefreshHeader::kHeight
+                                           : edge + platform::RefreshBackFooter::kHeight;
+        view->setContentOffset(QPointF(0, edge));
+        bool lifted = false;
+        const QPointF from(180, c.header ? 150 : 450);
+        platform::SyntheticTouch::drag(&window, from, from + QPointF(0, c.header ? 250 : -250), 300,
+                                       [&](bool) { lifted = true; });
+        ASSERT_TRUE(bltest::waitUntil([&] { return lifted && calls == callsBefore + 1; }));
+        if (!c.endsAtOnce) {
+            ASSERT_TRUE(atRest());
+            EXPECT_DOUBLE_EQ(view->contentOffset().y(), refreshing) << "the room shows while refreshing";
+        }
+        component->endRefreshing();
+        ASSERT_TRUE(atRest());
+        time.advance(8s);
+        EXPECT_DOUBLE_EQ(view->contentOffset().y(), edge);
+        EXPECT_EQ(view->contentInset(), (platform::EdgeInsets{64, 0, 0, 0}));
+    }
 }
