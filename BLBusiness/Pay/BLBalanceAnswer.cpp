@@ -6,11 +6,12 @@
 
 namespace {
 
-// The order of reads and charges, and each user's last charge in it.
+// The order of reads and of the moves of a balance (charges, spending), and
+// each user's last move in it.
 struct BalanceOrder {
     QMutex mutex;
     BLBalanceAnswer::Moment last = 0;
-    QHash<qint64, BLBalanceAnswer::Moment> lastCharge;
+    QHash<qint64, BLBalanceAnswer::Moment> lastMove;
 };
 
 BalanceOrder& balanceOrder()
@@ -32,14 +33,20 @@ void BLBalanceAnswer::chargeCredited(qint64 uid)
 {
     BalanceOrder& order = balanceOrder();
     QMutexLocker lock(&order.mutex);
-    order.lastCharge.insert(uid, ++order.last);
+    order.lastMove.insert(uid, ++order.last);
+}
+
+void BLBalanceAnswer::goldSpent(qint64 uid)
+{
+    // The same mark: what counts is that the balance moved after the read.
+    chargeCredited(uid);
 }
 
 bool BLBalanceAnswer::isCurrent(Moment sent, qint64 uid)
 {
     BalanceOrder& order = balanceOrder();
     QMutexLocker lock(&order.mutex);
-    return sent > order.lastCharge.value(uid, 0);
+    return sent > order.lastMove.value(uid, 0);
 }
 
 BLUser BLBalanceAnswer::taken(const std::optional<BLUser>& held, BLUser answered, Moment sent)

@@ -7,7 +7,9 @@
 // gold of a read answered after a later charge of its user is not taken
 // (the other fields of a profile read still are), and a read sent after
 // the charge is taken as it comes. The notice itself is always taken; when
-// it carries no balance, the screen reads again.
+// it carries no balance, the screen reads again. Gold this client spent (a
+// gift's order answered) is newer than the reads before it in the same way:
+// a read sent before the order would give the spent gold back to spend.
 //
 //     const BLBalanceAnswer::Moment sent = BLBalanceAnswer::readSent();   // as the read goes out
 //     if (BLBalanceAnswer::isCurrent(sent, uid)) showGold(answered);       // a wallet read
@@ -38,9 +40,13 @@ public:
     // A charge of that user was credited: every read sent before now is
     // older than the balance the charge brings.
     static void chargeCredited(qint64 uid);
+    // That user's gold was spent by this client (an order answered): every
+    // read sent before now is older than the balance the screen now shows.
+    static void goldSpent(qint64 uid);
 
     // Whether the gold of a read of that user, sent at that moment, may be
-    // taken: no charge of the user was credited since it was sent.
+    // taken: no charge of the user was credited, nor gold of it spent, since
+    // it was sent.
     static bool isCurrent(Moment sent, qint64 uid);
 
     // A profile read sent at that moment, taken into the user held: the

@@ -1,5 +1,6 @@
 #include "BLUI/Live/BLLiveGifts.h"
 
+#include "BLBusiness/Pay/BLBalanceAnswer.h"
 #include "BLBusiness/Pay/BLPayManager.h"
 #include "BLBusiness/Services/BLGoodsService.h"
 #include "BLBusiness/Session/BLUserInfo.h"
@@ -266,6 +267,9 @@ void BLLiveGifts::giftBought(BLGoods gift)
     } else {
         spdlog::info("【直播间】gift {} has no name or picture; not announced", gift.ID());
     }
+    // Newer than a balance read still on its way, which would give the gold
+    // back.
+    BLBalanceAnswer::goldSpent(BLUserInfo::user().uid());
     showGold(m_goldCount - gift.price());
 }
 

@@ -212,6 +212,36 @@ TEST_F(RoomGiftsTest, ABalanceReadSentBeforeAChargeDoesNotUndoIt)
     EXPECT_EQ(screen->giftView()->purchaseButton()->currentTitle(), QStringLiteral("充值：75金币"));
 }
 
+// A balance read goes out (a charge notice without a balance asks it), a
+// gift is bought before it answers, and it answers with the count from
+// before the gift: the panel keeps the spent balance, or the next gift
+// would pass its check only for the order to be refused.
+TEST_F(RoomGiftsTest, ABalanceReadSentBeforeAGiftDoesNotGiveItsGoldBack)
+{
+    Peer host;
+    BLLiveViewController* screen = openAsListener();
+    openPanel(screen);
+    ASSERT_EQ(screen->gifts().goldCount(), 10);
+    std::function<void()> release;
+    bltest::CannedReply late = bltest::CannedReply::envelope(200, QStringLiteral("ok"), R"({"gold": 10, "diamond": 0})");
+    late.heldBack = [&release](std::function<void()> answer) { release = std::move(answer); };
+    api.answers["/account/balance"] = late;
+    usertest::postCharge({{QString::fromLatin1(BLPayManager::kChargedUserKey), kListenerUid}});
+    ASSERT_TRUE(bltest::waitUntil([&] {
+        h->time.advance(50ms);
+        return bool(release);
+    }));
+
+    screen->sendButtonClikedWithGift(giftNamed(screen, QStringLiteral("咖啡")));
+    settle();
+    ASSERT_EQ(orders(), 1);
+    EXPECT_EQ(screen->gifts().goldCount(), 0);
+    release();
+    settle(1000ms);
+    EXPECT_EQ(screen->gifts().goldCount(), 0);
+    EXPECT_EQ(screen->giftView()->purchaseButton()->currentTitle(), QStringLiteral("充值：0金币"));
+}
+
 // A purchase of user A settles after A signed out and user B signed in
 // (A's balance then 560): the panel neither asks for nor shows a balance
 // then. B's own settled purchase still brings B's new balance.
