@@ -68,6 +68,7 @@
 // belong to the owner and outlive the flow. The managers hold the flow's
 // listener, which forwards only while the flow exists.
 #include "realtime/BLListenerWait.h"
+#include "realtime/BLRoomTransitions.h"
 #include "realtime/BLLiveRoomEndpoints.h"
 #include "realtime/BLLiveRoomFlowDelegate.h"
 
@@ -104,6 +105,12 @@ public:
     static constexpr qint64 kRoomNotStarted = 1;
     static constexpr qint64 kRoomLiving = 4;
     static constexpr qint64 kRoomLivingAgain = 11;
+    // The states of a live that is over: cancelled, expired, ended.
+    static constexpr qint64 kRoomCancelled = 2;
+    static constexpr qint64 kRoomExpired = 3;
+    static constexpr qint64 kRoomEnded = 10;
+    static constexpr qint64 kRoomEndedAgain = 19;
+    static bool isOver(qint64 state);
 
     // Bounds on waiting for what a peer that went away may never answer.
     // The audio-room manager's delayed exit runs 0.1 s after exitRoom.
@@ -184,11 +191,19 @@ public:
     BLListenerWait::State listenerWait() const { return m_wait.state(); }
     bool isWaitingForHost() const;
     int laterEntryCount() const { return m_wait.tries(); }
+    // A timed try of the wait is ahead; an answer the flow acts on is on
+    // its way (an entry, a join of the chat group, a look-up).
+    bool hasTryAhead() const { return m_wait.tryAhead(); }
+    bool hasAnswerComing() const
+    {
+        return m_stage == Stage::SigningIn || m_stage == Stage::Entering || m_rejoining || m_lookUpsOnTheirWay > 0;
+    }
     // The live is on air as this member knows it.
     bool isOnAir() const { return m_room.roomState != kRoomNotStarted; }
 
 private:
     class Listener;
+    using Event = BLRoomTransitions::Event;
 
     QString chatRoomId() const;
     void listenToManagers();
@@ -197,6 +212,7 @@ private:
     bool entersAudioRoom() const;
     void enterChatOnly(bool hostAbsent);
     void chatGroupAnswered(int code, bool hostAbsent);
+    Event chatGroupEvent(int code, bool hostAbsent);
     void enterAudioRoom();
     void audioEntryFailed(int code);
     void enterRoomSucceed();
@@ -216,9 +232,15 @@ private:
     void tryAgain(BLListenerWait::State tried);
     void enterAudioRoomForHost();
     void lookUpOnAirState();
-    void onAirStateAnswered(std::optional<qint64> state);
+    void onAirStateAnswered(int lookUp, std::optional<qint64> state);
     void joinChatGroupAgain();
     void membersJoined(const QList<QString>& uids);
+
+    // Every move of the wait: the table's step for the member as it stands,
+    // done (BLRoomTransitions). endedBy names the end the step may make.
+    BLRoomTransitions::Member standing() const;
+    void move(Event event, const QString& endedBy = {});
+    void send(BLRoomTransitions::Send what, const QString& endedBy);
 
     // Calls of the managers (main thread).
     void receivedMessage(const QList<BMIMMessage>& messages);
@@ -255,6 +277,11 @@ private:
     bool m_hostAbsentNoted = false;
     int m_reentries = 0;
     int m_chatGroupCode = -1;
+    // A join of the chat group from inside the audio room is on its way.
+    bool m_rejoining = false;
+    // Look-ups of the room asked, and those still unanswered.
+    int m_lookUps = 0;
+    int m_lookUpsOnTheirWay = 0;
     BLListenerWait m_wait;
     std::function<void()> m_afterAudioExit;
     std::unique_ptr<BLLiveRoomSender> m_sender;
