@@ -453,6 +453,8 @@ void BLLiveRoomFlow::enterAgain()
     // "not signed in" after the audio room was entered.
     if (!canTryNow())
         return;
+    // The owner calls this once the audio room closed under it.
+    m_audioEntered = false;
     move(Event::Activation);
 }
 
@@ -615,8 +617,8 @@ void BLLiveRoomFlow::onAirStateAnswered(int lookUp, std::optional<qint64> state)
         return move(Event::LookUpFailed);
     }
     if (*state == kRoomLiving || *state == kRoomLivingAgain) {
-        toldOnAir();
-        return move(Event::LookUpOnAir);
+        move(Event::LookUpOnAir);
+        return toldOnAir();
     }
     if (isOver(*state))
         return move(Event::LookUpOver, QStringLiteral("state %1").arg(*state));

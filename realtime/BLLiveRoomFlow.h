@@ -27,11 +27,13 @@
 // room with the microphone off; it opens with the start's success and
 // closes again on a refusal, which leaves the host in the audio room,
 // able to start again. A start's answer is taken whatever the stage it
-// finds: a success puts the live on air (its 105 goes out once the host is
-// in its audio room again), a refusal lets the host start again. A live is
-// on air for a listener only when it was told so: by the room it was
-// opened with, the host's 105, or the service's look-up of the room.
-// Entering the audio room says nothing of it (liveOnAir tells the owner).
+// finds: a success puts the live on air, a refusal lets the host start
+// again. The host is told its live started (liveStarted), and its 105
+// goes out, only once it is in its audio room: at once, or with the
+// entry that brings it back there. A live is on air for a listener only
+// when it was told so: by the room it was opened with, the host's 105, or
+// the service's look-up of the room. Entering the audio room says nothing
+// of it (liveOnAir tells the owner).
 //
 // Received room messages are taken only from the sender the IM service
 // authenticated, and the host-only codes only from the host
@@ -51,18 +53,24 @@
 // closing, so its group is never made again. While the link is down,
 // enterAgain waits for its return, which enters again by itself.
 //
-// A listener who does not hear its live waits in one of the named states
-// of BLListenerWait, which says what moves each. A listener can come
-// before its host: a live's chat group appears only once its host opens
-// the room (10010), its audio room only once the host is on air (10003),
-// and a host whose client died comes back into a new audio room that its
-// listeners, told the old one closed (1005), are not in. The listener
-// waits for as long as the flow lives, trying again on a timer where
-// nothing would announce the host. Only the user's own opening of the live
-// shows its failure (enterRoomFailed); the tries the flow makes on its own
-// fall back to waiting. Only the listener who found the host away (10003)
-// is told so, once; a scheduled live's card says already that it has not
-// started.
+// A listener who does not hear its live, and a host on air out of its
+// audio room, wait in one of the named states of BLListenerWait; every
+// move of a wait is one step of BLRoomTransitions, whose header is the
+// whole table. The rule: while the live is not known to be over, such a
+// member has an answer on its way or a timed try ahead (a listener waiting
+// for the start is in the chat group, where the 105 reaches it). A
+// listener can come before its host: a live's chat group appears only
+// once its host opens the room (10010), its audio room only once the host
+// is on air (10003), and a host whose client died comes back into a new
+// audio room that its listeners, told the old one closed (1005), are not
+// in. Every join of the chat group of a live the listener was not told is
+// on air asks the service's room once (the start may have gone by while it
+// was away), and so does a group found missing (the host may have ended
+// the live); a finished state ends the room as 103 does. Only the user's
+// own opening of the live shows its failure (enterRoomFailed); the tries
+// the flow makes on its own fall back to waiting. Only the listener who
+// found the host away (10003) is told so, once; a scheduled live's card
+// says already that it has not started.
 //
 // Lifetime and threads: main thread only. The delegate and the endpoints
 // belong to the owner and outlive the flow. The managers hold the flow's
@@ -159,7 +167,8 @@ public:
     // it created: an audio room it entered is left (the relay stops), and
     // the flow stops listening to the managers.
     void leaveKeepingChatGroup();
-    // Enters again after the audio service closed the room (1005); nothing
+    // Enters again after the audio service closed the room (1005): the
+    // application became active. The wait's timer does so too; nothing
     // while an entry is on its way or the messaging link is down.
     void enterAgain();
     // The host starts a scheduled live: the live starts now, so the audio

@@ -25,9 +25,13 @@ Step outsideTheGroup(const Member& member, bool groupMissing)
 Step hostStep(const Member& member, Event event)
 {
     switch (event) {
-    case Event::GroupJoined:
+    case Event::GroupJoined: {
+        const Wait wait = member.onAir && !member.inAudioRoom ? Wait::AudioRoomLost : Wait::None;
         // A start tapped while the group was being joined goes on now.
-        return keep(member, member.startTapped && !member.onAir && !member.inAudioRoom ? Send::AudioRoom : Send::Nothing);
+        if (member.startTapped && !member.onAir && !member.inAudioRoom)
+            return {wait, Send::AudioRoom};
+        return {wait};
+    }
     case Event::GroupFailed:
     case Event::GroupMissing:
         return member.inAudioRoom ? Step{Wait::ForChatGroup} : keep(member);
@@ -89,11 +93,17 @@ Step listenerStep(const Member& member, Event event)
         if (BLListenerWait::triesOnTimer(member.wait) && member.wait != Wait::AudioRoomLost)
             return keep(member);
         return {Wait::ForHost};
-    case Event::LiveStarted:
     case Event::LookUpOnAir:
+        if (member.onAir)
+            return keep(member); // nothing new
+        [[fallthrough]];
+    case Event::LiveStarted:
     case Event::HostJoined:
-        if (member.inAudioRoom)
-            return event == Event::HostJoined ? keep(member) : Step{Wait::None};
+        if (member.inAudioRoom) {
+            // In the audio room without the group (10010): its wait joins it.
+            const bool whole = member.inChatGroup && event != Event::HostJoined;
+            return whole ? Step{Wait::None} : keep(member);
+        }
         if (event == Event::HostJoined && !member.onAir)
             return keep(member); // the host's joining says nothing of a live not on air
         return {Wait::ForHost, Send::AudioRoom};

@@ -20,7 +20,8 @@
 //   GroupJoined        L in the audio room        None            -
 //                      L told on air              ForHost         AudioRoom
 //                      L not told on air          ForOnAirState   LookUp
-//                      H                          keep            AudioRoom when a
+//                      H on air, out of audio     AudioRoomLost   -
+//                      H any other                None            AudioRoom when a
 //                                                                 start was tapped
 //   GroupJoinedHostAway L (after 10003)           ForHost         -; AudioRoom when
 //                                                                 ForChatGroup before
@@ -40,12 +41,13 @@
 //                      L, another timed wait      keep            -
 //                      H on air                   AudioRoomLost   -
 //                      H not on air               None            - (the flow tells)
-//   LiveStarted        L in the audio room        None            -
+//   LiveStarted        L in both rooms            None            -
+//   (and LookUpOnAir)  L in the audio room only   keep            -
 //   (105; the host's   L out of it                ForHost         AudioRoom
 //   start succeeded)   H in the audio room        None            -
 //                      H out of it                AudioRoomLost   -
-//   LookUpOnAir        L in the audio room        None            -
-//                      L out of it                ForHost         AudioRoom
+//   LookUpOnAir        L told on air already      keep            -
+//                      L not told                 as LiveStarted
 //   LookUpNotStarted   ForOnAirState              ForStart        -
 //                      any other                  keep            -
 //   LookUpOver         any                        keep            End
@@ -59,6 +61,7 @@
 //   HostJoined         L told on air, out         ForHost         AudioRoom
 //                      any other                  keep            -
 //   Activation         out of the audio room      keep            WholeEntry
+//   (after 1005)
 //   TimePassed         ForChatGroup, in audio     keep            ChatGroup
 //                      ForChatGroup, out          keep            WholeEntry
 //                      ForOnAirState              keep            LookUp, unless one

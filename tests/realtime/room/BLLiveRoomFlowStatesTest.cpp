@@ -305,7 +305,7 @@ public:
     void sixtySeconds(const std::string& step)
     {
         for (int i = 0; i < 30; ++i) {
-            tick();
+            time.advance(BLLiveRoomFlow::kLaterEntryInterval);
             settleAll();
             expectRules(step + ", " + std::to_string(2 * (i + 1)) + " s later");
             if (::testing::Test::HasFailure())
@@ -570,6 +570,11 @@ const Row kRows[] = {
     {"fault 2: through a refused start", "host leaves, comes back and starts", throughARefusedStart,
         [](auto& t) { t.hostLeaves(), t.hostComesBack(), t.start(); }, Stage::InRoom, Wait::None, true, true,
         {"on air", "entered"}, {kCount}},
+    // Issue 68, fault 2: the card said not started, the host's 105 went out
+    // before the listener's join landed.
+    {"fault 2b: opening a scheduled live", "the host started as it opened", [](auto& t) { t.openHost(), t.start(); },
+        [](auto& t) { t.openListener(kNotStarted); }, Stage::InRoom, Wait::None, true, true,
+        {"chat 0", "on air", "entered"}, {kLookUp, kCount, "101"}},
     {"fault 3: waiting for the group", "the try from the group 1006, then 105", waitingForTheGroup,
         [](auto& t) {
             t.openHost();
@@ -909,7 +914,7 @@ TEST_F(FlowStatesTable, AHostOnAirOutOfItsAudioRoomIsBackInItWithinAMinute)
             settleAll();
             expectHostRules(step);
             for (int i = 0; i < 30; ++i) {
-                tick();
+                time.advance(BLLiveRoomFlow::kLaterEntryInterval);
                 settleAll();
                 expectHostRules(step + ", " + std::to_string(2 * (i + 1)) + " s later");
             }
