@@ -453,8 +453,6 @@ void BLLiveRoomFlow::enterAgain()
     // "not signed in" after the audio room was entered.
     if (!canTryNow())
         return;
-    // The owner calls this once the audio room closed under it.
-    m_audioEntered = false;
     move(Event::Activation);
 }
 

@@ -61,7 +61,7 @@
 //   HostJoined         L told on air, out         ForHost         AudioRoom
 //                      any other                  keep            -
 //   Activation         out of the audio room      keep            WholeEntry
-//   (after 1005)
+//                      in it                      keep            -
 //   TimePassed         ForChatGroup, in audio     keep            ChatGroup
 //                      ForChatGroup, out          keep            WholeEntry
 //                      ForOnAirState              keep            LookUp, unless one

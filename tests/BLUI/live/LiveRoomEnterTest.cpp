@@ -148,9 +148,11 @@ TEST_F(RoomTest, AClosedAudioRoomIsEnteredAgainOnActivationAndTheListenerAnnounc
     ASSERT_EQ(messages->countAfterWaiting("101", 1), 1);
     BLLiveRoomFlowDelegate& asFlowDelegate = *screen;
     hud.toasts.clear();
-    asFlowDelegate.audioRoomExited(1005);
+    // The service closes the audio room (1005): the flow knows it too, and
+    // enters again on the activation, or on its own timer.
+    Realtime::shared().context->simulateRoomClosed();
+    ASSERT_TRUE(bltest::waitUntil([&] { return screen->avRoomClosed(); }));
     EXPECT_TRUE(hud.toasts.isEmpty()) << "the room went; leaving did not fail";
-    EXPECT_TRUE(screen->avRoomClosed());
 
     platform::Application::shared().setApplicationState(platform::Application::State::Background);
     platform::Application::shared().setApplicationState(platform::Application::State::Active);
