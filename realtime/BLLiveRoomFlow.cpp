@@ -480,8 +480,10 @@ void BLLiveRoomFlow::pushRTMPStatus(quint64 state)
 void BLLiveRoomFlow::linkLost()
 {
     m_linkDown = true;
-    // The service forgets who was in the chat group.
+    // The service forgets who was in the chat group; a join on its way
+    // over the link that went is made again once it is back.
     m_chatJoined = false;
+    m_rejoining = false;
 }
 
 void BLLiveRoomFlow::linkRestored()

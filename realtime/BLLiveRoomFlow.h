@@ -194,7 +194,8 @@ public:
     // The chat group's last answer to this member's create or join (0;
     // 10021 or 10025 for a group that exists); -1 before any.
     int chatGroupCode() const { return m_chatGroupCode; }
-    // Where the listener waits while it does not hear the live; whether it
+    // Where the listener waits while it does not hear the live (and the
+    // host on air while out of its audio room); whether it
     // waits for its host's chat group or audio room; the timed tries made
     // in this wait.
     BLListenerWait::State listenerWait() const { return m_wait.state(); }

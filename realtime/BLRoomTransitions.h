@@ -27,8 +27,10 @@
 //                                                                 ForChatGroup before
 //   GroupMissing       L                          ForChatGroup    LookUp (the live
 //   (10010)                                                       may be over)
-//   GroupFailed        in the audio room          ForChatGroup    -
-//   (6014, any other)  L told on air              ForChatGroup    -
+//   GroupFailed        in the audio room (also    ForChatGroup    -
+//   (6014, any other)  a host whose group failed
+//                      after its audio room)
+//                      L told on air              ForChatGroup    -
 //                      L not told on air          ForChatGroup    LookUp
 //                      H out of the audio room    keep            -
 //   AudioEntered       any                        None            -
@@ -39,7 +41,7 @@
 //   AudioFailed        the user's own opening     None            - (the flow tells)
 //                      L, None/ForStart/Lost      ForHost         -
 //                      L, another timed wait      keep            -
-//                      H on air                   AudioRoomLost   -
+//                      H on air, a try of its own AudioRoomLost   -
 //                      H not on air               None            - (the flow tells)
 //   LiveStarted        L in both rooms            None            -
 //   (and LookUpOnAir)  L in the audio room only   keep            -
@@ -48,6 +50,8 @@
 //                      H out of it                AudioRoomLost   -
 //   LookUpOnAir        L told on air already      keep            -
 //                      L not told                 as LiveStarted
+//   (the flow takes on air and over from any look-up, not started and a
+//   failure only from the last one asked)
 //   LookUpNotStarted   ForOnAirState              ForStart        -
 //                      any other                  keep            -
 //   LookUpOver         any                        keep            End

@@ -278,9 +278,10 @@ public:
             if (!member->flow->isAnchor() || member->flow->stage() == Stage::Closing)
                 continue;
             const auto& flow = *member->flow;
-            if (flow.isOnAir() && !flow.audioEntered() && !member->recorder.log.contains("enter failed 1006"))
+            if (flow.isOnAir() && !flow.audioEntered() && !member->recorder.log.contains("enter failed 1006")) {
                 EXPECT_TRUE(flow.hasTryAhead() || flow.hasAnswerComing())
                     << step << ": a host on air out of its audio room with nothing ahead";
+            }
             EXPECT_FALSE(member->recorder.log.contains(QStringLiteral("started out of the room")))
                 << step << ": the host was told it is heard out of its audio room";
             EXPECT_FALSE(member->context && member->context->micOn() && live->state == kNotStarted)
