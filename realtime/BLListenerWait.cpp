@@ -6,7 +6,8 @@
 
 bool BLListenerWait::triesOnTimer(State state)
 {
-    return state == State::ForChatGroup || state == State::ForOnAirState || state == State::ForHost;
+    return state == State::ForChatGroup || state == State::ForOnAirState || state == State::ForHost
+           || state == State::AudioRoomLost;
 }
 
 const char* BLListenerWait::name(State state)

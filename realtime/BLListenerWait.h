@@ -1,32 +1,29 @@
 #pragma once
-// Where a listener stands while it does not hear its live, and when the
-// room flow tries again. The flow (BLLiveRoomFlow) moves it on the events;
-// this holds the state, which states try again on a timer, and the timer
-// with its slowing waits. Every state, what puts the listener there and
-// what moves it on:
+// Where a member stands while it does not hear its live (a listener) or is
+// out of the audio room of its live on air (the host), and when the room
+// flow tries again. BLRoomTransitions says which event moves a wait where
+// (its header has the whole table); this holds the state, which states try
+// again on a timer, and the timer with its slowing waits:
 //
-//   state          entered by                      moved on by
-//   None           opening the live; a successful  any of the waits below
-//                  entry of the audio room
-//   ForChatGroup   10010: the host has not made    the timer: the whole entry again; the
-//                  its chat group yet              group joined: ForOnAirState, or on a
-//                                                  live on air ForHost and the audio room
-//   ForOnAirState  joining the group that was      the service's answer: on air: ForHost
-//                  missing: the start may have     and the audio room; not started:
-//                  gone by before the listener     ForStart; no answer: asked again on
-//                  was there to hear it            the timer; 105 as in ForStart
-//   ForStart       in the chat group of a live     105: on air, ForHost and the audio room
+//   state          the member                      its timed try
+//   None           in the audio room, or not       -
+//                  waiting (opening; a host off air)
+//   ForChatGroup   outside the chat group: 10010   the whole entry, or the
+//                  (no group yet), or a join that  group alone from the
+//                  failed (6014, any other)        audio room
+//   ForOnAirState  joined the group of a live it   the look-up again, unless
+//                  was not told is on air; asks    one is on its way
+//                  the service's room
+//   ForStart       in the chat group of a live     - (105 reaches it there)
 //                  not on air
-//   ForHost        on air without the listener in  the timer, 105, the host joining the
-//                  the audio room: 10003, or a try chat group: the audio room again
-//                  the flow made on its own failed
-//   AudioRoomLost  1005: the audio room closed     the application becoming active, 105,
-//                  under the listener              the host joining, the link back: the
-//                                                  audio room again (failing: ForHost)
+//   ForHost        told on air, outside the audio  the audio room
+//                  room (10003, a try that failed)
+//   AudioRoomLost  1005: the audio room closed     the audio room (the host
+//                  under the member                on air: the whole entry)
 //
 // Closing the flow stops every wait. Tries made from a wait are the flow's
-// own: a failure falls back to waiting (ForHost on a live on air), never to
-// the failed-entry text that answers the user's own opening of the live.
+// own: a failure falls back to waiting, never to the failed-entry text
+// that answers the user's own opening of the live.
 //
 // The timed tries come every kLaterEntryInterval, kQuickLaterEntries times
 // (a count-down, a sign-in and a slow network), then at twice the last
@@ -66,6 +63,8 @@ public:
 
     // Timed tries made so far in this wait.
     int tries() const { return m_tries; }
+    // A timed try is ahead.
+    bool tryAhead() const { return m_timer.isPending(); }
 
 private:
     std::chrono::milliseconds nextDelay() const;

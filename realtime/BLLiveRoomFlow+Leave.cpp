@@ -91,14 +91,13 @@ void BLLiveRoomFlow::exitRoomComplete(int code)
         return;
     }
     // The service closed the room under us (1005), or another exit answered:
-    // the member is in the chat group only, and a listener waits to enter
-    // again (BLListenerWait).
+    // the member is in the chat group only, and waits to enter again
+    // (BLListenerWait): a listener always, the host while on air.
     if (code != 0) {
         m_audioEntered = false;
         if (m_stage == Stage::InRoom)
             m_stage = m_chatJoined ? Stage::ChatOnly : Stage::Idle;
-        if (!isAnchor() && m_stage != Stage::Closing)
-            m_wait.moveTo(BLListenerWait::State::AudioRoomLost);
+        move(Event::AudioRoomClosed);
     }
     m_delegate.audioRoomExited(code);
 }

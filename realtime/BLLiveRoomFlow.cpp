@@ -2,6 +2,7 @@
 
 #include "platform/Dispatch.h"
 #include "realtime/BLLiveRoomSender.h"
+#include "realtime/BMRealtimeCodes.h"
 #include "realtime/BMIMManagerDelegate.h"
 #include "realtime/BMMultiLiveManagerDelegate.h"
 #include "realtime/BMSDKClient.h"
@@ -99,12 +100,12 @@ BLLiveRoomFlow::BLLiveRoomFlow(BMSDKClient& client, BLLiveRoomEndpoints& endpoin
       m_delegate(delegate),
       m_room(std::move(room)),
       m_listener(std::make_shared<Listener>(this)),
+      m_wait([this](BLListenerWait::State tried) { tryAgain(tried); }),
       m_sender(std::make_unique<BLLiveRoomSender>([&endpoints] { return endpoints.signedInUser(); },
                                                    [&client](const QByteArray& data) {
                                                        if (auto manager = client.imManager())
                                                            manager->sendCumtomMessage(data);
-                                                   })),
-      m_wait([this](BLListenerWait::State tried) { tryAgain(tried); })
+                                                   }))
 {
 }
 
@@ -203,40 +204,16 @@ void BLLiveRoomFlow::chatGroupAnswered(int code, bool hostAbsent)
     // The owner may close the flow, or let it go, on the answer.
     QPointer<BLLiveRoomFlow> self(this);
     m_delegate.enterChatRoomComplete(code, hostAbsent);
-    if (!self || m_stage == Stage::Closing)
+    if (!self)
         return;
-    if (isAnchor()) {
-        // The host tapped 开始 while its group was being joined: the start
-        // waited for this answer, and goes on with the audio room.
-        if (m_chatJoined && m_room.startNow && !isOnAir()) {
-            m_stage = Stage::Entering;
-            enterAudioRoom();
-        }
-        return;
-    }
-    using State = BLListenerWait::State;
-    if (code == sdk::im::code::kGroupNotFound)
-        return m_wait.moveTo(State::ForChatGroup);
-    if (!m_chatJoined) {
-        // A live on air whose host was away: the audio room, with the
-        // group, on the timer. Otherwise a wait goes on, and a first
-        // opening stops here.
-        if (hostAbsent)
-            m_wait.moveTo(State::ForHost);
-        return;
-    }
-    const bool groupAppeared = m_wait.state() == State::ForChatGroup;
-    if (isOnAir()) {
-        // After 10003: the audio room on the timer, and at once when the
-        // group just appeared (its host makes the audio room first).
-        m_wait.moveTo(State::ForHost);
-        if (groupAppeared)
-            enterAudioRoomForHost();
-        return;
-    }
-    if (groupAppeared)
-        return lookUpOnAirState();
-    m_wait.moveTo(State::ForStart);
+    move(chatGroupEvent(code, hostAbsent));
+}
+
+BLRoomTransitions::Event BLLiveRoomFlow::chatGroupEvent(int code, bool hostAbsent)
+{
+    if (isJoined(code))
+        return hostAbsent ? Event::GroupJoinedHostAway : Event::GroupJoined;
+    return code == sdk::im::code::kGroupNotFound ? Event::GroupMissing : Event::GroupFailed;
 }
 
 void BLLiveRoomFlow::enterAudioRoom()
@@ -268,47 +245,47 @@ void BLLiveRoomFlow::enterRoomComplete(int code)
 
 void BLLiveRoomFlow::audioEntryFailed(int code)
 {
-    using State = BLListenerWait::State;
-    const bool userEntry = std::exchange(m_userEntry, false);
     // A host is never told that the host is away: 10003 on the host's own
-    // entry is a failed entry like any other (the failure toast, no
-    // chat-only wait for a 105 that only the host could send).
-    if (isAnchor()) {
-        m_stage = Stage::Idle;
-        return m_delegate.enterRoomFailed(code);
-    }
-    if (code == sdk::im::code::kGroupNotFound) {
+    // entry is a failed entry like any other.
+    if (!isAnchor() && code == sdk::im::code::kGroupNotFound) {
         // The host's audio room let us in, but the host has not made its
         // chat group yet: only the group is joined later.
         spdlog::warn("【直播间】the host's chat group is not there yet");
         m_chatGroupCode = code;
         m_audioEntered = true;
         m_stage = Stage::Idle;
+        m_userEntry = false;
         noteHostAbsent();
-        return m_wait.moveTo(State::ForChatGroup);
+        return move(Event::AudioGroupMissing);
     }
-    if (code == sdk::audio::code::kHostAbsent) {
+    if (isAnchor() && (code == sdk::im::code::kNotSignedIn || code == bmcode::kNoIMClient)) {
+        // The host's audio room was made, its chat group not: the manager
+        // keeps the audio room (a second create would be skipped), and the
+        // group alone is made again on the timer.
+        spdlog::warn("【直播间】the host's chat group answered {}; making it again later", code);
+        m_chatGroupCode = code;
+        m_chatJoined = false;
+        m_audioEntered = true;
+        m_stage = Stage::Idle;
+        m_userEntry = false;
+        return move(Event::GroupFailed);
+    }
+    if (!isAnchor() && code == sdk::audio::code::kHostAbsent) {
         // On air, but the host is not in its audio room: chat only, trying
         // the audio room again until it is there.
         spdlog::warn("【直播间】the host is not in the audio room yet");
         noteHostAbsent();
-        if (m_chatJoined) {
-            m_stage = Stage::ChatOnly;
-            return m_wait.moveTo(State::ForHost);
-        }
-        // The chat group's answer says where to wait.
-        m_stage = Stage::Entering;
-        return enterChatOnly(true);
+        m_stage = m_chatJoined ? Stage::ChatOnly : Stage::Idle;
+        return move(Event::HostAbsent);
     }
-    m_stage = m_chatJoined ? Stage::ChatOnly : Stage::Idle;
-    if (userEntry) {
-        m_wait.end();
-        return m_delegate.enterRoomFailed(code);
-    }
-    // A try of the flow's own: nobody asked, so nobody is told; it waits on.
-    spdlog::warn("【直播间】the audio room answered {} to a try of the flow's own; waiting on", code);
-    if (m_wait.state() == State::None || m_wait.state() == State::AudioRoomLost)
-        m_wait.moveTo(State::ForHost);
+    m_stage = m_chatJoined && !isAnchor() ? Stage::ChatOnly : Stage::Idle;
+    move(Event::AudioFailed);
+    m_userEntry = false;
+    // Only an entry that leaves no wait behind is told: the user's own
+    // opening, or a host off air. A try of the flow's own waits on.
+    if (m_wait.state() != BLListenerWait::State::None)
+        return spdlog::warn("【直播间】the audio room answered {} to a try of the flow's own; waiting on", code);
+    m_delegate.enterRoomFailed(code);
 }
 
 void BLLiveRoomFlow::enterRoomSucceed()
@@ -318,7 +295,7 @@ void BLLiveRoomFlow::enterRoomSucceed()
     m_userEntry = false;
     // In: a later absence of the host is told again.
     m_hostAbsentNoted = false;
-    m_wait.end();
+    move(Event::AudioEntered);
     // The microphone was set as the audio room answered; a start answered
     // between that and this entry's end set it too late for this entry.
     if (isAnchor())
@@ -329,9 +306,14 @@ void BLLiveRoomFlow::enterRoomSucceed()
     m_endpoints.enterLive(m_room.roomID);
     if (!isAnchor() && !m_hasSendEnterRoomMsg)
         sendEnterRoomMessage();
-    if (isAnchor() && std::exchange(m_startUnannounced, false))
+    const bool announceStart = isAnchor() && std::exchange(m_startUnannounced, false);
+    if (announceStart)
         sendMessage(BLRoomMessageTypeLiveStarted);
+    QPointer<BLLiveRoomFlow> self(this);
     m_delegate.enterRoomSucceed();
+    // The host is told it is heard only now that it is in its audio room.
+    if (self && announceStart && m_stage != Stage::Closing)
+        m_delegate.liveStarted();
 }
 
 // The host relays the room audio to its push address, once: the room's,
@@ -368,15 +350,17 @@ void BLLiveRoomFlow::startAnswered(const BLLiveRoomEndpoints::StartAnswer& answe
     openMicrophone(true);
     if (!answer.pushFlow.isEmpty() && !m_relayStarted)
         m_room.pushFlow = answer.pushFlow;
-    if (m_stage == Stage::InRoom && m_audioEntered) {
-        startRelay();
-        sendMessage(BLRoomMessageTypeLiveStarted);
-    } else {
+    if (m_stage != Stage::InRoom || !m_audioEntered) {
         // Out of the audio room (it closed, an entry is on its way or
-        // failed): the 105 goes out once the host is back in it.
+        // failed): the 105, and the host's "直播中", wait until it is back
+        // in it, which the wait tries on the timer.
         spdlog::info("【直播间】the live started while the host was out of its audio room");
         m_startUnannounced = true;
+        return move(Event::LiveStarted);
     }
+    startRelay();
+    sendMessage(BLRoomMessageTypeLiveStarted);
+    move(Event::LiveStarted);
     m_delegate.liveStarted();
 }
 
@@ -432,7 +416,7 @@ void BLLiveRoomFlow::dealIMMessage(const BMIMMessage& message)
     case BMIMMessage::System:
         m_delegate.receivedSystemMessage(message);
         if (message.tips == BMIMMessage::TipsGroupDismissed)
-            endRoom(QStringLiteral("dismissed"));
+            move(Event::Ended, QStringLiteral("dismissed"));
         return;
     default:
         return;
@@ -447,19 +431,14 @@ void BLLiveRoomFlow::dealIMCustomMessage(const BMIMMessage& message)
     m_delegate.receivedRoomMessage(message, verdict);
     switch (verdict.message.type) {
     case BLRoomMessageTypeEndRoom:
-        return endRoom(QStringLiteral("103"));
+        return move(Event::Ended, QStringLiteral("103"));
     case BLRoomMessageTypeLiveStarted:
         if (isAnchor() || m_stage == Stage::Closing)
             return;
         // Told: on air. Whatever the stage, a listener out of the audio
-        // room goes in; an entry on its way answers for itself, and its
-        // 10003 waits for the host on the timer.
+        // room goes in; an entry on its way answers for itself.
         toldOnAir();
-        if (m_audioEntered)
-            return;
-        m_wait.moveTo(BLListenerWait::State::ForHost);
-        enterAudioRoomForHost();
-        return;
+        return move(Event::LiveStarted);
     default:
         return;
     }
@@ -472,10 +451,9 @@ void BLLiveRoomFlow::enterAgain()
     // A second entry on top of one on its way would find the audio room
     // taken (1002); without the messaging link the chat group answers
     // "not signed in" after the audio room was entered.
-    if (m_stage == Stage::Closing || m_stage == Stage::SigningIn || m_stage == Stage::Entering || m_linkDown)
+    if (!canTryNow())
         return;
-    m_audioEntered = false;
-    enterLiveRoom();
+    move(Event::Activation);
 }
 
 void BLLiveRoomFlow::startLiveNow()
@@ -502,8 +480,10 @@ void BLLiveRoomFlow::pushRTMPStatus(quint64 state)
 void BLLiveRoomFlow::linkLost()
 {
     m_linkDown = true;
-    // The service forgets who was in the chat group.
+    // The service forgets who was in the chat group; a join on its way
+    // over the link that went is made again once it is back.
     m_chatJoined = false;
+    m_rejoining = false;
 }
 
 void BLLiveRoomFlow::linkRestored()
@@ -516,23 +496,28 @@ void BLLiveRoomFlow::linkRestored()
         return;
     ++m_reentries;
     spdlog::info("【直播间】the messaging link is back; entering the room again");
-    if (m_audioEntered)
-        return rejoinChatGroup();
-    enterLiveRoom();
+    move(Event::LinkBack);
 }
 
 // The audio room survived (only the messaging link dropped): the chat group
 // alone is joined again, as the role asks.
 void BLLiveRoomFlow::rejoinChatGroup()
 {
+    if (m_rejoining || m_linkDown)
+        return;
+    m_rejoining = true;
     joinChatGroup([this](int code) {
+        m_rejoining = false;
         if (m_stage == Stage::Closing)
             return;
         m_chatGroupCode = code;
         m_chatJoined = isJoined(code);
         if (!m_chatJoined)
             spdlog::warn("【直播间】joining the chat group again answered {}", code);
+        QPointer<BLLiveRoomFlow> self(this);
         m_delegate.enterChatRoomComplete(code, false);
+        if (self)
+            move(chatGroupEvent(code, false));
     });
 }
 
@@ -584,25 +569,10 @@ bool BLLiveRoomFlow::canTryNow() const
 }
 
 // A timed try of the wait it was made in.
-void BLLiveRoomFlow::tryAgain(BLListenerWait::State tried)
+void BLLiveRoomFlow::tryAgain(BLListenerWait::State)
 {
-    using State = BLListenerWait::State;
-    if (!canTryNow() || (m_stage == Stage::InRoom && m_audioEntered))
-        return;
-    switch (tried) {
-    case State::ForChatGroup:
-        // In the audio room but not the chat group (10010): the group
-        // alone; otherwise the whole entry.
-        if (m_audioEntered)
-            return joinChatGroupAgain();
-        return enterLiveRoom();
-    case State::ForOnAirState:
-        return lookUpOnAirState();
-    case State::ForHost:
-        return enterAudioRoomForHost();
-    default:
-        return;
-    }
+    if (canTryNow())
+        move(Event::TimePassed);
 }
 
 // The audio room (with the chat group) of a live on air, as a try of the
@@ -616,42 +586,57 @@ void BLLiveRoomFlow::enterAudioRoomForHost()
     enterAudioRoom();
 }
 
-// The listener joined the chat group that was missing. The host may have
-// gone on air, and said so, before the listener was there to hear it: the
-// service's room tells.
+// The listener joined the chat group of a live it was not told is on air.
+// The host may have gone on air, and said so, before the listener was
+// there to hear it (a link that dropped, a join that landed after the
+// 105), or the live may be over: the service's room tells. Once a join.
 void BLLiveRoomFlow::lookUpOnAirState()
 {
-    m_wait.moveTo(BLListenerWait::State::ForOnAirState);
+    const int lookUp = ++m_lookUps;
+    ++m_lookUpsOnTheirWay;
     QPointer<BLLiveRoomFlow> self(this);
-    m_endpoints.lookUpRoomState(m_room.roomID, [self](std::optional<qint64> state) {
+    m_endpoints.lookUpRoomState(m_room.roomID, [self, lookUp](std::optional<qint64> state) {
         if (self)
-            self->onAirStateAnswered(state);
+            self->onAirStateAnswered(lookUp, state);
     });
 }
 
-void BLLiveRoomFlow::onAirStateAnswered(std::optional<qint64> state)
+// An answer that the live is on air or over is taken whenever it comes:
+// neither goes back. "Not started" and a failure speak only for the last
+// look-up asked; an earlier one may be from before a gap.
+void BLLiveRoomFlow::onAirStateAnswered(int lookUp, std::optional<qint64> state)
 {
-    using State = BLListenerWait::State;
-    if (m_stage == Stage::Closing || m_wait.state() != State::ForOnAirState)
-        return; // a 105 or an entry answered first
-    if (!state) {
-        spdlog::warn("【直播间】the room's state was not answered; asking again later");
+    --m_lookUpsOnTheirWay;
+    if (m_stage == Stage::Closing)
         return;
+    const bool latest = lookUp == m_lookUps;
+    if (!state) {
+        if (!latest)
+            return;
+        spdlog::warn("【直播间】the room's state was not answered; asking again later");
+        return move(Event::LookUpFailed);
     }
-    if (*state != kRoomLiving && *state != kRoomLivingAgain) {
-        // Not started (or over: its end reaches the group as 103 or the
-        // dismissal): the host's start tells.
-        return m_wait.moveTo(State::ForStart);
+    if (*state == kRoomLiving || *state == kRoomLivingAgain) {
+        move(Event::LookUpOnAir);
+        return toldOnAir();
     }
-    toldOnAir();
-    m_wait.moveTo(State::ForHost);
-    enterAudioRoomForHost();
+    if (isOver(*state))
+        return move(Event::LookUpOver, QStringLiteral("state %1").arg(*state));
+    if (latest)
+        move(Event::LookUpNotStarted);
+}
+
+bool BLLiveRoomFlow::isOver(qint64 state)
+{
+    return state == kRoomCancelled || state == kRoomExpired || state == kRoomEnded || state == kRoomEndedAgain;
 }
 
 // In the audio room without the chat group (10010): the group alone. Its
 // answer comes back as an entry's.
 void BLLiveRoomFlow::joinChatGroupAgain()
 {
+    if (!canTryNow())
+        return;
     m_stage = Stage::Entering;
     joinChatGroup([this](int code) {
         if (m_stage == Stage::Entering)
@@ -664,11 +649,66 @@ void BLLiveRoomFlow::joinChatGroupAgain()
 // it enters. The host's joining says nothing of a live not on air.
 void BLLiveRoomFlow::membersJoined(const QList<QString>& uids)
 {
-    if (isAnchor() || !uids.contains(m_room.anchorUid) || !m_enteredAnything || !isOnAir())
+    if (isAnchor() || !uids.contains(m_room.anchorUid) || !m_enteredAnything)
         return;
-    if (m_audioEntered && m_stage == Stage::InRoom)
+    if (isOnAir() && !m_audioEntered)
+        spdlog::info("【直播间】the host joined the chat group; entering again");
+    move(Event::HostJoined);
+}
+
+// --- The one place a wait moves ---------------------------------------------
+
+BLRoomTransitions::Member BLLiveRoomFlow::standing() const
+{
+    BLRoomTransitions::Member member;
+    member.wait = m_wait.state();
+    member.host = isAnchor();
+    member.onAir = isOnAir();
+    member.inAudioRoom = m_audioEntered;
+    member.inChatGroup = m_chatJoined;
+    member.userEntry = m_userEntry;
+    member.startTapped = m_room.startNow;
+    member.lookUpOnItsWay = m_lookUpsOnTheirWay > 0;
+    return member;
+}
+
+void BLLiveRoomFlow::move(Event event, const QString& endedBy)
+{
+    if (m_stage == Stage::Closing)
         return;
-    spdlog::info("【直播间】the host joined the chat group; entering again");
-    m_wait.moveTo(BLListenerWait::State::ForHost);
-    enterAudioRoomForHost();
+    const BLRoomTransitions::Step step = BLRoomTransitions::next(standing(), event);
+    if (event == Event::AudioEntered)
+        m_wait.end();
+    else
+        m_wait.moveTo(step.wait);
+    send(step.send, endedBy);
+}
+
+void BLLiveRoomFlow::send(BLRoomTransitions::Send what, const QString& endedBy)
+{
+    using Send = BLRoomTransitions::Send;
+    switch (what) {
+    case Send::Nothing:
+        return;
+    case Send::WholeEntry:
+        if (!canTryNow())
+            return;
+        m_audioEntered = false;
+        return enterLiveRoom();
+    case Send::AudioRoom:
+        return enterAudioRoomForHost();
+    case Send::ChatGroup:
+        // In the room after the link's return: the group again; after
+        // 10010 the group alone ends the entry.
+        if (m_stage == Stage::InRoom)
+            return rejoinChatGroup();
+        return joinChatGroupAgain();
+    case Send::ChatGroupHostAway:
+        m_stage = Stage::Entering;
+        return enterChatOnly(true);
+    case Send::LookUp:
+        return lookUpOnAirState();
+    case Send::End:
+        return endRoom(endedBy.isEmpty() ? QStringLiteral("over") : endedBy);
+    }
 }

@@ -27,11 +27,13 @@
 // room with the microphone off; it opens with the start's success and
 // closes again on a refusal, which leaves the host in the audio room,
 // able to start again. A start's answer is taken whatever the stage it
-// finds: a success puts the live on air (its 105 goes out once the host is
-// in its audio room again), a refusal lets the host start again. A live is
-// on air for a listener only when it was told so: by the room it was
-// opened with, the host's 105, or the service's look-up of the room.
-// Entering the audio room says nothing of it (liveOnAir tells the owner).
+// finds: a success puts the live on air, a refusal lets the host start
+// again. The host is told its live started (liveStarted), and its 105
+// goes out, only once it is in its audio room: at once, or with the
+// entry that brings it back there. A live is on air for a listener only
+// when it was told so: by the room it was opened with, the host's 105, or
+// the service's look-up of the room. Entering the audio room says nothing
+// of it (liveOnAir tells the owner).
 //
 // Received room messages are taken only from the sender the IM service
 // authenticated, and the host-only codes only from the host
@@ -51,23 +53,30 @@
 // closing, so its group is never made again. While the link is down,
 // enterAgain waits for its return, which enters again by itself.
 //
-// A listener who does not hear its live waits in one of the named states
-// of BLListenerWait, which says what moves each. A listener can come
-// before its host: a live's chat group appears only once its host opens
-// the room (10010), its audio room only once the host is on air (10003),
-// and a host whose client died comes back into a new audio room that its
-// listeners, told the old one closed (1005), are not in. The listener
-// waits for as long as the flow lives, trying again on a timer where
-// nothing would announce the host. Only the user's own opening of the live
-// shows its failure (enterRoomFailed); the tries the flow makes on its own
-// fall back to waiting. Only the listener who found the host away (10003)
-// is told so, once; a scheduled live's card says already that it has not
-// started.
+// A listener who does not hear its live, and a host on air out of its
+// audio room, wait in one of the named states of BLListenerWait; every
+// move of a wait is one step of BLRoomTransitions, whose header is the
+// whole table. The rule: while the live is not known to be over, such a
+// member has an answer on its way or a timed try ahead (a listener waiting
+// for the start is in the chat group, where the 105 reaches it). A
+// listener can come before its host: a live's chat group appears only
+// once its host opens the room (10010), its audio room only once the host
+// is on air (10003), and a host whose client died comes back into a new
+// audio room that its listeners, told the old one closed (1005), are not
+// in. Every join of the chat group of a live the listener was not told is
+// on air asks the service's room once (the start may have gone by while it
+// was away), and so does a group found missing (the host may have ended
+// the live); a finished state ends the room as 103 does. Only the user's
+// own opening of the live shows its failure (enterRoomFailed); the tries
+// the flow makes on its own fall back to waiting. Only the listener who
+// found the host away (10003) is told so, once; a scheduled live's card
+// says already that it has not started.
 //
 // Lifetime and threads: main thread only. The delegate and the endpoints
 // belong to the owner and outlive the flow. The managers hold the flow's
 // listener, which forwards only while the flow exists.
 #include "realtime/BLListenerWait.h"
+#include "realtime/BLRoomTransitions.h"
 #include "realtime/BLLiveRoomEndpoints.h"
 #include "realtime/BLLiveRoomFlowDelegate.h"
 
@@ -104,6 +113,12 @@ public:
     static constexpr qint64 kRoomNotStarted = 1;
     static constexpr qint64 kRoomLiving = 4;
     static constexpr qint64 kRoomLivingAgain = 11;
+    // The states of a live that is over: cancelled, expired, ended.
+    static constexpr qint64 kRoomCancelled = 2;
+    static constexpr qint64 kRoomExpired = 3;
+    static constexpr qint64 kRoomEnded = 10;
+    static constexpr qint64 kRoomEndedAgain = 19;
+    static bool isOver(qint64 state);
 
     // Bounds on waiting for what a peer that went away may never answer.
     // The audio-room manager's delayed exit runs 0.1 s after exitRoom.
@@ -152,7 +167,8 @@ public:
     // it created: an audio room it entered is left (the relay stops), and
     // the flow stops listening to the managers.
     void leaveKeepingChatGroup();
-    // Enters again after the audio service closed the room (1005); nothing
+    // Enters again after the audio service closed the room (1005): the
+    // application became active. The wait's timer does so too; nothing
     // while an entry is on its way or the messaging link is down.
     void enterAgain();
     // The host starts a scheduled live: the live starts now, so the audio
@@ -178,17 +194,26 @@ public:
     // The chat group's last answer to this member's create or join (0;
     // 10021 or 10025 for a group that exists); -1 before any.
     int chatGroupCode() const { return m_chatGroupCode; }
-    // Where the listener waits while it does not hear the live; whether it
+    // Where the listener waits while it does not hear the live (and the
+    // host on air while out of its audio room); whether it
     // waits for its host's chat group or audio room; the timed tries made
     // in this wait.
     BLListenerWait::State listenerWait() const { return m_wait.state(); }
     bool isWaitingForHost() const;
     int laterEntryCount() const { return m_wait.tries(); }
+    // A timed try of the wait is ahead; an answer the flow acts on is on
+    // its way (an entry, a join of the chat group, a look-up).
+    bool hasTryAhead() const { return m_wait.tryAhead(); }
+    bool hasAnswerComing() const
+    {
+        return m_stage == Stage::SigningIn || m_stage == Stage::Entering || m_rejoining || m_lookUpsOnTheirWay > 0;
+    }
     // The live is on air as this member knows it.
     bool isOnAir() const { return m_room.roomState != kRoomNotStarted; }
 
 private:
     class Listener;
+    using Event = BLRoomTransitions::Event;
 
     QString chatRoomId() const;
     void listenToManagers();
@@ -197,6 +222,7 @@ private:
     bool entersAudioRoom() const;
     void enterChatOnly(bool hostAbsent);
     void chatGroupAnswered(int code, bool hostAbsent);
+    Event chatGroupEvent(int code, bool hostAbsent);
     void enterAudioRoom();
     void audioEntryFailed(int code);
     void enterRoomSucceed();
@@ -216,9 +242,15 @@ private:
     void tryAgain(BLListenerWait::State tried);
     void enterAudioRoomForHost();
     void lookUpOnAirState();
-    void onAirStateAnswered(std::optional<qint64> state);
+    void onAirStateAnswered(int lookUp, std::optional<qint64> state);
     void joinChatGroupAgain();
     void membersJoined(const QList<QString>& uids);
+
+    // Every move of the wait: the table's step for the member as it stands,
+    // done (BLRoomTransitions). endedBy names the end the step may make.
+    BLRoomTransitions::Member standing() const;
+    void move(Event event, const QString& endedBy = {});
+    void send(BLRoomTransitions::Send what, const QString& endedBy);
 
     // Calls of the managers (main thread).
     void receivedMessage(const QList<BMIMMessage>& messages);
@@ -255,6 +287,11 @@ private:
     bool m_hostAbsentNoted = false;
     int m_reentries = 0;
     int m_chatGroupCode = -1;
+    // A join of the chat group from inside the audio room is on its way.
+    bool m_rejoining = false;
+    // Look-ups of the room asked, and those still unanswered.
+    int m_lookUps = 0;
+    int m_lookUpsOnTheirWay = 0;
     BLListenerWait m_wait;
     std::function<void()> m_afterAudioExit;
     std::unique_ptr<BLLiveRoomSender> m_sender;

@@ -3,8 +3,10 @@
 // "pic_countdown_3", "_2" and "_1" spring in one a second; then the toast
 // "观众可以听到你说话了" shows in the parent screen's view and the overlay
 // removes itself. Touches on it go nowhere. Without a parent screen there
-// is no toast: the live room shows the text itself once the live really
-// went on air, which a refused start never does.
+// is no toast: the live room shows the text itself once the host is in its
+// audio room after a successful start (the flow's liveStarted), which a
+// refused start, or a start answered while the audio room was closed,
+// never is.
 //
 //     auto* countDown = new BLCountDownView;
 //     countDown->setParentVC(this);      // before the 3 s are over

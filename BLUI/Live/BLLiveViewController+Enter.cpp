@@ -91,6 +91,8 @@ void BLLiveViewController::enterRoomSucceed()
     createTimer();
 }
 
+// The flow tells this only once the host is in its audio room after a
+// successful start: then, and not before, listeners hear the host.
 void BLLiveViewController::liveStarted()
 {
     m_room.setRoomState(BLRoom::Living);
@@ -121,7 +123,7 @@ void BLLiveViewController::liveOnAir()
 
 // The audio room went without being asked to (1005: its host left, the
 // live ended, the service restarted): nothing failed, so nothing is said;
-// the next activation enters again. The exits the screen asks for are
+// the flow tries again on its timer, and so does the next activation. The exits the screen asks for are
 // answered to the flow, and the screen is gone by then.
 void BLLiveViewController::audioRoomExited(int code)
 {

@@ -85,11 +85,14 @@ INSTANTIATE_TEST_SUITE_P(
         EnterCase{true, Live::Scheduled, 10025, {}, 0, 0, true, {}},
         EnterCase{true, Live::Scheduled, 10003, {}, 0, 0, false, {}},
         EnterCase{true, Live::Scheduled, 6014, {}, 0, 0, false, {}},
-        EnterCase{false, Live::Scheduled, 0, {}, 1, 0, true, {}},
-        EnterCase{false, Live::Scheduled, 10021, {}, 0, 0, true, {}},
-        EnterCase{false, Live::Scheduled, 10025, {}, 0, 0, true, {}},
-        EnterCase{false, Live::Scheduled, 10003, {}, 0, 0, false, {}},
-        EnterCase{false, Live::Scheduled, 6014, {}, 0, 0, false, {}},
+        // A listener's join asks the service's room once, whatever it
+        // answered: the start may have gone by.
+        EnterCase{false, Live::Scheduled, 0, kLookedUp, 1, 0, true, {}},
+        EnterCase{false, Live::Scheduled, 10021, kLookedUp, 0, 0, true, {}},
+        EnterCase{false, Live::Scheduled, 10025, kLookedUp, 0, 0, true, {}},
+        // A join that failed is tried again 2 s later, and asks again.
+        EnterCase{false, Live::Scheduled, 10003, kLookedUp + kLookedUp, 1, 0, true, {}},
+        EnterCase{false, Live::Scheduled, 6014, kLookedUp + kLookedUp, 1, 0, true, {}},
         // A live on air: the audio room with the chat group.
         EnterCase{true, Live::Running, 0, kCounted, 0, 0, true, {}},
         EnterCase{true, Live::Running, 10025, kCounted, 0, 0, true, {}},
@@ -104,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
         EnterCase{true, Live::StartNow, 0, kStarted, 0, 1, true, QStringLiteral("观众可以听到你说话了")},
         EnterCase{true, Live::StartNow, 1001, {}, 0, 0, false, kHostFailed},
         // Not on air until its host's start: the chat group only.
-        EnterCase{false, Live::StartNow, 0, {}, 1, 0, true, {}}));
+        EnterCase{false, Live::StartNow, 0, kLookedUp, 1, 0, true, {}}));
 
 TEST_F(RoomTest, ASignInFailureShowsItsToastAndEntersNothing)
 {
@@ -122,13 +125,13 @@ TEST_F(RoomTest, AWaitingListenerAnnouncesItselfOnceAndEntersTheAudioRoomOnTheHo
     signIn(kListenerUid);
     auto* screen = open(room(BLRoom::NotStarted, false));
     EXPECT_EQ(messages->countAfterWaiting("101", 1), 1);
-    EXPECT_TRUE(roomPaths().isEmpty()) << "no count-in on the chat group alone";
+    EXPECT_EQ(roomPaths(), kLookedUp) << "the join asks the room's state; no count-in on the chat group alone";
     ASSERT_NE(h->child<BLLiveLabel>("statrTimeLabel"), nullptr);
 
     peer.send(BLRoomMessageTypeLiveStarted);
     bltest::waitUntil([&] { return screen->room().roomState() == BLRoom::Living; });
     settle();
-    EXPECT_EQ(roomPaths(), kCounted);
+    EXPECT_EQ(roomPaths(), kLookedUp + kCounted);
     EXPECT_EQ(messages->countAfterWaiting("101", 1), 1) << "the chat group's 101 counts for the audio room";
     EXPECT_EQ(screen->room().roomState(), BLRoom::Living);
     EXPECT_EQ(h->child<BLLiveStateView>("stateView")->titleLabel()->text(), QStringLiteral("直播中"));
@@ -145,9 +148,11 @@ TEST_F(RoomTest, AClosedAudioRoomIsEnteredAgainOnActivationAndTheListenerAnnounc
     ASSERT_EQ(messages->countAfterWaiting("101", 1), 1);
     BLLiveRoomFlowDelegate& asFlowDelegate = *screen;
     hud.toasts.clear();
-    asFlowDelegate.audioRoomExited(1005);
+    // The service closes the audio room (1005): the flow knows it too, and
+    // enters again on the activation, or on its own timer.
+    Realtime::shared().context->simulateRoomClosed();
+    ASSERT_TRUE(bltest::waitUntil([&] { return screen->avRoomClosed(); }));
     EXPECT_TRUE(hud.toasts.isEmpty()) << "the room went; leaving did not fail";
-    EXPECT_TRUE(screen->avRoomClosed());
 
     platform::Application::shared().setApplicationState(platform::Application::State::Background);
     platform::Application::shared().setApplicationState(platform::Application::State::Active);
@@ -212,13 +217,13 @@ TEST_F(RoomTest, AListenerBeforeTheHostsChatGroupJoinsItOnceItIsThereAndSeesTheL
         if (!onAirBeforeTheJoin) {
             EXPECT_EQ(screen->flow()->stage(), BLLiveRoomFlow::Stage::ChatOnly);
             EXPECT_TRUE(screen->isStateTimerRunning());
-            EXPECT_EQ(roomPaths(), kLookedUp);
+            EXPECT_EQ(roomPaths(), kLookedUp + kLookedUp) << "once for each join: the group missing, then there";
             EXPECT_EQ(h->child<BLLiveStateView>("stateView")->titleLabel()->text(), QStringLiteral("直播未开始"));
             host->send(BLRoomMessageTypeLiveStarted);
         }
         ASSERT_TRUE(bltest::waitUntil([&] { return screen->flow()->audioEntered(); }));
         settle();
-        EXPECT_EQ(roomPaths(), kLookedUp + kCounted);
+        EXPECT_EQ(roomPaths(), kLookedUp + kLookedUp + kCounted);
         EXPECT_EQ(screen->room().roomState(), BLRoom::Living);
         EXPECT_EQ(h->child<BLLiveStateView>("stateView")->titleLabel()->text(), QStringLiteral("直播中"));
         EXPECT_EQ(h->child<BLLiveLabel>("statrTimeLabel"), nullptr);

@@ -135,7 +135,9 @@ struct Api {
         answers["/room/start"] = bltest::CannedReply::envelope(200, QStringLiteral("ok"), roomBody(4));
         answers["/room/end"] = bltest::CannedReply::envelope(200, QStringLiteral("ok"), liveEndBody());
         answers["/room/audienceEnd"] = bltest::CannedReply::envelope(200, QStringLiteral("ok"), liveEndBody());
-        answers["/room/queryById"] = bltest::CannedReply::envelope(200, QStringLiteral("ok"), roomBody(10));
+        // The live as the service holds it when a listener looks it up: not
+        // started, unless a test says otherwise.
+        answers["/room/queryById"] = bltest::CannedReply::envelope(200, QStringLiteral("ok"), roomBody(1));
         answers["/user/queryUserInfo"] = bltest::CannedReply::envelope(
             200, QStringLiteral("ok"), R"({"id": 7, "nickname": "主播", "headImageURL": ""})");
         // A listener's room loads the gift list at once.

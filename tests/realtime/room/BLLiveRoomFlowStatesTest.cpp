@@ -13,6 +13,10 @@ namespace {
 
 using namespace flowtest;
 using Stage = BLLiveRoomFlow::Stage;
+using Wait = BLListenerWait::State;
+
+constexpr qint64 kNotStarted = BLLiveRoomFlow::kRoomNotStarted;
+constexpr qint64 kLiving = BLLiveRoomFlow::kRoomLiving;
 
 class FlowStatesTest : public BLLiveRoomFlowTest {
 public:
@@ -20,6 +24,8 @@ public:
     using BLLiveRoomFlowTest::logged;
     using BLLiveRoomFlowTest::restartService;
     using BLLiveRoomFlowTest::settle;
+    using BLLiveRoomFlowTest::live;
+    using BLLiveRoomFlowTest::time;
 
     Member* host = nullptr;
     Member* listener = nullptr;
@@ -103,6 +109,238 @@ public:
         arrived(logged(*listener, QStringLiteral("ended by 103")));
     }
 
+    // ---- Events that meet any state (the generated table) -----------------
+
+    // Lets every queue run, the IM managers' own included, so that a room
+    // message sent has arrived, or never will.
+    void settleAll()
+    {
+        for (int round = 0; round < 3; ++round) {
+            settle();
+            for (auto& member : members) {
+                if (member->flow->stage() != Stage::Idle || member->flow->isSignedIn())
+                    if (auto manager = member->client->imManager())
+                        manager->queue().sync([] {});
+            }
+        }
+        settle();
+    }
+    bool liveOnAirAtTheService() const
+    {
+        return live->state == kLiving || live->state == BLLiveRoomFlow::kRoomLivingAgain;
+    }
+    bool hostUsable() const { return host && host->flow->stage() != Stage::Closing; }
+    // A host that opened its room, whatever the state reached had.
+    void ensureHost()
+    {
+        if (!hostUsable())
+            openHost(liveOnAirAtTheService() ? kLiving : kNotStarted);
+    }
+    // The listener's links go (a phone changing network): the hub forgets it
+    // in the chat group, and closes its audio room.
+    void linksGo()
+    {
+        if (listener->flow->isLinkDown())
+            return;
+        listener->imClient->quitGroup(QStringLiteral("42"), [](int) {});
+        listener->imClient->simulateLinkLost();
+        if (listener->flow->audioEntered())
+            listener->context->simulateRoomClosed();
+        settleAll();
+    }
+    void linksBack()
+    {
+        if (!listener->flow->isLinkDown())
+            return;
+        listener->imClient->simulateReconnected();
+        settleAll();
+    }
+    // The messaging link alone drops for a moment; the audio room stays.
+    void linkBlip()
+    {
+        listener->imClient->quitGroup(QStringLiteral("42"), [](int) {});
+        listener->imClient->simulateLinkLost();
+        settleAll();
+        listener->imClient->simulateReconnected();
+        settleAll();
+    }
+    // The host goes on air (its start and 105), or says 105 again.
+    void hostStarts()
+    {
+        ensureHost();
+        if (!host->flow->isOnAir())
+            host->flow->startLiveNow();
+        else if (host->flow->audioEntered())
+            host->flow->sendMessage(BLRoomMessageTypeLiveStarted);
+        settleAll();
+    }
+    void hostStartRefused()
+    {
+        ensureHost();
+        host->endpoints.startSucceeds = false;
+        host->flow->startLiveNow();
+        settleAll();
+        host->endpoints.startSucceeds = true;
+    }
+    // The host ends the live: the service counts it ended, and 103 goes
+    // to whoever is in the group.
+    void hostEndsLive(qint64 endedState = BLLiveRoomFlow::kRoomEnded)
+    {
+        ensureHost();
+        live->state = endedState;
+        host->flow->sendMessage(BLRoomMessageTypeEndRoom);
+        settleAll();
+        // The host's screen leaves its rooms: its chat group is dismissed.
+        host->flow->leaveRoomsThen([] {});
+        settleAll();
+        time.advance(BLLiveRoomFlow::kAudioExitWait);
+        settleAll();
+    }
+    // The host's client died and came back on air into a new audio room:
+    // the audio rooms it had close under everybody in them; whether the
+    // listener sees it join the group again is the caller's.
+    void hostComesBackIntoANewAudioRoom(bool joinsTheGroup)
+    {
+        ensureHost();
+        if (!host->flow->isOnAir())
+            return;
+        if (host->flow->audioEntered())
+            host->context->simulateRoomClosed();
+        if (listener->flow->audioEntered())
+            listener->context->simulateRoomClosed();
+        settleAll();
+        if (joinsTheGroup) {
+            openHost(kLiving);
+            listener->imClient->simulateMemberUpdate(
+                QStringLiteral("42"), im::membertip::kJoin, {im::MemberInfo{kFlowHostUid, 0, {}}});
+        } else {
+            host->flow->enterAgain();
+        }
+        settleAll();
+    }
+    // The host of a live not on air closes its room and opens it again.
+    void hostLeavesAndComesBack()
+    {
+        ensureHost();
+        if (host->flow->isOnAir())
+            return hostComesBackIntoANewAudioRoom(true);
+        hostLeaves();
+        hostComesBack();
+        settleAll();
+    }
+    void entryAnswers(int code)
+    {
+        if (listener->context)
+            listener->context->failNextEnter(code);
+        tick();
+    }
+    void audioRoomCloses()
+    {
+        if (listener->flow->audioEntered())
+            listener->context->simulateRoomClosed();
+        settleAll();
+    }
+
+    // ---- The rules, after every step ----------------------------------------
+
+    bool listenerSettled() const
+    {
+        const auto& flow = *listener->flow;
+        return flow.stage() == Stage::Closing || (flow.stage() == Stage::InRoom && flow.audioEntered())
+               // The user's own opening failed and was told to open again.
+               || listener->recorder.log.contains(QStringLiteral("enter failed 1006"));
+    }
+    bool inGroupAtTheService(const Member& member) const
+    {
+        return service->groupMembers(QStringLiteral("42")).contains(member.endpoints.signedInUser().uid);
+    }
+    // No dead wait: in the audio room, closed, or an answer on its way or a
+    // timed try ahead; waiting for the start only inside the chat group,
+    // where the 105 reaches it. A link that is down comes back by itself.
+    void expectRules(const std::string& step)
+    {
+        const auto& flow = *listener->flow;
+        const bool forStartInGroup = flow.listenerWait() == Wait::ForStart && inGroupAtTheService(*listener);
+        EXPECT_TRUE(listenerSettled() || flow.hasTryAhead() || flow.hasAnswerComing() || forStartInGroup
+                    || flow.isLinkDown())
+            << step << ": a dead wait: " << BLListenerWait::name(flow.listenerWait()) << ", stage "
+            << int(flow.stage());
+        if (hears()) {
+            EXPECT_TRUE(flow.isOnAir()) << step << ": heard before told on air";
+            EXPECT_NE(live->state, kNotStarted) << step << ": heard before a start succeeded";
+        }
+        if (host)
+            expectHostRules(step);
+    }
+    void expectHostRules(const std::string& step)
+    {
+        for (auto& member : members) {
+            if (!member->flow->isAnchor() || member->flow->stage() == Stage::Closing)
+                continue;
+            const auto& flow = *member->flow;
+            if (flow.isOnAir() && !flow.audioEntered() && !member->recorder.log.contains("enter failed 1006")) {
+                EXPECT_TRUE(flow.hasTryAhead() || flow.hasAnswerComing())
+                    << step << ": a host on air out of its audio room with nothing ahead";
+            }
+            EXPECT_FALSE(member->recorder.log.contains(QStringLiteral("started out of the room")))
+                << step << ": the host was told it is heard out of its audio room";
+            EXPECT_FALSE(member->context && member->context->micOn() && live->state == kNotStarted)
+                << step << ": a host heard before its start succeeded";
+        }
+    }
+    bool hostOnAirInItsRoom() const
+    {
+        return hostUsable() && host->flow->isOnAir() && host->flow->audioEntered() && liveOnAirAtTheService();
+    }
+    // The service steady from now on: look-ups answer, the links are back.
+    void steady()
+    {
+        for (auto& member : members) {
+            member->endpoints.lookUpFails = false;
+            member->endpoints.releaseLookUps();
+        }
+        settleAll();
+        linksBack();
+    }
+    // 60 s of test time, the rules after each timed try.
+    void sixtySeconds(const std::string& step)
+    {
+        for (int i = 0; i < 30; ++i) {
+            time.advance(BLLiveRoomFlow::kLaterEntryInterval);
+            settleAll();
+            expectRules(step + ", " + std::to_string(2 * (i + 1)) + " s later");
+            if (::testing::Test::HasFailure())
+                return;
+        }
+    }
+    // After an event: the live ended closes every listener; with the host on
+    // air in its room every listener is in the audio room within 60 s, and
+    // so it is once a host not on air yet starts.
+    void expectTheEnd(const std::string& step)
+    {
+        const auto& flow = *listener->flow;
+        if (flow.stage() == Stage::Closing && !BLLiveRoomFlow::isOver(live->state))
+            return; // closed by its owner
+        steady();
+        sixtySeconds(step);
+        if (BLLiveRoomFlow::isOver(live->state)) {
+            EXPECT_EQ(flow.stage(), Stage::Closing) << step << ": the live ended, the listener still waits";
+            return;
+        }
+        if (listenerSettled() && flow.stage() != Stage::InRoom)
+            return; // its opening failed, and it was told
+        if (!hostOnAirInItsRoom()) {
+            hostStarts();
+            if (!hostOnAirInItsRoom())
+                hostComesBackIntoANewAudioRoom(false);
+            sixtySeconds(step + ", the host on air");
+        }
+        ASSERT_TRUE(hostOnAirInItsRoom()) << step;
+        EXPECT_TRUE(flow.stage() == Stage::InRoom && flow.audioEntered() && hears())
+            << step << ": the host on air in its room, the listener silent 60 s later: "
+            << BLListenerWait::name(flow.listenerWait()) << ", stage " << int(flow.stage());
+    }
+
     // ---- What the row looks at --------------------------------------------
 
     void mark()
@@ -134,8 +372,6 @@ public:
     }
 };
 
-using Wait = BLListenerWait::State;
-
 struct Row {
     const char* state;
     const char* event;
@@ -163,8 +399,6 @@ std::string outcome(
         .toStdString();
 }
 
-constexpr qint64 kNotStarted = BLLiveRoomFlow::kRoomNotStarted;
-constexpr qint64 kLiving = BLLiveRoomFlow::kRoomLiving;
 const QString kCount = QStringLiteral("/room/countwatcher 42");
 const QString kLookUp = QStringLiteral("/room/queryById 42");
 
@@ -212,16 +446,16 @@ const Row kRows[] = {
         [](auto& t) { t.openHost(kLiving), t.openListener(kLiving, false, 1006); }, Stage::Idle, Wait::None, true,
         false, {"enter failed 1006"}, {}},
     {"opening a scheduled live", "0", [](auto& t) { t.openHost(); }, [](auto& t) { t.openListener(kNotStarted); },
-        Stage::ChatOnly, Wait::ForStart, false, false, {"chat 0"}, {"101"}},
+        Stage::ChatOnly, Wait::ForStart, false, false, {"chat 0"}, {kLookUp, "101"}},
     {"opening a scheduled live", "10010", [](auto&) {}, [](auto& t) { t.openListener(kNotStarted); }, Stage::Idle,
-        Wait::ForChatGroup, false, false, {"chat 10010"}, {}},
+        Wait::ForChatGroup, false, false, {"chat 10010"}, {kLookUp}},
     {"opening a live starting now", "host counting down", [](auto&) {},
         [](auto& t) { t.openListener(kNotStarted, true); }, Stage::Idle, Wait::ForChatGroup, false, false,
-        {"chat 10010"}, {}},
+        {"chat 10010"}, {kLookUp}},
 
     // Waiting for the host's chat group (10010).
     {"waiting for the group", "still missing", waitingForTheGroup, [](auto& t) { t.tick(); }, Stage::Idle,
-        Wait::ForChatGroup, false, false, {"chat 10010"}, {}},
+        Wait::ForChatGroup, false, false, {"chat 10010"}, {kLookUp}},
     {"waiting for the group", "group appears, not started", waitingForTheGroup, [](auto& t) { t.openHost(), t.tick(); },
         Stage::ChatOnly, Wait::ForStart, false, false, {"chat 0"}, {kLookUp, "101"}},
     {"waiting for the group", "group appears, start refused", waitingForTheGroup,
@@ -248,7 +482,7 @@ const Row kRows[] = {
             t.listener->imClient->failNext(im::FakeIMClient::Op::JoinGroup, 6014);
             t.tick();
         },
-        Stage::Idle, Wait::ForChatGroup, false, false, {"chat 6014"}, {}},
+        Stage::Idle, Wait::ForChatGroup, false, false, {"chat 6014"}, {kLookUp}},
     {"waiting for the group", "look-up fails", waitingForTheGroup,
         [](auto& t) { t.openHost(), t.start(), t.listener->endpoints.lookUpFails = true, t.tick(); }, Stage::ChatOnly,
         Wait::ForOnAirState, false, false, {"chat 0"}, {kLookUp, "101"}},
@@ -282,7 +516,7 @@ const Row kRows[] = {
         [](auto& t) { t.hostLeaves(), t.hostComesBack(), t.start(); }, Stage::InRoom, Wait::None, true, true,
         {"on air", "entered"}, {kCount}},
     {"waiting for the start", "service away", waitingForTheStart, [](auto& t) { t.restartService(); }, Stage::ChatOnly,
-        Wait::ForStart, false, false, {"chat 0"}, {}},
+        Wait::ForStart, false, false, {"chat 0"}, {kLookUp}},
     {"waiting for the start", "103", waitingForTheStart, [](auto& t) { t.hostEnds(); }, Stage::Closing, Wait::ForStart,
         false, false, {"ended by 103"}, {}},
 
@@ -337,6 +571,11 @@ const Row kRows[] = {
     {"fault 2: through a refused start", "host leaves, comes back and starts", throughARefusedStart,
         [](auto& t) { t.hostLeaves(), t.hostComesBack(), t.start(); }, Stage::InRoom, Wait::None, true, true,
         {"on air", "entered"}, {kCount}},
+    // Issue 68, fault 2: the card said not started, the host's 105 went out
+    // before the listener's join landed.
+    {"fault 2b: opening a scheduled live", "the host started as it opened", [](auto& t) { t.openHost(), t.start(); },
+        [](auto& t) { t.openListener(kNotStarted); }, Stage::InRoom, Wait::None, true, true,
+        {"chat 0", "on air", "entered"}, {kLookUp, kCount, "101"}},
     {"fault 3: waiting for the group", "the try from the group 1006, then 105", waitingForTheGroup,
         [](auto& t) {
             t.openHost();
@@ -456,6 +695,241 @@ TEST_F(FlowStatesTable, AStartTappedWhileTheHostsGroupIsJoinedGoesOnAir)
     EXPECT_EQ(host->flow->room().roomState, kLiving);
     EXPECT_TRUE(host->context && host->context->micOn());
     EXPECT_TRUE(host->endpoints.calls.contains(QStringLiteral("/room/start %1").arg(kRoomId)));
+}
+
+// ---- Every state meets every event ---------------------------------------------
+
+struct Reach {
+    const char* name;
+    std::function<void(FlowStatesTest&)> reach;
+};
+
+struct Happening {
+    const char* name;
+    std::function<void(FlowStatesTest&)> happen;
+};
+
+void askingTheOnAirState(FlowStatesTest& t)
+{
+    waitingForTheGroup(t);
+    t.openHost();
+    t.start();
+    t.listener->endpoints.holdLookUps = true;
+    t.tick();
+}
+void outsideTheGroupAfterAFailedRejoin(FlowStatesTest& t)
+{
+    waitingForTheStart(t);
+    t.listener->imClient->failNext(im::FakeIMClient::Op::JoinGroup, 6014);
+    t.linkBlip();
+}
+
+// Every state a listener waits in, each reached by a path a user takes.
+const Reach kListenerStates[] = {
+    {"waiting for the group", waitingForTheGroup},
+    {"asking the on-air state", askingTheOnAirState},
+    {"waiting for the start", waitingForTheStart},
+    {"waiting for the host", waitingForTheHost},
+    {"in the room", inTheRoom},
+    {"audio room lost", audioRoomLost},
+    {"outside the group after a failed rejoin", outsideTheGroupAfterAFailedRejoin},
+};
+
+// Every event, each able to meet any state.
+const Happening kEvents[] = {
+    {"105", [](auto& t) { t.hostStarts(); }},
+    {"start refused", [](auto& t) { t.hostStartRefused(); }},
+    {"103", [](auto& t) { t.hostEndsLive(); }},
+    {"1005", [](auto& t) { t.audioRoomCloses(); }},
+    {"entry answers 1006", [](auto& t) { t.entryAnswers(1006); }},
+    {"entry answers 4029", [](auto& t) { t.entryAnswers(4029); }},
+    {"entry answers 10003", [](auto& t) { t.entryAnswers(audio::code::kHostAbsent); }},
+    {"links go and come back",
+        [](auto& t) {
+            t.linksGo();
+            t.time.advance(8s);
+            t.linksBack();
+        }},
+    {"a 105 inside the links' gap",
+        [](auto& t) {
+            t.linksGo();
+            t.hostStarts();
+            t.time.advance(8s);
+            t.linksBack();
+        }},
+    {"a 103 inside the links' gap",
+        [](auto& t) {
+            t.linksGo();
+            t.hostEndsLive();
+            t.linksBack();
+        }},
+    {"cancelled inside the links' gap",
+        [](auto& t) {
+            t.ensureHost();
+            t.linksGo();
+            // Only a live that has not started can be cancelled; one on
+            // air ends (the row above).
+            if (t.live->state == kNotStarted)
+                t.live->state = BLLiveRoomFlow::kRoomCancelled;
+            t.linksBack();
+        }},
+    {"the rejoin answers 6014",
+        [](auto& t) {
+            t.listener->imClient->failNext(im::FakeIMClient::Op::JoinGroup, 6014);
+            t.linkBlip();
+        }},
+    {"the look-up fails",
+        [](auto& t) {
+            t.listener->endpoints.lookUpFails = true;
+            t.linkBlip();
+            t.tick();
+        }},
+    {"the look-up answers on air again",
+        [](auto& t) {
+            t.linksGo();
+            t.hostStarts();
+            t.serviceSaysOnAirAgain();
+            t.linksBack();
+        }},
+    {"the look-up is slow across a link blip",
+        [](auto& t) {
+            t.listener->endpoints.holdLookUps = true;
+            t.linkBlip();
+            t.hostStarts();
+        }},
+    {"the host leaves and comes back", [](auto& t) { t.hostLeavesAndComesBack(); }},
+    {"the host comes back into a new audio room", [](auto& t) { t.hostComesBackIntoANewAudioRoom(false); }},
+    {"the host rejoins the group", [](auto& t) { t.hostComesBackIntoANewAudioRoom(true); }},
+    {"activation", [](auto& t) { t.listener->flow->enterAgain(), t.settleAll(); }},
+    {"time passes", [](auto& t) { t.tick(); }},
+    {"close", [](auto& t) { t.listener->flow->close(), t.settleAll(); }},
+};
+
+// Each state, reached from a fresh live, meets each event; the rules hold
+// after the path, after the event and after each timed try of the minute
+// that follows.
+TEST_F(FlowStatesTable, EveryListenerStateMeetsEveryEventAndNoWaitIsDead)
+{
+    for (const Reach& state : kListenerStates) {
+        for (const Happening& event : kEvents) {
+            const std::string step = std::string(state.name) + " + " + event.name;
+            SCOPED_TRACE(step);
+            members.clear();
+            service = std::make_shared<im::FakeIMService>();
+            live = std::make_shared<ServiceLive>();
+            host = listener = nullptr;
+            state.reach(*this);
+            settleAll();
+            ASSERT_NE(listener, nullptr);
+            expectRules(std::string(state.name));
+            event.happen(*this);
+            settleAll();
+            expectRules(step);
+            expectTheEnd(step);
+            if (HasFailure())
+                return; // the first row that fails says enough
+        }
+    }
+}
+
+// ---- The host out of its audio room ------------------------------------------
+
+void hostOnAirInItsRoom(FlowStatesTest& t)
+{
+    t.openHost(kLiving);
+}
+void hostOnAirAfter1005(FlowStatesTest& t)
+{
+    t.openHost(kLiving);
+    t.host->context->simulateRoomClosed();
+    t.settleAll();
+}
+// The start is answered while the host's audio room is closed.
+void startAnsweredOutOfTheRoom(FlowStatesTest& t)
+{
+    t.openHost();
+    t.host->endpoints.holdStart = true;
+    t.host->flow->startLiveNow();
+    t.settleAll();
+    t.host->context->simulateRoomClosed();
+    t.settleAll();
+    t.host->endpoints.holdStart = false;
+    t.host->endpoints.releaseStart();
+    t.settleAll();
+}
+
+const Reach kHostStates[] = {
+    {"host on air in its room", hostOnAirInItsRoom},
+    {"host on air after its 1005", hostOnAirAfter1005},
+    {"start answered out of the audio room", startAnsweredOutOfTheRoom},
+};
+
+const Happening kHostEvents[] = {
+    {"time passes", [](auto& t) { t.tick(); }},
+    {"1005",
+        [](auto& t) {
+            if (t.host->flow->audioEntered())
+                t.host->context->simulateRoomClosed();
+            t.settleAll();
+        }},
+    {"entry answers 1006",
+        [](auto& t) {
+            t.host->context->failNextEnter(1006);
+            t.tick();
+        }},
+    {"link blip",
+        [](auto& t) {
+            t.host->imClient->simulateLinkLost();
+            t.settleAll();
+            t.host->imClient->simulateReconnected();
+            t.settleAll();
+        }},
+    {"the rejoin answers 6014",
+        [](auto& t) {
+            t.host->imClient->failNext(im::FakeIMClient::Op::CreateGroup, 6014);
+            t.host->imClient->failNext(im::FakeIMClient::Op::JoinGroup, 6014);
+            t.host->imClient->simulateLinkLost();
+            t.settleAll();
+            t.host->imClient->simulateReconnected();
+            t.settleAll();
+        }},
+    {"activation", [](auto& t) { t.host->flow->enterAgain(), t.settleAll(); }},
+};
+
+// A host on air is back in its audio room within a minute whatever met it,
+// and is told "直播中" only in there; a listener who joins it hears it.
+TEST_F(FlowStatesTable, AHostOnAirOutOfItsAudioRoomIsBackInItWithinAMinute)
+{
+    for (const Reach& state : kHostStates) {
+        for (const Happening& event : kHostEvents) {
+            const std::string step = std::string(state.name) + " + " + event.name;
+            SCOPED_TRACE(step);
+            members.clear();
+            service = std::make_shared<im::FakeIMService>();
+            live = std::make_shared<ServiceLive>();
+            host = listener = nullptr;
+            state.reach(*this);
+            settleAll();
+            expectHostRules(state.name);
+            event.happen(*this);
+            settleAll();
+            expectHostRules(step);
+            for (int i = 0; i < 30; ++i) {
+                time.advance(BLLiveRoomFlow::kLaterEntryInterval);
+                settleAll();
+                expectHostRules(step + ", " + std::to_string(2 * (i + 1)) + " s later");
+            }
+            EXPECT_TRUE(hostOnAirInItsRoom()) << step << ": the host is not back in its audio room";
+            const bool started = &state == &kHostStates[2];
+            EXPECT_EQ(host->recorder.log.count(QStringLiteral("started")), started ? 1 : 0)
+                << step << ": told once, in the audio room";
+            openListener(kNotStarted);
+            settleAll();
+            EXPECT_TRUE(hears()) << step << ": a listener who opens the live hears the host";
+            if (HasFailure())
+                return;
+        }
+    }
 }
 
 } // namespace

@@ -36,7 +36,8 @@ TEST_F(BLLiveRoomFlowTest, AListenerOfAScheduledLiveWaitsInTheChatGroupUntilTheH
     EXPECT_EQ(listener.recorder.log.first(), QStringLiteral("chat 0"));
     EXPECT_EQ(listener.flow->stage(), BLLiveRoomFlow::Stage::ChatOnly);
     EXPECT_TRUE(listener.flow->hasSendEnterRoomMsg());
-    EXPECT_TRUE(listener.endpoints.calls.isEmpty()) << "counted in only with the audio room";
+    EXPECT_EQ(listener.endpoints.calls, QStringList{"/room/queryById 42"})
+        << "the join asks the room's state once; counted in only with the audio room";
     ASSERT_TRUE(arrived(logged(host, QStringLiteral("message 101 from 8"))));
 
     host.flow->sendMessage(BLRoomMessageTypeLiveStarted);
@@ -44,7 +45,7 @@ TEST_F(BLLiveRoomFlowTest, AListenerOfAScheduledLiveWaitsInTheChatGroupUntilTheH
     EXPECT_EQ(listener.flow->stage(), BLLiveRoomFlow::Stage::InRoom);
     EXPECT_EQ(listener.flow->room().roomState, BLLiveRoomFlow::kRoomLiving);
     EXPECT_EQ(listener.context->enterCount(), 1);
-    EXPECT_EQ(listener.endpoints.calls, QStringList{"/room/countwatcher 42"});
+    EXPECT_EQ(listener.endpoints.calls, (QStringList{"/room/queryById 42", "/room/countwatcher 42"}));
     settle();
     EXPECT_EQ(host.recorder.messagesAndEnds(), (QStringList{"message 101 from 8", "message 105 from 7"}))
         << "101 goes out once";
@@ -374,7 +375,9 @@ TEST_F(BLLiveRoomFlowTest, AListenerWhoCameBeforeTheHostsRoomsEntersOnceTheyExis
     EXPECT_FALSE(listener.flow->isWaitingForHost());
     EXPECT_EQ(listener.recorder.steps(), (QStringList{"chat 10010", "chat 0", "on air", "entered"}))
         << "the start went by before the listener was in the group: the service's room tells";
-    EXPECT_EQ(listener.endpoints.calls, (QStringList{"/room/queryById 42", "/room/countwatcher 42"}));
+    EXPECT_EQ(listener.endpoints.calls,
+        (QStringList{"/room/queryById 42", "/room/queryById 42", "/room/countwatcher 42"}))
+        << "one look-up for each join: the one that found no group, the one that joined";
     EXPECT_TRUE(arrived(logged(host, QStringLiteral("message 101 from 8"))));
     host.flow->sendText(QStringLiteral("听得到吗"));
     EXPECT_TRUE(arrived(logged(listener, QStringLiteral("message 200 from 7"))));
@@ -468,7 +471,8 @@ TEST_F(BLLiveRoomFlowTest, AListenerBeforeAScheduledLivesChatGroupJoinsItOnceItI
         settle();
         EXPECT_EQ(listener.recorder.steps().mid(0, 2), (QStringList{"chat 10010", "chat 0"}));
         ASSERT_TRUE(arrived(logged(host, QStringLiteral("message 101 from 8"))));
-        EXPECT_EQ(listener.endpoints.calls.mid(0, 1), QStringList{"/room/queryById 42"}) << "one look-up from the group";
+        EXPECT_EQ(listener.endpoints.calls.mid(0, 2), (QStringList{"/room/queryById 42", "/room/queryById 42"}))
+            << "one look-up for each join";
         EXPECT_EQ(enterCount(listener), c.onAirBeforeTheJoin ? 1 : 0) << "the audio room only on air";
 
         if (!c.onAirBeforeTheJoin) {
@@ -476,14 +480,15 @@ TEST_F(BLLiveRoomFlowTest, AListenerBeforeAScheduledLivesChatGroupJoinsItOnceItI
             time.advance(5min);
             settle();
             EXPECT_EQ(enterCount(listener), 0) << "the group tells the start: no more tries";
-            EXPECT_EQ(listener.endpoints.calls.size(), 1);
+            EXPECT_EQ(listener.endpoints.calls.size(), 2) << "no look-up on a timer";
             host.flow->startLiveNow();
             ASSERT_TRUE(arrived(logged(listener, QStringLiteral("entered"))));
         }
         EXPECT_EQ(listener.flow->stage(), BLLiveRoomFlow::Stage::InRoom);
         EXPECT_EQ(listener.flow->room().roomState, BLLiveRoomFlow::kRoomLiving);
         EXPECT_FALSE(listener.flow->isWaitingForHost());
-        EXPECT_EQ(listener.endpoints.calls, (QStringList{"/room/queryById 42", "/room/countwatcher 42"}));
+        EXPECT_EQ(listener.endpoints.calls,
+            (QStringList{"/room/queryById 42", "/room/queryById 42", "/room/countwatcher 42"}));
         EXPECT_TRUE(listener.recorder.log.contains(QStringLiteral("on air")));
         EXPECT_FALSE(listener.recorder.log.contains(QStringLiteral("host absent")));
         host.flow->sendText(QStringLiteral("开始了"));

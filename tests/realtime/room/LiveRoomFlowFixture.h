@@ -64,7 +64,19 @@ public:
     {
         calls << QStringLiteral("/room/queryById %1").arg(roomID);
         const std::optional<qint64> state = lookUpFails || !live ? std::nullopt : std::optional<qint64>(live->state);
-        platform::dispatch::mainAsync([callback, state] { callback(state); });
+        auto answer = [callback, state] { callback(state); };
+        if (holdLookUps)
+            heldLookUps.push_back(answer);
+        else
+            platform::dispatch::mainAsync(answer);
+    }
+    // Lets the held look-ups answer now, as the service held the room when
+    // each was asked.
+    void releaseLookUps()
+    {
+        holdLookUps = false;
+        for (auto& answer : std::exchange(heldLookUps, {}))
+            answer();
     }
     // Lets a held start answer now.
     void releaseStart()
@@ -77,7 +89,9 @@ public:
     bool startSucceeds = true;
     bool holdStart = false;
     bool lookUpFails = false;
+    bool holdLookUps = false;
     std::function<void()> heldStart;
+    std::vector<std::function<void()>> heldLookUps;
     // The push address a successful start answers.
     QString startPushFlow;
     std::shared_ptr<ServiceLive> live;
@@ -97,7 +111,12 @@ public:
     void anchorAbsent() override { log << QStringLiteral("host absent"); }
     void enterRoomFailed(int code) override { log << QStringLiteral("enter failed %1").arg(code); }
     void enterRoomSucceed() override { log << QStringLiteral("entered"); }
-    void liveStarted() override { log << QStringLiteral("started"); }
+    // The host is told it is heard: "started" in its audio room, else
+    // "started out of the room".
+    void liveStarted() override
+    {
+        log << (!inAudioRoom || inAudioRoom() ? QStringLiteral("started") : QStringLiteral("started out of the room"));
+    }
     void startLiveFailed(const QString& message) override { log << QStringLiteral("start failed ") + message; }
     void liveOnAir() override { log << QStringLiteral("on air"); }
     void receivedRoomMessage(const BMIMMessage& received, const BLRoomMessage::Verdict& verdict) override
@@ -135,6 +154,7 @@ public:
     }
 
     QStringList log;
+    std::function<bool()> inAudioRoom;
 };
 
 BLLiveRoomFlow::Room roomOf(qint64 state, bool startNow, bool isHost)
@@ -158,6 +178,7 @@ struct Member {
           endpoints(uid),
           flow(std::make_unique<BLLiveRoomFlow>(*client, endpoints, recorder, std::move(room)))
     {
+        recorder.inAudioRoom = [this] { return flow && flow->audioEntered(); };
     }
 
     BMSDKFactories factories()
