@@ -41,11 +41,12 @@ protected:
         for (int tick = 0; tick < 20 && !(m_screen->comments().messageArray().size() == expected && listShowsEveryLine());
              ++tick)
             settle(200ms);
-        QPointF offset;
-        do {
-            offset = table()->contentOffset();
+        for (int tick = 0; tick < 20; ++tick) {
+            const QPointF offset = table()->contentOffset();
             settle(200ms);
-        } while (table()->contentOffset() != offset);
+            if (table()->contentOffset() == offset)
+                break;
+        }
     }
     // What the list shows, in window points: its rows within its bounds
     // and its mask.
