@@ -27,6 +27,8 @@ constexpr struct {
     double listBottom = 50;
     double shortListHeight = 120;
     double listHeight = 143;
+    // Between a view the list keeps clear and the first line below it.
+    double gapBelowKeptView = 4;
 
     const char* placeholder = "说点什么";
     double inputFontSize = 16;
@@ -246,18 +248,62 @@ void BLLiveComments::setupCommentTableView(QWidget* parent)
 
 bool BLLiveComments::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_listView && event->type() == QEvent::Resize)
+    const QEvent::Type type = event->type();
+    const bool moved = type == QEvent::Resize || type == QEvent::Move;
+    if (watched == m_listView && moved) {
+        placeLinesBelowKeptView();
         showWholeLinesOnly();
+    } else if (watched == m_keptClear && (moved || type == QEvent::Show || type == QEvent::Hide)) {
+        placeLinesBelowKeptView();
+    }
     return QObject::eventFilter(watched, event);
 }
 
-// Hides the strip at the list's top that holds a cut line. The mask is
-// never an empty region, which would show the whole list.
+void BLLiveComments::keepLinesBelow(QWidget* view)
+{
+    if (m_keptClear)
+        m_keptClear->removeEventFilter(this);
+    m_keptClear = view;
+    if (view) {
+        view->installEventFilter(this);
+        connect(view, &QObject::destroyed, this, &BLLiveComments::placeLinesBelowKeptView);
+    }
+    placeLinesBelowKeptView();
+}
+
+// The lines start below the view kept clear while it shows, through the
+// list's top inset; the strip above them is hidden with the cut lines.
+void BLLiveComments::placeLinesBelowKeptView()
+{
+    if (!m_listView)
+        return;
+    double top = 0;
+    if (m_keptClear && !m_keptClear->isHidden()) {
+        const QWidget* window = m_listView->window();
+        const int keptBottom = m_keptClear->mapTo(window, QPoint(0, m_keptClear->height())).y();
+        const int listTop = m_listView->mapTo(window, QPoint(0, 0)).y();
+        top = std::clamp(keptBottom - listTop + kLiveCommentsStyle.gapBelowKeptView, 0.0,
+                         double(m_listView->height()));
+    }
+    if (top == m_linesTop)
+        return;
+    m_linesTop = top;
+    m_listView->setContentInset({.top = top});
+    if (m_messageArray.isEmpty())
+        m_listView->setContentOffset(m_listView->minimumContentOffset(), false);
+    else
+        scrollToBottomAnimated(false);
+    showWholeLinesOnly();
+}
+
+// Hides the strip at the list's top that holds a cut line, and the one
+// above the lines kept below a view. The mask is never an empty region,
+// which would show the whole list.
 void BLLiveComments::showWholeLinesOnly()
 {
     if (!m_listView)
         return;
-    const int hidden = int(std::ceil(cutLineHeight()));
+    const int hidden = int(std::ceil(m_linesTop + cutLineHeight()));
     const QSize size = m_listView->size();
     if (hidden <= 0) {
         if (!m_listView->mask().isEmpty())
@@ -274,7 +320,7 @@ double BLLiveComments::cutLineHeight() const
 {
     if (!m_listView)
         return 0;
-    const double top = m_listView->contentOffset().y();
+    const double top = m_listView->contentOffset().y() + m_linesTop;
     const std::optional<platform::IndexPath> path = m_listView->indexPathForRowAtPoint(QPointF(0, top));
     if (!path || path->row < 0 || path->row >= m_messageArray.size())
         return 0;

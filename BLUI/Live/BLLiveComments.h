@@ -4,7 +4,11 @@
 // the room's state timer (reloadCommentTableView), never while a finger drags it.
 // It shows whole lines only: where its top edge would cut through a line,
 // the strip down to that line's end is hidden, so a short list (36 points
-// under the gift row of a 480-point screen) shows no cut glyphs.
+// under the gift row of a 480-point screen) shows no cut glyphs. A view it
+// must keep clear (the planned start time of a live not on air, which the
+// list reaches behind on the short screens) gets the same: the lines start
+// below it and scroll away under a hidden strip, the list's frame staying
+// as drawn.
 //
 //     auto comments = std::make_unique<BLLiveComments>(*flow);
 //     comments->setUptextView(parent);   // hidden until showTextView()
@@ -72,12 +76,16 @@ public:
     void moveTextViewWithKeyBordHeight(double height, double duration);
     void clearTextView();
     void scrollToBottomAnimated(bool animated);
+    // Lines show only below the view, a sibling of the list, for as long as
+    // it shows (it may go at any time).
+    void keepLinesBelow(QWidget* view);
 
     // The room closes down: the views and the keyboard no longer call in.
     void detach();
 
-    // How far down from the list's top edge the line it cuts through ends
-    // (hidden); 0 when its top cuts no line.
+    // How far down from the top of the lines shown (the list's top edge,
+    // or below the view kept clear) the line it cuts through ends (hidden);
+    // 0 when it cuts no line.
     double cutLineHeight() const;
 
     // platform::TableViewDataSource and TableViewDelegate
@@ -103,12 +111,13 @@ signals:
     void nameTapped(qint64 uid);
 
 protected:
-    // The list's resizes.
+    // The list's resizes and moves, and those of the view kept clear.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     double textViewContentHeight() const;
     void showWholeLinesOnly();
+    void placeLinesBelowKeptView();
     void placeTextView(double keyboardHeight);
 
     BLLiveRoomFlow& m_flow;
@@ -122,6 +131,9 @@ private:
     std::chrono::steady_clock::time_point m_lastSentAt;
     std::chrono::steady_clock::time_point m_lastLineAddedAt;
     QPointer<platform::TableView> m_listView;
+    QPointer<QWidget> m_keptClear;
+    // Where the lines shown start, from the list's top edge.
+    double m_linesTop = 0;
     QPointer<platform::TextView> m_input;
     QPointer<platform::View> m_inputBar;
     double m_inputHeight = kTextViewHeight;

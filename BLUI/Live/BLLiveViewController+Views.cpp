@@ -45,6 +45,8 @@ constexpr struct {
     const char* diamondCountIcon = "icon_bro_connect_damond_n";
     double startTimeHeight = 24;
     double startTimeBelowCard = 16;
+    // On the 480 screen, under the host's delete button (the card's end).
+    double shortScreenStartTimeBelowCard = 4;
     // How far below the card's name the comment list and the gift row start
     // on the 480 screen: see keepCardClear.
     double shortScreenGapBelowName = 7;
@@ -276,6 +278,12 @@ QString BLLiveViewController::stateTitle() const
     return BLLocalizedString(QString::fromUtf8(title));
 }
 
+// The planned start time, 16 points below the card. On a 480-point screen
+// the comment list starts under the card's name (keepCardClear) and would
+// cover it there: the start time takes the list's first line instead,
+// under the name, or on the host's screen under its delete button at the
+// card's end. On the 480 and 568 screens the list reaches behind it, and
+// its lines start below it while it shows.
 void BLLiveViewController::setupStartTimeLabel(QWidget* parent)
 {
     if (m_room.startNow() || m_room.roomState() == BLRoom::Living)
@@ -286,11 +294,16 @@ void BLLiveViewController::setupStartTimeLabel(QWidget* parent)
     label->setText(BLLocalizedString(QString::fromUtf8(kLiveRoomViewsStyle.startTimePrefix))
                    + BLString::stringWithTime(double(m_room.liveStartTime()), pattern));
     platform::addSubview(parent, label);
+    double belowCardTop = BLLiveInfomationView::kHeight + kLiveRoomViewsStyle.startTimeBelowCard;
+    if (BLScreenSize::current() == BLScreenSize::Kind::H480)
+        belowCardTop = m_isAnchor ? BLLiveInfomationView::kHeight + kLiveRoomViewsStyle.shortScreenStartTimeBelowCard
+                                  : belowCardName();
     platform::Constraints::make(label)
         .centerX()
-        .top(platform::bottomOf(m_infoView), kLiveRoomViewsStyle.startTimeBelowCard)
+        .top(platform::topOf(m_infoView), belowCardTop)
         .height(kLiveRoomViewsStyle.startTimeHeight);
     m_statrTimeLabel = label;
+    m_comments->keepLinesBelow(label);
 }
 
 // After a refused start the live has not started: the card offers the

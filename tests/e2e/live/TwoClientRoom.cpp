@@ -30,7 +30,9 @@ bool TwoClientRoom::start(const Options& options)
     const QString listenerMobile = RoomWorld::listenerMobile(options.listenerIndex);
     if (!host.start({.apiRoot = m_world.apiRoot(), .audioIn = options.hostAudioIn}))
         return false;
-    if (!listener.start({.apiRoot = m_world.apiRoot(), .audioOut = QStringLiteral("wav:") + listenerWav()}))
+    if (!listener.start({.apiRoot = m_world.apiRoot(),
+                         .realtimeServer = options.listenerRealtimeServer,
+                         .audioOut = QStringLiteral("wav:") + listenerWav()}))
         return false;
     if (!host.signInByPhone(hostMobile, QString::fromLatin1(RoomWorld::kSmsCode))
         || !listener.signInByPhone(listenerMobile, QString::fromLatin1(RoomWorld::kSmsCode)))

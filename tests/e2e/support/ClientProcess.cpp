@@ -46,6 +46,8 @@ bool ClientProcess::startProcess(const ClientOptions& options, const QStringList
     environment.insert(QStringLiteral("BL_AUDIO_OUT"), options.audioOut);
     if (!options.apiRoot.isEmpty())
         environment.insert(QStringLiteral("BL_API_ROOT"), options.apiRoot);
+    if (!options.realtimeServer.isEmpty())
+        environment.insert(QStringLiteral("BL_RT_SERVER"), options.realtimeServer);
     if (!options.screen.isEmpty())
         environment.insert(QStringLiteral("BL_SCREEN"), options.screen);
     if (!options.timeZone.isEmpty())

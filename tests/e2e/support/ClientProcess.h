@@ -25,6 +25,7 @@ using namespace std::chrono_literals;
 
 struct ClientOptions {
     QString apiRoot;                      // BL_API_ROOT; empty leaves it unset
+    QString realtimeServer;               // BL_RT_SERVER; empty leaves it unset
     QString audioIn = QStringLiteral("silence");
     QString audioOut = QStringLiteral("none");
     QString screen;                       // BL_SCREEN; empty: the default
