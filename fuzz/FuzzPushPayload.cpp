@@ -39,11 +39,14 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     BLUser user;
     user.setUid(1);
     BLUserInfo::saveUser(user);
-    BLRemoteNotificationMananger::setEnvironment({nullptr, [] { return g_state; }, [](const BLRemoteNotification& remote, platform::ViewController*) {
-                                                      (void)remote.content();
-                                                      if (remote.room())
-                                                          (void)remote.room()->roomID();
-                                                  }});
+    BLRemoteNotificationMananger::Environment environment;
+    environment.applicationState = [] { return g_state; };
+    environment.jumpWithRemote = [](const BLRemoteNotification& remote, platform::ViewController*) {
+        (void)remote.content();
+        if (remote.room())
+            (void)remote.room()->roomID();
+    };
+    BLRemoteNotificationMananger::setEnvironment(std::move(environment));
     return 0;
 }
 
