@@ -109,6 +109,15 @@ public:
         arrived(logged(*listener, QStringLiteral("ended by 103")));
     }
 
+    // A fresh live with no member in it, for the next row.
+    void startOver()
+    {
+        members.clear();
+        service = std::make_shared<im::FakeIMService>();
+        live = std::make_shared<ServiceLive>();
+        host = listener = nullptr;
+    }
+
     // ---- Events that meet any state (the generated table) -----------------
 
     // Lets every queue run, the IM managers' own included, so that a room
@@ -603,10 +612,7 @@ TEST_F(FlowStatesTable, EveryStateOfAListenerMeetsEveryEventAsItsRowSays)
 {
     for (const Row& row : kRows) {
         SCOPED_TRACE(::testing::PrintToString(row));
-        members.clear();
-        service = std::make_shared<im::FakeIMService>();
-        live = std::make_shared<ServiceLive>();
-        host = listener = nullptr;
+        startOver();
         row.bringInto(*this);
         mark();
         row.happen(*this);
@@ -660,10 +666,7 @@ TEST_F(FlowStatesTable, TheHostIsHeardOnlyFromASuccessfulStartOn)
 {
     for (const HostRow& row : kHostRows) {
         SCOPED_TRACE(std::string(row.state) + " + " + row.event);
-        members.clear();
-        service = std::make_shared<im::FakeIMService>();
-        live = std::make_shared<ServiceLive>();
-        host = listener = nullptr;
+        startOver();
         openHost();
         const qsizetype logMark = host->recorder.steps().size();
         const qsizetype callMark = host->endpoints.calls.size();
@@ -814,10 +817,7 @@ TEST_F(FlowStatesTable, EveryListenerStateMeetsEveryEventAndNoWaitIsDead)
         for (const Happening& event : kEvents) {
             const std::string step = std::string(state.name) + " + " + event.name;
             SCOPED_TRACE(step);
-            members.clear();
-            service = std::make_shared<im::FakeIMService>();
-            live = std::make_shared<ServiceLive>();
-            host = listener = nullptr;
+            startOver();
             state.reach(*this);
             settleAll();
             ASSERT_NE(listener, nullptr);
@@ -904,10 +904,7 @@ TEST_F(FlowStatesTable, AHostOnAirOutOfItsAudioRoomIsBackInItWithinAMinute)
         for (const Happening& event : kHostEvents) {
             const std::string step = std::string(state.name) + " + " + event.name;
             SCOPED_TRACE(step);
-            members.clear();
-            service = std::make_shared<im::FakeIMService>();
-            live = std::make_shared<ServiceLive>();
-            host = listener = nullptr;
+            startOver();
             state.reach(*this);
             settleAll();
             expectHostRules(state.name);
