@@ -7,7 +7,9 @@
 // gold of a read answered after a later charge of its user is not taken
 // (the other fields of a profile read still are), and a read sent after
 // the charge is taken as it comes. The notice itself is always taken; when
-// it carries no balance, the screen reads again. Gold this client spent (a
+// it carries no balance, the screen reads again. A charge's own answer is
+// a read sent with its order: a notice whose charge was sent before another
+// move of the balance goes out without its balance. Gold this client spent (a
 // gift's order answered) is newer than the reads before it in the same way:
 // a read sent before the order would give the spent gold back to spend.
 //

@@ -161,13 +161,16 @@ bool BLPayManager::settles(const BLAPIResult& result)
     return payStatus == 0 || payStatus == -1;
 }
 
-void BLPayManager::announceCharge(const BLAPIResult& result, qint64 buyer)
+void BLPayManager::announceCharge(const BLAPIResult& result, qint64 buyer, BLBalanceAnswer::Moment sent)
 {
     QVariantMap userInfo{{QString::fromLatin1(kChargedUserKey), buyer}};
     const QJsonValue gold = result.data().toObject().value(QLatin1String(kChargedGoldKey));
     if (gold.isDouble() && gold.toDouble() >= 0 && gold.toDouble() == double(gold.toInteger()))
         userInfo.insert(QString::fromLatin1(kChargedGoldKey), gold.toInteger());
-    platform::dispatch::onMain([userInfo, buyer] {
+    platform::dispatch::onMain([userInfo, buyer, sent]() mutable {
+        // A second charge answered first brought a newer balance.
+        if (!BLBalanceAnswer::isCurrent(sent, buyer))
+            userInfo.remove(QString::fromLatin1(kChargedGoldKey));
         // Before the notice: a read sent in answer to it comes after the
         // charge, and a read sent before it no longer brings gold.
         BLBalanceAnswer::chargeCredited(buyer);
@@ -199,10 +202,11 @@ bool BLPayManager::isChargeOf(const platform::Notification& notification, qint64
 
 void BLPayManager::sendCharge(qint64 goodsId, const QString& receipt, const QString& transactionId, qint64 buyer)
 {
-    BLAPIManager::createOrderForChargeWithGoodsID(goodsId, receipt, [transactionId, buyer](const BLAPIResult& result) {
+    const BLBalanceAnswer::Moment sent = BLBalanceAnswer::readSent();
+    BLAPIManager::createOrderForChargeWithGoodsID(goodsId, receipt, [transactionId, buyer, sent](const BLAPIResult& result) {
         if (settles(result)) {
             BLPendingPurchases::remove(transactionId);
-            announceCharge(result, buyer);
+            announceCharge(result, buyer, sent);
         } else {
             spdlog::info("【内购】charge of transaction {} not settled: code {}", transactionId.toStdString(),
                          result.code());

@@ -20,6 +20,7 @@
 // main thread). sharedManager() is the process's one; tests build their
 // own, which stop observing the store when destroyed.
 #include "BLBusiness/API/BLAPIResult.h"
+#include "BLBusiness/Pay/BLBalanceAnswer.h"
 #include "BLBusiness/Pay/BLPayResult.h"
 #include "platform/PaymentQueue.h"
 
@@ -107,7 +108,10 @@ private:
     // credits the session the request carries.
     void sendCharge(qint64 goodsId, const QString& receipt, const QString& transactionId, qint64 buyer);
     static void showProgress(bool finished, const std::optional<QString>& message);
-    static void announceCharge(const BLAPIResult& result, qint64 buyer);
+    // The balance a charge's answer brings is a read of it too, sent with
+    // the order: older than a move of the buyer's balance since, it goes
+    // out without the balance, and the screens read it again.
+    static void announceCharge(const BLAPIResult& result, qint64 buyer, BLBalanceAnswer::Moment sent);
 
     std::unique_ptr<platform::SerialQueue> m_iapQueue;
     std::unique_ptr<platform::Timer> m_verifyReceiptTimer;

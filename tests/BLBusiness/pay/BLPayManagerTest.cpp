@@ -408,6 +408,39 @@ TEST_F(BLPayManagerTest, ASettledChargeIsNewerThanTheReadsSentBeforeItsNotice)
     EXPECT_TRUE(BLBalanceAnswer::isCurrent(before, 8)) << "another user's balance";
 }
 
+// Two charges go out, and the first is answered after the second, with the
+// balance from before the second: its notice brings no balance (the screens
+// read it again), and the second's stands.
+TEST_F(BLPayManagerTest, AChargeAnsweredAfterALaterOneBringsNoBalance)
+{
+    signIn(7, QStringLiteral("token-7"));
+    ManualTime time;
+    BLPayManager manager;
+    std::function<void()> releaseFirst;
+    int orders = 0;
+    server.setHandler([&](const RecordedRequest&) {
+        CannedReply reply = CannedReply::envelope(200, QStringLiteral("充值成功"),
+                                                  ++orders == 1 ? R"({"payStatus": 0, "gold": 560})"
+                                                                : R"({"payStatus": 0, "gold": 620})");
+        if (orders == 1)
+            reply.heldBack = [&releaseFirst](std::function<void()> answer) { releaseFirst = std::move(answer); };
+        return reply;
+    });
+    QList<std::optional<qint64>> announced;
+    const platform::ObserverToken observer(platform::NotificationCenter::defaultCenter().addObserver(
+        QString::fromLatin1(BLPayManager::kGoldChargedNotification),
+        [&](const platform::Notification& notification) { announced << BLPayManager::chargedGold(notification); }));
+    BLPendingPurchases::store(record(QStringLiteral("first"), QStringLiteral("token-7"), QStringLiteral("7")));
+    BLPendingPurchases::store(record(QStringLiteral("second"), QStringLiteral("token-7"), QStringLiteral("7")));
+    time.advance(30s);
+    ASSERT_TRUE(waitUntil([&] { return announced.size() == 1 && bool(releaseFirst); }));
+    EXPECT_EQ(announced[0], 620);
+    releaseFirst();
+    ASSERT_TRUE(waitUntil([&] { return announced.size() == 2; }));
+    EXPECT_EQ(announced[1], std::nullopt);
+    settle();
+}
+
 // The answer to a charge may come after its buyer signed out and another
 // user signed in: the notice names the buyer, whose wallet the service
 // credited, for a purchase and for one sent again by the timer alike.
