@@ -20,6 +20,21 @@ protected:
         ServiceTest::SetUp();
         signIn(7, QStringLiteral("tok-7"));
     }
+    // Saves the stored user renamed "甲", its answer (that body) held back
+    // until the returned call runs; none when the save never went out.
+    std::function<void()> heldProfileSave(BLMeService& service, const char* body, Calls<const BLAnswer<BLUser>&>& calls)
+    {
+        CannedReply reply = CannedReply::envelope(200, QStringLiteral("修改成功"), body);
+        auto release = std::make_shared<std::function<void()>>();
+        reply.heldBack = [release](std::function<void()> answer) { *release = std::move(answer); };
+        answer(reply);
+        BLUser changed = BLUserInfo::user();
+        changed.setName(QStringLiteral("甲"));
+        service.updateUserInfo(changed, calls.block());
+        if (!waitUntil([&] { return bool(*release); }))
+            return {};
+        return *release;
+    }
 };
 
 } // namespace
@@ -87,17 +102,11 @@ TEST_F(BLAccountServicesTest, AKeptProfileUpdateIsStoredAndHeardAfterItsServiceW
 // is not stored as the session's user; the caller still hears of it.
 TEST_F(BLAccountServicesTest, AProfileUpdateAnsweredAfterAnotherUserSignedInStoresNothing)
 {
-    CannedReply reply = CannedReply::envelope(
-        200, QStringLiteral("修改成功"), R"({"id": 7, "nickname": "甲", "statisticInfo": {"gold": 560, "diamondNumber": 9}})");
-    std::function<void()> release;
-    reply.heldBack = [&](std::function<void()> answer) { release = std::move(answer); };
-    answer(reply);
     BLMeService service;
-    BLUser changed = BLUserInfo::user();
-    changed.setName(QStringLiteral("甲"));
     Calls<const BLAnswer<BLUser>&> calls;
-    service.updateUserInfo(changed, calls.block());
-    ASSERT_TRUE(waitUntil([&] { return bool(release); }));
+    const std::function<void()> release =
+        heldProfileSave(service, R"({"id": 7, "nickname": "甲", "statisticInfo": {"gold": 560, "diamondNumber": 9}})", calls);
+    ASSERT_TRUE(release);
 
     BLStatisticInfo counts;
     counts.setGold(77);
@@ -131,17 +140,11 @@ TEST_F(BLAccountServicesTest, AProfileUpdateSentBeforeAChargeKeepsTheChargedGold
     };
     const auto storedGold = [] { return BLUserInfo::user().statisticInfo().value_or(BLStatisticInfo()).gold(); };
     storeGold(500);
-    CannedReply reply = CannedReply::envelope(
-        200, QStringLiteral("修改成功"), R"({"id": 7, "nickname": "甲", "statisticInfo": {"gold": 500, "diamondNumber": 9}})");
-    std::function<void()> release;
-    reply.heldBack = [&](std::function<void()> answer) { release = std::move(answer); };
-    answer(reply);
     BLMeService service;
-    BLUser changed = BLUserInfo::user();
-    changed.setName(QStringLiteral("甲"));
     Calls<const BLAnswer<BLUser>&> late;
-    service.updateUserInfo(changed, late.block());
-    ASSERT_TRUE(waitUntil([&] { return bool(release); }));
+    const std::function<void()> release =
+        heldProfileSave(service, R"({"id": 7, "nickname": "甲", "statisticInfo": {"gold": 500, "diamondNumber": 9}})", late);
+    ASSERT_TRUE(release);
 
     // The charge is credited, and the own tab stores its gold.
     BLBalanceAnswer::chargeCredited(7);
@@ -154,7 +157,7 @@ TEST_F(BLAccountServicesTest, AProfileUpdateSentBeforeAChargeKeepsTheChargedGold
 
     answer(200, QStringLiteral("修改成功"), R"({"id": 7, "nickname": "乙", "statisticInfo": {"gold": 540}})");
     Calls<const BLAnswer<BLUser>&> after;
-    service.updateUserInfo(changed, after.block());
+    service.updateUserInfo(BLUserInfo::user(), after.block());
     ASSERT_TRUE(waitFor(after));
     EXPECT_EQ(storedGold(), 540);
 }
