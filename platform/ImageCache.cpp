@@ -23,7 +23,8 @@ int costOf(const QImage& image)
 }
 
 // Every file of the folder counts, a write left half done by a crash too.
-void trimFolder(const QString& path, qint64 maxBytes, std::chrono::milliseconds maxAge)
+// Returns what is left.
+ImageCache::DiskUse trimFolder(const QString& path, qint64 maxBytes, std::chrono::milliseconds maxAge)
 {
     const QFileInfoList oldestFirst = QDir(path).entryInfoList(QDir::Files | QDir::Hidden | QDir::System,
                                                                QDir::Time | QDir::Reversed);
@@ -32,12 +33,14 @@ void trimFolder(const QString& path, qint64 maxBytes, std::chrono::milliseconds 
         bytes += file.size();
     const qint64 oldestKept = Clock::shared().nowMs() - maxAge.count();
     for (const QFileInfo& file : oldestFirst) {
+        const qint64 written = file.lastModified().toMSecsSinceEpoch();
         // Those after it are newer, and all of them fit.
-        if (file.lastModified().toMSecsSinceEpoch() >= oldestKept && bytes <= maxBytes)
-            return;
+        if (written >= oldestKept && bytes <= maxBytes)
+            return {bytes, written};
         if (QFile::remove(file.filePath()))
             bytes -= file.size();
     }
+    return {bytes, std::nullopt};
 }
 } // namespace
 
@@ -116,10 +119,17 @@ bool ImageCache::storeDataToDisk(const QByteArray& data, const QString& key)
     file.write(data);
     // Its age is counted on the shared clock, which tests move.
     file.flush();
-    file.setFileTime(Clock::shared().now(), QFileDevice::FileModificationTime);
+    const qint64 now = Clock::shared().nowMs();
+    file.setFileTime(QDateTime::fromMSecsSinceEpoch(now), QFileDevice::FileModificationTime);
     if (!file.commit())
         return false;
-    trimFolder(diskCachePath(), m_maxDiskBytes, m_maxDiskAge);
+    // Counted, not listed: the folder is read again only once a bound is
+    // passed (a file written over is counted twice, which only trims early).
+    m_diskUse.bytes += data.size();
+    if (!m_diskUse.oldestWritten)
+        m_diskUse.oldestWritten = now;
+    if (m_diskUse.bytes > m_maxDiskBytes || *m_diskUse.oldestWritten < now - m_maxDiskAge.count())
+        m_diskUse = trimFolder(diskCachePath(), m_maxDiskBytes, m_maxDiskAge);
     return true;
 }
 
@@ -183,12 +193,13 @@ void ImageCache::clearDisk()
 {
     std::lock_guard lock(m_diskMutex);
     QDir(diskCachePath()).removeRecursively();
+    m_diskUse = DiskUse();
 }
 
 void ImageCache::trimDisk()
 {
     std::lock_guard lock(m_diskMutex);
-    trimFolder(diskCachePath(), m_maxDiskBytes, m_maxDiskAge);
+    m_diskUse = trimFolder(diskCachePath(), m_maxDiskBytes, m_maxDiskAge);
 }
 
 qint64 ImageCache::memoryCost() const

@@ -5,8 +5,9 @@
 // key's MD5 digest, so nothing from outside becomes a path. The disk level
 // is bounded in bytes and in age, as a phone's image loaders keep theirs:
 // past its age a file goes, and past its bytes the oldest files go first
-// (by the time they were written, on the shared clock), on each write and
-// when the cache is made; a memory warning empties both levels (the
+// (by the time they were written, on the shared clock), when a write
+// passes a bound (the cache counts its writes; it reads the folder only
+// then) and when the cache is made; a memory warning empties both levels (the
 // application delegate). Keys are texts (an image's address, as a rule).
 // Safe from any thread.
 #include <QByteArray>
@@ -16,6 +17,7 @@
 
 #include <chrono>
 #include <mutex>
+#include <optional>
 
 namespace platform {
 
@@ -65,6 +67,13 @@ public:
     // rest passes its bytes.
     void trimDisk();
 
+    // The files of the disk level, as the last trim left them and the
+    // writes since added to them.
+    struct DiskUse {
+        qint64 bytes = 0;
+        std::optional<qint64> oldestWritten; // ms since the epoch
+    };
+
     qint64 memoryCost() const;
     int memoryCount() const;
     void setMaxMemoryCost(qint64 bytes);
@@ -76,6 +85,7 @@ private:
     QString m_diskPath;
     qint64 m_maxDiskBytes;
     std::chrono::milliseconds m_maxDiskAge;
+    DiskUse m_diskUse;
     mutable std::mutex m_mutex;
     // QCache counts cost in its own units: we use kibibytes.
     QCache<QString, QImage> m_memory;
