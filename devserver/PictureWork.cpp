@@ -218,21 +218,30 @@ void PictureWork::answerWhenDone(const std::shared_ptr<Upload>& upload)
     upload->answer(finished(*upload));
 }
 
-PictureWork::Decoded PictureWork::readHeaders(const QList<QByteArray>& pictures, const ReadHeader& readHeader)
+// A piece's reading on a pool thread: what it throws is its refusal, and
+// anything but an ApiError an internal failure (no throw may end a thread).
+PictureWork::Decoded PictureWork::read(const char* what, const std::function<void(Decoded&)>& reading)
 {
     Decoded decoded;
     try {
-        for (const QByteArray& picture : pictures)
-            decoded.sizes.append(readHeader(picture));
+        reading(decoded);
     } catch (const ApiError& error) {
         decoded.refusal = error.code();
         decoded.message = error.message();
     } catch (const std::exception& error) {
-        qWarning("devserver: a picture's header failed to read: %s", error.what());
+        qWarning("devserver: %s failed: %s", what, error.what());
         decoded.refusal = Code::Internal;
         decoded.message = QStringLiteral("服务器内部错误");
     }
     return decoded;
+}
+
+PictureWork::Decoded PictureWork::readHeaders(const QList<QByteArray>& pictures, const ReadHeader& readHeader)
+{
+    return read("reading a picture's header", [&](Decoded& decoded) {
+        for (const QByteArray& picture : pictures)
+            decoded.sizes.append(readHeader(picture));
+    });
 }
 
 // A decode past its time is refused as too complex: no honest picture
@@ -242,18 +251,9 @@ PictureWork::Decoded PictureWork::decodeOne(const QByteArray& picture, FileStore
 {
     const auto started = threadTime();
     const auto tooLong = [&] { return threadTime() - started > maxDecodeTime; };
-    Decoded decoded;
-    try {
+    return read("decoding a picture", [&](Decoded& decoded) {
         decoded.picture = FileStore::prepareImage(picture, use, tooLong);
-    } catch (const ApiError& error) {
-        decoded.refusal = error.code();
-        decoded.message = error.message();
-    } catch (const std::exception& error) {
-        qWarning("devserver: a picture failed to decode: %s", error.what());
-        decoded.refusal = Code::Internal;
-        decoded.message = QStringLiteral("服务器内部错误");
-    }
-    return decoded;
+    });
 }
 
 // No answer may end the service: what finish throws is answered as the

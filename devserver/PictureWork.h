@@ -118,6 +118,7 @@ private:
     void headersDone(const std::shared_ptr<Upload>& upload, Decoded decoded);
     void refuse(Upload& upload, int index, const Decoded& decoded);
     void answerWhenDone(const std::shared_ptr<Upload>& upload);
+    static Decoded read(const char* what, const std::function<void(Decoded&)>& reading);
     static Decoded readHeaders(const QList<QByteArray>& pictures, const ReadHeader& readHeader);
     static Decoded decodeOne(const QByteArray& picture, FileStore::ImageUse use,
                              std::chrono::milliseconds maxDecodeTime);

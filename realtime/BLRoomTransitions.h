@@ -145,6 +145,4 @@ public:
     };
 
     static Step next(const Member& member, Event event);
-    static const char* name(Event event);
-    static const char* name(Send send);
 };

@@ -203,7 +203,8 @@ bool BLPayManager::isChargeOf(const platform::Notification& notification, qint64
 void BLPayManager::sendCharge(qint64 goodsId, const QString& receipt, const QString& transactionId, qint64 buyer)
 {
     const BLBalanceAnswer::Moment sent = BLBalanceAnswer::readSent();
-    BLAPIManager::createOrderForChargeWithGoodsID(goodsId, receipt, [transactionId, buyer, sent](const BLAPIResult& result) {
+    BLAPIManager::createOrderForChargeWithGoodsID(goodsId, receipt, [transactionId, buyer,
+                                                                     sent](const BLAPIResult& result) {
         if (settles(result)) {
             BLPendingPurchases::remove(transactionId);
             announceCharge(result, buyer, sent);

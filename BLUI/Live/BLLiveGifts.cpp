@@ -269,7 +269,7 @@ void BLLiveGifts::giftBought(BLGoods gift)
     }
     // Newer than a balance read still on its way, which would give the gold
     // back.
-    BLBalanceAnswer::goldSpent(BLUserInfo::user().uid());
+    BLBalanceAnswer::goldSpent(BLUserInfo::uid());
     showGold(m_goldCount - gift.price());
 }
 

@@ -123,8 +123,9 @@ void BLLiveViewController::liveOnAir()
 
 // The audio room went without being asked to (1005: its host left, the
 // live ended, the service restarted): nothing failed, so nothing is said;
-// the flow tries again on its timer, and so does the next activation. The exits the screen asks for are
-// answered to the flow, and the screen is gone by then.
+// the flow tries again on its timer, and so does the next activation. The
+// exits the screen asks for are answered to the flow, and the screen is
+// gone by then.
 void BLLiveViewController::audioRoomExited(int code)
 {
     if (code == sdk::audio::code::kRoomClosed)

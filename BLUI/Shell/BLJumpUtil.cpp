@@ -455,7 +455,8 @@ void BLJumpUtil::jumpUserDetailViewController(qint64 uid)
         return;
     }
     if (platform::ViewController* cover = coveringPage(Target::Page)) {
-        BLWaitingTarget::wait(cover, QStringLiteral("user page %1").arg(uid), [uid] { jumpUserDetailViewController(uid); });
+        BLWaitingTarget::wait(cover, QStringLiteral("user page %1").arg(uid),
+                              [uid] { jumpUserDetailViewController(uid); });
         return;
     }
     pushScreen(currentTabBarController(), "a user page", [uid]() -> platform::ViewController* {
