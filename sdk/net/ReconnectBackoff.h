@@ -12,7 +12,11 @@
 // one outage dropped together do not all knock together at its end. The
 // count starts over when the link is back.
 //
-// Lifetime and threads: a value of one link, used on the link's thread.
+// The messaging and push links wait by it. The audio link never opens
+// itself again: the room flow's entries open it, and it makes none while
+// the messaging link is down.
+//
+// Lifetime and threads: owned by one link and used on its thread only.
 #include <QtGlobal>
 
 #include <chrono>
