@@ -1,13 +1,14 @@
 #include "sdk/im/net/NetIMClient.h"
 
+#include "platform/Clock.h"
 #include "sdk/net/LinkThread.h"
+#include "sdk/net/LinkTimer.h"
+#include "sdk/net/ReconnectBackoff.h"
 #include "sdk/net/WsRpcLink.h"
 
 #include <QJsonArray>
 #include <QLoggingCategory>
-#include <QTimer>
 
-#include <algorithm>
 #include <mutex>
 
 namespace sdk::im {
@@ -70,10 +71,6 @@ QJsonArray textList(const QList<QString>& texts)
 
 class NetIMClient::Engine : public std::enable_shared_from_this<Engine> {
 public:
-    // Waits before each sign-in again after a dropped link, doubling.
-    static constexpr std::chrono::milliseconds kFirstRetry{250};
-    static constexpr std::chrono::milliseconds kLastRetry{2000};
-
     explicit Engine(NetIMSettings settings) : m_settings(std::move(settings)), m_thread(QString::fromLatin1(kThreadName))
     {
         m_thread.runSync([this] {
@@ -81,12 +78,15 @@ public:
                 netcode::kNetworkFailure, kMaxIncomingBytes,
                 {[this](const QString& name, const QJsonObject& body) { onEvent(name, body); }, nullptr,
                  [this](int closeCode) { onDropped(closeCode); }});
+            m_retry = new net::LinkTimer(m_settings.retryScheduler);
         });
     }
 
     void shutdown()
     {
         m_thread.runSync([this] {
+            delete m_retry;
+            m_retry = nullptr;
             delete m_link;
             m_link = nullptr;
         });
@@ -108,8 +108,7 @@ public:
                     completion(netcode::kNetworkFailure);
                 return;
             }
-            ++m_generation;
-            m_reconnecting = false;
+            stopReconnecting();
             signInOnLink(param, [completion](int code) {
                 if (completion)
                     completion(code);
@@ -123,8 +122,7 @@ public:
         signedOut();
         m_thread.post([this, completion] {
             // A sign-in again after a dropped link stops here.
-            ++m_generation;
-            m_reconnecting = false;
+            stopReconnecting();
             if (m_link->isIdle()) {
                 if (completion)
                     completion(code::kOk);
@@ -269,15 +267,16 @@ private:
 
     // A link that dropped by itself (not signed in elsewhere: the hub says
     // so before it closes) is signed in again with the signature held, and
-    // again until it is back, logged out or refused. One drop is one
-    // reconnection: listeners hear it lost once and back once, however many
-    // attempts it takes (a failed attempt drops its own link too).
+    // again until it is back, logged out or refused, with the waits of
+    // ReconnectBackoff. One drop is one reconnection: listeners hear it
+    // lost once and back once, however many attempts it takes (a failed
+    // attempt drops its own link too).
     void onDropped(int closeCode)
     {
         const bool signedIn = !user().isEmpty();
         if (m_reconnecting && closeCode != net::WsRpcLink::kCloseReplaced && signedIn)
             return; // the attempt's own failure schedules the next one
-        m_reconnecting = false;
+        stopReconnecting();
         if (closeCode == net::WsRpcLink::kCloseReplaced || !signedIn) {
             const bool wasSignedIn = signedOut();
             std::lock_guard lock(m_listenerMutex);
@@ -294,30 +293,40 @@ private:
         }
         qCInfo(lcNetIm) << "link dropped; signing in again";
         m_reconnecting = true;
-        signInAgain(m_generation, kFirstRetry);
+        signInAgainLater(m_generation);
     }
 
-    void signInAgain(quint64 generation, std::chrono::milliseconds wait)
+    // What a drop started ends (a login, a logout, another drop, the link
+    // back or refused): no try is ahead, and the next outage starts over.
+    void stopReconnecting()
     {
-        QTimer::singleShot(wait, m_link, [this, generation, wait] {
+        ++m_generation;
+        m_reconnecting = false;
+        m_retry->stop();
+        m_backoff.reset();
+    }
+
+    void signInAgainLater(quint64 generation)
+    {
+        const auto wait = m_backoff.nextWait(platform::Clock::shared().nowMs());
+        m_retry->start(wait, [this, generation] {
             if (generation != m_generation || !m_reconnecting || user().isEmpty())
                 return;
-            signInOnLink(m_loginParam, [this, generation, wait](int code) {
+            signInOnLink(m_loginParam, [this, generation](int code) {
                 if (generation != m_generation || !m_reconnecting)
                     return;
+                if (code == netcode::kNetworkFailure)
+                    return signInAgainLater(generation);
+                stopReconnecting();
                 if (code == code::kOk || code == code::kAlreadySignedIn) {
-                    m_reconnecting = false;
                     qCInfo(lcNetIm) << "signed in again";
                     std::lock_guard lock(m_listenerMutex);
                     if (m_connectionListener)
                         m_connectionListener->onConnected();
                     return;
                 }
-                if (code == netcode::kNetworkFailure)
-                    return signInAgain(generation, std::min(wait * 2, kLastRetry));
                 // The service refused the signature: the login has ended.
                 qCWarning(lcNetIm) << "signing in again refused" << code;
-                m_reconnecting = false;
                 signedOut();
                 std::lock_guard lock(m_listenerMutex);
                 if (m_userStatusListener)
@@ -348,10 +357,12 @@ private:
     NetIMSettings m_settings;
     mutable std::mutex m_mutex;
     QString m_user;
-    net::WsRpcLink* m_link = nullptr; // lives on m_thread
-    quint64 m_generation = 0;         // logins and logouts asked for; m_thread only
-    bool m_reconnecting = false;      // signing in again after a drop; m_thread only
-    LoginParam m_loginParam;          // the last successful login; m_thread only
+    net::WsRpcLink* m_link = nullptr;  // lives on m_thread
+    net::LinkTimer* m_retry = nullptr; // the wait before signing in again; on m_thread
+    net::ReconnectBackoff m_backoff;   // m_thread only
+    quint64 m_generation = 0;          // logins, logouts and reconnections ended; m_thread only
+    bool m_reconnecting = false;       // signing in again after a drop; m_thread only
+    LoginParam m_loginParam;           // the last successful login; m_thread only
     net::LinkThread m_thread;
 };
 

@@ -5,11 +5,12 @@
 // ("NetIMClient"), so callers move to the main queue themselves, as with the
 // vendor client. Groups, members and messages are the hub's; the sender of
 // every message is the one the hub authenticated. A link that drops by
-// itself is signed in again with the signature held (every 0.25 s to 2 s
-// until it is back); the hub left the user's groups meanwhile, so they are
-// joined again by whoever joined them. A kick (signed in elsewhere), an
-// expired or refused signature and a logout end the sign-in and are never
-// retried.
+// itself is signed in again with the signature held, after the waits of
+// net::ReconnectBackoff, until it is back; the hub left the user's groups
+// meanwhile, so they are joined again by whoever joined them. A kick
+// (signed in elsewhere), an expired or refused signature and a logout end
+// the sign-in and are never retried.
+#include "platform/Scheduler.h"
 #include "sdk/im/IMClient.h"
 #include "sdk/net/RealtimeServer.h"
 
@@ -30,6 +31,10 @@ struct NetIMSettings {
     // Filled at each successful login and cleared when it ends, for the
     // audio client that signs in with the same identity. Optional.
     std::shared_ptr<net::SessionCredentials> credentials;
+    // Where the waits before signing in again run: null for the client's
+    // own thread; a test gives its ManualTime, which is also the clock the
+    // outage is measured on (platform::Clock::shared()).
+    platform::Scheduler* retryScheduler = nullptr;
 };
 
 class NetIMClient final : public IMClient {

@@ -1,15 +1,16 @@
 #include "sdk/push/net/NetPushClient.h"
 
 #include "hubprotocol/PushHubProtocol.h"
+#include "platform/Clock.h"
 #include "platform/PrivateJsonFile.h"
 #include "sdk/net/LinkThread.h"
+#include "sdk/net/LinkTimer.h"
 #include "sdk/net/RealtimeServer.h"
+#include "sdk/net/ReconnectBackoff.h"
 #include "sdk/net/WsRpcLink.h"
 
 #include <QLoggingCategory>
-#include <QTimer>
 
-#include <algorithm>
 #include <atomic>
 
 namespace sdk::push {
@@ -36,9 +37,7 @@ public:
             m_link = new net::WsRpcLink(kNetworkFailure, kNetPushClientMaxIncomingBytes,
                                         {[this](const QString& name, const QJsonObject& body) { onEvent(name, body); },
                                          nullptr, [this](int closeCode) { onDropped(closeCode); }});
-            m_retry = new QTimer;
-            m_retry->setSingleShot(true);
-            QObject::connect(m_retry, &QTimer::timeout, [this] { connectNow(); });
+            m_retry = new net::LinkTimer(m_settings.retryScheduler);
         });
     }
 
@@ -62,7 +61,7 @@ public:
                 return;
             m_started = true;
             m_refused = false;
-            m_backoff = kFirstRetry;
+            m_backoff.reset();
             connectNow();
         });
     }
@@ -81,7 +80,7 @@ public:
             if (!m_started || m_refused || !m_link->isIdle())
                 return;
             m_retry->stop();
-            m_backoff = kFirstRetry;
+            m_backoff.reset();
             connectNow();
         });
     }
@@ -142,7 +141,7 @@ private:
                                 {pushWire::arg::kSecret, reply.value(QLatin1String(pushWire::arg::kSecret)).toString()}};
         if (state != kept && !platform::PrivateJsonFile::write(m_settings.stateFile, state))
             qCWarning(lcNetPush) << "could not keep the push client id in" << m_settings.stateFile;
-        m_backoff = kFirstRetry;
+        m_backoff.reset();
         report(SdkStatus::Started);
         if (auto target = delegate())
             target->didRegisterClient(clientId);
@@ -176,8 +175,7 @@ private:
         if (!m_started || m_refused || m_retry->isActive())
             return;
         report(SdkStatus::Stoped);
-        m_retry->start(m_backoff);
-        m_backoff = std::min(m_backoff * 2, std::chrono::milliseconds(kLastRetry));
+        m_retry->start(m_backoff.nextWait(platform::Clock::shared().nowMs()), [this] { connectNow(); });
     }
 
     void onEvent(const QString& name, const QJsonObject& body)
@@ -201,13 +199,13 @@ private:
     net::LinkThread m_thread;
     // On the thread:
     net::WsRpcLink* m_link = nullptr;
-    QTimer* m_retry = nullptr;
+    net::LinkTimer* m_retry = nullptr;
     PushAppConfig m_config;
     std::weak_ptr<PushClientDelegate> m_delegate;
     QString m_deviceToken;
     bool m_started = false;
     bool m_refused = false;
-    std::chrono::milliseconds m_backoff = kFirstRetry;
+    net::ReconnectBackoff m_backoff;
 };
 
 NetPushClient::NetPushClient(NetPushSettings settings) : m_engine(std::make_shared<Engine>(std::move(settings))) {}

@@ -7,16 +7,16 @@
 // The client id, with the secret that proves it is ours, is kept in a
 // private file of the profile, so a restarted client keeps its id and gets
 // the payloads that waited for it (marked offline). A link that drops is
-// opened again by itself, after 0.5 s and then twice as long each time up
-// to 30 s (resume() tries at once); a refused application or an id taken
-// over by another connection is reported and never retried. Starting a
+// opened again by itself, after the waits of net::ReconnectBackoff
+// (resume() tries at once); a refused application or an id taken over by
+// another connection is reported and never retried. Starting a
 // client that is signed in, or signing in, for the same application changes
 // nothing but the delegate.
+#include "platform/Scheduler.h"
 #include "sdk/push/PushClient.h"
 
 #include <QUrl>
 
-#include <chrono>
 #include <memory>
 
 namespace sdk::push {
@@ -26,13 +26,15 @@ struct NetPushSettings {
     QUrl serverUrl;
     // The file that keeps the client id and its secret (mode 0600).
     QString stateFile;
+    // Where the waits before opening the link again run: null for the
+    // client's own thread; a test gives its ManualTime, which is also the
+    // clock the outage is measured on (platform::Clock::shared()).
+    platform::Scheduler* retryScheduler = nullptr;
 };
 
 class NetPushClient final : public PushClient {
 public:
     static constexpr const char* kThreadName = "NetPushClient";
-    static constexpr std::chrono::milliseconds kFirstRetry{500};
-    static constexpr std::chrono::milliseconds kLastRetry{30000};
 
     explicit NetPushClient(NetPushSettings settings);
     ~NetPushClient() override;

@@ -4,6 +4,7 @@
 
 #include "devserver/TxSign.h"
 #include "sdk/im/net/NetIMClient.h"
+#include "sdk/net/ReconnectBackoff.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -343,7 +344,8 @@ TEST(NetIMClient, AServiceDownForAWhileIsOneReconnection)
 
     ASSERT_TRUE(waitFor([&listener = listener] { return listener.recorder.connectedCount() > 0; }));
     EXPECT_TRUE(waitFor([&listener = listener, &groupId = groupId] { return listener.join(groupId) == 0; }));
-    QThread::msleep(2500); // longer than the longest wait between attempts
+    // Longer than the longest wait between attempts.
+    QThread::msleep(sdk::net::ReconnectBackoff::kLongestQuickWait.count() + 500);
     for (Peer* peer : {&host, &listener}) {
         EXPECT_EQ(peer->recorder.disconnectedCount(), 1);
         EXPECT_EQ(peer->recorder.connectedCount(), 1);

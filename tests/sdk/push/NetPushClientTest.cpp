@@ -3,6 +3,7 @@
 // it opens again by itself.
 #include "../net/NetTestSupport.h"
 
+#include "sdk/net/ReconnectBackoff.h"
 #include "sdk/push/net/NetPushClient.h"
 
 #include <QJsonDocument>
@@ -134,7 +135,7 @@ TEST(NetPushClient, AnUnknownApplicationIsReportedAndNotRetried)
     }));
     const int states = int(device.recorder->states().size());
     device.client.resume();
-    QThread::msleep(NetPushClient::kFirstRetry.count() * 2);
+    QThread::msleep(sdk::net::ReconnectBackoff::kFirstWait.count() * 2);
     EXPECT_EQ(device.recorder->states().size(), states) << "a refused application is never tried again";
     EXPECT_TRUE(device.recorder->clientIds().isEmpty());
 }
