@@ -3,46 +3,67 @@
 #include "BLCore/UIImage+BL.h"
 #include "platform/Dispatch.h"
 #include "platform/ImageCache.h"
-#include "platform/ImageDecoder.h"
-#include "platform/ImageDownloader.h"
 #include "platform/ImageManager.h"
 
+#include <QObject>
+#include <QPointer>
 #include <QUrl>
 
 #include <spdlog/spdlog.h>
 
 namespace {
 
+using platform::ImageManager;
+
 bool isValid(const QString& text)
 {
     return !text.isEmpty();
 }
 
+// A load that stops when its owner goes: a child of the owner, which
+// cancels the loader's request as it is destroyed.
+class OwnedLoad : public QObject {
+public:
+    explicit OwnedLoad(QObject* owner)
+        : QObject(owner)
+    {
+    }
+    ~OwnedLoad() override { ImageManager::shared().cancel(token); }
+    ImageManager::Token token = 0;
+};
+
 } // namespace
 
 void BLImageUtil::loadImageWithURLString(const QString& urlString, LoadBlock block)
 {
-    const QImage cached = getImageByKey(urlString);
-    if (!cached.isNull()) {
-        if (block)
-            block(cached, BLImage::jpegData(cached, kCachedJpegQuality), true);
-        return;
-    }
-    const QUrl url(urlString);
-    // The downloader is main-thread only and answers there.
-    platform::dispatch::onMain([url, urlString, block] {
-        platform::ImageDownloader::shared().download(
-            url, [urlString, block](const QByteArray& data, const QString& error) {
-                const QImage image = error.isEmpty() ? platform::ImageDecoder::decode(data).image : QImage();
-                if (!image.isNull()) {
-                    if (block)
-                        block(image, data, true);
-                    storeImage(image, urlString, true);
-                } else if (block) {
-                    block(QImage(), QByteArray(), false);
-                }
-            });
-    });
+    // The loader is main-thread only and answers there.
+    platform::dispatch::onMain(
+        [urlString, block] { loadImageWithURLString(urlString, platform::ImageDecodeSize(), nullptr, block); });
+}
+
+void BLImageUtil::loadImageWithURLString(const QString& urlString, const platform::ImageDecodeSize& size,
+                                         QObject* owner, LoadBlock block)
+{
+    // The loader never answers a request cancelled: an answer finds its
+    // owner alive, and ends the load it kept there.
+    QPointer<OwnedLoad> load = owner ? new OwnedLoad(owner) : nullptr;
+    const ImageManager::Token token = ImageManager::shared().loadImage(
+        QUrl(urlString), size,
+        [load, block](const QImage& image, const QByteArray& data, const QString&, ImageManager::CacheType type, bool) {
+            if (load) {
+                load->token = 0;
+                delete load.data();
+            }
+            if (!block)
+                return;
+            if (image.isNull())
+                return block(QImage(), QByteArray(), false);
+            // A cached picture comes without the bytes it was read from.
+            block(image, type == ImageManager::CacheType::None ? data : BLImage::jpegData(image, kCachedJpegQuality),
+                  true);
+        });
+    if (load)
+        load->token = token;
 }
 
 void BLImageUtil::storeImage(const QImage& image, const QString& key, bool toDisk)

@@ -29,6 +29,12 @@ QByteArray BLSocialMediaMessage::thumbnailImageData(double side) const
     return BLImage::jpegData(scaled, kThumbnailQuality);
 }
 
+platform::ImageDecodeSize BLSocialMediaMessage::thumbnailDecodeSize()
+{
+    const int side = int(kThumbnailSide);
+    return {QSize(side, side), Qt::KeepAspectRatioByExpanding};
+}
+
 sdk::social::WeiboMessage BLSocialMediaMessage::weiboMessage() const
 {
     sdk::social::WeiboMessage message;

@@ -165,7 +165,8 @@ public:
     // ---- Social ----------------------------------------------------------
     // Shows the share sheet over this screen's view; the target the user
     // taps gets the message (completed for it), and the outcome shows as a
-    // toast.
+    // toast. The thumbnail is loaded for as long as the screen lives: one
+    // that goes before it came shares nothing.
     void showSocialViewWithMessage(std::shared_ptr<BLSocialMediaMessage> message);
 
 private:

@@ -45,20 +45,23 @@ void showOutcome(const QVariant&, const BLSocialResult& result)
         BLToast::showToast(result.message());
 }
 
-void shareWithThumbnail(const std::shared_ptr<BLSocialMediaMessage>& message, unsigned type)
+// The picture is loaded for as long as the page lives: a page closed before
+// it came shares nothing.
+void shareWithThumbnail(QObject* page, const std::shared_ptr<BLSocialMediaMessage>& message, unsigned type)
 {
     if (!BLObject::isValidString(message->imageURL))
         message->imageURL = BLSocialSettings::defaultSharePicture();
-    BLImageUtil::loadImageWithURLString(message->imageURL, [message, type](const QImage& image, const QByteArray&,
-                                                                           bool succeeded) {
-        message->thumbImage = succeeded && !image.isNull()
-            ? image
-            : platform::Image::named(QString::fromLatin1(kViewControllerSocialStyle.fallbackPicture)).image();
-        BLSocialManager::sharedInstance().share(message, type, showOutcome);
-    });
+    BLImageUtil::loadImageWithURLString(
+        message->imageURL, BLSocialMediaMessage::thumbnailDecodeSize(), page,
+        [message, type](const QImage& image, const QByteArray&, bool succeeded) {
+            message->thumbImage = succeeded && !image.isNull()
+                ? image
+                : platform::Image::named(QString::fromLatin1(kViewControllerSocialStyle.fallbackPicture)).image();
+            BLSocialManager::sharedInstance().share(message, type, showOutcome);
+        });
 }
 
-void shareToTarget(int tag, const std::shared_ptr<BLSocialMediaMessage>& message)
+void shareToTarget(QObject* page, int tag, const std::shared_ptr<BLSocialMediaMessage>& message)
 {
     if (tag < 0 || tag >= int(std::size(kShareTargets)) || !message)
         return;
@@ -72,7 +75,7 @@ void shareToTarget(int tag, const std::shared_ptr<BLSocialMediaMessage>& message
     }
     if (tag == 1)
         message->userInfo = {{QString::fromLatin1(BLWechatProxy::kSceneTypeKey), 0}};
-    shareWithThumbnail(message, target.type);
+    shareWithThumbnail(page, message, target.type);
 }
 
 } // namespace
@@ -80,6 +83,6 @@ void shareToTarget(int tag, const std::shared_ptr<BLSocialMediaMessage>& message
 void BLViewController::showSocialViewWithMessage(std::shared_ptr<BLSocialMediaMessage> message)
 {
     BLShareView* sheet = BLShareView::shareView();
-    sheet->setClickEvent([message](int tag) { shareToTarget(tag, message); });
+    sheet->setClickEvent([this, message](int tag) { shareToTarget(this, tag, message); });
     sheet->showInView(view());
 }

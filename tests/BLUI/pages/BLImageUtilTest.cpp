@@ -1,5 +1,6 @@
 #include "BLCore/BLImageUtil.h"
 #include "platform/ImageCache.h"
+#include "platform/ImageManager.h"
 
 #include "support/RoutedHttpServer.h"
 #include "support/TestSupport.h"
@@ -38,23 +39,33 @@ struct ImageUtil : ::testing::Test {
         server.route("/nothing.png", {404, "text/plain", "no"});
     }
     ~ImageUtil() override { BLImageUtil::clearCache(); }
-    std::shared_ptr<Answer> load(const QString& url)
+    static BLImageUtil::LoadBlock recordInto(const std::shared_ptr<Answer>& answer)
     {
-        auto answer = std::make_shared<Answer>();
-        BLImageUtil::loadImageWithURLString(url, [answer](const QImage& image, const QByteArray& data, bool ok) {
+        return [answer](const QImage& image, const QByteArray& data, bool ok) {
             answer->image = image;
             answer->data = data;
             answer->succeeded = ok;
             answer->onMainThread = QThread::currentThread() == qApp->thread();
             ++answer->count;
-        });
+        };
+    }
+    std::shared_ptr<Answer> load(const QString& url)
+    {
+        auto answer = std::make_shared<Answer>();
+        BLImageUtil::loadImageWithURLString(url, recordInto(answer));
+        return answer;
+    }
+    std::shared_ptr<Answer> load(const QString& url, const platform::ImageDecodeSize& size, QObject* owner)
+    {
+        auto answer = std::make_shared<Answer>();
+        BLImageUtil::loadImageWithURLString(url, size, owner, recordInto(answer));
         return answer;
     }
 };
 
 } // namespace
 
-TEST_F(ImageUtil, ASecondLoadIsAnsweredFromTheDiskAtOnce)
+TEST_F(ImageUtil, ASecondLoadIsAnsweredFromTheCacheAtOnce)
 {
     const QString url = server.url("/share.png");
     auto first = load(url);
@@ -73,6 +84,51 @@ TEST_F(ImageUtil, ASecondLoadIsAnsweredFromTheDiskAtOnce)
     EXPECT_TRUE(second->data.startsWith("\xFF\xD8")) << "the cached picture comes as JPEG";
     EXPECT_EQ(server.requestCount("/share.png"), 1);
     EXPECT_FALSE(BLImageUtil::getCacheImageByURL(url).isNull());
+}
+
+// Kept on disk only, the picture is decoded on the loader's threads, never
+// on the caller's: it is answered later, on the main thread.
+TEST_F(ImageUtil, APictureOnlyOnDiskIsDecodedByTheLoader)
+{
+    const QString url = server.url("/share.png");
+    auto first = load(url);
+    ASSERT_TRUE(bltest::waitUntil([&] { return first->count > 0; }));
+    platform::ImageCache::shared().clearMemory();
+    const int decodes = platform::ImageManager::shared().decodeCount();
+
+    auto second = load(url);
+    EXPECT_EQ(second->count, 0) << "not decoded by the caller";
+    ASSERT_TRUE(bltest::waitUntil([&] { return second->count > 0; }));
+    EXPECT_TRUE(second->succeeded);
+    EXPECT_TRUE(second->onMainThread);
+    EXPECT_EQ(second->image.size(), QSize(16, 16));
+    EXPECT_TRUE(second->data.startsWith("\xFF\xD8")) << "the cached picture comes as JPEG";
+    EXPECT_EQ(platform::ImageManager::shared().decodeCount(), decodes + 1);
+    EXPECT_EQ(server.requestCount("/share.png"), 1) << "read from the disk";
+}
+
+// A load for an owner is decoded to the size asked, and stops unanswered
+// when the owner goes first; once answered it leaves nothing behind.
+TEST_F(ImageUtil, AnOwnedLoadIsDecodedToItsSizeAndStopsWhenItsOwnerGoes)
+{
+    const QString url = server.url("/share.png");
+    const platform::ImageDecodeSize size{QSize(8, 8)};
+    platform::ImageManager& loader = platform::ImageManager::shared();
+    const int waiting = loader.pendingCount();
+    auto owner = std::make_unique<QObject>();
+    auto gone = load(url, size, owner.get());
+    EXPECT_EQ(loader.pendingCount(), waiting + 1);
+    owner.reset();
+    EXPECT_EQ(loader.pendingCount(), waiting);
+
+    QObject keeper;
+    auto kept = load(url, size, &keeper);
+    ASSERT_TRUE(bltest::waitUntil([&] { return kept->count > 0; }));
+    bltest::processEvents();
+    EXPECT_TRUE(kept->succeeded);
+    EXPECT_EQ(kept->image.size(), QSize(8, 8));
+    EXPECT_EQ(gone->count, 0);
+    EXPECT_TRUE(keeper.children().isEmpty());
 }
 
 TEST_F(ImageUtil, AFailedDownloadAnswersOnceAndCachesNothing)

@@ -10,6 +10,8 @@
 #include "BLUI/Share/BLShareView.h"
 #include "BLUI/Share/BLSocialStandIns.h"
 #include "platform/automation/AutomationHooks.h"
+#include "platform/ImageCache.h"
+#include "platform/ImageManager.h"
 #include "platform/UrlEntry.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -19,6 +21,7 @@
 #include "sdk/social/FakeWeiboBridge.h"
 
 #include "BLUI/login/LoginTestSupport.h"
+#include "support/CraftedPictures.h"
 #include "support/RoutedHttpServer.h"
 #include "support/ScopedEnv.h"
 #include "support/ScreenHarness.h"
@@ -67,18 +70,35 @@ protected:
         return BLSocialPageMessage::pageMessageWithImageURL(avatar, QStringLiteral("今晚聊聊"), QStringLiteral("简介"), 4242);
     }
 
+    // Opens the sheet for the message over the page and taps the target
+    // (as often as asked, quickly).
+    void tapTarget(BLViewController* on, int tag, std::shared_ptr<BLSocialPageMessage> message, int taps = 1)
+    {
+        hud.toasts.clear();
+        on->showSocialViewWithMessage(std::move(message));
+        h.settle();
+        auto* sheet = h.child<BLShareView>(QStringLiteral("shareView"));
+        ASSERT_TRUE(sheet);
+        for (int i = 0; i < taps; ++i)
+            h.tap(sheet->itemButtons().at(tag));
+    }
+
     // Opens the sheet for the message and taps the target; waits for the
     // outcome's toast.
     void shareTo(int tag, std::shared_ptr<BLSocialPageMessage> message)
     {
-        hud.toasts.clear();
-        page->showSocialViewWithMessage(std::move(message));
-        h.settle();
-        auto* sheet = h.child<BLShareView>(QStringLiteral("shareView"));
-        ASSERT_TRUE(sheet);
-        h.tap(sheet->itemButtons().at(tag));
+        tapTarget(page, tag, std::move(message));
         ASSERT_TRUE(bltest::waitUntil([&] { return !hud.toasts.isEmpty(); }));
         h.settle();
+    }
+
+    // The shares a stand-in was asked for.
+    static int shareCount(const sdk::social::BridgeRecorder& recorder)
+    {
+        int count = 0;
+        for (const sdk::social::BridgeRecord& record : recorder.records())
+            count += record.operation == QLatin1String("share") ? 1 : 0;
+        return count;
     }
 
     // The last request a stand-in recorded before its answer.
@@ -94,6 +114,27 @@ protected:
     logintest::RecordingHud hud;
     bltest::ScreenHarness h{QStringLiteral("375x667@2")};
     BLViewController* page = nullptr;
+};
+
+// An avatar far larger than the thumbnail, whose first answer waits until
+// the test lets it go; later ones come at once.
+struct HeldAvatar {
+    HeldAvatar()
+    {
+        server.setHandler([this](const bltest::RecordedRequest&) {
+            bltest::CannedReply reply;
+            reply.headers = {{"Content-Type", "image/jpeg"}};
+            reply.body = bytes;
+            if (!release)
+                reply.heldBack = [this](std::function<void()> answer) { release = std::move(answer); };
+            return reply;
+        });
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/large.jpg").arg(server.port()); }
+
+    const QByteArray bytes = bltest::encoded(QSize(1600, 1200), "JPEG");
+    std::function<void()> release;
+    bltest::LoopbackHttpServer server;
 };
 
 } // namespace
@@ -227,4 +268,63 @@ TEST_F(ShareFlow, AFailureWithoutMessageShowsNoToast)
     h.settle();
     EXPECT_EQ(bridges().wechat->recorder().records().last().operation, QStringLiteral("response"));
     EXPECT_TRUE(hud.toasts.isEmpty()) << hud.toasts.join(QLatin1Char('|')).toStdString();
+}
+
+// The avatar is decoded by the image loader, on its threads, at no more
+// than the thumbnail needs, while the tap has long returned; the share
+// goes out with its thumbnail once it is there. A second quick tap shares
+// nothing more.
+TEST_F(ShareFlow, TheAvatarIsDecodedByTheImageLoaderAtTheThumbnailsSize)
+{
+    platform::ImageManager& loader = platform::ImageManager::shared();
+    platform::ImageCache& cache = platform::ImageCache::shared();
+    cache.clearMemory();
+    const int decodes = loader.decodeCount();
+    const int waiting = loader.pendingCount();
+    const int shares = shareCount(bridges().wechat->recorder());
+    HeldAvatar avatar;
+
+    tapTarget(page, 1, roomMessage(avatar.url()), 2);
+    ASSERT_TRUE(bltest::waitUntil([&] { return bool(avatar.release); }));
+    EXPECT_EQ(loader.pendingCount(), waiting + 1) << "the loader has the thumbnail's one request";
+    EXPECT_TRUE(hud.toasts.isEmpty());
+
+    avatar.release();
+    ASSERT_TRUE(bltest::waitUntil([&] { return !hud.toasts.isEmpty(); }));
+    h.settle();
+    EXPECT_EQ(hud.toasts, QStringList{QStringLiteral("分享成功")});
+    EXPECT_EQ(loader.decodeCount(), decodes + 1) << "decoded on the loader's threads";
+    EXPECT_EQ(loader.pendingCount(), waiting);
+    EXPECT_EQ(shareCount(bridges().wechat->recorder()), shares + 1);
+    const QImage thumb = QImage::fromData(lastRequest(bridges().wechat->recorder()).bytes.value(QStringLiteral("thumbData")), "JPEG");
+    EXPECT_EQ(thumb.size(), QSize(120, 120));
+    // What a decode covering the thumbnail holds at most, never the whole
+    // picture; the disk keeps the bytes as they came.
+    EXPECT_LE(cache.memoryCost(), qint64(platform::ImageDecodeSize::kMaxCoverExcess) * 120 * 120 * 4);
+    EXPECT_EQ(cache.dataFromDiskCache(avatar.url()), avatar.bytes) << "kept as downloaded, not encoded again";
+}
+
+// The page goes while its thumbnail loads: the load stops, and its late
+// answer shares nothing; the next share of the same avatar goes out.
+TEST_F(ShareFlow, APageThatGoesWhileItsThumbnailLoadsSharesNothing)
+{
+    platform::ImageManager& loader = platform::ImageManager::shared();
+    const int waiting = loader.pendingCount();
+    const int shares = shareCount(bridges().wechat->recorder());
+    HeldAvatar avatar;
+
+    QPointer<BLViewController> going = h.show<BLViewController>();
+    tapTarget(going, 1, roomMessage(avatar.url()));
+    ASSERT_TRUE(bltest::waitUntil([&] { return bool(avatar.release); }));
+    h.navigationController()->popViewController(false);
+    ASSERT_TRUE(bltest::waitUntil([&] {
+        h.settle(std::chrono::milliseconds(10));
+        return going.isNull();
+    }));
+    EXPECT_EQ(loader.pendingCount(), waiting) << "its load stopped with it";
+
+    avatar.release();
+    shareTo(1, roomMessage(avatar.url()));
+    EXPECT_EQ(hud.toasts, QStringList{QStringLiteral("分享成功")});
+    EXPECT_EQ(shareCount(bridges().wechat->recorder()), shares + 1) << "the late answer shared nothing";
 }
