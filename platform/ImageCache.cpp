@@ -1,16 +1,12 @@
 #include "platform/ImageCache.h"
 
-#include "platform/Clock.h"
 #include "platform/ImageDecoder.h"
 #include "platform/Profile.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
-#include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -20,27 +16,6 @@ namespace {
 int costOf(const QImage& image)
 {
     return std::max(1, int(image.sizeInBytes() / 1024));
-}
-
-// Every file of the folder counts, a write left half done by a crash too.
-// Returns what is left.
-ImageCache::DiskUse trimFolder(const QString& path, qint64 maxBytes, std::chrono::milliseconds maxAge)
-{
-    const QFileInfoList oldestFirst = QDir(path).entryInfoList(QDir::Files | QDir::Hidden | QDir::System,
-                                                               QDir::Time | QDir::Reversed);
-    qint64 bytes = 0;
-    for (const QFileInfo& file : oldestFirst)
-        bytes += file.size();
-    const qint64 oldestKept = Clock::shared().nowMs() - maxAge.count();
-    for (const QFileInfo& file : oldestFirst) {
-        const qint64 written = file.lastModified().toMSecsSinceEpoch();
-        // Those after it are newer, and all of them fit.
-        if (written >= oldestKept && bytes <= maxBytes)
-            return {bytes, written};
-        if (QFile::remove(file.filePath()))
-            bytes -= file.size();
-    }
-    return {bytes, std::nullopt};
 }
 } // namespace
 
@@ -55,13 +30,12 @@ ImageCache::ImageCache(QString diskPath)
 {
 }
 
-ImageCache::ImageCache(QString diskPath, qint64 maxDiskBytes, std::chrono::milliseconds maxDiskAge)
+ImageCache::ImageCache(QString diskPath, qint64 maxDiskBytes, std::chrono::milliseconds maxDiskAge,
+                       ImageDiskStore::Background diskWork)
     : m_diskPath(std::move(diskPath))
-    , m_maxDiskBytes(maxDiskBytes)
-    , m_maxDiskAge(maxDiskAge)
+    , m_disk([this] { return diskCachePath(); }, maxDiskBytes, maxDiskAge, std::move(diskWork))
 {
     m_memory.setMaxCost(int(kDefaultMaxMemoryCost / 1024));
-    trimDisk();
 }
 
 QString ImageCache::diskCachePath() const
@@ -110,37 +84,14 @@ bool ImageCache::storeDataToDisk(const QByteArray& data, const QString& key)
 {
     if (data.isEmpty() || key.isEmpty())
         return false;
-    std::lock_guard lock(m_diskMutex);
-    if (!Profile::ensureDirectory(diskCachePath()))
-        return false;
-    QSaveFile file(defaultCachePathForKey(key));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(data);
-    // Its age is counted on the shared clock, which tests move.
-    file.flush();
-    const qint64 now = Clock::shared().nowMs();
-    file.setFileTime(QDateTime::fromMSecsSinceEpoch(now), QFileDevice::FileModificationTime);
-    if (!file.commit())
-        return false;
-    // Counted, not listed: the folder is read again only once a bound is
-    // passed (a file written over is counted twice, which only trims early).
-    m_diskUse.bytes += data.size();
-    if (!m_diskUse.oldestWritten)
-        m_diskUse.oldestWritten = now;
-    if (m_diskUse.bytes > m_maxDiskBytes || *m_diskUse.oldestWritten < now - m_maxDiskAge.count())
-        m_diskUse = trimFolder(diskCachePath(), m_maxDiskBytes, m_maxDiskAge);
-    return true;
+    return m_disk.store(cacheFileName(key), data);
 }
 
 QByteArray ImageCache::dataFromDiskCache(const QString& key) const
 {
     if (key.isEmpty())
         return {};
-    QFile file(defaultCachePathForKey(key));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
+    return m_disk.read(cacheFileName(key));
 }
 
 QImage ImageCache::imageFromMemoryCache(const QString& key) const
@@ -166,7 +117,7 @@ QImage ImageCache::imageFromDiskCache(const QString& key)
 
 bool ImageCache::diskImageExists(const QString& key) const
 {
-    return !key.isEmpty() && QFileInfo::exists(defaultCachePathForKey(key));
+    return !key.isEmpty() && m_disk.contains(cacheFileName(key));
 }
 
 void ImageCache::removeImage(const QString& key, bool fromDisk)
@@ -177,10 +128,8 @@ void ImageCache::removeImage(const QString& key, bool fromDisk)
         std::lock_guard lock(m_mutex);
         m_memory.remove(key);
     }
-    if (fromDisk) {
-        std::lock_guard lock(m_diskMutex);
-        QFile::remove(defaultCachePathForKey(key));
-    }
+    if (fromDisk)
+        m_disk.remove(cacheFileName(key));
 }
 
 void ImageCache::clearMemory()
@@ -191,15 +140,17 @@ void ImageCache::clearMemory()
 
 void ImageCache::clearDisk()
 {
-    std::lock_guard lock(m_diskMutex);
-    QDir(diskCachePath()).removeRecursively();
-    m_diskUse = DiskUse();
+    m_disk.clear();
 }
 
 void ImageCache::trimDisk()
 {
-    std::lock_guard lock(m_diskMutex);
-    m_diskUse = trimFolder(diskCachePath(), m_maxDiskBytes, m_maxDiskAge);
+    m_disk.trim();
+}
+
+ImageCache::DiskUse ImageCache::diskUse() const
+{
+    return m_disk.use();
 }
 
 qint64 ImageCache::memoryCost() const

@@ -3,13 +3,14 @@
 // the bytes of the decoded images, least recently used going first) and a
 // disk level in the profile's Caches folder, one file per key named by the
 // key's MD5 digest, so nothing from outside becomes a path. The disk level
-// is bounded in bytes and in age, as a phone's image loaders keep theirs:
-// past its age a file goes, and past its bytes the oldest files go first
-// (by the time they were written, on the shared clock), when a write
-// passes a bound (the cache counts its writes; it reads the folder only
-// then) and when the cache is made; a memory warning empties both levels (the
-// application delegate). Keys are texts (an image's address, as a rule).
+// is bounded in what its files take on disk and in age, as a phone's image
+// loaders keep theirs (ImageDiskStore says how); it counts its files in the
+// background, so the cache is usable as soon as it is made, on the main
+// thread too. A memory warning empties both levels (the application
+// delegate). Keys are texts (an image's address, as a rule).
 // Safe from any thread.
+#include "platform/ImageDiskStore.h"
+
 #include <QByteArray>
 #include <QCache>
 #include <QImage>
@@ -17,7 +18,6 @@
 
 #include <chrono>
 #include <mutex>
-#include <optional>
 
 namespace platform {
 
@@ -36,9 +36,10 @@ public:
     static ImageCache& shared();
 
     // A cache on its own folder (tests, benchmarks), with the default disk
-    // bounds or its own.
+    // bounds or its own, and the disk's background work where it says.
     explicit ImageCache(QString diskPath = QString());
-    ImageCache(QString diskPath, qint64 maxDiskBytes, std::chrono::milliseconds maxDiskAge);
+    ImageCache(QString diskPath, qint64 maxDiskBytes, std::chrono::milliseconds maxDiskAge,
+               ImageDiskStore::Background diskWork = {});
 
     QString diskCachePath() const;
     // The folder for a name, beside the images: <caches>/<name>.
@@ -63,29 +64,20 @@ public:
 
     void clearMemory();
     void clearDisk();
-    // Drops what is past the disk's age, then the oldest files while the
-    // rest passes its bytes.
+    // Trims the disk in the background when it is past its bounds.
     void trimDisk();
 
-    // The files of the disk level, as the last trim left them and the
-    // writes since added to them.
-    struct DiskUse {
-        qint64 bytes = 0;
-        std::optional<qint64> oldestWritten; // ms since the epoch
-    };
+    // The files of the disk level, as it counts them.
+    using DiskUse = ImageDiskStore::Use;
+    DiskUse diskUse() const;
 
     qint64 memoryCost() const;
     int memoryCount() const;
     void setMaxMemoryCost(qint64 bytes);
 
 private:
-    // Writes, trims and removals on disk, one at a time, so that a trim never
-    // counts a file half written.
-    mutable std::mutex m_diskMutex;
     QString m_diskPath;
-    qint64 m_maxDiskBytes;
-    std::chrono::milliseconds m_maxDiskAge;
-    DiskUse m_diskUse;
+    ImageDiskStore m_disk;
     mutable std::mutex m_mutex;
     // QCache counts cost in its own units: we use kibibytes.
     QCache<QString, QImage> m_memory;

@@ -14,7 +14,7 @@ namespace platform {
 // and finds no cache once the manager has gone: a decode left behind at the
 // close-down may end long after, when the cache is gone as well. The
 // close-down so waits for a file being read or written, never for a
-// decode.
+// decode, nor for a trim of the disk (the cache trims in the background).
 struct ImageManager::CacheLink {
     std::mutex mutex;
     ImageCache* cache;
