@@ -202,7 +202,8 @@ TEST(ImageDecoder, RefusesAJpegOfFarMoreScansThanAPictureNeeds)
 // Every scan walks each block of its components, however few bytes it
 // takes: the blocks the scans walk, summed, are held to
 // PictureLimits::kMaxScanCoverage times the picture's own, whichever scan
-// repeats and however few scans that makes. Weighed by their blocks: the
+// repeats and however few scans that makes, from the markers before the
+// decode and by the decoder as it reads them. Weighed by their blocks, the
 // scans of a colour halved both ways (a sixth of the blocks each) count a
 // quarter of the brightness's.
 TEST(ImageDecoder, RefusesAJpegWhoseScansWalkItsBlocksFarMoreOftenThanAnEncoderWrites)
@@ -236,9 +237,18 @@ TEST(ImageDecoder, RefusesAJpegWhoseScansWalkItsBlocksFarMoreOftenThanAnEncoderW
         SCOPED_TRACE(c.name);
         ASSERT_LE(ImageDecoder::jpegScans(c.bytes).scans, 3 * ImageDecoder::kMaxScansPerComponent)
             << "within the count of scans";
-        const auto decoded = ImageDecoder::decode(c.bytes, {{256, 256}});
+        int asked = 0;
+        const auto decoded = ImageDecoder::decode(c.bytes, {{256, 256}}, [&asked] { return ++asked < 0; });
         EXPECT_EQ(decoded.image.isNull() ? QSize() : decoded.image.size(), c.shown ? QSize(256, 256) : QSize());
         EXPECT_EQ(decoded.error, c.shown ? QString() : QStringLiteral("too many scans"));
+        if (!c.shown) {
+            EXPECT_EQ(asked, 1) << "refused from its markers once its header is read, before a block is decoded";
+        }
+        // The decoder alone, with no walk of the markers before it, counts
+        // the same blocks as it reads the scans.
+        const auto alone = imageformat::JpegDecoder::decode(c.bytes, QSize(256, 256), {});
+        EXPECT_EQ(alone.failure, c.shown ? imageformat::JpegDecoder::Failure::None
+                                         : imageformat::JpegDecoder::Failure::TooManyScans);
     }
 }
 
