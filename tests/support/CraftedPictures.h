@@ -273,10 +273,10 @@ inline QSize screenCovered()
 
 // --- Scans out of proportion to the picture ------------------------------
 // Progressive JPEGs of 512 x 512 in one colour whose one scan, covering
-// every block of its components, repeats: within the count of scans either end takes, but
-// the blocks decoded many times the picture's own. Beside them honest
-// progressive photos, in libjpeg's progression and in a longer one as
-// optimising encoders write, still shown.
+// every block of its components, repeats: within the count of scans either
+// end takes, but their blocks decoded many times the picture's own. Beside
+// them honest progressive photos, in libjpeg's progression and in a longer
+// one as optimising encoders write, still shown.
 inline QList<CraftedPicture> repeatedScanPictures()
 {
     const QImage photo = smoothPhoto(QSize(512, 512));
@@ -296,6 +296,7 @@ inline QList<CraftedPicture> repeatedScanPictures()
                 withScanRepeated(huffman, 0, 50)),
         refused("a Huffman-coded progressive JPEG whose first scan of the brightness repeats 50 times",
                 withScanRepeated(huffman, 1, 50)),
+        shown("a progressive photo", progressiveJpegOf(photo, Coding::Huffman)),
         shown("an arithmetic-coded progressive photo", progressiveJpegOf(photo, Coding::Arithmetic)),
         shown("a progressive photo of optimised scans", progressiveJpegOf(photo, Coding::Huffman, longestHonestScript())),
         shown("an arithmetic-coded progressive photo of optimised scans",
