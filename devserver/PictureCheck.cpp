@@ -38,15 +38,16 @@ enum class Kind { Jpeg, Png };
 
 // Refuses bytes that are empty, too many or not a JPEG or PNG by their
 // first bytes, and the plain cases of too much work, before the header is
-// read: the scans the markers show (the decoder counts them again), the
-// text a PNG inflates to.
+// read: the scans the markers show and the blocks they walk (the decoder
+// counts them again), the text a PNG inflates to.
 Kind checkedKind(const QByteArray& data)
 {
     PictureCheck::checkBytes(data);
     if (JpegDecoder::isJpeg(data)) {
         const auto scans =
             imageformat::countJpegScans(data.constData(), std::size_t(data.size()), PictureCheck::kMaxJpegScans);
-        if (scans.scans > PictureCheck::kMaxJpegScans)
+        if (scans.scans > PictureCheck::kMaxJpegScans
+            || scans.walkBlocksMoreThan(imageformat::PictureLimits::kMaxScanCoverage))
             throw tooComplex();
         return Kind::Jpeg;
     }

@@ -47,8 +47,9 @@ public:
     static QSize headerSize(const QByteArray& data);
     // Throws ApiError: bad input for no bytes, too large for more than
     // kMaxBytes, a picture over the size limits, a JPEG of more than
-    // kMaxJpegScans scans (counted by the decoder) or of several scans and
-    // too many samples (imageformat::JpegDecoder) or a PNG whose compressed
+    // kMaxJpegScans scans (counted by the decoder), of scans that walk its
+    // blocks more often than an encoder's do, or of several scans and too
+    // many samples (imageformat::JpegDecoder) or a PNG whose compressed
     // data runs past its picture (imageformat::PngInflation), unsupported
     // media for anything that is not a JPEG or PNG that decodes. With a
     // maxSide, a larger picture is decoded scaled down (shape kept) to at

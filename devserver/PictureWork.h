@@ -47,8 +47,8 @@ public:
     // The bytes of the uploads waiting or decoding, of all users together.
     static constexpr qint64 kDefaultMaxWaitingBytes = 128LL * 1024 * 1024;
     // The processor time one picture's decode may take: the largest honest
-    // picture (4096 x 4096 progressive, at the scan limit) takes about a
-    // second.
+    // picture (4096 x 4096 progressive, its scans at their bounds) takes
+    // about half a second.
     static constexpr std::chrono::milliseconds kMaxDecodeTime{10000};
     // Whose uploads share no user's bound (work of the service's own).
     static constexpr qint64 kNoUser = 0;

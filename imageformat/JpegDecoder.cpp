@@ -38,6 +38,8 @@ struct Decode {
     const std::function<bool()>& shouldStop;
     bool headerOnly = false;
     int scanLimit = INT_MAX;
+    qint64 blocksAllowed = LLONG_MAX;
+    qint64 blocksCovered = 0;
     QByteArray row;
     QColorSpace colourSpace;
     JpegDecoder::Result result;
@@ -85,13 +87,23 @@ Decode::Decode(const QByteArray& data, const std::function<bool()>& shouldStop)
 // Warnings (junk before a marker, a cut end) are for libjpeg to mend.
 void onMessage(j_common_ptr) {}
 
+// A scan libjpeg has just met, with the blocks it walks (its MCUs, each of
+// one block when it holds one component), before it decodes any.
+void countScan(Decode& decode)
+{
+    const jpeg_decompress_struct& info = decode.info;
+    decode.result.scansRead = info.input_scan_number;
+    decode.blocksCovered += qint64(info.MCUs_per_row) * info.MCU_rows_in_scan * info.blocks_in_MCU;
+    if (info.input_scan_number > decode.scanLimit || decode.blocksCovered > decode.blocksAllowed)
+        fail(decode, Failure::TooManyScans);
+}
+
 // Called before each row of blocks and each scan libjpeg takes in.
 void onProgress(j_common_ptr common)
 {
     Decode& decode = decodeOf(common);
-    decode.result.scansRead = decode.info.input_scan_number;
-    if (decode.info.input_scan_number > decode.scanLimit)
-        fail(decode, Failure::TooManyScans);
+    if (decode.info.input_scan_number > decode.result.scansRead)
+        countScan(decode);
     stopIfAsked(decode);
 }
 
@@ -102,6 +114,20 @@ qint64 coefficientSamples(const jpeg_decompress_struct& info)
     for (int i = 0; i < info.num_components; ++i)
         samples += qint64(info.comp_info[i].width_in_blocks) * info.comp_info[i].height_in_blocks * DCTSIZE2;
     return samples;
+}
+
+// The picture's blocks as libjpeg holds them: each component's, in whole
+// MCUs.
+qint64 pictureBlocks(const jpeg_decompress_struct& info)
+{
+    const auto roundedUp = [](qint64 blocks, int factor) { return (blocks + factor - 1) / factor * factor; };
+    qint64 blocks = 0;
+    for (int i = 0; i < info.num_components; ++i) {
+        const jpeg_component_info& component = info.comp_info[i];
+        blocks += roundedUp(component.width_in_blocks, component.h_samp_factor)
+            * roundedUp(component.height_in_blocks, component.v_samp_factor);
+    }
+    return blocks;
 }
 
 // The EXIF orientation and the colour profile, from the markers kept while
@@ -224,6 +250,7 @@ void run(Decode& decode, const QSize& atLeast)
     if (jpeg_has_multiple_scans(&info) && coefficientSamples(info) > limits.maxProgressiveSamples)
         fail(decode, Failure::TooLarge);
     decode.scanLimit = std::min<qint64>(limits.maxScans, qint64(limits.maxScansPerComponent) * info.num_components);
+    decode.blocksAllowed = pictureBlocks(info) * limits.maxScanCoverage;
     decode.progress.progress_monitor = onProgress;
     info.progress = &decode.progress;
 

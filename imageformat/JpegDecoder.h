@@ -14,6 +14,10 @@
 // quickly, but what libjpeg reads is only known while libjpeg reads it:
 // its progress monitor, called before each row of blocks and each scan it
 // takes in, sees the scans it has met and stops the decode past the limit.
+// It counts the blocks each scan walks as well, before the scan decodes
+// one: past maxScanCoverage times the picture's own blocks, the decode
+// stops the same way, however few scans made them
+// (PictureLimits::kMaxScanCoverage).
 // The same call asks `shouldStop`, and so does each piece of the bytes
 // libjpeg reads (JpegSource), the header's included: a decode nobody waits
 // for any more ends within a row of blocks or a piece.
@@ -55,13 +59,16 @@ public:
         qint64 maxPixels = PictureLimits::kMaxJpegPixels;
         qint64 maxProgressiveSamples = PictureLimits::kMaxProgressiveSamples;
         qint64 maxDecodedPixels = PictureLimits::kMaxDecodePixels;
+        // The blocks the scans walk, summed, over the picture's own (of all
+        // its components).
+        int maxScanCoverage = PictureLimits::kMaxScanCoverage;
     };
 
     enum class Failure {
         None,
         NotAJpeg,     // or broken before its first scan
         TooLarge,     // pixels, or the samples of a picture of several scans
-        TooManyScans, // met while decoding
+        TooManyScans, // met while decoding, or scans walking too many blocks
         Stopped,      // shouldStop said so
     };
 

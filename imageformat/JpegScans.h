@@ -1,8 +1,9 @@
 #pragma once
-// Counts the scans of a JPEG by walking its markers, without decoding it:
+// Counts the scans of a JPEG by walking its markers, without decoding it,
+// and the blocks they walk:
 //
 //     const imageformat::JpegScans found = imageformat::countJpegScans(bytes.constData(), bytes.size(), 64);
-//     if (found.scans > 64)
+//     if (found.scans > 64 || found.walkBlocksMoreThan(PictureLimits::kMaxScanCoverage))
 //         refuse(); // out of proportion: decoding it would take minutes
 //
 // A progressive picture is decoded scan by scan, and every scan walks all
@@ -10,10 +11,11 @@
 // scans hold a decoder for minutes. Encoders write a handful (ten for a
 // colour picture in the usual progression), so a count far above that is
 // refused before any pixel is decoded: by the service when a picture is
-// uploaded, by the client before it decodes one it downloaded.
+// uploaded, by the client before it decodes one it downloaded. So is one
+// whose few scans walk its blocks far more often than an encoder's do.
 //
-// Only a quick refusal: the decoder counts the scans again as it reads
-// them and stops at its limit (JpegDecoder), since no walk of the bytes can
+// Only a quick refusal: the decoder counts the scans and their blocks again
+// as it reads them and stops at its limits (JpegDecoder), since no walk of the bytes can
 // promise to see what libjpeg sees. The walk follows libjpeg where it
 // matters for the count: bytes where a marker should be are skipped up to
 // the next 0xFF, as libjpeg skips them ("extraneous bytes before marker"),
@@ -32,6 +34,16 @@ struct JpegScans {
     int scans = 0;
     // Of the frame header: 3 for colour, 1 for grey.
     int components = 0;
+    // The blocks the scans walk, summed (each scan its components' blocks,
+    // in whole MCUs when it holds several), and the picture's own as the
+    // decoder holds them (each component's in whole MCUs): as the decoder
+    // counts them, from the first frame header. No blocks without one.
+    long long blocksWalked = 0;
+    long long pictureBlocks = 0;
+
+    // Whether the scans walk the picture's blocks more than `times` over
+    // (JpegDecoder::Limits::maxScanCoverage).
+    bool walkBlocksMoreThan(int times) const { return pictureBlocks > 0 && blocksWalked > times * pictureBlocks; }
 };
 
 namespace jpegscans_detail {
@@ -72,6 +84,91 @@ inline std::size_t skipEntropyCoded(const unsigned char* bytes, std::size_t size
     return size;
 }
 
+// The first frame header's size and components, for the blocks a scan
+// walks: none counted when it is missing, cut or out of what libjpeg takes.
+class Frame {
+public:
+    static constexpr int kMaxComponents = 10; // libjpeg's
+
+    // Of the frame header `segment` (from its marker on, `length` bytes).
+    bool read(const unsigned char* segment, std::size_t length)
+    {
+        if (length < 10)
+            return false;
+        m_height = (static_cast<long long>(segment[5]) << 8) | segment[6];
+        m_width = (static_cast<long long>(segment[7]) << 8) | segment[8];
+        m_count = segment[9];
+        if (m_count < 1 || m_count > kMaxComponents || length < 10 + 3 * std::size_t(m_count))
+            return false;
+        for (int i = 0; i < m_count; ++i) {
+            m_ids[i] = segment[10 + 3 * i];
+            m_h[i] = segment[11 + 3 * i] >> 4;
+            m_v[i] = segment[11 + 3 * i] & 15;
+            if (m_h[i] < 1 || m_h[i] > 4 || m_v[i] < 1 || m_v[i] > 4)
+                return false;
+            m_maxH = std::max(m_maxH, m_h[i]);
+            m_maxV = std::max(m_maxV, m_v[i]);
+        }
+        m_valid = true;
+        return true;
+    }
+
+    bool isValid() const { return m_valid; }
+
+    long long pictureBlocks() const
+    {
+        long long blocks = 0;
+        for (int i = 0; i < m_count; ++i)
+            blocks += roundedUp(widthInBlocks(i), m_h[i]) * roundedUp(heightInBlocks(i), m_v[i]);
+        return blocks;
+    }
+
+    // Of the scan header `segment` (from its marker on, `length` bytes); 0
+    // for a component the frame does not have.
+    long long scanBlocks(const unsigned char* segment, std::size_t length) const
+    {
+        const int count = length >= 5 ? segment[4] : 0;
+        if (count < 1 || length < 5 + 2 * std::size_t(count))
+            return 0;
+        long long mcuBlocks = 0;
+        int only = -1;
+        for (int j = 0; j < count; ++j) {
+            const int i = indexOf(segment[5 + 2 * j]);
+            if (i < 0)
+                return 0;
+            mcuBlocks += m_h[i] * m_v[i];
+            only = i;
+        }
+        if (count == 1)
+            return widthInBlocks(only) * heightInBlocks(only);
+        return divRoundUp(m_width, 8LL * m_maxH) * divRoundUp(m_height, 8LL * m_maxV) * mcuBlocks;
+    }
+
+private:
+    static long long divRoundUp(long long a, long long b) { return (a + b - 1) / b; }
+    static long long roundedUp(long long a, long long b) { return divRoundUp(a, b) * b; }
+    long long widthInBlocks(int i) const { return divRoundUp(m_width * m_h[i], 8LL * m_maxH); }
+    long long heightInBlocks(int i) const { return divRoundUp(m_height * m_v[i], 8LL * m_maxV); }
+    int indexOf(int id) const
+    {
+        for (int i = 0; i < m_count; ++i) {
+            if (m_ids[i] == id)
+                return i;
+        }
+        return -1;
+    }
+
+    bool m_valid = false;
+    long long m_width = 0;
+    long long m_height = 0;
+    int m_count = 0;
+    int m_ids[kMaxComponents] = {};
+    int m_h[kMaxComponents] = {};
+    int m_v[kMaxComponents] = {};
+    int m_maxH = 1;
+    int m_maxV = 1;
+};
+
 } // namespace jpegscans_detail
 
 // The start-of-scan markers up to the end of the picture or of the bytes,
@@ -82,6 +179,8 @@ inline JpegScans countJpegScans(const char* data, std::size_t size, int limit = 
 {
     using namespace jpegscans_detail;
     JpegScans found;
+    Frame frame;
+    bool frameRead = false;
     const auto* bytes = reinterpret_cast<const unsigned char*>(data);
     if (size < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8)
         return found;
@@ -114,8 +213,16 @@ inline JpegScans countJpegScans(const char* data, std::size_t size, int limit = 
         const std::size_t length = (std::size_t(bytes[pos + 2]) << 8) | bytes[pos + 3];
         if (length < 2)
             break; // shorter than its own length field
+        const std::size_t segmentBytes = std::min(length + 2, size - pos); // from its marker on
         if (isFrameHeader(marker) && pos + 9 < size)
             found.components = std::max<int>(found.components, bytes[pos + 9]);
+        if (isFrameHeader(marker) && !frameRead) {
+            frameRead = true;
+            if (frame.read(bytes + pos, segmentBytes))
+                found.pictureBlocks = frame.pictureBlocks();
+        }
+        if (marker == 0xDA && frame.isValid())
+            found.blocksWalked += frame.scanBlocks(bytes + pos, segmentBytes);
         pos += 2 + length;
         if (marker == 0xDA) {
             ++found.scans;

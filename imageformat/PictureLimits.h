@@ -13,7 +13,8 @@
 // JPEG is shrunk by libjpeg while it decodes, so its source may have more
 // pixels than a decode makes; a PNG is decoded whole before it is shrunk,
 // so its source has no more than a decode may make. What a decode keeps
-// of a picture's markers is bounded too, and with it the time they take.
+// of a picture's markers is bounded too, and with it the time they take;
+// so are the blocks a JPEG's scans make its decoder walk.
 //
 // Constants only; read from any thread.
 #include <QSize>
@@ -54,6 +55,19 @@ struct PictureLimits {
     // picture may hold any number of markers: kept, each one more cost
     // libjpeg a walk over all it kept.
     static constexpr int kMaxJpegProfilePieces = 255;
+
+    // --- What a JPEG's scans make its decoder walk ---
+    // Every scan decodes each block of its components (of whole rows of
+    // MCUs, when they are interleaved), however few bytes it takes: one
+    // repeated holds a decoder as long as an honest picture of many times
+    // the bytes. The blocks the scans cover, summed, are held to this many
+    // times the picture's own blocks, for Huffman and arithmetic coding
+    // alike. Honest encoders cover each component a handful of times:
+    // libjpeg's progression of ten scans at most six (the brightness), the
+    // longest scripts of optimising encoders (bands split in two, three
+    // bits refined) seven; 16 leaves more than twice that. A picture of one
+    // scan covers its blocks once.
+    static constexpr int kMaxScanCoverage = 16;
 
     // The size shape kept, shrunk to hold at most `pixels` (never enlarged).
     static QSize within(const QSize& size, qint64 pixels = kMaxDecodePixels)

@@ -117,7 +117,8 @@ ImageDecoder::Result ImageDecoder::decodeJpeg(const QByteArray& data, const Imag
     }
     // A quick refusal of the plain case, before libjpeg starts.
     const JpegScans scans = jpegScans(data);
-    if (scans.scans > kMaxScansPerComponent * std::max(1, scans.components)) {
+    if (scans.scans > kMaxScansPerComponent * std::max(1, scans.components)
+        || scans.walkBlocksMoreThan(PictureLimits::kMaxScanCoverage)) {
         result.error = QStringLiteral("too many scans");
         return result;
     }

@@ -16,8 +16,9 @@
 // scan of a progressive JPEG walks every block of the picture again, so a
 // few bytes a scan can hold a decoder for minutes) is refused from its
 // markers when they show it, and stopped by libjpeg itself at the limit
-// when they do not; one of several scans gets a lower limit
-// (imageformat::JpegDecoder). A PNG whose compressed data runs on past its
+// when they do not; so is one whose scans walk its blocks more often than
+// an encoder's do, however few they are. One of several scans gets a lower
+// limit (imageformat::JpegDecoder). A PNG whose compressed data runs on past its
 // picture is refused before it is inflated (imageformat::PngDecoder).
 // Photos come upright as their EXIF orientation says, tagged with their
 // colour profile. A JPEG of any number of markers costs time in step with

@@ -7,6 +7,8 @@
 // (5 MB to download), as a hostile server or user would send them, and
 // more lead a photo with 256 KiB to 4 MiB of one marker, beside honest
 // photos of as many bytes: time in step with the bytes, whatever they hold.
+// Progressive JPEGs whose one scan repeats stand beside honest ones of as
+// many pixels.
 //
 //   crafted_pictures_bench
 //
@@ -110,6 +112,37 @@ QList<bltest::CraftedPicture> markerFloods()
     return rows;
 }
 
+// --- Scans out of proportion to the picture ------------------------------
+// Progressive JPEGs of 4096 x 4096 (the largest the stand-in takes) in one
+// colour whose one scan, covering every block of its components, repeats up to 64
+// scans in all (within the count either end takes), each beside an honest
+// progressive photo of as many pixels in the same coding: a decode's time
+// in step with its pixels, whatever its scans.
+QList<bltest::CraftedPicture> repeatedScans()
+{
+    using bltest::Coding;
+    const QImage photo = bltest::smoothPhoto(QSize(4096, 4096));
+    QList<bltest::CraftedPicture> rows;
+    const auto row = [&rows](const QString& name, const QByteArray& bytes) {
+        rows.append({name, bytes, {}, {}, 200, {}, 0, false});
+    };
+    for (const Coding coding : {Coding::Arithmetic, Coding::Huffman}) {
+        const QString kind = coding == Coding::Arithmetic ? QStringLiteral("an arithmetic-coded")
+                                                          : QStringLiteral("a Huffman-coded");
+        const QByteArray flat = bltest::progressiveJpegOf(bltest::flatPhoto(photo.size()), coding);
+        const QByteArray honest = bltest::progressiveJpegOf(photo, coding);
+        row(kind + QStringLiteral(" 4096 x 4096 JPEG, its DC scan repeated 54 times"),
+            bltest::withScanRepeated(flat, 0, 54));
+        row(kind + QStringLiteral(" 4096 x 4096 JPEG, its first brightness scan repeated 54 times"),
+            bltest::withScanRepeated(flat, 1, 54));
+        row(kind + QStringLiteral(" honest progressive photo of 4096 x 4096"), honest);
+        row(kind + QStringLiteral(" honest photo of 4096 x 4096 in optimised scans"),
+            bltest::progressiveJpegOf(photo, coding, bltest::longestHonestScript()));
+    }
+    return rows;
+}
+// --- end of the scans' rows ------------------------------------------------
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -125,6 +158,7 @@ int main(int argc, char** argv)
     rows.append({"a 1 x 1 PNG whose rows run on for 5 GB", bltest::pngWithDataAfterItsRows(kFiveGB), {}, tooMuch,
                  413, {}, 0, false});
     rows += markerFloods();
+    rows += repeatedScans();
     const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     std::printf("%-62s %9s | %-20s %9s %9s | %-16s %9s %9s\n", "picture", "KB", "client", "ms", "peak MiB",
                 "stand-in", "ms", "peak MiB");

@@ -12,6 +12,7 @@
 #include "imageformat/PictureLimits.h"
 #include "support/CraftedJpeg.h"
 #include "support/CraftedPng.h"
+#include "support/CraftedScans.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -270,6 +271,40 @@ inline QSize screenCovered()
     return QSize(1242, 2208);
 }
 
+// --- Scans out of proportion to the picture ------------------------------
+// Progressive JPEGs of 512 x 512 in one colour whose one scan, covering
+// every block of its components, repeats: within the count of scans either
+// end takes, but their blocks decoded many times the picture's own. Beside
+// them honest progressive photos, in libjpeg's progression and in a longer
+// one as optimising encoders write, still shown.
+inline QList<CraftedPicture> repeatedScanPictures()
+{
+    const QImage photo = smoothPhoto(QSize(512, 512));
+    const QByteArray arithmetic = progressiveJpegOf(flatPhoto(photo.size()), Coding::Arithmetic);
+    const QByteArray huffman = progressiveJpegOf(flatPhoto(photo.size()), Coding::Huffman);
+    const QString tooManyScans = QStringLiteral("too many scans");
+    const auto refused = [&tooManyScans](const QString& name, const QByteArray& bytes) {
+        return CraftedPicture{name, bytes, QSize(), tooManyScans, 413, QSize(), 0, false};
+    };
+    const auto shown = [](const QString& name, const QByteArray& bytes) {
+        return CraftedPicture{name, bytes, QSize(512, 512), {}, 200, QSize(512, 512), 0, false};
+    };
+    return {
+        refused("an arithmetic-coded progressive JPEG whose DC scan of every block repeats 50 times",
+                withScanRepeated(arithmetic, 0, 50)),
+        refused("a Huffman-coded progressive JPEG whose DC scan of every block repeats 50 times",
+                withScanRepeated(huffman, 0, 50)),
+        refused("a Huffman-coded progressive JPEG whose first scan of the brightness repeats 50 times",
+                withScanRepeated(huffman, 1, 50)),
+        shown("a progressive photo", progressiveJpegOf(photo, Coding::Huffman)),
+        shown("an arithmetic-coded progressive photo", progressiveJpegOf(photo, Coding::Arithmetic)),
+        shown("a progressive photo of optimised scans", progressiveJpegOf(photo, Coding::Huffman, longestHonestScript())),
+        shown("an arithmetic-coded progressive photo of optimised scans",
+              progressiveJpegOf(photo, Coding::Arithmetic, longestHonestScript())),
+    };
+}
+// --- end of the scans' rows ------------------------------------------------
+
 inline QList<CraftedPicture> craftedPictures()
 {
     constexpr qint64 kRunsOn = 64LL * 1024 * 1024;
@@ -317,6 +352,7 @@ inline QList<CraftedPicture> craftedPictures()
     rows.append({"a photo of orientation 6, its EXIF after XMP, its Display P3 profile in pieces",
                  withProfileInPieces(photoWithOrientation(6), QColorSpace(QColorSpace::DisplayP3).iccProfile()),
                  QSize(64, 32), {}, 200, QSize(64, 32), 6, true});
+    rows += repeatedScanPictures();
     return rows;
 }
 

@@ -247,8 +247,8 @@ TEST(DataFolder, ARoomWhoseCoverWasDecodingWhenTheServiceWasKilledIsWithdrawnAtT
     const QString boardRoom =
         QString::number(api.post("/room/create", roomFields("board"), host).object().value("roomId").toInteger());
     // One link: the service reads its requests in their order.
-    const FilePart slow{"picFiles", "slow.jpg", "image/jpeg", progressiveJpeg(2048, 50)};
-    const QList<FilePart> board(devserver::PictureEndpoints::kMaxPixelsPerUpload / (2048 * 2048), slow);
+    const FilePart slow{"picFiles", "slow.jpg", "image/jpeg", slowJpeg()};
+    const QList<FilePart> board(devserver::PictureEndpoints::kMaxPixelsPerUpload / (kSlowJpegSide * kSlowJpegSide), slow);
     const QList<FilePart> cover{{"backPic", "cover.png", "image/png", pngBytes(64, 3)}};
     QByteArray requests;
     for (int i = 0; i < 2; ++i)

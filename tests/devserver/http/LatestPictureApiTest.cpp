@@ -93,8 +93,8 @@ enum class Picture { Slow, Quick, NoPicture, TooLarge, Broken };
 QByteArray bytesOf(Picture picture)
 {
     switch (picture) {
-    case Picture::Slow: // every decode walks all of its pixels fifty times over
-        return progressiveJpeg(2048, 50);
+    case Picture::Slow: // every decode walks all of its pixels many times over
+        return slowJpeg();
     case Picture::Quick:
         return pngBytes(16, 3);
     case Picture::NoPicture:

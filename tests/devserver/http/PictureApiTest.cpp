@@ -228,8 +228,8 @@ TEST(Picture, AnAvatarIsDecodedBeforeAnotherUsersQueueOfUploadsDrains)
     const Session host = server.makeHost();
     const Session listener = server.signUp();
     const qint64 roomId = server.liveRoom(host).value("roomId").toInteger();
-    // Within the scan limit, and every scan walks all 2048 x 2048 pixels.
-    const QByteArray slow = progressiveJpeg(2048, 50);
+    // Within the scan limits, and every scan walks all its pixels.
+    const QByteArray slow = slowJpeg();
     constexpr int kUploads = 6; // as many as one client sends at once
     ApiClient hostClient(api().base());
     ApiClient listenerClient(api().base());
@@ -333,8 +333,8 @@ TEST(Picture, UploadsWaitingForTheirDecodeAreBoundedInBytesOverAllUsers)
     const auto avatar = [](const QByteArray& bytes) { return FilePart{"multipartFile", "head.png", "image/png", bytes}; };
 
     RawLink link(server.baseUrl());
-    // Every decode of the slow pictures walks all their pixels fifty times over.
-    QList<FilePart> board(4, picture(progressiveJpeg(2048, 50), "slow.jpg"));
+    // Every decode of the slow pictures walks all their pixels many times over.
+    QList<FilePart> board(3, picture(slowJpeg(), "slow.jpg"));
     board.append(picture(large, "large.png"));
     link.send(apiRequest("/room/uploadBackgroundPics", host, {{"roomId", text(roomId)}}, board)
               + apiRequest("/user/setUserInfo", listener, {}, {avatar(large)})

@@ -96,11 +96,13 @@ TEST(PictureWork, AnotherUsersUploadIsAnsweredWhileAHeaderIsStillBeingRead)
 // A decode that works past its time is stopped and refused as too complex,
 // a board picture's as an avatar's; a picture decoded well within it is
 // taken. Here the time is cut to a sliver of what the heavy picture takes
-// (a 4096 x 4096 progressive JPEG of sixty scans, within every other limit).
+// (a 4096 x 4096 progressive JPEG whose scans walk its blocks as many times
+// over as a decode takes, within every other limit).
 TEST(PictureWork, ADecodePastItsTimeIsRefusedAsTooComplexWhateverThePictureIsFor)
 {
     PictureWork work(PictureWork::kDefaultMaxWaitingBytes, std::chrono::milliseconds(50));
-    const QByteArray heavy = devservertest::progressiveJpeg(4096, 50);
+    const QByteArray heavy =
+        devservertest::progressiveJpeg(4096, imageformat::PictureLimits::kMaxScanCoverage - 6);
     const QByteArray light = devservertest::jpegBytes(64, 5);
     for (const FileStore::ImageUse use : {FileStore::Picture, FileStore::Avatar, FileStore::Cover}) {
         SCOPED_TRACE(int(use));

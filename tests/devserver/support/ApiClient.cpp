@@ -1,5 +1,6 @@
 #include "devserver/support/ApiClient.h"
 
+#include "imageformat/PictureLimits.h"
 #include "support/CraftedJpeg.h"
 #include "support/TestSupport.h"
 
@@ -47,6 +48,12 @@ QByteArray progressiveJpeg(int side, int extraScans)
     QImage image(side, side, QImage::Format_Grayscale8);
     image.fill(128);
     return bltest::withLastScanRepeated(bltest::jpegOf(image, true), extraScans);
+}
+
+QByteArray slowJpeg()
+{
+    // libjpeg writes six scans for a grey picture, each of every block.
+    return progressiveJpeg(kSlowJpegSide, imageformat::PictureLimits::kMaxScanCoverage - 6);
 }
 
 QByteArray pictureBytes(int width, int height, const char* format)

@@ -89,6 +89,13 @@ using bltest::craftedPng;
 // whose last scan is then repeated extraScans more times: each repeat is a
 // few bytes that walk every block of the picture again.
 QByteArray progressiveJpeg(int side, int extraScans = 0);
+// The slowest honest picture of a quarter of an upload's pixels
+// (PictureEndpoints::kMaxPixelsPerUpload): a progressive JPEG of
+// kSlowJpegSide x kSlowJpegSide grey pixels whose scans walk its blocks as
+// many times over as a decode takes (PictureLimits::kMaxScanCoverage).
+// A few kilobytes to send; some 0.2 s to decode.
+constexpr int kSlowJpegSide = 2896;
+QByteArray slowJpeg();
 // Pixels of a picture's bytes, in one format, for comparing pictures that
 // were re-encoded.
 QImage pixelsOf(const QByteArray& bytes);

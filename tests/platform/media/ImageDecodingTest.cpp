@@ -12,6 +12,7 @@
 #include "support/CraftedJpeg.h"
 #include "support/CraftedPictures.h"
 #include "support/CraftedPng.h"
+#include "support/CraftedScans.h"
 #include "support/RoutedHttpServer.h"
 #include "support/TestSupport.h"
 
@@ -181,12 +182,74 @@ TEST(ImageDecoder, RefusesAJpegOfFarMoreScansThanAPictureNeeds)
     EXPECT_EQ(refused.error, QStringLiteral("too many scans"));
     EXPECT_EQ(refused.sourceSize, QSize(1024, 1024));
 
+    EXPECT_EQ(ImageDecoder::decode(bltest::withLastScanRepeated(progressive, 2), {{750, 1334}}).image.size(),
+              QSize(750, 750)) << "a few scans more";
+    EXPECT_EQ(ImageDecoder::decode(progressive, {{750, 1334}}).image.size(), QSize(750, 750));
+
+    // The count alone, by the decoder with the client's limit: the blocks
+    // so many scans walk are out of proportion long before it.
+    imageformat::JpegDecoder::Limits limits;
+    limits.maxScansPerComponent = ImageDecoder::kMaxScansPerComponent;
+    limits.maxScanCoverage = INT_MAX;
     const QByteArray limit =
         bltest::withLastScanRepeated(progressive, 3 * ImageDecoder::kMaxScansPerComponent - 10);
-    EXPECT_EQ(ImageDecoder::decode(limit, {{750, 1334}}).image.size(), QSize(750, 750)) << "at the limit";
-    EXPECT_EQ(ImageDecoder::decode(bltest::withLastScanRepeated(limit, 2), {{750, 1334}}).error,
-              QStringLiteral("too many scans")) << "one scan past it";
-    EXPECT_EQ(ImageDecoder::decode(progressive, {{750, 1334}}).image.size(), QSize(750, 750));
+    EXPECT_EQ(imageformat::JpegDecoder::decode(limit, QSize(750, 750), limits).failure,
+              imageformat::JpegDecoder::Failure::None) << "at the limit";
+    EXPECT_EQ(imageformat::JpegDecoder::decode(bltest::withLastScanRepeated(limit, 2), QSize(750, 750), limits).failure,
+              imageformat::JpegDecoder::Failure::TooManyScans) << "one scan past it";
+}
+
+// Every scan walks each block of its components, however few bytes it
+// takes: the blocks the scans walk, summed, are held to
+// PictureLimits::kMaxScanCoverage times the picture's own, whichever scan
+// repeats and however few scans that makes, from the markers before the
+// decode and by the decoder as it reads them. Weighed by their blocks, the
+// scans of a colour halved both ways (a sixth of the blocks each) count a
+// quarter of the brightness's.
+TEST(ImageDecoder, RefusesAJpegWhoseScansWalkItsBlocksFarMoreOftenThanAnEncoderWrites)
+{
+    using bltest::Coding;
+    constexpr int kCoverage = imageformat::PictureLimits::kMaxScanCoverage;
+    QImage grey(QSize(512, 512), QImage::Format_Grayscale8);
+    grey.fill(128);
+    // libjpeg's progression: six scans of every block of a grey picture;
+    // for colour the DC scans walk all six of the blocks of each MCU, four
+    // of the brightness's scans its four, and two of each colour's its one.
+    const QByteArray greyScans = bltest::jpegOf(grey, true);
+    const QByteArray colourScans = bltest::progressiveJpegOf(bltest::flatPhoto(QSize(512, 512)), Coding::Arithmetic);
+    constexpr int kHonestColour = 2 * 6 + 4 * 4 + 2 + 2;
+    const int colourLeft = kCoverage * 6 - kHonestColour; // in scans of one colour
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool shown;
+    } cases[] = {
+        {"grey, its DC scan repeated up to the bound", bltest::withScanRepeated(greyScans, 0, kCoverage - 6), true},
+        {"grey, once more", bltest::withScanRepeated(greyScans, 0, kCoverage - 6 + 1), false},
+        {"grey, its last scan repeated once more", bltest::withLastScanRepeated(greyScans, kCoverage - 6 + 1), false},
+        {"colour, a scan of its red difference repeated up to the bound",
+         bltest::withScanRepeated(colourScans, 2, colourLeft), true},
+        {"colour, once more", bltest::withScanRepeated(colourScans, 2, colourLeft + 1), false},
+        {"colour, its DC scan repeated as many times",
+         bltest::withScanRepeated(colourScans, 0, colourLeft + 1), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LE(ImageDecoder::jpegScans(c.bytes).scans, 3 * ImageDecoder::kMaxScansPerComponent)
+            << "within the count of scans";
+        int asked = 0;
+        const auto decoded = ImageDecoder::decode(c.bytes, {{256, 256}}, [&asked] { return ++asked < 0; });
+        EXPECT_EQ(decoded.image.isNull() ? QSize() : decoded.image.size(), c.shown ? QSize(256, 256) : QSize());
+        EXPECT_EQ(decoded.error, c.shown ? QString() : QStringLiteral("too many scans"));
+        if (!c.shown) {
+            EXPECT_EQ(asked, 1) << "refused from its markers once its header is read, before a block is decoded";
+        }
+        // The decoder alone, with no walk of the markers before it, counts
+        // the same blocks as it reads the scans.
+        const auto alone = imageformat::JpegDecoder::decode(c.bytes, QSize(256, 256), {});
+        EXPECT_EQ(alone.failure, c.shown ? imageformat::JpegDecoder::Failure::None
+                                         : imageformat::JpegDecoder::Failure::TooManyScans);
+    }
 }
 
 // One junk byte before the first scan hid every scan from a walk that
@@ -209,6 +272,7 @@ TEST(ImageDecoder, AJunkByteHidesNoScanFromTheDecoder)
     // its limit.
     imageformat::JpegDecoder::Limits limits;
     limits.maxScans = 64;
+    limits.maxScanCoverage = INT_MAX; // the count alone
     const QByteArray repeated = bltest::withLastScanRepeated(progressive, 5000);
     for (const QByteArray& bytes : {repeated, hidden}) {
         const auto stopped = imageformat::JpegDecoder::decode(bytes, QSize(100, 100), limits);
@@ -468,10 +532,11 @@ TEST_F(SharedPicture, ARequestCancelledBesideOthersLeavesTheirsRunning)
 TEST(ImageLoadingAgain, ACancelledLoadStopsItsDecode)
 {
     bltest::RoutedHttpServer server;
-    // Small to download, and each of its 90 scans walks 4096 x 4096 pixels.
+    // Small to download, and its scans walk its 4096 x 4096 pixels as many
+    // times over as a decode takes.
     QImage flat(QSize(4096, 4096), QImage::Format_RGB32);
     flat.fill(Qt::darkCyan);
-    const QByteArray slow = bltest::withLastScanRepeated(bltest::jpegOf(flat, true), 80);
+    const QByteArray slow = bltest::withLastScanRepeated(bltest::jpegOf(flat, true), 16);
     server.route("/a.jpg", {200, "image/jpeg", slow});
     server.route("/b.jpg", {200, "image/jpeg", slow});
     server.route("/c.png", {200, "image/png", encoded(QSize(40, 30), "PNG")});
