@@ -75,7 +75,7 @@ FileStore::Prepared FileStore::prepareImage(const QByteArray& data, ImageUse use
                                             const std::function<bool()>& shouldStop)
 {
     if (use == Picture)
-        return {data, PictureCheck::decode(data, 0, shouldStop).extension};
+        return {data, PictureCheck::checkAsUploaded(data, shouldStop)};
     const int maxSide = use == Avatar ? PictureCheck::kAvatarSide : PictureCheck::kCoverSide;
     const PictureCheck::Picture picture = PictureCheck::decode(data, maxSide, shouldStop);
     return {PictureCheck::encode(picture, maxSide), picture.extension};

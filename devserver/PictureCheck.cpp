@@ -23,7 +23,8 @@ ApiError notAPicture()
 }
 
 // Far more work to decode than its pixels need: scans beyond the limit, a
-// coefficient buffer too large, or compressed data past the picture.
+// coefficient buffer too large, or compressed data past the picture; or,
+// kept as it came, a colour profile far larger than its pixels need.
 ApiError tooComplex()
 {
     return ApiError(Code::TooLarge, QStringLiteral("图片过于复杂，请换一张图片"));
@@ -111,9 +112,10 @@ QSize PictureCheck::headerSize(const QByteArray& data)
 
 // By libjpeg, which counts the scans as it reads them and stops past the
 // limit, however the bytes hide them from the markers' walk; upright, its
-// colour profile kept. A decode stopped has worked too long for its picture.
-QImage PictureCheck::decodeJpeg(const QByteArray& data, const QSize& target,
-                                const std::function<bool()>& shouldStop)
+// colour profile kept within its bound. A decode stopped has worked too
+// long for its picture.
+PictureCheck::Picture PictureCheck::decodeJpeg(const QByteArray& data, const QSize& target,
+                                               const std::function<bool()>& shouldStop)
 {
     JpegDecoder::Limits limits;
     limits.maxScans = kMaxJpegScans;
@@ -125,12 +127,13 @@ QImage PictureCheck::decodeJpeg(const QByteArray& data, const QSize& target,
         throw tooComplex();
     if (decoded.image.isNull())
         throw notAPicture();
-    return scaledTo(decoded.image, target);
+    return {scaledTo(decoded.image, target), QStringLiteral("jpg"), decoded.profileDropped};
 }
 
-// By libpng, whole at 8 bits a channel, its colour profile kept; stopped,
-// as a JPEG's, it has worked too long for its picture.
-QImage PictureCheck::decodePng(const QByteArray& data, const QSize& target, const std::function<bool()>& shouldStop)
+// By libpng, whole at 8 bits a channel, its colour profile kept within its
+// bound; stopped, as a JPEG's, it has worked too long for its picture.
+PictureCheck::Picture PictureCheck::decodePng(const QByteArray& data, const QSize& target,
+                                              const std::function<bool()>& shouldStop)
 {
     PngDecoder::Limits limits;
     limits.maxPixels = kMaxPixels;
@@ -141,7 +144,7 @@ QImage PictureCheck::decodePng(const QByteArray& data, const QSize& target, cons
         throw tooComplex();
     if (decoded.image.isNull())
         throw notAPicture();
-    return scaledTo(decoded.image, target);
+    return {scaledTo(decoded.image, target), QStringLiteral("png"), decoded.profileDropped};
 }
 
 PictureCheck::Picture PictureCheck::decode(const QByteArray& data, int maxSide,
@@ -153,9 +156,15 @@ PictureCheck::Picture PictureCheck::decode(const QByteArray& data, int maxSide,
     QSize target = size;
     if (maxSide > 0 && (size.width() > maxSide || size.height() > maxSide))
         target = size.scaled(maxSide, maxSide, Qt::KeepAspectRatio);
-    if (kind == Kind::Jpeg)
-        return {decodeJpeg(data, target, shouldStop), QStringLiteral("jpg")};
-    return {decodePng(data, target, shouldStop), QStringLiteral("png")};
+    return kind == Kind::Jpeg ? decodeJpeg(data, target, shouldStop) : decodePng(data, target, shouldStop);
+}
+
+QString PictureCheck::checkAsUploaded(const QByteArray& data, const std::function<bool()>& shouldStop)
+{
+    const Picture picture = decode(data, 0, shouldStop);
+    if (picture.profileDropped)
+        throw tooComplex();
+    return picture.extension;
 }
 
 QByteArray PictureCheck::encode(const Picture& picture, int maxSide)

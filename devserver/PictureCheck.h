@@ -6,7 +6,10 @@
 // Each is decoded by its own library, every allocation bounded before it
 // is made (imageformat::PictureLimits). Avatars and covers are stored
 // re-encoded, no larger than the client shows them, upright as their EXIF
-// orientation says and with their colour profile.
+// orientation says and with their colour profile, unless it is past the
+// bound a decode keeps (then without it, as sRGB). A picture kept as it
+// came, its profile included, is refused with such a profile: every client
+// that shows it would hold the profile with each decode.
 //
 // Only checkBytes() reads no more than a picture's first bytes; everything
 // else reads the picture and runs where the decodes run (PictureWork), as
@@ -37,6 +40,9 @@ public:
     struct Picture {
         QImage image;
         QString extension; // "jpg" or "png"
+        // Its colour profile was past the bound a decode keeps, and the
+        // image is without it.
+        bool profileDropped = false;
     };
 
     // Without reading the picture: throws ApiError as decode() does for no
@@ -56,12 +62,16 @@ public:
     // most that many pixels a side. The decode asks shouldStop as it goes
     // and, told to stop, is refused as too complex: it has worked too long.
     static Picture decode(const QByteArray& data, int maxSide = 0, const std::function<bool()>& shouldStop = {});
+    // For a picture kept as it came: decoded whole as decode() does, and
+    // refused as too complex when its colour profile is past the bound a
+    // decode keeps. Its extension.
+    static QString checkAsUploaded(const QByteArray& data, const std::function<bool()>& shouldStop = {});
     // The picture no larger than maxSide a side, encoded in its own format.
     static QByteArray encode(const Picture& picture, int maxSide);
 
 private:
-    static QImage decodeJpeg(const QByteArray& data, const QSize& target, const std::function<bool()>& shouldStop);
-    static QImage decodePng(const QByteArray& data, const QSize& target, const std::function<bool()>& shouldStop);
+    static Picture decodeJpeg(const QByteArray& data, const QSize& target, const std::function<bool()>& shouldStop);
+    static Picture decodePng(const QByteArray& data, const QSize& target, const std::function<bool()>& shouldStop);
 };
 
 } // namespace devserver

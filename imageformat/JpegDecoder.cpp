@@ -143,6 +143,10 @@ void readMarkers(Decode& decode)
     }
     if (decode.headerOnly)
         return;
+    if (decode.markers.profileTooLarge()) {
+        decode.result.profileDropped = true;
+        return;
+    }
     JOCTET* profile = nullptr;
     unsigned int length = 0;
     if (jpeg_read_icc_profile(&decode.info, &profile, &length)) {

@@ -35,7 +35,8 @@
 //
 // The picture comes upright as its EXIF orientation says (each row is put
 // where it shows as it is read, so no turned copy is made) and tagged with
-// its colour profile, so that a re-encode keeps it. Sizes, asked and
+// its colour profile, so that a re-encode keeps it; a profile past
+// PictureLimits::kMaxColourProfileBytes is left out. Sizes, asked and
 // answered, are as the picture shows.
 //
 // Shared by the client and the stand-in service. Pure and thread-safe.
@@ -78,6 +79,9 @@ public:
         QSize sourceSize; // as it shows, from the frame header and EXIF, once read
         int orientation = 1; // EXIF's, already applied to the image
         int scansRead = 0;
+        // A colour profile past its bound was left out: the picture shows
+        // as sRGB.
+        bool profileDropped = false;
     };
 
     // By its first bytes, as the service tells a JPEG upload.

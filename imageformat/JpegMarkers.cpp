@@ -5,9 +5,18 @@
 
 #include <QByteArrayView>
 
+#include <algorithm>
 #include <cstring>
 
 namespace imageformat {
+
+namespace {
+
+// "ICC_PROFILE\0", then the piece's number and the count of pieces.
+constexpr QByteArrayView kProfilePiece("ICC_PROFILE\0", 12);
+constexpr qsizetype kProfilePieceHeader = kProfilePiece.size() + 2;
+
+} // namespace
 
 void JpegMarkers::read(j_decompress_ptr info)
 {
@@ -21,16 +30,27 @@ void JpegMarkers::read(j_decompress_ptr info)
         return;
     m_data.resize(dataLength);
     JpegSource::read(info, m_data.data(), dataLength);
+    if (isProfilePiece(marker))
+        m_profileBytes += std::max<qsizetype>(0, m_data.size() - kProfilePieceHeader);
     if (isKept(marker))
         keep(info, marker);
+}
+
+bool JpegMarkers::profileTooLarge() const
+{
+    return m_profileBytes > PictureLimits::kMaxColourProfileBytes;
+}
+
+bool JpegMarkers::isProfilePiece(int marker) const
+{
+    return marker == JPEG_APP0 + 2 && m_data.startsWith(kProfilePiece);
 }
 
 bool JpegMarkers::isKept(int marker) const
 {
     if (marker == JPEG_APP0 + 1)
         return !m_exifKept && m_data.startsWith(QByteArrayView("Exif\0\0", 6));
-    return marker == JPEG_APP0 + 2 && m_profilePieces < PictureLimits::kMaxJpegProfilePieces
-        && m_data.startsWith(QByteArrayView("ICC_PROFILE\0", 12));
+    return isProfilePiece(marker) && m_profilePieces < PictureLimits::kMaxJpegProfilePieces && !profileTooLarge();
 }
 
 // At the end of libjpeg's list, in its memory for the picture, as its own

@@ -8,7 +8,8 @@
 // no larger than what it is shown at, and within the same bound. Besides
 // its pixels, a progressive JPEG holds its coefficients (two bytes a
 // sample, kMaxProgressiveSamples of them), and a PNG the chunks libpng
-// reads (a colour profile, a palette), each within kMaxPngChunkBytes.
+// reads (a colour profile, a palette), each within kMaxPngChunkBytes. The
+// colour profile a decoded picture keeps is within kMaxColourProfileBytes.
 //
 // JPEG is shrunk by libjpeg while it decodes, so its source may have more
 // pixels than a decode makes; a PNG is decoded whole before it is shrunk,
@@ -43,10 +44,14 @@ struct PictureLimits {
     static constexpr int kMaxPngSide = 65535;
     // A chunk libpng reads (a palette, a colour profile compressed or
     // inflated; text and the other chunks nobody shows are skipped unread,
-    // but their length is checked all the same): a camera's profile takes
-    // a few KiB, the largest printing profiles about a megabyte. libpng's
-    // own default.
+    // but their length is checked all the same). libpng's own default.
     static constexpr qint64 kMaxPngChunkBytes = 8LL * 1000 * 1000;
+    // A PNG's compressed text and colour profiles, inflated, in all: past
+    // it the picture is refused before it is decoded (PngInflation). Text
+    // is skipped unread and a profile past kMaxColourProfileBytes too, so
+    // this bounds the time the check takes (a few milliseconds), not what
+    // a decode holds: as much as libpng reads of one chunk.
+    static constexpr qint64 kMaxPngMetadataBytes = kMaxPngChunkBytes;
     // Chunks of any one kind libpng keeps.
     static constexpr int kMaxPngChunks = 64;
     // Of a JPEG's APP1 and APP2 markers a decode keeps the first EXIF block
@@ -68,6 +73,20 @@ struct PictureLimits {
     // bits refined) seven; 16 leaves more than twice that. A picture of one
     // scan covers its blocks once.
     static constexpr int kMaxScanCoverage = 16;
+
+    // The colour profile a decoded picture keeps: a larger one is read and
+    // left out, and the picture shows as sRGB. Qt holds a profile's bytes
+    // with every image tagged with it, and each tone curve it reads from
+    // them besides, so a profile kept costs up to four times its size with
+    // each decode, however few its pixels.
+    // 128 KiB keeps every RGB and grey profile that cameras, phones and
+    // editors embed in photos (a few KiB; sRGB v4's, the largest common
+    // one, 60 KiB), with room for a calibrated display's on a screenshot.
+    // It leaves out an editor's CMYK printing profile (0.5 to 2 MB, in CMYK
+    // JPEGs): the decode makes RGB of such a picture without it, and Qt
+    // reads no CMYK profile, so keeping one would cost megabytes a picture
+    // for nothing.
+    static constexpr qint64 kMaxColourProfileBytes = 128 * 1024;
 
     // The size shape kept, shrunk to hold at most `pixels` (never enlarged).
     static QSize within(const QSize& size, qint64 pixels = kMaxDecodePixels)

@@ -29,6 +29,7 @@ struct PngRead {
     qsizetype read = 0;
     const PngDecoder::Limits* limits = nullptr;
     const std::function<bool()>* shouldStop = nullptr;
+    bool readsProfile = true;
     PngDecoder::Result result;
 };
 
@@ -78,15 +79,20 @@ void onPngRow(png_structp png, png_uint_32, int)
 }
 
 // The limits libpng holds itself to, and the chunks it reads: the
-// critical ones, transparency and colour; every other is skipped unread.
-void limitLibpng(png_structp png)
+// critical ones, transparency and colour (the profile only within its
+// bound); every other is skipped unread.
+void limitLibpng(png_structp png, bool readsProfile)
 {
     png_set_user_limits(png, PictureLimits::kMaxPngSide, PictureLimits::kMaxPngSide);
     png_set_chunk_malloc_max(png, png_alloc_size_t(PictureLimits::kMaxPngChunkBytes));
     png_set_chunk_cache_max(png, PictureLimits::kMaxPngChunks);
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     static const png_byte kColour[] = "iCCP\0sRGB";
-    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_AS_DEFAULT, kColour, 2);
+    static const png_byte kNamedColour[] = "sRGB";
+    if (readsProfile)
+        png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_AS_DEFAULT, kColour, 2);
+    else
+        png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_AS_DEFAULT, kNamedColour, 1);
 }
 
 QColorSpace colourSpaceOf(png_structp png, png_infop info)
@@ -130,7 +136,7 @@ void readPng(PngRead& decode)
 {
     png_structp png = decode.png;
     png_infop info = decode.info;
-    limitLibpng(png);
+    limitLibpng(png, decode.readsProfile);
     png_set_read_fn(png, &decode, onPngRead);
     png_set_read_status_fn(png, onPngRow);
     png_read_info(png, info);
@@ -222,6 +228,8 @@ PngDecoder::Result PngDecoder::decode(const QByteArray& data, const Limits& limi
     decode.data = &data;
     decode.limits = &limits;
     decode.shouldStop = &shouldStop;
+    decode.readsProfile = PngInflation::profileIsBounded(data);
+    decode.result.profileDropped = !decode.readsProfile;
     decode.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &decode, onPngError, onPngWarning);
     decode.info = decode.png ? png_create_info_struct(decode.png) : nullptr;
     if (!decode.info) {

@@ -8,7 +8,8 @@
 // The header's size is checked before a row is read (PictureLimits.h);
 // libpng's own limits bound its sides, each chunk it reads and how many of
 // a kind it keeps, and chunks nobody shows (text, suggested palettes,
-// calibration) are skipped unread, whatever length they declare. Pixels
+// calibration) are skipped unread, whatever length they declare, and so
+// is a colour profile past PictureLimits::kMaxColourProfileBytes. Pixels
 // come at 8 bits a channel whatever the picture stores (16 bits are
 // reduced as they are read), so a decode makes four bytes a pixel, its
 // colour profile kept on the image.
@@ -48,6 +49,9 @@ public:
         QImage image; // null on failure; ARGB32_Premultiplied, or RGB32 without alpha
         Failure failure = Failure::None;
         QSize sourceSize; // from the header, once read
+        // A colour profile past its bound was left out: the picture shows
+        // as sRGB.
+        bool profileDropped = false;
     };
 
     static bool isPng(const QByteArray& data);

@@ -151,6 +151,11 @@ bool PngInflation::metadataIsBounded(const QByteArray& png)
     return check(png, Part::Metadata, {}) == Verdict::Bounded;
 }
 
+bool PngInflation::profileIsBounded(const QByteArray& png)
+{
+    return check(png, Part::Profile, {}) == Verdict::Bounded;
+}
+
 PngInflation::Verdict PngInflation::checkRows(const QByteArray& png, const std::function<bool()>& shouldStop)
 {
     return check(png, Part::Rows, shouldStop);
@@ -191,6 +196,12 @@ PngInflation::Verdict PngInflation::check(const QByteArray& png, Part part, cons
             if (start < length && !metadata.feed(data + start, length - start))
                 return verdictOf(metadata);
             metadataLeft -= metadata.inflated();
+        }
+        if (part == Part::Profile && std::memcmp(type, "iCCP", 4) == 0) {
+            const quint32 start = compressedStart(type, data, length);
+            InflatedCount profile(PictureLimits::kMaxColourProfileBytes, shouldStop);
+            if (start < length && !profile.feed(data + start, length - start))
+                return verdictOf(profile);
         }
         if (std::memcmp(type, "IEND", 4) == 0)
             break;

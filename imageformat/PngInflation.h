@@ -15,7 +15,9 @@
 // the header describes (filter bytes and Adam7 passes counted), and the
 // compressed metadata no further than kMaxMetadataBytes in all: past
 // either, the picture is refused before a byte of it is decoded
-// (PngDecoder asks both). The stream is followed across its chunks as
+// (PngDecoder asks both). A colour profile is inflated here no further
+// than a decode keeps one (PictureLimits::kMaxColourProfileBytes), so that
+// a larger one is skipped unread, as text is. The stream is followed across its chunks as
 // libpng follows it: an empty chunk, or one that ends just where the
 // scratch buffer fills, is no end of it. The cost is one more inflate of
 // an honest picture's rows, small beside its decode (a quarter of the
@@ -35,14 +37,17 @@ namespace imageformat {
 
 class PngInflation {
 public:
-    // Text and colour profiles, inflated, in all: as much as libpng reads
-    // of one chunk.
-    static constexpr qint64 kMaxMetadataBytes = PictureLimits::kMaxPngChunkBytes;
+    // Text and colour profiles, inflated, in all.
+    static constexpr qint64 kMaxMetadataBytes = PictureLimits::kMaxPngMetadataBytes;
 
     // False when the compressed metadata inflates to more than
     // kMaxMetadataBytes. Cheap: check it before the header is read, which
     // inflates the metadata that comes before the rows.
     static bool metadataIsBounded(const QByteArray& png);
+    // False when a colour profile (an iCCP chunk) inflates to more than
+    // PictureLimits::kMaxColourProfileBytes. As cheap, once the metadata
+    // is bounded.
+    static bool profileIsBounded(const QByteArray& png);
     enum class Verdict {
         Bounded,
         TooMuch, // inflates past its bound
@@ -59,7 +64,7 @@ public:
     static qint64 rowBytes(quint32 width, quint32 height, int bitDepth, int colourType, bool interlaced);
 
 private:
-    enum class Part { Metadata, Rows };
+    enum class Part { Metadata, Profile, Rows };
     static Verdict check(const QByteArray& png, Part part, const std::function<bool()>& shouldStop);
 };
 

@@ -13,9 +13,11 @@
 namespace platform {
 
 namespace {
+// In kibibytes, rounded up: what the image holds in all, its colour
+// profile too, which can hold far more than a small picture's pixels.
 int costOf(const QImage& image)
 {
-    return std::max(1, int(image.sizeInBytes() / 1024));
+    return int(std::max<qint64>(1, (ImageDecoder::heldBytes(image) + 1023) / 1024));
 }
 } // namespace
 

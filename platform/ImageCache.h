@@ -24,7 +24,9 @@ namespace platform {
 class ImageCache {
 public:
     // Pictures are decoded at the size they are shown, so this holds a
-    // score of screen-sized pictures, or thousands of avatars.
+    // score of screen-sized pictures, or thousands of avatars. Each counts
+    // what it holds in all (ImageDecoder::heldBytes): its colour profile
+    // and texts with its pixels.
     static constexpr qint64 kDefaultMaxMemoryCost = 32LL * 1024 * 1024;
     static constexpr const char* kFolderName = "images";
     // The disk keeps a few of the largest downloads allowed, and a week's

@@ -2,6 +2,8 @@
 
 #include "imageformat/PngDecoder.h"
 
+#include <QColorSpace>
+
 #include <algorithm>
 
 namespace platform {
@@ -143,6 +145,15 @@ ImageDecoder::Result ImageDecoder::decodePng(const QByteArray& data, const Image
     result.error = pngError(decoded.failure);
     scaleTo(result, size.targetFor(result.sourceSize));
     return result;
+}
+
+qint64 ImageDecoder::heldBytes(const QImage& image)
+{
+    // Up to three curves, none longer than the profile, beside its bytes.
+    qint64 bytes = image.sizeInBytes() + kProfileHeldPerByte * qint64(image.colorSpace().iccProfile().size());
+    for (const QString& key : image.textKeys())
+        bytes += qint64(key.size() + image.text(key).size()) * qint64(sizeof(QChar));
+    return bytes;
 }
 
 ImageDecoder::Result ImageDecoder::decode(const QByteArray& data, const ImageDecodeSize& size,

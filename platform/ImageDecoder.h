@@ -21,7 +21,8 @@
 // limit (imageformat::JpegDecoder). A PNG whose compressed data runs on past its
 // picture is refused before it is inflated (imageformat::PngDecoder).
 // Photos come upright as their EXIF orientation says, tagged with their
-// colour profile. A JPEG of any number of markers costs time in step with
+// colour profile when it is within imageformat::PictureLimits'
+// kMaxColourProfileBytes (past it the picture shows as sRGB). A JPEG of any number of markers costs time in step with
 // its bytes: only those a decode reads are kept. A decode can be dropped
 // half-way: it asks `shouldStop` before each row of blocks and each piece
 // of the bytes of a JPEG, its header's included, and each read and row of
@@ -88,6 +89,12 @@ public:
 
     static Result decode(const QByteArray& data, const ImageDecodeSize& size = {},
                          const ShouldStop& shouldStop = {});
+
+    // What an image holds, counted whole, for whatever keeps it: its
+    // pixels, its texts, and its colour profile (the bytes, and each tone
+    // curve Qt read from them: at most kProfileHeldPerByte times as many).
+    static constexpr int kProfileHeldPerByte = 4;
+    static qint64 heldBytes(const QImage& image);
 
     // The scans of a JPEG stream and the components of its frame, read from
     // its markers alone; zero scans for anything that is not a JPEG.

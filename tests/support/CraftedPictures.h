@@ -231,6 +231,72 @@ inline QByteArray encoded(const QSize& size, const char* format)
     return bytes;
 }
 
+// ---- Colour profiles larger than a decode keeps ----------------------
+// A decode keeps a profile up to PictureLimits::kMaxColourProfileBytes; Qt
+// holds a kept one whole with every image tagged with it.
+
+// Display P3's profile made `bytes` long (a multiple of four, as ICC
+// profiles are) by a tag of its own that no reader knows: still a valid
+// profile, of the same colour space.
+inline QByteArray displayP3ProfileOf(qint64 bytes)
+{
+    QByteArray profile = QColorSpace(QColorSpace::DisplayP3).iccProfile();
+    constexpr int kTagCount = 128; // after the header; the tag table follows
+    constexpr int kTagEntry = 12; // signature, offset, size
+    const quint32 tags = qFromBigEndian<quint32>(profile.constData() + kTagCount);
+    // One entry more moves every tag's data along.
+    for (quint32 i = 0; i < tags; ++i) {
+        char* offset = profile.data() + kTagCount + 4 + kTagEntry * i + 4;
+        qToBigEndian<quint32>(qFromBigEndian<quint32>(offset) + kTagEntry, offset);
+    }
+    const quint32 padStart = quint32(profile.size() + kTagEntry + 3) & ~3u;
+    QByteArray entry("blpd", 4);
+    entry += QByteArray(8, '\0');
+    qToBigEndian<quint32>(padStart, entry.data() + 4);
+    qToBigEndian<quint32>(quint32(bytes - padStart), entry.data() + 8);
+    profile.insert(kTagCount + 4 + kTagEntry * tags, entry);
+    qToBigEndian<quint32>(tags + 1, profile.data() + kTagCount);
+    profile += QByteArray(qsizetype(padStart) - profile.size(), '\0');
+    profile += QByteArray("blpd", 4) + QByteArray(qsizetype(bytes - padStart - 4), '\0');
+    qToBigEndian<quint32>(quint32(profile.size()), profile.data());
+    return profile;
+}
+
+// A 64 x 64 RGB PNG tagged with the profile, compressed as writers do (a
+// few KiB for megabytes of a profile mostly empty).
+inline QByteArray pngWithProfile(const QByteArray& profile)
+{
+    QImage image(64, 64, QImage::Format_RGB32);
+    image.fill(QColor(200, 40, 60));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    constexpr qsizetype kAfterHeader = 8 + 25; // the signature, the header chunk
+    const QByteArray iccp = pngChunk("iCCP", QByteArray("P3\0\0", 4) + qCompress(profile, 9).mid(4));
+    return png.left(kAfterHeader) + iccp + png.mid(kAfterHeader);
+}
+
+// A 64 x 48 photo with the profile in as many APP2 pieces as it takes,
+// each as large as a marker holds, as ICC numbers them.
+inline QByteArray jpegWithProfile(const QByteArray& profile)
+{
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(QColor(200, 40, 60));
+    const QByteArray jpeg = jpegOf(image, false);
+    constexpr qsizetype kPiece = 65535 - 2 - 14; // the length, "ICC_PROFILE\0" and the numbers
+    const int pieces = int((profile.size() + kPiece - 1) / kPiece);
+    QByteArray markers;
+    for (int piece = 0; piece < pieces; ++piece) {
+        QByteArray data("ICC_PROFILE\0", 12);
+        data += char(piece + 1);
+        data += char(pieces);
+        markers += appMarker(2, data + profile.mid(piece * kPiece, kPiece));
+    }
+    return jpeg.left(2) + markers + jpeg.mid(2);
+}
+// ---- end of colour profiles ------------------------------------------
+
 // The most a decode of any row may hold at its peak: what a decode may
 // make, and as much again for the copy at the size shown and the
 // libraries' own buffers.
@@ -305,6 +371,40 @@ inline QList<CraftedPicture> repeatedScanPictures()
 }
 // --- end of the scans' rows ------------------------------------------------
 
+// ---- Colour profile rows ----------------------------------------------
+// Shown and stored without a profile past the bound (as sRGB); refused as a
+// board picture, which is kept as uploaded and would keep it.
+struct ColourProfileRow {
+    CraftedPicture picture;
+    int boardCode = 200;
+};
+
+inline QList<ColourProfileRow> colourProfileRows()
+{
+    constexpr qint64 kBound = imageformat::PictureLimits::kMaxColourProfileBytes;
+    const auto kept = [](const QString& name, const QByteArray& bytes, const QSize& size) {
+        return ColourProfileRow{{name, bytes, size, {}, 200, size, 0, true}, 200};
+    };
+    const auto dropped = [](const QString& name, const QByteArray& bytes, const QSize& size) {
+        return ColourProfileRow{{name, bytes, size, {}, 200, size, 0, false}, 413};
+    };
+    return {
+        dropped("a 64 x 64 PNG whose colour profile inflates to 7.9 MB", pngWithProfile(displayP3ProfileOf(7900000)),
+                QSize(64, 64)),
+        dropped("a 64 x 48 JPEG whose colour profile takes 5.1 MB in 78 pieces",
+                jpegWithProfile(displayP3ProfileOf(5100000)), QSize(64, 48)),
+        kept("a 64 x 64 PNG whose Display P3 profile inflates to 128 KiB", pngWithProfile(displayP3ProfileOf(kBound)),
+             QSize(64, 64)),
+        dropped("the same PNG, its profile 4 bytes larger", pngWithProfile(displayP3ProfileOf(kBound + 4)),
+                QSize(64, 64)),
+        kept("a 64 x 48 JPEG whose Display P3 profile takes 128 KiB in 3 pieces",
+             jpegWithProfile(displayP3ProfileOf(kBound)), QSize(64, 48)),
+        dropped("the same JPEG, its profile 4 bytes larger", jpegWithProfile(displayP3ProfileOf(kBound + 4)),
+                QSize(64, 48)),
+    };
+}
+// ---- end of colour profile rows ---------------------------------------
+
 inline QList<CraftedPicture> craftedPictures()
 {
     constexpr qint64 kRunsOn = 64LL * 1024 * 1024;
@@ -334,6 +434,8 @@ inline QList<CraftedPicture> craftedPictures()
         rows.append(refused(QStringLiteral("a 54-byte PNG whose %1 chunk says 2 GiB").arg(QLatin1String(type)),
                             pngDeclaringAHugeChunk(type), notAnImage, 415));
     }
+    for (const ColourProfileRow& row : colourProfileRows())
+        rows.append(row.picture);
     for (int orientation = 1; orientation <= 8; ++orientation) {
         rows.append({QStringLiteral("a photo of orientation %1").arg(orientation), photoWithOrientation(orientation),
                      QSize(64, 32), {}, 200, QSize(64, 32), orientation, false});

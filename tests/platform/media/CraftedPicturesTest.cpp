@@ -1,13 +1,16 @@
 // The client's decoder against the crafted pictures (support/
 // CraftedPictures.h): each row refused or shown as it says, upright and
 // with its colour profile, and no decode holding much more than a decode
-// may make (imageformat::PictureLimits) while it runs.
+// may make (imageformat::PictureLimits) while it runs; the memory cache
+// counts what each decode holds.
+#include "platform/ImageCache.h"
 #include "platform/ImageDecoder.h"
 
 #include "support/CraftedPictures.h"
 #include "support/PeakMemory.h"
 
 #include <QColorSpace>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 TEST(CraftedPictures, EachIsRefusedOrShownAsItsRowSaysWithinWhatADecodeMayHold)
@@ -52,4 +55,53 @@ TEST(CraftedPictures, ADecodeToldToStopEndsInWhicheverPartItReads)
         EXPECT_EQ(stopped.error, QStringLiteral("stopped"));
         EXPECT_EQ(asked, 3) << "nothing more was read";
     }
+}
+
+// ---- Colour profiles ---------------------------------------------------
+
+// A decode keeps no colour profile past its bound, and the memory cache
+// counts the one it keeps with the pixels: a small picture with a large
+// profile held it whole while the cache counted its pixels alone.
+TEST(CraftedPictures, EachDecodeKeepsABoundedProfileAndTheMemoryCacheCountsIt)
+{
+    QTemporaryDir folder;
+    platform::ImageCache cache(folder.path());
+    cache.setMaxMemoryCost(1LL << 30);
+    const platform::ImageDecodeSize screen{bltest::screenCovered(), Qt::KeepAspectRatioByExpanding};
+    for (const bltest::CraftedPicture& row : bltest::craftedPictures()) {
+        SCOPED_TRACE(row.name.toStdString());
+        const QImage image = platform::ImageDecoder::decode(row.bytes, screen).image;
+        if (image.isNull())
+            continue;
+        const qint64 profile = image.colorSpace().iccProfile().size();
+        EXPECT_LE(profile, imageformat::PictureLimits::kMaxColourProfileBytes);
+        cache.clearMemory();
+        ASSERT_TRUE(cache.storeImage(image, row.name, false));
+        EXPECT_GE(cache.memoryCost(), image.sizeInBytes() + profile);
+    }
+}
+
+// Many small pictures with the largest profile kept, and one with a long
+// text: the cache holds no more than its bound of what they hold.
+TEST(CraftedPictures, TheMemoryCacheHoldsWithinItsBoundWhatSmallPicturesHoldInAll)
+{
+    constexpr qint64 kMaxCost = 4 * 1024 * 1024;
+    QTemporaryDir folder;
+    platform::ImageCache cache(folder.path());
+    cache.setMaxMemoryCost(kMaxCost);
+    const QByteArray bytes = bltest::pngWithProfile(
+        bltest::displayP3ProfileOf(imageformat::PictureLimits::kMaxColourProfileBytes));
+    for (int i = 0; i < 200; ++i) {
+        // A decode of its own each, as each address or size gets.
+        const QImage image = platform::ImageDecoder::decode(bytes).image;
+        ASSERT_FALSE(image.colorSpace().iccProfile().isEmpty());
+        cache.storeImage(image, QString::number(i), false);
+    }
+    EXPECT_LE(qint64(cache.memoryCount()) * imageformat::PictureLimits::kMaxColourProfileBytes, kMaxCost);
+
+    cache.clearMemory();
+    QImage texted(8, 8, QImage::Format_RGB32);
+    texted.setText(QStringLiteral("Comment"), QString(1024 * 1024, QLatin1Char('x')));
+    cache.storeImage(texted, QStringLiteral("texted"), false);
+    EXPECT_GE(cache.memoryCost(), 1024 * 1024);
 }
