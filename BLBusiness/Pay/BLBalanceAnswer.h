@@ -11,7 +11,9 @@
 // a read sent with its order: a notice whose charge was sent before another
 // move of the balance goes out without its balance. Gold this client spent (a
 // gift's order answered) is newer than the reads before it in the same way:
-// a read sent before the order would give the spent gold back to spend.
+// a read sent before the order would give the spent gold back to spend. A
+// gift order's answer is a read sent with its order too: its balance is
+// taken only while no other move of the buyer's balance came since.
 //
 //     const BLBalanceAnswer::Moment sent = BLBalanceAnswer::readSent();   // as the read goes out
 //     if (BLBalanceAnswer::isCurrent(sent, uid)) showGold(answered);       // a wallet read

@@ -46,6 +46,16 @@ QString readReceipt()
     return QString::fromLatin1(file.readAll().toBase64());
 }
 
+// The balance an order's answer carries: a whole number of gold coins, not
+// below 0; none otherwise.
+std::optional<qint64> answeredGold(const BLAPIResult& result)
+{
+    const QJsonValue gold = result.data().toObject().value(QLatin1String(BLPayManager::kChargedGoldKey));
+    if (!gold.isDouble() || gold.toDouble() < 0 || gold.toDouble() != double(gold.toInteger()))
+        return std::nullopt;
+    return gold.toInteger();
+}
+
 } // namespace
 
 BLPayManager& BLPayManager::sharedManager()
@@ -164,9 +174,8 @@ bool BLPayManager::settles(const BLAPIResult& result)
 void BLPayManager::announceCharge(const BLAPIResult& result, qint64 buyer, BLBalanceAnswer::Moment sent)
 {
     QVariantMap userInfo{{QString::fromLatin1(kChargedUserKey), buyer}};
-    const QJsonValue gold = result.data().toObject().value(QLatin1String(kChargedGoldKey));
-    if (gold.isDouble() && gold.toDouble() >= 0 && gold.toDouble() == double(gold.toInteger()))
-        userInfo.insert(QString::fromLatin1(kChargedGoldKey), gold.toInteger());
+    if (const std::optional<qint64> gold = answeredGold(result))
+        userInfo.insert(QString::fromLatin1(kChargedGoldKey), *gold);
     platform::dispatch::onMain([userInfo, buyer, sent]() mutable {
         // A second charge answered first brought a newer balance.
         if (!BLBalanceAnswer::isCurrent(sent, buyer))
@@ -232,14 +241,17 @@ void BLPayManager::timerSubmitMethod()
 
 QString BLPayManager::buyGift(qint64 giftId, qint64 inRoom, qint64 forUser, GiftCallback callback)
 {
-    return BLAPIManager::createOrderForGiftWithRoomID(inRoom, giftId, forUser, [callback](const BLAPIResult& result) {
-        if (!callback)
-            return;
-        if (result.isSucceeded())
-            callback(true, std::nullopt);
-        else
-            callback(false, result.message());
-    });
+    // The service takes the gold of the session the request carries.
+    const GiftGold asked{std::nullopt, BLUserInfo::uid(), BLBalanceAnswer::readSent()};
+    return BLAPIManager::createOrderForGiftWithRoomID(
+        inRoom, giftId, forUser, [callback, asked](const BLAPIResult& result) {
+            if (!callback)
+                return;
+            if (result.isSucceeded())
+                callback(true, std::nullopt, GiftGold{answeredGold(result), asked.buyer, asked.sent});
+            else
+                callback(false, result.message(), asked);
+        });
 }
 
 QString BLPayManager::buyRoom(qint64 roomId, PayCallback callBack)

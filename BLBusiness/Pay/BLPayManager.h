@@ -12,7 +12,8 @@
 // queue `iapQueue`, each with the receipt stored with it.
 //
 // Orders: gift orders and room orders (through BLAlipayManager), each
-// request answered on its own. handleOpenURL() claims the outside payment
+// request answered on its own; a gift order's answer brings the buyer's
+// balance after it (GiftGold). handleOpenURL() claims the outside payment
 // service's return URL (host "safepay"), which only reports a result.
 //
 // Lifetime and threads: main thread, except the timer's work on `iapQueue`,
@@ -43,7 +44,17 @@ class BLPayManager : public QObject, public platform::PaymentTransactionObserver
     Q_OBJECT
 public:
     using IapCallback = std::function<void(bool succeeded, const std::optional<QString>& message)>;
-    using GiftCallback = std::function<void(bool succeeded, const std::optional<QString>& message)>;
+    // The buyer's gold as a gift order's answer tells it: the balance the
+    // service holds once the order is paid, when the answer carries one. It
+    // is a read of the balance sent with the order (BLBalanceAnswer): the
+    // buyer is the user signed in as the order went out, `sent` its moment.
+    struct GiftGold {
+        std::optional<qint64> gold;
+        qint64 buyer = 0;
+        BLBalanceAnswer::Moment sent = 0;
+    };
+    using GiftCallback =
+        std::function<void(bool succeeded, const std::optional<QString>& message, const GiftGold& gold)>;
     using PayCallback = std::function<void(const BLPayResult& result)>;
 
     static constexpr const char* kAlipayReturnHost = "safepay";

@@ -117,10 +117,15 @@ void BLLiveGifts::observeCharges()
         QString::fromLatin1(BLPayManager::kGoldChargedNotification), [this](const platform::Notification& charged) {
             if (!BLPayManager::isChargeOf(charged, BLUserInfo::uid()))
                 return;
-            if (const std::optional<qint64> gold = BLPayManager::chargedGold(charged))
-                showGold(*gold);
-            else
+            // Newer than every gift order sent before it: the count it
+            // brings may have their prices off already.
+            const BLBalanceAnswer::Moment now = BLBalanceAnswer::readSent();
+            if (const std::optional<qint64> gold = BLPayManager::chargedGold(charged)) {
+                showGold(*gold, now);
+            } else {
+                m_goldAsOf = now;
                 fetchWalletBalance();
+            }
         }));
 }
 
@@ -166,14 +171,15 @@ void BLLiveGifts::fetchWalletBalance()
         platform::dispatch::onMain([self, balance = *answer.value] {
             // Taken on the main thread, in order with the charge notices.
             if (const std::optional<qint64> gold = BLWalletBalance::goldToShow(balance); self && gold)
-                self->showGold(*gold);
+                self->showGold(*gold, balance.sent);
         });
     });
 }
 
-void BLLiveGifts::showGold(qint64 gold)
+void BLLiveGifts::showGold(qint64 gold, BLBalanceAnswer::Moment asOf)
 {
     m_goldCount = gold;
+    m_goldAsOf = asOf;
     if (m_giftView)
         m_giftView->updateWalletWith(gold);
 }
@@ -229,11 +235,12 @@ void BLLiveGifts::sendButtonClikedWithGift(const BLGoods& gift)
         return showChargeAlert();
     QPointer<BLLiveGifts> self(this);
     BLPayManager::sharedManager().buyGift(
-        gift.ID(), m_room.roomID, m_room.anchorUid, [self, gift](bool succeeded, const std::optional<QString>&) {
-            platform::dispatch::onMain([self, gift, succeeded] {
+        gift.ID(), m_room.roomID, m_room.anchorUid,
+        [self, gift](bool succeeded, const std::optional<QString>&, const BLPayManager::GiftGold& answered) {
+            platform::dispatch::onMain([self, gift, succeeded, answered] {
                 // A failed order shows nothing here.
                 if (self && succeeded)
-                    self->giftBought(gift);
+                    self->giftBought(gift, answered);
             });
         });
 }
@@ -257,7 +264,7 @@ void BLLiveGifts::showChargeAlert()
 // picture that is not announced: the service has taken the gold, and a
 // balance left as it was would let the next gift through the check only
 // for the order to be refused.
-void BLLiveGifts::giftBought(BLGoods gift)
+void BLLiveGifts::giftBought(BLGoods gift, const BLPayManager::GiftGold& answered)
 {
     gift.setSender(BLUserInfo::user());
     if (!gift.name().isEmpty() && !gift.pic().isEmpty()) {
@@ -267,10 +274,28 @@ void BLLiveGifts::giftBought(BLGoods gift)
     } else {
         spdlog::info("【直播间】gift {} has no name or picture; not announced", gift.ID());
     }
+    takeGiftGold(gift.price(), answered);
+}
+
+// The order's answer is a read sent with the order: its balance shows
+// while nothing else moved the buyer's gold since the order went out (a
+// charge, another gift answered). Without a balance, the price comes off
+// a count from before the order; a later count may have it off already
+// (a read sent after the order, a charge notice), and is read again.
+void BLLiveGifts::takeGiftGold(qint64 price, const BLPayManager::GiftGold& answered)
+{
+    const bool newest = BLBalanceAnswer::isCurrent(answered.sent, answered.buyer);
     // Newer than a balance read still on its way, which would give the gold
     // back.
-    BLBalanceAnswer::goldSpent(BLUserInfo::uid());
-    showGold(m_goldCount - gift.price());
+    BLBalanceAnswer::goldSpent(answered.buyer);
+    if (!BLWalletBalance::isSignedInUsers(answered.buyer))
+        return;
+    if (answered.gold && newest)
+        showGold(*answered.gold, answered.sent);
+    else if (!answered.gold && m_goldAsOf < answered.sent)
+        showGold(m_goldCount - price, m_goldAsOf);
+    else
+        fetchWalletBalance();
 }
 
 void BLLiveGifts::goToChargeView()

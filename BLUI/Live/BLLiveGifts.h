@@ -8,6 +8,8 @@
 // the delegate of its panel. Answers that may come after the room went
 // hold the part in a QPointer.
 #include "BLBusiness/Models/BLGoods.h"
+#include "BLBusiness/Pay/BLBalanceAnswer.h"
+#include "BLBusiness/Pay/BLPayManager.h"
 #include "BLUI/Live/BLSendGiftViewDelegate.h"
 #include "platform/NotificationCenter.h"
 #include "realtime/BLRoomMessage.h"
@@ -74,16 +76,21 @@ signals:
 private:
     void loadGifts(std::function<void()> then);
     void fetchWalletBalance();
-    // The balance known, in the check and on the panel's charge button.
-    void showGold(qint64 gold);
+    // The balance known, in the check and on the panel's charge button,
+    // and the moment as of which it is known (BLBalanceAnswer).
+    void showGold(qint64 gold, BLBalanceAnswer::Moment asOf);
     void showChargeAlert();
-    void giftBought(BLGoods gift);
+    void giftBought(BLGoods gift, const BLPayManager::GiftGold& answered);
+    void takeGiftGold(qint64 price, const BLPayManager::GiftGold& answered);
 
     BLViewController& m_screen;
     BLLiveRoomFlow& m_flow;
     const Room m_room;
     QList<BLGoods> m_giftsArray;
     qint64 m_goldCount = 0;
+    // The read the count comes from was sent then, or the order whose
+    // answer brought it; a charge notice makes it its own moment.
+    BLBalanceAnswer::Moment m_goldAsOf = 0;
     qint64 m_diamondNumber = 0;
     QPointer<BLSendGiftView> m_giftView;
     QPointer<BLReceiveGiftView> m_receiveGiftView;

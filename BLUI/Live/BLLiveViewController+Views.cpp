@@ -53,6 +53,10 @@ constexpr struct {
     // Between the gift row and the comment list on a 480-point screen, as
     // between the strip and the list elsewhere.
     double gapAboveComments = 12;
+    // Between a gift row and the start time, above or below it: see
+    // keepStartTimeClear.
+    double gapAboveStartTime = 1;
+    double gapBelowStartTime = 4;
     const char* closeImage = "icon_bro_connect_close_n";
     const char* closeImagePressed = "icon_bro_connect_close_p";
 
@@ -229,20 +233,56 @@ void BLLiveViewController::setupStateView(QWidget* parent, const BLUser& host)
 // else moves, and the taller screens keep the measures as drawn.
 void BLLiveViewController::keepCardClear()
 {
-    const BLScreenSize::Kind screen = BLScreenSize::kindOf(platform::mainScreenBounds().height());
-    if (!BLScreenSize::isShort(screen) || !m_infoView)
-        return;
-    BLReceiveGiftView* strip = m_gifts->receiveGiftView();
-    if (strip)
-        platform::Constraints::make(strip).height(BLReceiveGiftView::kRowHeight);
-    if (screen != BLScreenSize::Kind::H480 || !m_comments->listView())
+    placeGiftStrip(m_statrTimeLabel);
+    if (BLScreenSize::current() != BLScreenSize::Kind::H480 || !m_infoView || !m_comments->listView())
         return;
     placeCommentsBelowGifts(false);
-    if (!strip)
+    if (BLReceiveGiftView* strip = m_gifts->receiveGiftView())
+        connect(strip, &BLReceiveGiftView::shownChanged, this, [this](bool shown) { placeCommentsBelowGifts(shown); });
+}
+
+// The gift strip, placed for a live on air, would cover the planned start
+// time on all but the 736-point screen: with its second row on the 667
+// screen, on the 568 one where the list reaches behind the start time, on
+// the 480 one where the row takes the list's first line. While the start
+// time shows the strip shows one row clear of it: on the 667 screen where
+// the strip is drawn; on the 568 screen and the host's 480 one between the
+// card's name and the start time (over the host's delete button, as where
+// the row is drawn); on a listener's 480 screen, where the start time sits
+// right under the name, below it, the list giving way as it does for the
+// row on air. Once the start time goes the strip is placed as drawn again.
+void BLLiveViewController::keepStartTimeClear(BLLiveLabel* startTime)
+{
+    placeGiftStrip(startTime);
+    // The screen's parts outlive the label unless the screen goes, and
+    // then the gift part goes first.
+    connect(startTime, &QObject::destroyed, m_gifts.get(), [this] { placeGiftStrip(nullptr); });
+}
+
+// The strip's rows and bottom: two rows 12 above the comment list as drawn,
+// one on the short screens (on the 480 one under the card's name), and
+// clear of the start time while it shows.
+void BLLiveViewController::placeGiftStrip(BLLiveLabel* startTime)
+{
+    BLReceiveGiftView* strip = m_gifts->receiveGiftView();
+    platform::TableView* list = m_comments->listView();
+    if (!strip || !list || !m_infoView)
         return;
-    platform::Constraints::make(strip).bottom(platform::topOf(m_infoView),
-                                              belowCardName() + BLReceiveGiftView::kRowHeight);
-    connect(strip, &BLReceiveGiftView::shownChanged, this, [this](bool shown) { placeCommentsBelowGifts(shown); });
+    using Kind = BLScreenSize::Kind;
+    const Kind screen = BLScreenSize::current();
+    const double row = BLReceiveGiftView::kRowHeight;
+    platform::Constraints place = platform::Constraints::make(strip);
+    if (startTime && screen == Kind::H480 && !m_isAnchor) {
+        place.height(row).bottom(platform::bottomOf(startTime), kLiveRoomViewsStyle.gapBelowStartTime + row);
+    } else if (startTime && (screen == Kind::H480 || screen == Kind::H568)) {
+        place.height(row).bottom(platform::topOf(startTime), -kLiveRoomViewsStyle.gapAboveStartTime);
+    } else if (screen == Kind::H480) {
+        place.height(row).bottom(platform::topOf(m_infoView), belowCardName() + row);
+    } else {
+        const bool oneRow = BLScreenSize::isShort(screen) || (startTime && screen == Kind::H667);
+        place.height(oneRow ? row : row * BLReceiveGiftView::kVisibleRows)
+            .bottom(platform::topOf(list), -kLiveRoomViewsStyle.gapAboveComments);
+    }
 }
 
 double BLLiveViewController::belowCardName()
@@ -304,6 +344,7 @@ void BLLiveViewController::setupStartTimeLabel(QWidget* parent)
         .height(kLiveRoomViewsStyle.startTimeHeight);
     m_statrTimeLabel = label;
     m_comments->keepLinesBelow(label);
+    keepStartTimeClear(label);
 }
 
 // After a refused start the live has not started: the card offers the

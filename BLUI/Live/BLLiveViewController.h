@@ -263,6 +263,8 @@ private:
     void keepCardClear();
     static double belowCardName();
     void placeCommentsBelowGifts(bool giftsShown);
+    void keepStartTimeClear(BLLiveLabel* startTime);
+    void placeGiftStrip(BLLiveLabel* startTime);
     QString stateTitle() const;
 
     // Entering and starting (+Enter.cpp).

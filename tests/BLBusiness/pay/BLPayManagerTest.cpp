@@ -304,7 +304,7 @@ TEST_F(BLPayManagerTest, TwoIdenticalGiftOrdersAreBothAnsweredWithTheServersMess
     };
     Answer first, second;
     auto block = [](Answer& answer) {
-        return [&answer](bool succeeded, const std::optional<QString>& message) {
+        return [&answer](bool succeeded, const std::optional<QString>& message, const BLPayManager::GiftGold&) {
             ++answer.calls;
             answer.succeeded = succeeded;
             answer.message = message;
@@ -329,6 +329,42 @@ TEST_F(BLPayManagerTest, TwoIdenticalGiftOrdersAreBothAnsweredWithTheServersMess
     ASSERT_TRUE(waitUntil([&] { return refused.calls == 1; }));
     EXPECT_FALSE(refused.succeeded);
     EXPECT_EQ(refused.message, QStringLiteral("金币不足，请先充值"));
+}
+
+// A gift order's answer brings the buyer's balance after it, when it is a
+// whole count of coins; it is a read of the balance sent with the order.
+TEST_F(BLPayManagerTest, AGiftOrdersAnswerBringsTheBuyersBalanceAsARead)
+{
+    signIn(7, QStringLiteral("token-7"));
+    const struct {
+        const char* what;
+        CannedReply reply;
+        std::optional<qint64> gold;
+    } cases[] = {
+        {"a balance", CannedReply::envelope(200, "赠送成功", R"({"orderId": 1, "gold": 40})"), 40},
+        {"none left", CannedReply::envelope(200, "赠送成功", R"({"orderId": 1, "gold": 0})"), 0},
+        {"no balance", CannedReply::envelope(200, "赠送成功", R"({"orderId": 1})"), std::nullopt},
+        {"a negative balance", CannedReply::envelope(200, "赠送成功", R"({"gold": -1})"), std::nullopt},
+        {"a fraction", CannedReply::envelope(200, "赠送成功", R"({"gold": 2.5})"), std::nullopt},
+        {"a text", CannedReply::envelope(200, "赠送成功", R"({"gold": "40"})"), std::nullopt},
+        {"a refusal", CannedReply::envelope(409, "金币不足，请先充值", R"({"gold": 5})"), std::nullopt},
+    };
+    BLPayManager manager;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        answerOrders(c.reply);
+        std::optional<BLPayManager::GiftGold> answered;
+        const BLBalanceAnswer::Moment before = BLBalanceAnswer::readSent();
+        manager.buyGift(3, 40, 50, [&answered](bool, const std::optional<QString>&, const BLPayManager::GiftGold& gold) {
+            answered = gold;
+        });
+        const BLBalanceAnswer::Moment after = BLBalanceAnswer::readSent();
+        ASSERT_TRUE(waitUntil([&] { return answered.has_value(); }));
+        EXPECT_EQ(answered->gold, c.gold);
+        EXPECT_EQ(answered->buyer, 7);
+        EXPECT_GT(answered->sent, before);
+        EXPECT_LT(answered->sent, after);
+    }
 }
 
 TEST_F(BLPayManagerTest, APurchaseTheStoreKeptThroughAKillIsStoredAndSentByTheNextRun)

@@ -27,11 +27,11 @@ namespace im = sdk::im;
 class RoomCommentsTest : public RoomTest {
 protected:
     // A listener in a live that has not started (its chat group only).
-    BLLiveViewController* listenerRoom()
+    BLLiveViewController* listenerRoom(qint64 state = BLRoom::NotStarted)
     {
         m_peer.emplace();
         signIn(kListenerUid);
-        auto* screen = open(room(BLRoom::NotStarted, false));
+        auto* screen = open(room(state, false));
         settle(600ms);
         return screen;
     }
@@ -375,19 +375,21 @@ TEST_F(RoomCommentsTest, ATapOnTheLikeButtonCountsOneLikeNotAlsoOneForTheContent
     EXPECT_EQ(screen->clikLikeView()->heartArray().size(), 1);
 }
 
-// What a listener sees: a full comment list and two gifts in the strip
-// leave the card's avatar, title and name as they were, to the pixel, and
-// strip, list and card never overlap. The taller screens keep the strip as
-// drawn, two rows 12 above the list; the short ones show one row, on a
-// 480-point screen with the list giving way below it until the gifts have
-// gone. The like area keeps its taps where the strip reaches over it.
+// What a listener of a live on air sees: a full comment list and two gifts
+// in the strip leave the card's avatar, title and name as they were, to the
+// pixel, and strip, list and card never overlap. The taller screens keep
+// the strip as drawn, two rows 12 above the list; the short ones show one
+// row, on a 480-point screen with the list giving way below it until the
+// gifts have gone. The like area keeps its taps where the strip reaches
+// over it. (Before the start the rows also keep clear of the start time:
+// LiveRoomStartTimeTest.)
 TEST_F(RoomCommentsTest, CommentsAndGiftsNeverCoverTheCardOrEachOther)
 {
     for (const char* screenName : {"320x480@2", "320x568@2", "375x667@2", "414x736@3"}) {
         SCOPED_TRACE(screenName);
         h = std::make_unique<bltest::ScreenHarness>(QString::fromLatin1(screenName));
         const double screenHeight = platform::mainScreenBounds().height();
-        BLLiveViewController* screen = listenerRoom();
+        BLLiveViewController* screen = listenerRoom(BLRoom::Living);
         settle(2000ms); // toasts gone
         auto* card = h->child<BLLiveInfomationView>(QStringLiteral("infoView"));
         ASSERT_NE(card, nullptr);
@@ -472,17 +474,17 @@ int cutLines(platform::TableView* list, const QList<BLMessage>& lines)
     return cut;
 }
 
-// On a 480-point screen the list is 36 points high while a gift shows: its
-// top edge would cut the newest line's first half, or the bottom of an
-// older line. Each case's newest line differs; the list hides what it would
-// cut, and shows the newest line's end.
+// On a 480-point screen the list of a live on air is 36 points high while
+// a gift shows: its top edge would cut the newest line's first half, or the
+// bottom of an older line. Each case's newest line differs; the list hides
+// what it would cut, and shows the newest line's end.
 TEST_F(RoomCommentsTest, AShortListShowsWholeLinesOnly)
 {
     const QString wrapped = QStringLiteral("这条评论很长，要折成两行才放得下，主播你好");
     for (const QString& newest : {wrapped, QStringLiteral("短"), wrapped + wrapped}) {
         SCOPED_TRACE(newest.toStdString());
         h = std::make_unique<bltest::ScreenHarness>(QStringLiteral("320x480@2"));
-        BLLiveViewController* screen = listenerRoom();
+        BLLiveViewController* screen = listenerRoom(BLRoom::Living);
         settle(2000ms);
         for (int i = 0; i < 8; ++i)
             deliverComment(9, i % 3 ? QStringLiteral("第%1条").arg(i) : wrapped);

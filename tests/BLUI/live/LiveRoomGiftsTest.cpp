@@ -242,6 +242,170 @@ TEST_F(RoomGiftsTest, ABalanceReadSentBeforeAGiftDoesNotGiveItsGoldBack)
     EXPECT_EQ(screen->giftView()->purchaseButton()->currentTitle(), QStringLiteral("充值：0金币"));
 }
 
+// A gift's order takes the gold at once and answers late, with the balance
+// the service holds then. Meanwhile the panel learns a count that already
+// has the gift's price off: a read sent after the order (the panel closed
+// and opened again), or a charge notice. The order's answer leaves the
+// service's count on the panel, and the next gift the user can pay goes
+// out.
+TEST_F(RoomGiftsTest, AGiftAnsweredLateDoesNotTakeItsPriceOffTwice)
+{
+    const struct {
+        const char* what;
+        qint64 gold;
+        // What the panel learns while the order's answer is on its way,
+        // with the service's count then.
+        std::function<void(BLLiveViewController*, qint64 held)> meanwhile;
+        qint64 held;
+        // The service's answers carry it; the panel does without.
+        bool answerBringsGold = true;
+    } cases[] = {
+        {"the panel opened again", 50,
+         [](BLLiveViewController* screen, qint64) {
+             screen->giftView()->hide();
+             screen->showSendGiftView();
+         },
+         40},
+        {"gold bought from the panel", 50,
+         [](BLLiveViewController*, qint64 held) { usertest::postCharge(usertest::chargeOf(kListenerUid, held)); },
+         46},
+        {"a charge without its balance", 50,
+         [](BLLiveViewController*, qint64) {
+             usertest::postCharge({{QString::fromLatin1(BLPayManager::kChargedUserKey), kListenerUid}});
+         },
+         46},
+        {"enough for one more gift only after the charge", 15,
+         [](BLLiveViewController*, qint64 held) { usertest::postCharge(usertest::chargeOf(kListenerUid, held)); },
+         11},
+        {"the panel opened again, an answer without the balance", 50,
+         [](BLLiveViewController* screen, qint64) {
+             screen->giftView()->hide();
+             screen->showSendGiftView();
+         },
+         40, false},
+        {"gold bought, an answer without the balance", 50,
+         [](BLLiveViewController*, qint64 held) { usertest::postCharge(usertest::chargeOf(kListenerUid, held)); },
+         46, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Peer host;
+        setGold(c.gold);
+        BLLiveViewController* screen = openAsListener();
+        openPanel(screen);
+        ASSERT_EQ(screen->gifts().goldCount(), c.gold);
+        const BLGoods coffee = giftNamed(screen, QStringLiteral("咖啡"));
+        std::function<void()> release;
+        const auto answer = [&c](qint64 gold) {
+            return bltest::CannedReply::envelope(
+                200, QStringLiteral("赠送成功"),
+                c.answerBringsGold ? QStringLiteral(R"({"orderId": 1, "gold": %1})").arg(gold).toUtf8() : "{}");
+        };
+        bltest::CannedReply late = answer(c.gold - 10);
+        late.heldBack = [&release](std::function<void()> answer) { release = std::move(answer); };
+        api.answers["/order/create"] = late;
+        screen->sendButtonClikedWithGift(coffee);
+        ASSERT_TRUE(bltest::waitUntil([&] {
+            h->time.advance(50ms);
+            return bool(release);
+        }));
+
+        setGold(c.held);
+        c.meanwhile(screen, c.held);
+        ASSERT_TRUE(bltest::waitUntil([&] {
+            h->time.advance(50ms);
+            return screen->gifts().goldCount() == c.held;
+        })) << "the service's count, the price off once";
+        release();
+        settle(1000ms);
+        EXPECT_EQ(screen->gifts().goldCount(), c.held) << "the order's answer takes nothing off again";
+        EXPECT_EQ(screen->giftView()->purchaseButton()->currentTitle(), QStringLiteral("充值：%1金币").arg(c.held));
+
+        api.answers["/order/create"] = answer(c.held - 10);
+        screen->sendButtonClikedWithGift(coffee);
+        settle();
+        EXPECT_FALSE(alert()) << "a gift the user can pay for";
+        EXPECT_EQ(orders(), 2);
+        EXPECT_EQ(screen->gifts().goldCount(), c.held - 10);
+        h.reset();
+        settle();
+        api = Api();
+        api.answers["/goods/list"] = bltest::CannedReply::envelope(200, QStringLiteral("ok"), kGiftList);
+    }
+}
+
+// The order's own answer brings the balance the service holds after it,
+// whichever count the panel showed: a read sent before the order and
+// answered after it gives nothing back, and a read sent before the order
+// that answers late with the spent count changes nothing either.
+TEST_F(RoomGiftsTest, AGiftsAnswerShowsTheBalanceItBrings)
+{
+    Peer host;
+    setGold(50);
+    BLLiveViewController* screen = openAsListener();
+    openPanel(screen);
+    std::function<void()> release;
+    bltest::CannedReply late = bltest::CannedReply::envelope(200, QStringLiteral("ok"), R"({"gold": 50, "diamond": 0})");
+    late.heldBack = [&release](std::function<void()> answer) { release = std::move(answer); };
+    api.answers["/account/balance"] = late;
+    screen->giftView()->hide();
+    settle();
+    screen->showSendGiftView();
+    ASSERT_TRUE(bltest::waitUntil([&] {
+        h->time.advance(50ms);
+        return bool(release);
+    }));
+    // The service took another gift of this user meanwhile (another phone).
+    api.answers["/order/create"] =
+        bltest::CannedReply::envelope(200, QStringLiteral("赠送成功"), R"({"orderId": 1, "gold": 20})");
+    screen->sendButtonClikedWithGift(giftNamed(screen, QStringLiteral("咖啡")));
+    EXPECT_TRUE(bltest::waitUntil([&] {
+        h->time.advance(50ms);
+        return screen->gifts().goldCount() == 20;
+    }));
+    release();
+    settle(1000ms);
+    EXPECT_EQ(screen->gifts().goldCount(), 20);
+    EXPECT_EQ(screen->giftView()->purchaseButton()->currentTitle(), QStringLiteral("充值：20金币"));
+}
+
+// Two gifts go out and the second is answered first, with both prices off;
+// the first's answer, with only its own off, is older and moves nothing
+// back.
+TEST_F(RoomGiftsTest, AGiftAnsweredAfterALaterOneLeavesTheLaterCount)
+{
+    Peer host;
+    setGold(50);
+    BLLiveViewController* screen = openAsListener();
+    openPanel(screen);
+    const BLGoods coffee = giftNamed(screen, QStringLiteral("咖啡"));
+    QList<std::function<void()>> releases;
+    const auto sendHeld = [&](qint64 answeredGold) {
+        bltest::CannedReply late = bltest::CannedReply::envelope(
+            200, QStringLiteral("赠送成功"), QStringLiteral(R"({"orderId": 1, "gold": %1})").arg(answeredGold).toUtf8());
+        late.heldBack = [&releases](std::function<void()> answer) { releases << std::move(answer); };
+        api.answers["/order/create"] = late;
+        const qsizetype held = releases.size();
+        screen->sendButtonClikedWithGift(coffee);
+        return bltest::waitUntil([&] {
+            h->time.advance(50ms);
+            return releases.size() == held + 1;
+        });
+    };
+    ASSERT_TRUE(sendHeld(40));
+    ASSERT_TRUE(sendHeld(30));
+    setGold(30);
+    releases[1]();
+    ASSERT_TRUE(bltest::waitUntil([&] {
+        h->time.advance(50ms);
+        return screen->gifts().goldCount() == 30;
+    }));
+    releases[0]();
+    settle(1000ms);
+    EXPECT_EQ(screen->gifts().goldCount(), 30);
+    EXPECT_EQ(screen->giftView()->purchaseButton()->currentTitle(), QStringLiteral("充值：30金币"));
+}
+
 // A purchase of user A settles after A signed out and user B signed in
 // (A's balance then 560): the panel neither asks for nor shows a balance
 // then. B's own settled purchase still brings B's new balance.

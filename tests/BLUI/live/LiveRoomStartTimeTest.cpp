@@ -5,6 +5,7 @@
 
 #include "BLUI/Live/BLLiveCommentCell.h"
 #include "BLUI/Live/BLLiveLabel.h"
+#include "BLUI/Live/BLReceiveGiftView.h"
 #include "platform/ui/TableView.h"
 
 #include <QRegion>
@@ -138,6 +139,133 @@ std::vector<StartTimeCase> startTimeCases()
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryScreen, RoomStartTimeCases, ::testing::ValuesIn(startTimeCases()));
+
+// The received-gift strip's rows, in window points: the rows within the
+// strip's bounds.
+QRegion shownGiftRows(BLReceiveGiftView* strip)
+{
+    platform::TableView* rows = strip ? strip->gitTableView() : nullptr;
+    if (!rows || strip->isHidden())
+        return {};
+    QRegion shown;
+    for (platform::TableViewCell* cell : rows->visibleCells())
+        shown += QRect(cell->mapTo(strip, QPoint(0, 0)), cell->size());
+    return (shown & strip->rect()).translated(strip->mapTo(strip->window(), QPoint(0, 0)));
+}
+
+// Gifts come before the start, one and then a second while the first
+// shows: their rows never cover the start time, the host's or a
+// listener's, for as long as they show, nor do the lines; the start time
+// stays where it was.
+struct GiftRowCase {
+    const char* screen;
+    bool host;
+};
+
+std::ostream& operator<<(std::ostream& out, const GiftRowCase& c)
+{
+    return out << c.screen << (c.host ? " host" : " listener");
+}
+
+class RoomStartTimeGiftCases : public RoomStartTimeTest, public ::testing::WithParamInterface<GiftRowCase> {};
+
+TEST_P(RoomStartTimeGiftCases, GiftRowsBeforeTheStartNeverCoverTheStartTime)
+{
+    const GiftRowCase c = GetParam();
+    openWaitingRoom(QString::fromLatin1(c.screen), c.host);
+    addLines(kStartTimeShortLines);
+    const QRect label = startTimeLabel();
+    ASSERT_FALSE(label.isEmpty());
+    BLReceiveGiftView* strip = m_screen->receiveGiftView();
+    const auto rowsClear = [&] {
+        const QRect rows = shownGiftRows(strip).boundingRect();
+        return ::testing::AssertionResult(!shownGiftRows(strip).intersects(label))
+               << "rows from " << rows.y() << " to " << rows.bottom() << ", the label from " << label.y() << " to "
+               << label.bottom();
+    };
+    BLGoods gift;
+    gift.setName(QStringLiteral("咖啡"));
+    gift.setPrice(10);
+    gift.setSender(hostUser());
+    strip->receiveGift(gift);
+    settle(600ms);
+    ASSERT_FALSE(shownGiftRows(strip).isEmpty());
+    EXPECT_TRUE(rowsClear()) << "one gift";
+    EXPECT_FALSE(shownLines().intersects(label)) << "the lines";
+    strip->receiveGift(gift);
+    for (int tick = 0; tick < 5; ++tick) {
+        settle(600ms);
+        EXPECT_TRUE(rowsClear()) << "two gifts";
+        EXPECT_FALSE(shownLines().intersects(label)) << "the lines";
+        EXPECT_EQ(startTimeLabel(), label) << "the start time stays where it was";
+    }
+    h->grab(QStringLiteral("live-start-time-gift-%1-%2")
+                .arg(QString::fromLatin1(c.screen).section('@', 0, 0), c.host ? "host" : "listener"));
+    settle(std::chrono::milliseconds(int(2 * BLReceiveGiftView::kDropSeconds * 1000)));
+    EXPECT_TRUE(strip->isHidden());
+    EXPECT_EQ(startTimeLabel(), label);
+    EXPECT_FALSE(shownLines().intersects(label));
+    EXPECT_TRUE(newestLineShown());
+}
+
+std::vector<GiftRowCase> giftRowCases()
+{
+    std::vector<GiftRowCase> cases;
+    for (const char* screen : {"320x480@2", "320x568@2", "375x667@2", "414x736@3"})
+        for (const bool host : {false, true})
+            cases.push_back({screen, host});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryScreen, RoomStartTimeGiftCases, ::testing::ValuesIn(giftRowCases()));
+
+// Once the live is on air the start time goes and the strip lies where a
+// room opened on air has it; a start refused to the host brings the start
+// time back, and the row keeps clear of it again.
+TEST_F(RoomStartTimeTest, TheGiftStripTakesItsPlaceBackOnceTheStartTimeGoes)
+{
+    const auto stripFrame = [this] {
+        QWidget* strip = m_screen->receiveGiftView();
+        return QRect(strip->mapTo(&h->window(), QPoint(0, 0)), strip->size());
+    };
+    for (const char* screen : {"320x480@2", "320x568@2", "375x667@2", "414x736@3"}) {
+        SCOPED_TRACE(screen);
+        h = std::make_unique<bltest::ScreenHarness>(QString::fromLatin1(screen));
+        m_peer.emplace();
+        signIn(kListenerUid);
+        open(room(BLRoom::Living, false));
+        settle(600ms);
+        const QRect onAir = stripFrame();
+        m_peer.reset();
+        closeRoomAndSignOut();
+        api = Api();
+
+        openWaitingRoom(QString::fromLatin1(screen), false);
+        m_peer->send(BLRoomMessageTypeLiveStarted);
+        settle();
+        ASSERT_TRUE(startTimeLabel().isEmpty());
+        EXPECT_EQ(stripFrame(), onAir);
+        m_peer.reset();
+        closeRoomAndSignOut();
+        api = Api();
+    }
+
+    api.answers["/room/start"] = bltest::CannedReply::envelope(4003, QStringLiteral("直播还没到开始时间"));
+    openWaitingRoom(QStringLiteral("320x480@2"), true);
+    signInRealtime(kHostUid);
+    settle();
+    m_screen->startLive();
+    settle(6s);
+    const QRect label = startTimeLabel();
+    ASSERT_FALSE(label.isEmpty()) << "refused: the start time is back";
+    BLGoods gift;
+    gift.setName(QStringLiteral("咖啡"));
+    gift.setSender(hostUser());
+    m_screen->receiveGiftView()->receiveGift(gift);
+    settle(600ms);
+    ASSERT_FALSE(shownGiftRows(m_screen->receiveGiftView()).isEmpty());
+    EXPECT_FALSE(shownGiftRows(m_screen->receiveGiftView()).intersects(label));
+}
 
 // Once the live is on air the start time goes, and the lines take back the
 // room it had; a start refused to the host brings both back.
