@@ -1,13 +1,17 @@
 #include "realtime/BLListenerWait.h"
 
+#include "platform/Clock.h"
+
+#include <QRandomGenerator>
+
 #include <algorithm>
+#include <utility>
 
 #include <spdlog/spdlog.h>
 
 bool BLListenerWait::triesOnTimer(State state)
 {
-    return state == State::ForChatGroup || state == State::ForOnAirState || state == State::ForHost
-           || state == State::AudioRoomLost;
+    return state != State::None;
 }
 
 const char* BLListenerWait::name(State state)
@@ -33,12 +37,15 @@ void BLListenerWait::moveTo(State state)
 {
     if (m_stopped)
         return;
-    if (state != m_state)
-        spdlog::info("【直播间】listener waits: {} -> {}", name(m_state), name(state));
-    m_state = state;
+    const State was = std::exchange(m_state, state);
+    if (state != was)
+        spdlog::info("【直播间】listener waits: {} -> {}", name(was), name(state));
+    // Waiting for the start keeps a pace of its own: going into it or out
+    // of it starts the timer over.
+    const bool newPace = state != was && (state == State::ForStart || was == State::ForStart);
     if (!triesOnTimer(state))
         m_timer.cancel();
-    else if (!m_timer.isPending())
+    else if (!m_timer.isPending() || newPace)
         schedule();
 }
 
@@ -59,6 +66,8 @@ void BLListenerWait::stop()
 // never more than kLongestLaterEntryInterval.
 std::chrono::milliseconds BLListenerWait::nextDelay() const
 {
+    if (m_state == State::ForStart)
+        return nextStartLookUp();
     const int slowTries = m_tries - kQuickLaterEntries;
     if (slowTries < 0)
         return kLaterEntryInterval;
@@ -66,14 +75,25 @@ std::chrono::milliseconds BLListenerWait::nextDelay() const
     return std::min(kLaterEntryInterval * (1 << doublings), kLongestLaterEntryInterval);
 }
 
+// A minute from now, or the planned start when it comes sooner, spread.
+std::chrono::milliseconds BLListenerWait::nextStartLookUp() const
+{
+    const qint64 untilStart = m_plannedStartMs - platform::Clock::shared().nowMs();
+    if (untilStart <= 0 || untilStart >= kStartLookUpInterval.count())
+        return kStartLookUpInterval;
+    const auto spread = QRandomGenerator::global()->bounded(qint64(kStartLookUpSpread.count()));
+    return std::chrono::milliseconds(untilStart + spread);
+}
+
 void BLListenerWait::schedule()
 {
-    if (m_tries == kQuickLaterEntries)
+    if (m_tries == kQuickLaterEntries && m_state != State::ForStart)
         spdlog::info("【直播间】the host did not come after {} tries; trying less often", m_tries);
     m_timer.schedule(nextDelay(), [this] {
         if (m_stopped || !triesOnTimer(m_state))
             return;
-        ++m_tries;
+        if (m_state != State::ForStart)
+            ++m_tries;
         const State tried = m_state;
         // The try may end the wait or move it; the timer goes on only
         // while a timed state lasts.

@@ -14,8 +14,10 @@
 //   ForOnAirState  joined the group of a live it   the look-up again, unless
 //                  was not told is on air; asks    one is on its way
 //                  the service's room
-//   ForStart       in the chat group of a live     - (105 reaches it there)
-//                  not on air
+//   ForStart       in the chat group of a live     the look-up, at the
+//                  not on air (105 reaches it      planned start and once a
+//                  there; a cancel made out of     minute, unless one is
+//                  the group sends nothing)        on its way
 //   ForHost        told on air, outside the audio  the audio room
 //                  room (10003, a try that failed)
 //   AudioRoomLost  1005: the audio room closed     the audio room (the host
@@ -30,9 +32,17 @@
 // wait each time up to kLongestLaterEntryInterval, for as long as the wait
 // lasts; a successful entry starts the count over.
 //
+// Waiting for the start asks the service at its own pace, every listener
+// of the live alike: once a minute (kStartLookUpInterval), and at the
+// planned start, where every listener's clock lands at once, up to
+// kStartLookUpSpread later by chance. Its tries are not counted with the
+// others'.
+//
 // Lifetime and threads: main thread only. Owned by the flow; the timer
 // stops with it.
 #include "platform/ScheduledTask.h"
+
+#include <QtGlobal>
 
 #include <chrono>
 #include <functional>
@@ -44,9 +54,14 @@ public:
     static constexpr std::chrono::milliseconds kLaterEntryInterval{2000};
     static constexpr int kQuickLaterEntries = 15;
     static constexpr std::chrono::milliseconds kLongestLaterEntryInterval{20000};
+    static constexpr std::chrono::milliseconds kStartLookUpInterval{60000};
+    static constexpr std::chrono::milliseconds kStartLookUpSpread{10000};
 
     // tryAgain runs on each timed try with the state it was made in.
     explicit BLListenerWait(std::function<void(State)> tryAgain) : m_tryAgain(std::move(tryAgain)) {}
+
+    // The live's planned start, in milliseconds since 1970 (0: unknown).
+    void setPlannedStart(qint64 ms) { m_plannedStartMs = ms; }
 
     State state() const { return m_state; }
     // The states whose tries come on the timer.
@@ -68,10 +83,12 @@ public:
 
 private:
     std::chrono::milliseconds nextDelay() const;
+    std::chrono::milliseconds nextStartLookUp() const;
     void schedule();
 
     std::function<void(State)> m_tryAgain;
     State m_state = State::None;
+    qint64 m_plannedStartMs = 0;
     bool m_stopped = false;
     int m_tries = 0;
     platform::ScheduledTask m_timer;

@@ -3,6 +3,8 @@
 #include "realtime/BLLiveRoomFlow.h"
 
 #include "platform/Dispatch.h"
+#include "realtime/BLLiveRoomSender.h"
+#include "realtime/BLRoomMessage.h"
 #include "realtime/BMSDKClient.h"
 
 #include <QPointer>
@@ -142,3 +144,15 @@ void BLLiveRoomFlow::leaveKeepingChatGroup()
     stopListening();
 }
 
+// The listeners waiting in the chat group hear that the live is over as at
+// its end (103, which they take from the host alone), once; those who miss
+// it find the live cancelled on their next look-up.
+void BLLiveRoomFlow::leaveCancelledLive()
+{
+    if (isAnchor() && m_stage != Stage::Closing && m_chatJoined && !m_linkDown) {
+        sendMessage(BLRoomMessageTypeEndRoom);
+        // Out before the flow may go with its screen.
+        m_sender->waitIdle();
+    }
+    leaveKeepingChatGroup();
+}

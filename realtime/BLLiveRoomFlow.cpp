@@ -107,6 +107,7 @@ BLLiveRoomFlow::BLLiveRoomFlow(BMSDKClient& client, BLLiveRoomEndpoints& endpoin
                                                            manager->sendCumtomMessage(data);
                                                    }))
 {
+    m_wait.setPlannedStart(m_room.liveStartTime);
 }
 
 BLLiveRoomFlow::~BLLiveRoomFlow()
@@ -285,6 +286,10 @@ void BLLiveRoomFlow::audioEntryFailed(int code)
     // opening, or a host off air. A try of the flow's own waits on.
     if (m_wait.state() != BLListenerWait::State::None)
         return spdlog::warn("【直播间】the audio room answered {} to a try of the flow's own; waiting on", code);
+    // The host off air is told its start failed: the tap is answered, and
+    // only the next one enters the audio room again.
+    if (isAnchor() && !isOnAir())
+        m_room.startNow = false;
     m_delegate.enterRoomFailed(code);
 }
 

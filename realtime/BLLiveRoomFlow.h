@@ -30,10 +30,15 @@
 // finds: a success puts the live on air, a refusal lets the host start
 // again. The host is told its live started (liveStarted), and its 105
 // goes out, only once it is in its audio room: at once, or with the
-// entry that brings it back there. A live is on air for a listener only
-// when it was told so: by the room it was opened with, the host's 105, or
-// the service's look-up of the room. Entering the audio room says nothing
-// of it (liveOnAir tells the owner).
+// entry that brings it back there. Only the user starts: the host's audio
+// room is entered for a live off air only under its tap of 开始 (or its
+// opening of a live that starts now), and once the start was told failed
+// (startLiveFailed, or enterRoomFailed of a host off air) nothing the flow
+// does on its own (the link's return, an activation, a timed try) enters
+// it again before the next tap (startLiveNow). A live is on air for a
+// listener only when it was told so: by the room it was opened with, the
+// host's 105, or the service's look-up of the room. Entering the audio
+// room says nothing of it (liveOnAir tells the owner).
 //
 // Received room messages are taken only from the sender the IM service
 // authenticated, and the host-only codes only from the host
@@ -58,7 +63,9 @@
 // move of a wait is one step of BLRoomTransitions, whose header is the
 // whole table. The rule: while the live is not known to be over, such a
 // member has an answer on its way or a timed try ahead (a listener waiting
-// for the start is in the chat group, where the 105 reaches it). A
+// for the start is in the chat group, where the 105 and the host's 103
+// reach it, and asks the service's room at the planned start and once a
+// minute, for a live deleted where its host is not in the group). A
 // listener can come before its host: a live's chat group appears only
 // once its host opens the room (10010), its audio room only once the host
 // is on air (10003), and a host whose client died comes back into a new
@@ -99,7 +106,8 @@ public:
     enum class Stage { Idle, SigningIn, Entering, ChatOnly, InRoom, Closing };
 
     // The live as the flow needs it: the backend room's ids, its host, its
-    // state and its push address (given to the host only).
+    // state, its push address (given to the host only) and its planned
+    // start.
     struct Room {
         qint64 roomID = 0;
         qint64 shortRoomID = 0;
@@ -109,6 +117,8 @@ public:
         // The signed-in user hosts this live.
         bool isAnthor = false;
         QString pushFlow;
+        // The planned start, in milliseconds since 1970; 0 when unknown.
+        qint64 liveStartTime = 0;
     };
     static constexpr qint64 kRoomNotStarted = 1;
     static constexpr qint64 kRoomLiving = 4;
@@ -167,6 +177,10 @@ public:
     // it created: an audio room it entered is left (the relay stops), and
     // the flow stops listening to the managers.
     void leaveKeepingChatGroup();
+    // The host's cancel of its scheduled live was answered with success:
+    // from inside the chat group it tells the group the live is over (103),
+    // once, then goes as leaveKeepingChatGroup does.
+    void leaveCancelledLive();
     // Enters again after the audio service closed the room (1005): the
     // application became active. The wait's timer does so too; nothing
     // while an entry is on its way or the messaging link is down.
@@ -175,7 +189,9 @@ public:
     // room is entered (the microphone off), and once in, "/room/start", and
     // on its success the microphone and 105. After a refused start the
     // host is in the audio room still: "/room/start" is asked again.
-    // Nothing while a start is on its way or once on air.
+    // Nothing while a start is on its way or once on air. A start that
+    // failed (refused, or its audio room not entered) is over: only this
+    // call, the user's next tap, starts again.
     void startLiveNow();
 
     Stage stage() const { return m_stage; }

@@ -49,7 +49,8 @@ public:
                                       const BLLiveRoomEndpoints::Account& sender);
     // Queued tasks send nothing from now on.
     void invalidate();
-    // Waits until what is queued now has run (tests and benchmarks).
+    // Waits until what is queued now has run (a last word before the
+    // sender goes; tests and benchmarks).
     void waitIdle();
     platform::SerialQueue& queue() { return *m_queue; }
 

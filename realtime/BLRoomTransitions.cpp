@@ -90,7 +90,10 @@ Step listenerStep(const Member& member, Event event)
     case Event::AudioFailed:
         if (member.userEntry)
             return {Wait::None};
-        if (BLListenerWait::triesOnTimer(member.wait) && member.wait != Wait::AudioRoomLost)
+        // A try of a wait for the group, the room's state or the host waits
+        // on in it; one made from waiting for the start, or after the audio
+        // room was lost, waits for the host.
+        if (member.wait == Wait::ForChatGroup || member.wait == Wait::ForOnAirState || member.wait == Wait::ForHost)
             return keep(member);
         return {Wait::ForHost};
     case Event::LookUpOnAir:
@@ -125,6 +128,7 @@ Step listenerStep(const Member& member, Event event)
         case Wait::ForChatGroup:
             return keep(member, member.inAudioRoom ? Send::ChatGroup : Send::WholeEntry);
         case Wait::ForOnAirState:
+        case Wait::ForStart:
             return keep(member, member.lookUpOnItsWay ? Send::Nothing : Send::LookUp);
         case Wait::ForHost:
         case Wait::AudioRoomLost:

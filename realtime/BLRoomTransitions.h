@@ -10,9 +10,17 @@
 // The rule the table keeps: while a live is not known to be over, a
 // listener outside its audio room has an answer on its way or a timed try
 // ahead, and so has a host on air outside its own. A listener waiting for
-// the start (ForStart) is in the chat group, where the 105 reaches it;
-// every join of the group of a live it was not told is on air asks the
-// service's room once, since a start may have gone by while it was away.
+// the start (ForStart) is in the chat group, where the 105 and the host's
+// 103 reach it, and asks the service's room on its own slow timer, since a
+// live deleted where its host is not in the group sends nothing; every
+// join of the group of a live it was not told is on air asks the service's
+// room once, since a start may have gone by while it was away.
+//
+// A host's audio room is entered only for a live on air or under a tap of
+// 开始 (startTapped, the live's start-now) that was not answered with
+// failure: the flow drops the tap when it tells a refused start or a
+// failed entry of a host off air, so the link's return, an activation or
+// a timed try enter only the chat group.
 //
 // The table, listener (L) and host (H); "keep" leaves the wait as it was:
 //
@@ -42,7 +50,8 @@
 //                      L, None/ForStart/Lost      ForHost         -
 //                      L, another timed wait      keep            -
 //                      H on air, a try of its own AudioRoomLost   -
-//                      H not on air               None            - (the flow tells)
+//                      H not on air               None            - (the flow tells;
+//                                                                 the tap is over)
 //   LiveStarted        L in both rooms            None            -
 //   (and LookUpOnAir)  L in the audio room only   keep            -
 //   (105; the host's   L out of it                ForHost         AudioRoom
@@ -55,8 +64,9 @@
 //   LookUpNotStarted   ForOnAirState              ForStart        -
 //                      any other                  keep            -
 //   LookUpOver         any                        keep            End
-//   LookUpFailed       any                        keep            - (ForOnAirState asks
-//                                                                 again on the timer)
+//   LookUpFailed       any                        keep            - (ForOnAirState and
+//                                                                 ForStart ask again
+//                                                                 on the timer)
 //   AudioRoomClosed    L                          AudioRoomLost   -
 //   (1005)             H on air                   AudioRoomLost   -
 //                      H not on air               None            -
@@ -68,7 +78,7 @@
 //                      in it                      keep            -
 //   TimePassed         ForChatGroup, in audio     keep            ChatGroup
 //                      ForChatGroup, out          keep            WholeEntry
-//                      ForOnAirState              keep            LookUp, unless one
+//                      ForOnAirState, ForStart    keep            LookUp, unless one
 //                                                                 is on its way
 //                      ForHost                    keep            AudioRoom
 //                      AudioRoomLost, L           keep            AudioRoom
@@ -133,7 +143,8 @@ public:
         bool inChatGroup = false;
         // The answer is to the user's own opening of the live.
         bool userEntry = false;
-        // The host tapped 开始 and its live is not on air yet.
+        // The host tapped 开始 (or opened its live to start now), its live
+        // is not on air yet, and the start was not answered with failure.
         bool startTapped = false;
         bool lookUpOnItsWay = false;
     };

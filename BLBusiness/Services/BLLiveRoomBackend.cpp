@@ -14,6 +14,7 @@ BLLiveRoomFlow::Room BLLiveRoomBackend::flowRoom(const BLRoom& room)
     flowRoom.startNow = room.startNow();
     flowRoom.isAnthor = room.isAnthor();
     flowRoom.pushFlow = room.pushFlow();
+    flowRoom.liveStartTime = room.liveStartTime();
     return flowRoom;
 }
 

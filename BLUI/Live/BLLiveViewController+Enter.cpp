@@ -80,6 +80,10 @@ void BLLiveViewController::enterRoomFailed(int code)
     spdlog::warn("【直播间】entering the audio room failed code={}", code);
     const char* text = m_isAnchor ? kLiveRoomEnterStyle.hostEnterFailed : kLiveRoomEnterStyle.listenerEnterFailed;
     BLToast::showToast(BLLocalizedString(text), view());
+    // The host's start failed with its entry: the card offers it again, as
+    // before the tap; nothing starts until the next tap.
+    if (m_isAnchor && m_room.roomState() == BLRoom::NotStarted)
+        offerStartAgain();
 }
 
 void BLLiveViewController::enterRoomSucceed()

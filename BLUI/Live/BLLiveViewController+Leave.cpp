@@ -176,7 +176,9 @@ void BLLiveViewController::showCancelLiveView()
                 return;
             if (!answer.succeeded())
                 return BLToast::showToast(answer.message, view());
-            leaveKeepingChatGroup();
+            m_leftRooms = true;
+            if (m_flow)
+                m_flow->leaveCancelledLive();
             close();
             BLToast::showToast(BLLocalizedString(kLiveRoomLeaveStyle.cancelled), view());
         });

@@ -347,9 +347,10 @@ void BLLiveViewController::setupStartTimeLabel(QWidget* parent)
     keepStartTimeClear(label);
 }
 
-// After a refused start the live has not started: the card offers the
-// start again, the planned time shows under it and the state reads not
-// started, as before the tap.
+// After a start that failed (refused, or its audio room not entered) the
+// live has not started: the card offers the start again, with 删除预告,
+// the planned time shows under it and the state reads not started, as
+// before the tap.
 void BLLiveViewController::offerStartAgain()
 {
     m_room.setStartNow(false);

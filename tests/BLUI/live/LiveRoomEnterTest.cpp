@@ -319,12 +319,7 @@ TEST_F(RoomTest, AFailedStartShowsTheAnswerAndTheLiveStaysNotStarted)
 
 TEST_F(RoomTest, ARefusedStartOffersTheStartAgainInPlaceAndOnlyTheStartThatHappenedIsHeard)
 {
-    signIn(kHostUid);
-    signInRealtime(kHostUid);
-    h = std::make_unique<bltest::ScreenHarness>(); // the room's times on the screen's clock
-    auto* screen = open(room(BLRoom::NotStarted, false, 300));
-    ASSERT_TRUE(screen->isStateTimerRunning()) << "in the chat group";
-    hud.toasts.clear();
+    auto* screen = openAsWaitingHost();
     api.fail("/room/start", QStringLiteral("直播还没到开始时间"));
     h->tap("countDownView");
     settle(3500ms);
@@ -348,6 +343,53 @@ TEST_F(RoomTest, ARefusedStartOffersTheStartAgainInPlaceAndOnlyTheStartThatHappe
     EXPECT_EQ(messages->countAfterWaiting("105", 1), 1);
     EXPECT_EQ(screen->room().roomState(), BLRoom::Living);
     EXPECT_EQ(hud.toasts, (QStringList{"直播还没到开始时间", "观众可以听到你说话了"}));
+    EXPECT_EQ(h->child<BLLiveStateView>("stateView")->titleLabel()->text(), QStringLiteral("直播中"));
+}
+
+// The host taps 开始 and its real-time links go before the count-down ends:
+// its audio room is not entered, and it reads that its start failed. The
+// card offers 开始, 删除预告 and the start time again, as before the tap;
+// the links' return starts nothing, and only the next tap starts the live.
+TEST_F(RoomTest, AStartWhoseAudioRoomFailedIsOfferedAgainAndTheLinksReturnStartsNothing)
+{
+    auto* screen = openAsWaitingHost();
+    Realtime& realtime = Realtime::shared();
+    h->tap("countDownView");
+    settle(1000ms);
+    realtime.imClient->simulateLinkLost();
+    realtime.context->failNextEnter(1006); // the audio link went too
+    settle(2500ms);
+    settle();
+    EXPECT_EQ(hud.toasts, QStringList{kHostFailed});
+    const auto expectOfferedAgain = [&](const char* when) {
+        auto* card = h->child<BLLiveInfomationView>("infoView");
+        ASSERT_TRUE(card && card->hasCountDownView()) << when << ": the start button is back";
+        EXPECT_EQ(card->countDownView()->currentTitle(), QStringLiteral("开始")) << when;
+        EXPECT_NE(card->cancelButton(), nullptr) << when << ": 删除预告";
+        EXPECT_NE(h->child<BLLiveLabel>("statrTimeLabel"), nullptr) << when << ": the start time";
+        EXPECT_EQ(h->child<BLLiveStateView>("stateView")->titleLabel()->text(), QStringLiteral("直播未开始")) << when;
+        EXPECT_EQ(screen->room().roomState(), BLRoom::NotStarted) << when;
+    };
+    expectOfferedAgain("after the failure");
+    const int entries = realtime.context->enterCount();
+
+    realtime.imClient->simulateReconnected();
+    settle(3000ms);
+    settle(3000ms);
+    EXPECT_EQ(realtime.context->enterCount(), entries) << "the links' return enters no audio room";
+    EXPECT_FALSE(screen->flow()->audioEntered());
+    EXPECT_FALSE(roomPaths().contains("/room/start"));
+    EXPECT_EQ(messages->count("105"), 0);
+    EXPECT_EQ(hud.toasts, QStringList{kHostFailed}) << "nobody is told the host is heard";
+    expectOfferedAgain("after the links' return");
+
+    h->tap("countDownView");
+    settle(3500ms);
+    settle();
+    EXPECT_EQ(roomPaths(), (QStringList{"/room/start", "/room/countwatcher"}));
+    EXPECT_EQ(messages->countAfterWaiting("105", 1), 1);
+    EXPECT_TRUE(realtime.context->micOn());
+    EXPECT_EQ(hud.toasts, (QStringList{kHostFailed, "观众可以听到你说话了"}));
     EXPECT_EQ(h->child<BLLiveStateView>("stateView")->titleLabel()->text(), QStringLiteral("直播中"));
 }
 

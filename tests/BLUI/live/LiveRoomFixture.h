@@ -257,6 +257,19 @@ protected:
         room.setLiveStartTime(platform::Clock::shared().nowMs() + startInSeconds * 1000);
         return room;
     }
+    // The host's room of a live planned 5 minutes ahead, its times on the
+    // screen's clock: in the chat group, the card offering 开始; the toasts
+    // of the opening cleared.
+    BLLiveViewController* openAsWaitingHost()
+    {
+        signIn(kHostUid);
+        signInRealtime(kHostUid);
+        h = std::make_unique<bltest::ScreenHarness>();
+        auto* screen = open(room(BLRoom::NotStarted, false, 300));
+        EXPECT_TRUE(screen->isStateTimerRunning()) << "in the chat group";
+        hud.toasts.clear();
+        return screen;
+    }
     static BLUser hostUser()
     {
         BLUser user;

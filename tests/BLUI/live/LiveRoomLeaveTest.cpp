@@ -192,6 +192,7 @@ TEST_F(RoomLeaveTest, TwoQuickConfirmsOfTheCancelSendOneDeleteAndLeaveOnce)
     EXPECT_EQ(closed, 1);
     EXPECT_EQ(hud.toasts.count(QStringLiteral("取消直播成功")), 1);
     EXPECT_EQ(roomPaths().count("/room/delete"), 1);
+    EXPECT_EQ(messages->countAfterWaiting("103", 1), 1) << "the group is told once";
 }
 
 TEST_F(RoomLeaveTest, AnEndOfTheLiveAnsweredAfterTheListenerClosedOpensNoFinishPage)
@@ -222,10 +223,13 @@ TEST_F(RoomLeaveTest, CancellingAScheduledLiveKeepsTheGroupAndReportsAfterTheAns
     EXPECT_EQ(hud.lastToast(), QStringLiteral("删除失败"));
     EXPECT_NE(alert(), nullptr);
     EXPECT_EQ(clickEvents(), QStringList{"click_liveroom_confirmdeletepreview"});
+    EXPECT_EQ(messages->count("103"), 0) << "a live not deleted is not over";
 
     api.ok("/room/delete");
     tapAlert(1);
     EXPECT_EQ(hud.lastToast(), QStringLiteral("取消直播成功"));
+    // Every listener waiting in the group hears the end, as at a live's.
+    EXPECT_EQ(messages->countAfterWaiting("103", 1), 1);
     EXPECT_TRUE(groupExists());
     EXPECT_EQ(topScreenName(), QStringLiteral("BLViewController"));
     EXPECT_EQ(clickEvents().count("click_liveroom_confirmdeletepreview"), 2);
@@ -257,6 +261,35 @@ TEST_F(RoomLeaveTest, TheEndOfTheLiveTakesAListenerToTheFinishPageAfterClosingDo
             EXPECT_EQ(hud.lastToast(), c.toast);
         else
             EXPECT_EQ(h->child<platform::Label>("liveEndTipLabel")->text(), QStringLiteral("直播已结束"));
+        closeRoomAndSignOut();
+        Api fresh;
+        api = fresh;
+    }
+}
+
+// A listener waiting for the start of a live its host deletes sees what a
+// listener of a finished live sees: told by the host's 103 in the group,
+// or, when no word comes (deleted from a list screen), by the look-up of
+// the service's room that waiting for the start makes once a minute.
+TEST_F(RoomLeaveTest, AListenerWaitingForTheStartOfADeletedLiveGetsTheFinishPage)
+{
+    for (const bool toldInTheGroup : {true, false}) {
+        SCOPED_TRACE(toldInTheGroup ? "the host's 103" : "the minute's look-up");
+        Peer host;
+        signIn(kListenerUid);
+        h = std::make_unique<bltest::ScreenHarness>();
+        auto* screen = open(room(BLRoom::NotStarted, false));
+        ASSERT_EQ(roomPaths(), QStringList{"/room/queryById"});
+        api.answers["/room/queryById"] = bltest::CannedReply::envelope(200, QStringLiteral("ok"), Api::roomBody(2));
+        if (toldInTheGroup)
+            host.send(103);
+        for (int second = 0; second < 60 && !screen->isClosedDown(); ++second)
+            settle(1000ms);
+        settle();
+        expectClosedDown(screen);
+        EXPECT_FALSE(inGroup(kListenerUid));
+        EXPECT_EQ(topScreenName(), QStringLiteral("BLFinishLiveViewController"));
+        EXPECT_TRUE(roomPaths().contains("/room/audienceEnd"));
         closeRoomAndSignOut();
         Api fresh;
         api = fresh;

@@ -413,6 +413,8 @@ TEST(Room, DeletingAScheduledLiveCancelsIt)
     const Answer cancelled = query(listener, roomId);
     EXPECT_EQ(cancelled.code, 200);
     EXPECT_EQ(cancelled.object().value("status").toInt(), 2);
+    // A listener told the live is over leaves it as at an end.
+    EXPECT_EQ(api().get("/room/audienceEnd", {{"roomId", text(roomId)}}, listener.token).code, 200);
     EXPECT_TRUE(api().get("/room/liveList", {{"uid", text(host.uid)}}, host.token).list("data").isEmpty());
 }
 

@@ -3,8 +3,10 @@
 // air or not, the texts its owner shows) and hears (the host's microphone,
 // when the member is in the audio room), and what it sent. The rule the
 // rows hold: a live is on air for a listener only when it was told so (105,
-// or the service's answer), and nobody hears a host before its start was
-// answered with success.
+// or the service's answer), nobody hears a host before its start was
+// answered with success, and only the user's tap of 开始 starts: a host's
+// audio room is entered, and its microphone opened, only under a tap not
+// yet answered with failure.
 #include "LiveRoomFlowFixture.h"
 
 #include <ostream>
@@ -26,6 +28,8 @@ public:
     using BLLiveRoomFlowTest::settle;
     using BLLiveRoomFlowTest::live;
     using BLLiveRoomFlowTest::time;
+    using BLLiveRoomFlowTest::tapStart;
+    using BLLiveRoomFlowTest::enterCount;
 
     Member* host = nullptr;
     Member* listener = nullptr;
@@ -59,7 +63,7 @@ public:
     void start(bool succeeds = true)
     {
         host->endpoints.startSucceeds = succeeds;
-        host->flow->startLiveNow();
+        tapStart(*host);
         settle();
     }
     // The host taps ✕ on a live that has not started: its audio room
@@ -101,6 +105,50 @@ public:
         host->endpoints.releaseStart();
         settle();
         host->endpoints.holdStart = false;
+    }
+    // The host taps 开始 and its real-time links go before the count-down
+    // ends: the entry of its audio room fails (1006), and it is told its
+    // start failed. Its links stay away.
+    void startFailsAsTheHostsLinksGo()
+    {
+        host->imClient->simulateLinkLost();
+        settleAll();
+        host->context->failNextEnter(1006);
+        tapStart(*host);
+        settleAll();
+    }
+    void hostsLinksBack()
+    {
+        host->imClient->simulateReconnected();
+        settleAll();
+    }
+    // The publish page's live that starts now: the host's first entry is
+    // its start, and answers `code`.
+    void openHostStartingNow(int code)
+    {
+        host = &add(kFlowHostUid, roomOf(kNotStarted, true, true));
+        host->nextEnterFailure = code;
+        host->flow->loginLiveSDK();
+        settleAll();
+    }
+    // The host deletes its scheduled live from the room (删除预告, 确定):
+    // the service counts it cancelled, and the host goes. A live on air
+    // cannot be cancelled.
+    void hostCancels()
+    {
+        ensureHost();
+        if (live->state != kNotStarted)
+            return;
+        live->state = BLLiveRoomFlow::kRoomCancelled;
+        host->flow->leaveCancelledLive();
+        settleAll();
+    }
+    // The live cancelled where its host is not in the chat group (a list
+    // screen): only the service knows.
+    void cancelledElsewhere()
+    {
+        if (live->state == kNotStarted)
+            live->state = BLLiveRoomFlow::kRoomCancelled;
     }
     // The host ends the live (103).
     void hostEnds()
@@ -164,6 +212,15 @@ public:
         listener->imClient->simulateReconnected();
         settleAll();
     }
+    // The listener's links go while something happens, and come back 8 s
+    // later, as a phone's that changes networks.
+    void whileTheLinksAreAway(const std::function<void()>& meanwhile)
+    {
+        linksGo();
+        meanwhile();
+        time.advance(8s);
+        linksBack();
+    }
     // The messaging link alone drops for a moment; the audio room stays.
     void linkBlip()
     {
@@ -178,7 +235,7 @@ public:
     {
         ensureHost();
         if (!host->flow->isOnAir())
-            host->flow->startLiveNow();
+            tapStart(*host);
         else if (host->flow->audioEntered())
             host->flow->sendMessage(BLRoomMessageTypeLiveStarted);
         settleAll();
@@ -187,7 +244,7 @@ public:
     {
         ensureHost();
         host->endpoints.startSucceeds = false;
-        host->flow->startLiveNow();
+        tapStart(*host);
         settleAll();
         host->endpoints.startSucceeds = true;
     }
@@ -259,19 +316,13 @@ public:
                // The user's own opening failed and was told to open again.
                || listener->recorder.log.contains(QStringLiteral("enter failed 1006"));
     }
-    bool inGroupAtTheService(const Member& member) const
-    {
-        return service->groupMembers(QStringLiteral("42")).contains(member.endpoints.signedInUser().uid);
-    }
     // No dead wait: in the audio room, closed, or an answer on its way or a
-    // timed try ahead; waiting for the start only inside the chat group,
-    // where the 105 reaches it. A link that is down comes back by itself.
+    // timed try ahead, waiting for the start as well (a cancel sends no 105).
+    // A link that is down comes back by itself.
     void expectRules(const std::string& step)
     {
         const auto& flow = *listener->flow;
-        const bool forStartInGroup = flow.listenerWait() == Wait::ForStart && inGroupAtTheService(*listener);
-        EXPECT_TRUE(listenerSettled() || flow.hasTryAhead() || flow.hasAnswerComing() || forStartInGroup
-                    || flow.isLinkDown())
+        EXPECT_TRUE(listenerSettled() || flow.hasTryAhead() || flow.hasAnswerComing() || flow.isLinkDown())
             << step << ": a dead wait: " << BLListenerWait::name(flow.listenerWait()) << ", stage "
             << int(flow.stage());
         if (hears()) {
@@ -295,6 +346,16 @@ public:
                 << step << ": the host was told it is heard out of its audio room";
             EXPECT_FALSE(member->context && member->context->micOn() && live->state == kNotStarted)
                 << step << ": a host heard before its start succeeded";
+            // Only the user's tap starts: a host's audio room is entered,
+            // and its microphone opened, only under a tap of 开始 not yet
+            // answered with failure.
+            EXPECT_EQ(member->startsWithNoTap, 0) << step << ": the host started with no tap of 开始 standing";
+            if (live->state == kNotStarted && !member->startTapStanding) {
+                EXPECT_LE(enterCount(*member), member->entriesUnderTaps)
+                    << step << ": the host entered its audio room with no tap of 开始 standing";
+                EXPECT_FALSE(member->context && member->context->micOn())
+                    << step << ": the host's microphone opened with no tap of 开始 standing";
+            }
         }
     }
     bool hostOnAirInItsRoom() const
@@ -528,6 +589,21 @@ const Row kRows[] = {
         Wait::ForStart, false, false, {"chat 0"}, {kLookUp}},
     {"waiting for the start", "103", waitingForTheStart, [](auto& t) { t.hostEnds(); }, Stage::Closing, Wait::ForStart,
         false, false, {"ended by 103"}, {}},
+    // The host deletes the live: its 103 reaches the group; a listener
+    // away meanwhile finds it over on the look-up of its return, and one
+    // that hears nothing (deleted from a list screen) on its minute's.
+    {"waiting for the start", "cancelled", waitingForTheStart, [](auto& t) { t.hostCancels(); }, Stage::Closing,
+        Wait::ForStart, false, false, {"ended by 103"}, {}},
+    {"waiting for the start", "cancelled while the links are away", waitingForTheStart,
+        [](auto& t) { t.linksGo(), t.hostCancels(), t.linksBack(); }, Stage::Closing, Wait::ForOnAirState, false,
+        false, {"chat 0", "ended by state 2"}, {kLookUp}},
+    {"waiting for the start", "cancelled elsewhere, a minute passes", waitingForTheStart,
+        [](auto& t) {
+            t.cancelledElsewhere();
+            for (int i = 0; i < 30; ++i)
+                t.tick();
+        },
+        Stage::Closing, Wait::ForStart, false, false, {"ended by state 2"}, {kLookUp}},
 
     // A live on air whose host is not in its audio room (10003).
     {"waiting for the host", "still away", waitingForTheHost,
@@ -623,6 +699,8 @@ TEST_F(FlowStatesTable, EveryStateOfAListenerMeetsEveryEventAsItsRowSays)
             outcome(row.stage, BLListenerWait::name(row.wait), row.onAir, row.hears, row.seen, row.sent));
         EXPECT_FALSE(host && host->flow->room().roomState != kLiving && host->context && host->context->micOn())
             << row << ": a host not on air is never heard";
+        if (host)
+            expectHostRules(::testing::PrintToString(row));
     }
 }
 
@@ -660,6 +738,28 @@ const HostRow kHostRows[] = {
     {"starting", "started during a failed entry, activation",
         [](auto& t) { t.startAnsweredDuringAFailedEntry(true), t.host->flow->enterAgain(), t.settle(); }, Stage::InRoom,
         true, true, {}, {}},
+    // A start that failed is over: nothing but the next tap enters the
+    // audio room, whatever the flow meets meanwhile.
+    {"start failed as the links went", "links back", [](auto& t) { t.startFailsAsTheHostsLinksGo(), t.hostsLinksBack(); },
+        Stage::ChatOnly, false, false, {"enter failed 1006", "chat 10025"}, {}},
+    {"start failed as the links went", "links back, a minute passes",
+        [](auto& t) {
+            t.startFailsAsTheHostsLinksGo(), t.hostsLinksBack();
+            for (int i = 0; i < 30; ++i)
+                t.tick();
+        },
+        Stage::ChatOnly, false, false, {"enter failed 1006", "chat 10025"}, {}},
+    {"start failed as the links went", "links back, start",
+        [](auto& t) { t.startFailsAsTheHostsLinksGo(), t.hostsLinksBack(), t.start(); }, Stage::InRoom, true, true,
+        {"enter failed 1006", "chat 10025", "entered", "started"}, {"/room/start 42", kCount}},
+    {"start failed (its audio room refused)", "activation",
+        [](auto& t) {
+            t.host->context->failNextEnter(1006);
+            t.start();
+            t.host->flow->enterAgain();
+            t.settle();
+        },
+        Stage::ChatOnly, false, false, {"enter failed 1006", "chat 10025"}, {}},
 };
 
 TEST_F(FlowStatesTable, TheHostIsHeardOnlyFromASuccessfulStartOn)
@@ -677,6 +777,7 @@ TEST_F(FlowStatesTable, TheHostIsHeardOnlyFromASuccessfulStartOn)
         const QStringList sent = row.sent.isEmpty() ? QStringList() : host->endpoints.calls.mid(callMark);
         EXPECT_EQ(outcome(host->flow->stage(), "-", host->flow->room().roomState == kLiving, micOpen, seen, sent),
             outcome(row.stage, "-", row.onAir, row.micOpen, row.seen, row.sent));
+        expectHostRules(std::string(row.state) + " + " + row.event);
     }
 }
 
@@ -692,7 +793,7 @@ TEST_F(FlowStatesTable, AStartTappedWhileTheHostsGroupIsJoinedGoesOnAir)
     settle();
     host->flow->loginLiveSDK();
     ASSERT_EQ(host->flow->stage(), Stage::Entering);
-    host->flow->startLiveNow();
+    tapStart(*host);
     settle();
     EXPECT_EQ(host->flow->stage(), Stage::InRoom);
     EXPECT_EQ(host->flow->room().roomState, kLiving);
@@ -747,19 +848,8 @@ const Happening kEvents[] = {
     {"entry answers 1006", [](auto& t) { t.entryAnswers(1006); }},
     {"entry answers 4029", [](auto& t) { t.entryAnswers(4029); }},
     {"entry answers 10003", [](auto& t) { t.entryAnswers(audio::code::kHostAbsent); }},
-    {"links go and come back",
-        [](auto& t) {
-            t.linksGo();
-            t.time.advance(8s);
-            t.linksBack();
-        }},
-    {"a 105 inside the links' gap",
-        [](auto& t) {
-            t.linksGo();
-            t.hostStarts();
-            t.time.advance(8s);
-            t.linksBack();
-        }},
+    {"links go and come back", [](auto& t) { t.whileTheLinksAreAway([] {}); }},
+    {"a 105 inside the links' gap", [](auto& t) { t.whileTheLinksAreAway([&t] { t.hostStarts(); }); }},
     {"a 103 inside the links' gap",
         [](auto& t) {
             t.linksGo();
@@ -776,6 +866,9 @@ const Happening kEvents[] = {
                 t.live->state = BLLiveRoomFlow::kRoomCancelled;
             t.linksBack();
         }},
+    {"the host cancels", [](auto& t) { t.hostCancels(); }},
+    {"the host cancels inside the links' gap", [](auto& t) { t.whileTheLinksAreAway([&t] { t.hostCancels(); }); }},
+    {"cancelled where the host is not in the group", [](auto& t) { t.cancelledElsewhere(); }},
     {"the rejoin answers 6014",
         [](auto& t) {
             t.listener->imClient->failNext(im::FakeIMClient::Op::JoinGroup, 6014);
@@ -849,7 +942,7 @@ void startAnsweredOutOfTheRoom(FlowStatesTest& t)
 {
     t.openHost();
     t.host->endpoints.holdStart = true;
-    t.host->flow->startLiveNow();
+    t.tapStart(*t.host);
     t.settleAll();
     t.host->context->simulateRoomClosed();
     t.settleAll();
@@ -896,6 +989,28 @@ const Happening kHostEvents[] = {
     {"activation", [](auto& t) { t.host->flow->enterAgain(), t.settleAll(); }},
 };
 
+// From a fresh live, the host's state meets the event (its links back
+// after it, when asked) and a minute of timed tries: the host's rules hold
+// after the path, the event and each try.
+void hostMeetsThenAMinute(FlowStatesTest& t, const Reach& state, const Happening& event, const std::string& step,
+                          bool linksBack = false)
+{
+    t.startOver();
+    state.reach(t);
+    t.settleAll();
+    t.expectHostRules(state.name);
+    event.happen(t);
+    t.settleAll();
+    t.expectHostRules(step);
+    if (linksBack)
+        t.hostsLinksBack();
+    for (int i = 0; i < 30; ++i) {
+        t.time.advance(BLLiveRoomFlow::kLaterEntryInterval);
+        t.settleAll();
+        t.expectHostRules(step + ", " + std::to_string(2 * (i + 1)) + " s later");
+    }
+}
+
 // A host on air is back in its audio room within a minute whatever met it,
 // and is told "直播中" only in there; a listener who joins it hears it.
 TEST_F(FlowStatesTable, AHostOnAirOutOfItsAudioRoomIsBackInItWithinAMinute)
@@ -904,18 +1019,7 @@ TEST_F(FlowStatesTable, AHostOnAirOutOfItsAudioRoomIsBackInItWithinAMinute)
         for (const Happening& event : kHostEvents) {
             const std::string step = std::string(state.name) + " + " + event.name;
             SCOPED_TRACE(step);
-            startOver();
-            state.reach(*this);
-            settleAll();
-            expectHostRules(state.name);
-            event.happen(*this);
-            settleAll();
-            expectHostRules(step);
-            for (int i = 0; i < 30; ++i) {
-                time.advance(BLLiveRoomFlow::kLaterEntryInterval);
-                settleAll();
-                expectHostRules(step + ", " + std::to_string(2 * (i + 1)) + " s later");
-            }
+            hostMeetsThenAMinute(*this, state, event, step);
             EXPECT_TRUE(hostOnAirInItsRoom()) << step << ": the host is not back in its audio room";
             const bool started = &state == &kHostStates[2];
             EXPECT_EQ(host->recorder.log.count(QStringLiteral("started")), started ? 1 : 0)
@@ -923,6 +1027,68 @@ TEST_F(FlowStatesTable, AHostOnAirOutOfItsAudioRoomIsBackInItWithinAMinute)
             openListener(kNotStarted);
             settleAll();
             EXPECT_TRUE(hears()) << step << ": a listener who opens the live hears the host";
+            if (HasFailure())
+                return;
+        }
+    }
+}
+
+// ---- A host whose start failed -------------------------------------------------
+
+void startFailedAsTheLinksWent(FlowStatesTest& t)
+{
+    t.openHost();
+    t.startFailsAsTheHostsLinksGo();
+}
+void startsAudioRoomRefused(FlowStatesTest& t)
+{
+    t.openHost();
+    t.host->context->failNextEnter(1006);
+    t.start();
+}
+void startRefused(FlowStatesTest& t)
+{
+    t.openHost();
+    t.start(false);
+    t.host->endpoints.startSucceeds = true;
+}
+void startNowsAudioRoomRefused(FlowStatesTest& t)
+{
+    t.openHostStartingNow(1006);
+}
+
+const Reach kFailedStarts[] = {
+    {"start failed as the links went", startFailedAsTheLinksWent},
+    {"start's audio room refused", startsAudioRoomRefused},
+    {"start refused", startRefused},
+    {"opened to start now, its audio room refused", startNowsAudioRoomRefused},
+};
+
+// A host told its start failed is not on air, and not in a new audio room,
+// until its user taps 开始 again, whatever meets it and its links' return
+// for a minute; the next tap puts it on air (a tap that fails again, on an
+// entry failure still scripted, is told, and the user taps once more).
+TEST_F(FlowStatesTable, AHostWhoseStartFailedGoesOnAirOnlyOnItsNextTap)
+{
+    for (const Reach& state : kFailedStarts) {
+        for (const Happening& event : kHostEvents) {
+            const std::string step = std::string(state.name) + " + " + event.name;
+            SCOPED_TRACE(step);
+            hostMeetsThenAMinute(*this, state, event, step, true);
+            EXPECT_TRUE(host->recorder.log.contains(QStringLiteral("enter failed 1006"))
+                        || host->recorder.log.contains(QStringLiteral("start failed 没有权限")))
+                << step << ": the host was told its start failed";
+            EXPECT_EQ(live->state, kNotStarted) << step;
+            EXPECT_FALSE(host->flow->isOnAir()) << step;
+            EXPECT_FALSE(host->flow->room().startNow) << step << ": the start is offered again";
+            EXPECT_FALSE(host->recorder.log.contains(QStringLiteral("started"))) << step;
+
+            for (int taps = 0; taps < 2 && !hostOnAirInItsRoom(); ++taps) {
+                tapStart(*host);
+                settleAll();
+            }
+            EXPECT_TRUE(hostOnAirInItsRoom()) << step << ": the next tap starts the live";
+            EXPECT_EQ(host->recorder.log.count(QStringLiteral("started")), 1) << step;
             if (HasFailure())
                 return;
         }

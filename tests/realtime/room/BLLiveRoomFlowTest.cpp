@@ -3,6 +3,8 @@
 // messages, who may send what, the end of the live, and leaving.
 #include "LiveRoomFlowFixture.h"
 
+#include <QSet>
+
 namespace {
 
 using namespace flowtest;
@@ -475,12 +477,16 @@ TEST_F(BLLiveRoomFlowTest, AListenerBeforeAScheduledLivesChatGroupJoinsItOnceItI
             << "one look-up for each join";
         EXPECT_EQ(enterCount(listener), c.onAirBeforeTheJoin ? 1 : 0) << "the audio room only on air";
 
+        // Waiting for the start asks the service's room once a minute.
+        const QStringList minutes = c.onAirBeforeTheJoin ? QStringList() : QStringList(5, "/room/queryById 42");
         if (!c.onAirBeforeTheJoin) {
             EXPECT_EQ(listener.flow->stage(), BLLiveRoomFlow::Stage::ChatOnly);
-            time.advance(5min);
-            settle();
-            EXPECT_EQ(enterCount(listener), 0) << "the group tells the start: no more tries";
-            EXPECT_EQ(listener.endpoints.calls.size(), 2) << "no look-up on a timer";
+            for (int minute = 0; minute < 5; ++minute) {
+                time.advance(1min);
+                settle();
+            }
+            EXPECT_EQ(enterCount(listener), 0) << "the group tells the start: no tries of the rooms";
+            EXPECT_EQ(listener.endpoints.calls.size(), 2 + minutes.size()) << "one look-up a minute";
             host.flow->startLiveNow();
             ASSERT_TRUE(arrived(logged(listener, QStringLiteral("entered"))));
         }
@@ -488,13 +494,113 @@ TEST_F(BLLiveRoomFlowTest, AListenerBeforeAScheduledLivesChatGroupJoinsItOnceItI
         EXPECT_EQ(listener.flow->room().roomState, BLLiveRoomFlow::kRoomLiving);
         EXPECT_FALSE(listener.flow->isWaitingForHost());
         EXPECT_EQ(listener.endpoints.calls,
-            (QStringList{"/room/queryById 42", "/room/queryById 42", "/room/countwatcher 42"}));
+            (QStringList{"/room/queryById 42", "/room/queryById 42"} + minutes + QStringList{"/room/countwatcher 42"}));
         EXPECT_TRUE(listener.recorder.log.contains(QStringLiteral("on air")));
         EXPECT_FALSE(listener.recorder.log.contains(QStringLiteral("host absent")));
         host.flow->sendText(QStringLiteral("开始了"));
         EXPECT_TRUE(arrived(logged(listener, QStringLiteral("message 200 from 7"))));
         settle();
         EXPECT_EQ(host.recorder.log.count(QStringLiteral("message 101 from 8")), 1) << "announced once";
+    }
+}
+
+// Waiting for the start asks the service's room at the planned start and
+// otherwise once a minute, never more often; the listeners of one live do
+// not all ask in the same moment at its start. A live deleted where its
+// host is not in the chat group (a list screen) ends on the next ask.
+TEST_F(BLLiveRoomFlowTest, WaitingForTheStartAsksTheRoomAtThePlannedStartAndOnceAMinute)
+{
+    constexpr qint64 kNotStarted = BLLiveRoomFlow::kRoomNotStarted;
+    const qint64 plannedStart = platform::Clock::shared().nowMs() + 150'000;
+    join(kFlowHostUid, roomOf(kNotStarted, false, true, plannedStart));
+    QList<Member*> listeners;
+    for (int uid = 8; uid < 13; ++uid)
+        listeners << &join(QString::number(uid), roomOf(kNotStarted, false, false, plannedStart));
+    for (Member* listener : listeners) {
+        ASSERT_EQ(listener->flow->listenerWait(), BLListenerWait::State::ForStart);
+        ASSERT_EQ(listener->endpoints.calls, QStringList{"/room/queryById 42"}) << "the join's";
+        listener->endpoints.calls.clear();
+    }
+
+    // Five minutes in quarter seconds: when each listener asked.
+    QList<QList<int>> askedAt(listeners.size());
+    for (int quarter = 1; quarter <= 5 * 60 * 4; ++quarter) {
+        time.advance(250ms);
+        settle();
+        for (int i = 0; i < listeners.size(); ++i) {
+            if (listeners[i]->endpoints.calls.size() > askedAt[i].size())
+                askedAt[i] << quarter;
+        }
+    }
+    QSet<int> atTheStart;
+    for (const QList<int>& asked : askedAt) {
+        ASSERT_EQ(asked.size(), 5);
+        EXPECT_EQ(asked[0], 60 * 4);
+        EXPECT_EQ(asked[1], 120 * 4);
+        EXPECT_GE(asked[2], 150 * 4) << "at the planned start";
+        EXPECT_LE(asked[2], 160 * 4);
+        EXPECT_EQ(asked[3], asked[2] + 60 * 4) << "then once a minute";
+        EXPECT_EQ(asked[4], asked[3] + 60 * 4);
+        atTheStart << asked[2];
+    }
+    EXPECT_GT(atTheStart.size(), 1) << "the listeners ask at the start a moment apart";
+    for (Member* listener : listeners) {
+        EXPECT_EQ(listener->flow->stage(), BLLiveRoomFlow::Stage::ChatOnly);
+        EXPECT_EQ(enterCount(*listener), 0);
+    }
+
+    // Deleted from a list screen: no word in the group.
+    live->state = BLLiveRoomFlow::kRoomCancelled;
+    time.advance(60s);
+    settle();
+    for (Member* listener : listeners) {
+        EXPECT_EQ(listener->flow->stage(), BLLiveRoomFlow::Stage::Closing);
+        EXPECT_EQ(listener->recorder.steps().last(), QStringLiteral("ended by state 2"));
+    }
+}
+
+// The host deletes its scheduled live from the room: every listener in the
+// chat group hears the end (103) from the host, once, as at the end of a
+// live; one whose links were away finds the live over as it comes back.
+// The host keeps its group. A host out of its group (its link gone) says
+// nothing, and the listeners find the live over on their next look-up.
+TEST_F(BLLiveRoomFlowTest, AHostWhoDeletesItsLiveTellsTheChatGroupOnce)
+{
+    constexpr qint64 kNotStarted = BLLiveRoomFlow::kRoomNotStarted;
+    for (const bool hostsLinkAway : {false, true}) {
+        SCOPED_TRACE(hostsLinkAway ? "the host's link away" : "the host in its group");
+        service = std::make_shared<im::FakeIMService>();
+        members.clear();
+        live = std::make_shared<ServiceLive>();
+        Member& host = join(kFlowHostUid, roomOf(kNotStarted, false, true));
+        Member& steady = join(kFlowListenerUid, roomOf(kNotStarted, false, false));
+        Member& away = join(QStringLiteral("9"), roomOf(kNotStarted, false, false));
+        away.imClient->quitGroup(QStringLiteral("42"), [](int) {});
+        away.imClient->simulateLinkLost();
+        if (hostsLinkAway)
+            host.imClient->simulateLinkLost();
+        settle();
+
+        live->state = BLLiveRoomFlow::kRoomCancelled;
+        host.flow->leaveCancelledLive();
+        settle();
+        EXPECT_EQ(host.flow->stage(), BLLiveRoomFlow::Stage::Closing);
+        EXPECT_TRUE(service->groupExists(QStringLiteral("42"))) << "a cancelled live keeps its chat group";
+        if (!hostsLinkAway) {
+            ASSERT_TRUE(arrived(logged(steady, QStringLiteral("ended by 103"))));
+            EXPECT_EQ(steady.recorder.log.count(QStringLiteral("message 103 from 7")), 1);
+        } else {
+            EXPECT_FALSE(steady.recorder.log.contains(QStringLiteral("message 103 from 7")));
+            time.advance(60s);
+            settle();
+            EXPECT_EQ(steady.recorder.steps().last(), QStringLiteral("ended by state 2"));
+        }
+        EXPECT_EQ(steady.flow->stage(), BLLiveRoomFlow::Stage::Closing);
+
+        away.imClient->simulateReconnected();
+        settle();
+        EXPECT_EQ(away.flow->stage(), BLLiveRoomFlow::Stage::Closing);
+        EXPECT_EQ(away.recorder.steps().last(), QStringLiteral("ended by state 2"));
     }
 }
 

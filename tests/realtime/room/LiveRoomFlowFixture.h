@@ -47,6 +47,8 @@ public:
     void startLive(qint64 roomID, StartCallback callback) override
     {
         calls << QStringLiteral("/room/start %1").arg(roomID);
+        if (startAsked)
+            startAsked();
         const bool success = startSucceeds;
         const QString pushFlow = success ? startPushFlow : QString();
         auto answer = [callback, success, pushFlow, live = live] {
@@ -94,6 +96,7 @@ public:
     std::vector<std::function<void()>> heldLookUps;
     // The push address a successful start answers.
     QString startPushFlow;
+    std::function<void()> startAsked;
     std::shared_ptr<ServiceLive> live;
 
 private:
@@ -109,7 +112,12 @@ public:
         log << QStringLiteral("chat %1%2").arg(code).arg(hostAbsent ? " host absent" : "");
     }
     void anchorAbsent() override { log << QStringLiteral("host absent"); }
-    void enterRoomFailed(int code) override { log << QStringLiteral("enter failed %1").arg(code); }
+    void enterRoomFailed(int code) override
+    {
+        log << QStringLiteral("enter failed %1").arg(code);
+        if (startAnsweredWithFailure)
+            startAnsweredWithFailure();
+    }
     void enterRoomSucceed() override { log << QStringLiteral("entered"); }
     // The host is told it is heard: "started" in its audio room, else
     // "started out of the room".
@@ -117,7 +125,12 @@ public:
     {
         log << (!inAudioRoom || inAudioRoom() ? QStringLiteral("started") : QStringLiteral("started out of the room"));
     }
-    void startLiveFailed(const QString& message) override { log << QStringLiteral("start failed ") + message; }
+    void startLiveFailed(const QString& message) override
+    {
+        log << QStringLiteral("start failed ") + message;
+        if (startAnsweredWithFailure)
+            startAnsweredWithFailure();
+    }
     void liveOnAir() override { log << QStringLiteral("on air"); }
     void receivedRoomMessage(const BMIMMessage& received, const BLRoomMessage::Verdict& verdict) override
     {
@@ -155,11 +168,15 @@ public:
 
     QStringList log;
     std::function<bool()> inAudioRoom;
+    // The host's owner told its start failed: the start refused, or its
+    // audio room not entered.
+    std::function<void()> startAnsweredWithFailure;
 };
 
-BLLiveRoomFlow::Room roomOf(qint64 state, bool startNow, bool isHost)
+BLLiveRoomFlow::Room roomOf(qint64 state, bool startNow, bool isHost, qint64 liveStartTime = 0)
 {
     BLLiveRoomFlow::Room room;
+    room.liveStartTime = liveStartTime;
     room.roomID = kRoomId;
     room.shortRoomID = 100000 + kRoomId;
     room.anchorUid = kFlowHostUid;
@@ -176,9 +193,15 @@ struct Member {
         : imClient(std::make_shared<im::FakeIMClient>(service)),
           client(std::make_unique<BMSDKClient>(factories(), settings())),
           endpoints(uid),
+          startTapStanding(room.isAnthor && room.startNow),
           flow(std::make_unique<BLLiveRoomFlow>(*client, endpoints, recorder, std::move(room)))
     {
         recorder.inAudioRoom = [this] { return flow && flow->audioEntered(); };
+        recorder.startAnsweredWithFailure = [this] {
+            startTapStanding = false;
+            entriesUnderTaps = context ? context->enterCount() : 0;
+        };
+        endpoints.startAsked = [this] { startsWithNoTap += startTapStanding ? 0 : 1; };
     }
 
     BMSDKFactories factories()
@@ -215,6 +238,14 @@ struct Member {
     std::unique_ptr<BMSDKClient> client;
     ScriptedEndpoints endpoints;
     Recorder recorder;
+    // The host's 开始 as its user sees it: tapped (or the live opened to
+    // start now) and not answered with failure yet. Its audio room is
+    // entered only under a tap that stands: entriesUnderTaps counts the
+    // entries made up to the last failure.
+    bool startTapStanding = false;
+    int entriesUnderTaps = 0;
+    // Starts asked ("/room/start") with no tap standing.
+    int startsWithNoTap = 0;
     std::unique_ptr<BLLiveRoomFlow> flow;
 };
 
@@ -242,6 +273,12 @@ protected:
         member.flow->loginLiveSDK();
         settle();
         return member;
+    }
+    // The host's user taps 开始 (the count-down over).
+    static void tapStart(Member& host)
+    {
+        host.startTapStanding = true;
+        host.flow->startLiveNow();
     }
     // A host on air, in the audio room and the chat group.
     Member& hostOnAir() { return join(kFlowHostUid, roomOf(BLLiveRoomFlow::kRoomLiving, false, true)); }
