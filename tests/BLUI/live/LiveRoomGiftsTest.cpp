@@ -39,6 +39,14 @@ protected:
         ok("/order/create");
     }
     void ok(const QString& path) { api.ok(path); }
+    // Closes the room and gives the next row of a table a fresh service.
+    void startRowOver()
+    {
+        h.reset();
+        settle();
+        api = Api();
+        api.answers["/goods/list"] = bltest::CannedReply::envelope(200, QStringLiteral("ok"), kGiftList);
+    }
     void setGold(qint64 gold)
     {
         api.answers["/account/balance"] = bltest::CannedReply::envelope(
@@ -327,10 +335,7 @@ TEST_F(RoomGiftsTest, AGiftAnsweredLateDoesNotTakeItsPriceOffTwice)
         EXPECT_FALSE(alert()) << "a gift the user can pay for";
         EXPECT_EQ(orders(), 2);
         EXPECT_EQ(screen->gifts().goldCount(), c.held - 10);
-        h.reset();
-        settle();
-        api = Api();
-        api.answers["/goods/list"] = bltest::CannedReply::envelope(200, QStringLiteral("ok"), kGiftList);
+        startRowOver();
     }
 }
 
@@ -626,10 +631,7 @@ TEST_F(RoomGiftReceiveTest, BadGiftContentCountsNothing)
         EXPECT_EQ(screen->diamondNumber(), c.diamonds);
         EXPECT_EQ(screen->receiveGiftView()->giftArray().size(), c.listed ? 1 : 0);
         EXPECT_EQ(giftLines(screen).size(), c.listed ? 1 : 0);
-        h.reset();
-        settle();
-        api = Api();
-        api.answers["/goods/list"] = bltest::CannedReply::envelope(200, QStringLiteral("ok"), kGiftList);
+        startRowOver();
     }
 }
 
