@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 using namespace e2etest;
@@ -35,6 +36,7 @@ constexpr auto kAfterReturn = 5s;
 const QString kStartFailed = QStringLiteral("主播大大，您的直播间有小情绪了开播失败，请重新进入安抚TA");
 const QString kHeard = QStringLiteral("观众可以听到你说话了");
 const QString kOnAir = QStringLiteral("直播中");
+const QString kStartTime = QStringLiteral("开播时间：");
 
 class RoomStartLinkCutTest : public TwoClientRoomTest {
 protected:
@@ -65,21 +67,26 @@ protected:
     }
 
     // What the host's card lacks of a live waiting for its start: the
-    // start button, the delete button and the planned start time.
+    // start button, the delete button and the planned start time (a pill
+    // whose text is a label inside it, read among the screen's texts).
     static QStringList missingFromWaitingCard(ClientProcess& host)
     {
         QStringList missing;
-        const auto check = [&](const char* name, const QString& text, bool exact) {
+        const auto check = [&](const char* name, const QString& text) {
             const QJsonObject widget = host.call(QStringLiteral("get"), {{"name", name}});
             const QString shown = widget.value(QStringLiteral("text")).toString();
-            if (!widget.value(QStringLiteral("visible")).toBool() || (exact ? shown != text : !shown.startsWith(text)))
+            if (!widget.value(QStringLiteral("visible")).toBool() || shown != text)
                 missing << QStringLiteral("%1 \"%2\" (shows \"%3\"%4)")
                                .arg(QLatin1String(name), text, shown,
                                     ok(widget) ? QString() : QStringLiteral(", not there"));
         };
-        check("countDownView", QStringLiteral("开始"), true);
-        check("cancelButton", QStringLiteral("删除预告"), true);
-        check("statrTimeLabel", QStringLiteral("开播时间："), false);
+        check("countDownView", QStringLiteral("开始"));
+        check("cancelButton", QStringLiteral("删除预告"));
+        if (!host.call(QStringLiteral("get"), {{"name", "statrTimeLabel"}}).value(QStringLiteral("visible")).toBool())
+            missing << QStringLiteral("statrTimeLabel (not shown)");
+        const QJsonArray texts = host.call(QStringLiteral("hook"), {{"name", "screens"}}).value("texts").toArray();
+        if (std::none_of(texts.begin(), texts.end(), [](const QJsonValue& t) { return t.toString().startsWith(kStartTime); }))
+            missing << QStringLiteral("the text \"%1…\"").arg(kStartTime);
         return missing;
     }
     static bool waitForWaitingCard(ClientProcess& host)
