@@ -28,7 +28,9 @@ bool TwoClientRoom::start(const Options& options)
 {
     const QString hostMobile = RoomWorld::hostMobile(options.hostIndex);
     const QString listenerMobile = RoomWorld::listenerMobile(options.listenerIndex);
-    if (!host.start({.apiRoot = m_world.apiRoot(), .audioIn = options.hostAudioIn}))
+    if (!host.start({.apiRoot = m_world.apiRoot(),
+                     .realtimeServer = options.hostRealtimeServer,
+                     .audioIn = options.hostAudioIn}))
         return false;
     if (!listener.start({.apiRoot = m_world.apiRoot(),
                          .realtimeServer = options.listenerRealtimeServer,

@@ -48,8 +48,9 @@ public:
         // host's screen counts down 3-2-1 and goes on air by itself.
         bool startNow = false;
         QString hostAudioIn = QStringLiteral("tone:1000");
-        // The listener's real-time address (BL_RT_SERVER); empty: the
+        // The clients' real-time addresses (BL_RT_SERVER); empty: the
         // service's own.
+        QString hostRealtimeServer;
         QString listenerRealtimeServer;
     };
 
