@@ -238,9 +238,14 @@ void BLLiveGifts::sendButtonClikedWithGift(const BLGoods& gift)
         gift.ID(), m_room.roomID, m_room.anchorUid,
         [self, gift](bool succeeded, const std::optional<QString>&, const BLPayManager::GiftGold& answered) {
             platform::dispatch::onMain([self, gift, succeeded, answered] {
-                // A failed order shows nothing here.
-                if (self && succeeded)
-                    self->giftBought(gift, answered);
+                if (!self)
+                    return;
+                if (succeeded)
+                    return self->giftBought(gift, answered);
+                // A failed order shows nothing here, but its answer may be
+                // lost after the service took the gold: the count is read
+                // again rather than left at one the service no longer holds.
+                self->fetchWalletBalance();
             });
         });
 }

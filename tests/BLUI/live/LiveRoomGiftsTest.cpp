@@ -529,6 +529,27 @@ TEST_F(RoomGiftsTest, AFailedOrderShowsAndChangesNothing)
     EXPECT_FALSE(alert());
 }
 
+// The service took the gold, but the order's answer came back unreadable:
+// the panel reads the balance again and shows what the service holds, not
+// the count from before the order.
+TEST_F(RoomGiftsTest, AnOrderWhoseAnswerIsUnreadableReadsTheBalanceAgain)
+{
+    Peer host;
+    setGold(50);
+    BLLiveViewController* screen = openAsListener();
+    openPanel(screen);
+    ASSERT_EQ(screen->gifts().goldCount(), 50);
+    api.answers["/order/create"] = bltest::CannedReply::json("<html>bad gateway</html>", 502);
+    setGold(40);
+    hud.toasts.clear();
+    screen->sendButtonClikedWithGift(giftNamed(screen, QStringLiteral("咖啡")));
+    settle(1000ms);
+    EXPECT_EQ(orders(), 1);
+    EXPECT_TRUE(giftMessages().isEmpty());
+    EXPECT_EQ(screen->gifts().goldCount(), 40);
+    EXPECT_EQ(screen->giftView()->purchaseButton()->currentTitle(), QStringLiteral("充值：40金币"));
+}
+
 TEST_F(RoomGiftsTest, TwoQuickSendsPlaceTwoOrdersEachAnswered)
 {
     Peer host;
