@@ -5,9 +5,8 @@
 // away. Once the links are back the listener hears the host's tone and
 // sees the live on air, without leaving the room. A headless listener that
 // stayed in the group witnesses the start.
-#include "TwoClientRoom.h"
+#include "LinkCutRoomTest.h"
 
-#include "e2e/support/CuttableTcpProxy.h"
 #include "e2e/support/ToneCheck.h"
 #include "support/TestSupport.h"
 
@@ -25,27 +24,14 @@ constexpr int kLinkCutWaitMs = 30000;
 // As long as the network of a phone changing networks stays away.
 constexpr auto kLinksAway = 8s;
 
-class RoomLinkCutTest : public TwoClientRoomTest {
+class RoomLinkCutTest : public LinkCutRoomTest {
 protected:
-    void SetUp() override
-    {
-        m_proxy = std::make_unique<CuttableTcpProxy>(world().baseUrl().port());
-        ASSERT_TRUE(m_proxy->start());
-        TwoClientRoomTest::SetUp();
-    }
-    TwoClientRoom::Options options() const override
-    {
-        TwoClientRoom::Options options;
-        options.listenerRealtimeServer = m_proxy->url();
-        return options;
-    }
+    Member cutMember() const override { return Member::Listener; }
     static QJsonObject titled(const QString& title)
     {
         return {{"text", QJsonObject{{"name", "titleLabel"}, {"equals", title}}}};
     }
     double heardSeconds() { return analyseWav(room->listenerWav()).soundSeconds; }
-
-    std::unique_ptr<CuttableTcpProxy> m_proxy;
 };
 
 TEST_F(RoomLinkCutTest, AListenerWhoseLinksWentWhileItsHostStartedHearsTheLiveOnceTheyAreBack)

@@ -5,9 +5,8 @@
 // come back the host stays off air, its microphone unheard, until it taps
 // 开始 again: the link's return is no tap. The listener, on a steady
 // network in the chat group, hears the host's tone only after that tap.
-#include "TwoClientRoom.h"
+#include "LinkCutRoomTest.h"
 
-#include "e2e/support/CuttableTcpProxy.h"
 #include "e2e/support/ToneCheck.h"
 #include "support/TestSupport.h"
 
@@ -38,20 +37,9 @@ const QString kHeard = QStringLiteral("观众可以听到你说话了");
 const QString kOnAir = QStringLiteral("直播中");
 const QString kStartTime = QStringLiteral("开播时间：");
 
-class RoomStartLinkCutTest : public TwoClientRoomTest {
+class RoomStartLinkCutTest : public LinkCutRoomTest {
 protected:
-    void SetUp() override
-    {
-        m_proxy = std::make_unique<CuttableTcpProxy>(world().baseUrl().port());
-        ASSERT_TRUE(m_proxy->start());
-        TwoClientRoomTest::SetUp();
-    }
-    TwoClientRoom::Options options() const override
-    {
-        TwoClientRoom::Options options;
-        options.hostRealtimeServer = m_proxy->url();
-        return options;
-    }
+    Member cutMember() const override { return Member::Host; }
 
     double heardSeconds() { return analyseWav(room->listenerWav()).soundSeconds; }
 
@@ -98,7 +86,6 @@ protected:
         return host.call(QStringLiteral("toasts")).value("toasts").toArray().contains(QJsonValue(kHeard));
     }
 
-    std::unique_ptr<CuttableTcpProxy> m_proxy;
     QByteArray m_outsiderToken;
 };
 
